@@ -34,6 +34,8 @@ bool runScriptMacro(const TString& path, const TString& name) {
     return menuLinks().runMacro && menuLinks().runMacro(path, name);
 }
 
+bool openScriptByPath(const TString& path) { return menuLinks().open && menuLinks().open(path); }
+
 namespace {
 TAnimationMenuLinks& aniLinks() {
     static TAnimationMenuLinks links;
@@ -52,3 +54,9 @@ bool isCurrentAnimation(const TAnimationMenuEntry& entry) { return aniLinks().is
 bool makeAnimationCurrent(const TAnimationMenuEntry& entry) {
     return aniLinks().makeCurrent && aniLinks().makeCurrent(entry);
 }
+
+std::vector<TAnimationMenuEntry> scriptAnimationEntries(const TString& path) {
+    return aniLinks().listOf ? aniLinks().listOf(path) : std::vector<TAnimationMenuEntry>();
+}
+
+bool playAnimation(const TAnimationMenuEntry& entry) { return aniLinks().play && aniLinks().play(entry); }

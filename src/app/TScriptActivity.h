@@ -29,6 +29,9 @@ struct TScriptMenuLinks {
     std::function<bool(const TString& path)> reload;
     std::function<std::vector<TScriptMacroEntry>(const TString& path)> macros;
     std::function<bool(const TString& path, const TString& name)> runMacro;
+    // Opens the script file with the desktop's default handler; false (the user told why) when
+    // it could not.
+    std::function<bool(const TString& path)> open;
 };
 void setScriptMenuLinks(TScriptMenuLinks links);
 std::vector<TScriptMenuEntry> scriptMenuEntries();
@@ -36,6 +39,8 @@ bool reloadScriptByPath(const TString& path);
 std::vector<TScriptMacroEntry> scriptMacroEntries(const TString& path);
 // Runs the macro when its run function is set; whether it ran.
 bool runScriptMacro(const TString& path, const TString& name);
+// False when the script is no longer listed or could not be opened.
+bool openScriptByPath(const TString& path);
 
 // The animations the "Select animation" menu lists, through the animation manager. An entry
 // names its animation by a handle and the animation's serial, checked on use, so a menu row
@@ -44,15 +49,23 @@ struct TAnimationMenuEntry {
     TString name;
     const void* handle = nullptr;
     uint64_t serial = 0;
+    bool global = false;  // its script belongs to no session
 };
 struct TAnimationMenuLinks {
     // The current session's animations and those of scripts without a session.
     std::function<std::vector<TAnimationMenuEntry>()> list;
     std::function<bool(const TAnimationMenuEntry& entry)> isCurrent;
     std::function<bool(const TAnimationMenuEntry& entry)> makeCurrent;
+    // The animations one script declared (none while it has no Lua state), sorted by name.
+    std::function<std::vector<TAnimationMenuEntry>(const TString& path)> listOf;
+    // Makes the animation the current one of its session and starts it.
+    std::function<bool(const TAnimationMenuEntry& entry)> play;
 };
 void setAnimationMenuLinks(TAnimationMenuLinks links);
 std::vector<TAnimationMenuEntry> animationMenuEntries();
 bool isCurrentAnimation(const TAnimationMenuEntry& entry);
 // Makes the animation current (playback does not start); false when it is gone.
 bool makeAnimationCurrent(const TAnimationMenuEntry& entry);
+std::vector<TAnimationMenuEntry> scriptAnimationEntries(const TString& path);
+// Makes the animation current and starts it; false when it is gone.
+bool playAnimation(const TAnimationMenuEntry& entry);

@@ -344,7 +344,14 @@ public:
     bool setSelectionVisible(TEditSelection* set, bool visible);
     // Every line of the set and its nested sets.
     bool setSelectionLinesColor(TEditSelection* set, TLDrawColor* color);
-    // The set's main line takes matrix (absolute), the others follow it rigidly.
+    // The set's placement: its centre placement (the main line's absolute placement, with the
+    // custom centre's position when one is set); in animation mode the one stored for it. False
+    // (identity) without a main line.
+    bool getSelectionMatrix(TEditSelection* set, TMatrix& out, bool animation);
+    // The set's placement becomes matrix: every line with a placement moves by the rigid motion
+    // that takes the set's placement there (without a custom centre the main line takes matrix
+    // exactly). Modes 1 and 2: placement changes in the pending script group, lines already in
+    // place left out; mode 3: the set stores matrix and its lines are placed without history.
     bool setSelectionMatrix(TEditSelection* set, const TMatrix& matrix);
     // A reference before the index-th present reference line (-1 or past them: the end); other
     // negative indexes and names holding line breaks are refused (null).

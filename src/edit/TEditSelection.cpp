@@ -377,6 +377,22 @@ bool TEditSelection::getCenterMatrix(TMatrix& out) {
     return true;
 }
 
+void TEditSelection::initFrameMatrix() {
+    getCenterMatrix(frame_);
+    frameInverse_ = frame_;
+    frameInverse_.invert();
+    hasFrame_ = true;
+}
+
+bool TEditSelection::getFrameMatrix(TMatrix& out) const {
+    if (!hasFrame_) {
+        out.setIdentity();
+        return false;
+    }
+    out = frame_;
+    return true;
+}
+
 bool TEditSelection::getCenterPoint(TPoint3& out) {
     if (hasCustomCenter_ && getCustomCenter(out))
         return true;

@@ -140,6 +140,17 @@ public:
     void dropCustomCenter();
     uint32_t centerVersion() const { return centerVersion_; }
 
+    // ---- placement in animation mode
+    // Records the centre placement as the frame later placements move the lines from.
+    void initFrameMatrix();
+    // The placement last given in animation mode (the recorded frame until then); false when
+    // none was recorded.
+    bool getFrameMatrix(TMatrix& out) const;
+    // The inverse of the frame recorded by initFrameMatrix.
+    const TMatrix& frameInverse() const { return frameInverse_; }
+    bool hasFrame() const { return hasFrame_; }
+    void storeFrameMatrix(const TMatrix& m) { frame_ = m; }
+
     // ---- session-level operations (interaction modes 1 and 2 only)
     bool selectLine(TLDLineBase* line, bool keep, int reason);
     bool selectLines(const std::vector<TLDLineBase*>& lines, bool keep, int reason);
@@ -207,6 +218,9 @@ protected:
     TPoint3 customCenter_{0, 0, 0};
     bool hasCustomCenter_ = false;
     uint32_t centerVersion_ = 0;
+    TMatrix frame_;
+    TMatrix frameInverse_;
+    bool hasFrame_ = false;
     int plainCount_ = 0;
     int groupCount_ = 0;
     int totalLines_ = 0;

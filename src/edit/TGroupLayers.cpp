@@ -683,6 +683,12 @@ bool TGroupManager::updateGroupSet(TEditManagerSession* session, const std::vect
     return changed;
 }
 
+void TGroupManager::refreshTrackedGroups() {
+    for (const auto& s : sets_)
+        if (s->isActive())
+            s->initFrameMatrix();
+}
+
 void TGroupManager::dropSet(TSelGroupSet* set) {
     if (!set || std::none_of(sets_.begin(), sets_.end(), [&](const auto& s) { return s.get() == set; }))
         return;

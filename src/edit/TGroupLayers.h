@@ -98,6 +98,10 @@ public:
     // below it that have sessions. Answers the sets made.
     std::vector<TSelGroupSet*> loadGroups(TEditManagerSession* session);
 
+    // Every active group records its centre placement as the frame that animation placements
+    // move its lines from (at the start of playback).
+    void refreshTrackedGroups();
+
     // ---- cap groups
     bool updateGroupSet(TEditManagerSession* session, const std::vector<TLDLineBase*>& lines, int capKind);
 

@@ -13,6 +13,7 @@
 #include "edit/TEditClipboard.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
+#include "edit/TSelectionCommands.h"
 #include "edit/TSessionInfoSource.h"
 #include "foundation/TStringList.h"
 #include "ldraw/meta/TLDKeywordTable.h"
@@ -244,36 +245,74 @@ bool TEditManagerSession::setSelectionLinesColor(TEditSelection* set, TLDrawColo
     return true;
 }
 
+bool TEditManagerSession::getSelectionMatrix(TEditSelection* set, TMatrix& out, bool animation) {
+    out.setIdentity();
+    if (!set)
+        return false;
+    set->recount();
+    if (animation) {
+        if (!set->hasFrame())
+            set->initFrameMatrix();
+        return set->getFrameMatrix(out);
+    }
+    return set->getCenterMatrix(out);
+}
+
 bool TEditManagerSession::setSelectionMatrix(TEditSelection* set, const TMatrix& matrix) {
     if (!set || (intMode_ != imAnimation && !scriptEditsEditsModel(intMode_)))
         return false;
     set->recount();
-    std::vector<const TSelItem*> paths;
-    set->collectPaths(paths);
-    const TSelItem* main = set->mainItem();
-    TMatrix mainAbsolute;
-    if (!main || !main->line() || !main->getMatrix(mainAbsolute))
+    const bool animation = intMode_ == imAnimation;
+    if (animation && !set->hasFrame())
+        set->initFrameMatrix();
+    TMatrix from;
+    if (!animation && !set->getCenterMatrix(from))
         return false;
-    // The others follow the main line: r carries its absolute placement onto matrix.
-    TMatrix r = mainAbsolute;
-    r.invert();
-    r.mul(r, matrix);
-    for (const TSelItem* path : paths) {
-        TLDLineBase* line = path->last();
-        TMatrix absolute;
-        if (!line || !line->getMatrix() || !path->getMatrix(absolute))
+    // Every member with its whole path from the set's subfile (members of nested groups too).
+    TSelPathList members;
+    members.collect(*set, false, false, true, false);
+    if (members.count() == 0)
+        return false;
+    // Row vectors: a member's new absolute placement is its placement times the motion. In
+    // animation mode the lines move from their own placements, from the frame recorded at the
+    // start of playback.
+    TMatrix motion;
+    if (animation) {
+        motion.mul(set->frameInverse(), matrix);
+        set->storeFrameMatrix(matrix);
+    } else if (from.sameAs(&matrix, false, true, 1e-12)) {
+        // Only the position changes: a shift, also for a flattened (singular) main placement.
+        const TPoint3 a = from.pos(), b = matrix.pos();
+        motion.setPos(TPoint3(b.x - a.x, b.y - a.y, b.z - a.z));
+    } else {
+        TMatrix inverse = from;
+        inverse.invert();
+        motion.mul(inverse, matrix);
+    }
+    const bool mainTakesMatrix = !animation && !set->hasCustomCenter();
+    for (int i = 0; i < members.count(); ++i) {
+        const TLDRefChain& path = members.at(i);
+        TLDLineBase* line = path.last();
+        if (!line || !line->getMatrix())
             continue;
+        TMatrix own = *line->getMatrix();
+        if (animation)
+            line->getTrackedMatrix(own);
+        TMatrix parents;
+        path.getParentMatrix(parents);
+        TMatrix absolute;
+        absolute.mul(own, parents);
         TMatrix wanted;
-        if (path->last() == main->last())
+        if (mainTakesMatrix && i == members.mainIndex())
             wanted = matrix;
         else
-            wanted.mul(absolute, r);
+            wanted.mul(absolute, motion);
         TMatrix local = wanted;
-        if (path->count() > 1)
-            path->toLocal(wanted, local, line->getSubFile());
-        if (intMode_ == imAnimation) {
+        if (path.count() > 1 && !path.toLocal(wanted, local, line->getSubFile()))
+            continue;
+        if (animation) {
             line->trackMatrix(local, pendingGenerators());
-        } else {
+        } else if (!local.sameAs(line->getMatrix(), true, true, 1e-6)) {
             auto group = std::make_unique<TChangeList>(this, nkChangeTransform);
             group->addItem(std::make_unique<TLineMatrixMutation>(line, local));
             applyScriptGroup(std::move(group));

@@ -188,6 +188,15 @@ void TGuiMenuBase::deleteChild(int index) {
     delete c;
 }
 
+std::vector<TGuiMenuBase*> TGuiMenuBase::takeChildren(int from) {
+    from = std::max(from, 0);
+    if (from >= int(children_.size()))
+        return {};
+    std::vector<TGuiMenuBase*> taken(children_.begin() + from, children_.end());
+    children_.resize(size_t(from));
+    return taken;
+}
+
 void TGuiMenuBase::addWindow(TGuiMenuWindow* window) { windows_.push_back(window); }
 
 void TGuiMenuBase::removeWindow(TGuiMenuWindow* window) {

@@ -112,6 +112,9 @@ public:
     // Deletes the children from index `from` on; nothing when from is not below the count.
     void clearChildren(int from);
     void deleteChild(int index);
+    // Takes the children from index `from` on out of the list without deleting them; the caller
+    // owns them then.
+    std::vector<TGuiMenuBase*> takeChildren(int from);
 
     const std::vector<TGuiMenuWindow*>& windows() const { return windows_; }
     void addWindow(TGuiMenuWindow* window);

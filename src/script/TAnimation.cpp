@@ -12,7 +12,9 @@
 #include "edit/TEditActions.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
 #include "edit/TEditSettings.h"
+#include "edit/TGroupLayers.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "script/TAnimationManager.h"
 #include "script/TLuaEnv.h"
@@ -74,7 +76,7 @@ int TAnimation::rangeSpan() const {
 }
 
 double TAnimation::scriptFrameTime() const {
-    const double count = double(subFrameCount_) * length_ * fps_;
+    const double count = double(subFrameCount_) * length_ * getFPS();
     return count > 0 ? scriptFrameNr() * double(length_) / count : 0.0;
 }
 
@@ -99,7 +101,7 @@ void TAnimation::setEventFunction(int index, const TString& name) {
 // ---------------------------------------------------------------- rate, length, interval
 
 void TAnimation::setFPS(int value, int source) {
-    const int oldFps = fps_;
+    const int oldFps = getFPS();
     const int span = intervalFirst_ < 0 ? totalFrames() : intervalLast_ - intervalFirst_ + 1;
     if (source != 0 && value > 0) {
         fpsSource_ = source;
@@ -130,7 +132,7 @@ bool TAnimation::askFPS() {
         scriptUi().showMessage(TString("You can not change the fps setting while the animation is active."), TString());
         return false;
     }
-    TString value(std::to_string(fps_), false);
+    TString value(std::to_string(getFPS()), false);
     if (!scriptUi().input(value, TString("new fps"), TString("Input")))
         return false;
     char* end = nullptr;
@@ -285,6 +287,24 @@ void TAnimation::tick() {
         stopPlayback();
 }
 
+int TAnimation::getFPS() const {
+    // A rate nobody set follows the manager's default until playback starts.
+    const TAnimationManager* m = manager();
+    if (fpsSource_ == 0 && !active_ && m)
+        return std::clamp(m->defFPS(), 1, aniMaxFps);
+    return fps_;
+}
+
+// The groups and the session's selection record where they stand: placements given in
+// animation mode move their lines from there.
+void TAnimation::captureSetFrames() {
+    if (TGroupManager* groups = groupManager())
+        groups->refreshTrackedGroups();
+    TEditManagerSession* session = nullptr;
+    if (env_ && env_->getSession(session, false) && session && luaSessionOpen(session) && session->selection())
+        session->selection()->initFrameMatrix();
+}
+
 bool TAnimation::setMode(int kind, int n) {
     n = std::max(n, 1);
     const bool wasActive = active_;
@@ -331,6 +351,8 @@ bool TAnimation::setMode(int kind, int n) {
     subFrameCount_ = n;
     updateTimeFormat();
     const bool starting = active_;
+    if (starting)
+        captureSetFrames();
     eventState_ = starting ? aeStart : aeEnd;
     const uint64_t serial = serial_;
     const bool result = runEvent(starting ? aeStart : aeEnd);
@@ -553,14 +575,14 @@ TString TAnimation::getLengthStr() const {
 }
 
 void TAnimation::updateTimeFormat() {
-    timeFormat_ = std::string("%i:%02i.%0") + (fps_ <= 99 ? "2" : "3") + "i";
+    timeFormat_ = std::string("%i:%02i.%0") + (getFPS() <= 99 ? "2" : "3") + "i";
     if (subFrameCount_ > 1)
         timeFormat_ += subFrameCount_ < 10 ? "-%i" : "-%02i";
 }
 
 TString TAnimation::getPositionStr() const {
     const int p = std::max(frame_, 0);
-    const int fps = std::max(fps_, 1);
+    const int fps = std::max(getFPS(), 1);
     char text[64];
     // The format is one of those updateTimeFormat builds, never a script's text.
     std::snprintf(text, sizeof text, timeFormat_.c_str(), p / (fps * 60), (p / fps) % 60, p % fps, subFrame_);

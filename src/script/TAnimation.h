@@ -48,7 +48,10 @@ public:
     bool povExport() const { return povExport_; }
     void setPovExport(bool on) { povExport_ = on; }
     int fpsSource() const { return fpsSource_; }
-    int fps() const { return fps_; }
+    // The rate in use: the own rate when a script or the user set one or while playback runs,
+    // else the animation manager's default rate.
+    int getFPS() const;
+    int fps() const { return getFPS(); }
     // The timer's default rate: without rescaling or notification.
     void takeDefaultFps(int fps) {
         fps_ = fps;
@@ -61,13 +64,13 @@ public:
     int intervalFirst() const { return intervalFirst_; }
     int intervalLast() const { return intervalLast_; }
     int eventState() const { return eventState_; }
-    int totalFrames() const { return fps_ * length_; }
+    int totalFrames() const { return getFPS() * length_; }
     // The playback range [lo, hi].
     void range(int& lo, int& hi) const;
     // The frames of an export or a full run: the interval's span, else every frame.
     int rangeSpan() const;
     // As scripts see them.
-    int scriptFrameCount() const { return length_ * subFrameCount_ * fps_; }
+    int scriptFrameCount() const { return length_ * subFrameCount_ * getFPS(); }
     int scriptFrameNr() const { return frame_ < 0 ? 0 : frame_ * subFrameCount_ + subFrame_; }
     double scriptFrameTime() const;
 
@@ -129,6 +132,7 @@ private:
     TAnimationManager* manager() const;
     void post(int kind, int code = 0);
     void stopPlayback();
+    void captureSetFrames();
 
     TLuaEnv* env_;
     std::unique_ptr<std::vector<TGeneratorBase*>> pendingGenerators_;

@@ -727,7 +727,7 @@ void TAnimationManager::removeAnimationsOf(TLuaEnv* env) {
         auto it = std::find_if(animations_.begin(), animations_.end(), [a](const auto& p) { return p.get() == a; });
         if (it == animations_.end())
             continue;
-        postKind(nkPlaybackTimer, a, nullptr, 0);
+        postKind(nkAnimationRemoved, a, nullptr, 0);
         std::unique_ptr<TAnimation> gone = std::move(*it);
         animations_.erase(it);
         for (auto& entry : sessionActive_)

@@ -1201,14 +1201,14 @@ int lightText(lua_State* L) {
         break;
     case 1:
         std::snprintf(text, sizeof text,
-                      "kind: spot; enabled: %i; shadows: %i; pos: %.2f, %.2f, %.2f; target: %.2f, %.2f, %.2f; radius: "
+                      "kind: spot; enabled: %i; shadows: %i; pos: %.2f, %.2f, %.2f; pointAt: %.2f, %.2f, %.2f; radius: "
                       "%.2f; falloff: %.2f; color: %.2f, %.2f, %.2f",
                       int(l->enabled), int(l->castShadows), p.x, p.y, p.z, a.x, a.y, a.z, l->radius, l->falloff, r, g,
                       b);
         break;
     case 2:
         std::snprintf(text, sizeof text,
-                      "kind: parallel; enabled: %i; shadows: %i; pos: %.2f, %.2f, %.2f; target: %.2f, %.2f, %.2f; "
+                      "kind: parallel; enabled: %i; shadows: %i; pos: %.2f, %.2f, %.2f; pointAt: %.2f, %.2f, %.2f; "
                       "color: %.2f, %.2f, %.2f",
                       int(l->enabled), int(l->castShadows), p.x, p.y, p.z, a.x, a.y, a.z, r, g, b);
         break;

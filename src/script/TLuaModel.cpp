@@ -1301,15 +1301,16 @@ int setGetRef(lua_State* L) {
     return 1;
 }
 
-// The set's placement: its centre, with the identity orientation; the identity without one.
+// The set's placement: its centre placement; while an animation event runs the one it stores
+// for animation mode; the identity without a main member.
 bool setPlacement(const TLuaArgs& args, TLuaRefSet* set, TMatrix& out) {
-    (void)args;
     out.setIdentity();
-    TPoint3 centre;
-    if (!set->target()->getCenter(centre))
+    TEditSelection* target = set->target();
+    TEditManagerSession* session = target ? target->session() : nullptr;
+    if (!session)
         return false;
-    out.setPos(centre);
-    return true;
+    const bool animation = !args.checkAnimationState(true, false);
+    return session->getSelectionMatrix(target, out, animation);
 }
 
 template <bool isSel>
@@ -1348,30 +1349,7 @@ int setGetOri(lua_State* L) {
 
 void moveSet(const TLuaArgs& args, TLuaRefSet* set, const TMatrix& wanted) {
     TEditManagerSession* session = luaCallSession(args, true);
-    // The set's placement moves to the wanted one; every member follows by the same motion.
-    TMatrix current;
-    setPlacement(args, set, current);
-    TMatrix inv = current;
-    inv.invert();
-    TMatrix motion;
-    motion.mul(inv, wanted);
-    // The paths first: each edit drops the member cache.
-    std::vector<TLDRefChain> members;
-    const TSelPathList& refs = set->memberRefs();
-    for (int i = 0; i < refs.count(); ++i)
-        members.push_back(refs.at(i));
-    for (const TLDRefChain& path : members) {
-        TLDLineBase* line = path.last();
-        TMatrix absolute;
-        if (!line || !line->getMatrix() || !path.getMatrix(absolute))
-            continue;
-        TMatrix moved;
-        moved.mul(absolute, motion);
-        TMatrix local = moved;
-        if (path.count() > 1 && !path.toLocal(moved, local, line->getSubFile()))
-            continue;
-        session->setLineMatrix(line, local);
-    }
+    session->setSelectionMatrix(set->target(), wanted);
     set->dropCaches();
 }
 

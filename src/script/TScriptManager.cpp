@@ -453,12 +453,28 @@ bool currentScript(TScriptManager& manager, bool open) {
     TLuaEnv* env = hasCurrentSession() ? manager.sessionEnv(managerCurrentSession()) : nullptr;
     if (!env)
         return false;
-    if (!open)
-        return manager.reloadEnv(env);
-    // Only an existing regular ".lua" file (the path comes from a model).
-    return env->path().fileExt(-1) == TString("lua") && openWithDefaultApp(env->path());
+    return open ? manager.openEnvScript(env) : manager.reloadEnv(env);
 }
 }  // namespace
+
+bool TScriptManager::openEnvScript(TLuaEnv* env, const char* launcher) {
+    if (!env || indexOf(env->path()) < 0)
+        return false;
+    const std::string native = zplat::toNativePath(env->path().toUtf8());
+    // Only an existing regular ".lua" file (the path may come from a model).
+    if (env->path().fileExt(-1) != TString("lua") || !zplat::fileInfo(env->path().toUtf8()).isFile) {
+        scriptUi().showMessage(TString("The script \"" + native + "\" is not a .lua file that can be opened.", true),
+                               TString());
+        return false;
+    }
+    if (openWithDefaultApp(env->path(), launcher))
+        return true;
+    scriptUi().showMessage(TString("Could not open the \"" + native + "\" lua script: the system's default .lua handler (\"" +
+                                       std::string(launcher) + "\") is missing or could not be started.",
+                                   true),
+                           TString());
+    return false;
+}
 
 std::vector<TActionRow> scriptManagerRows(TScriptManager& manager) {
     std::vector<TActionRow> rows(3);

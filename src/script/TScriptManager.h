@@ -51,6 +51,10 @@ public:
     TLuaEnv* envAt(int i) const { return envs_[size_t(i)].get(); }
     // Reloads env (when no run of it is on the stack; otherwise after the outermost run).
     bool reloadEnv(TLuaEnv* env);
+    // Opens env's script file with the desktop's default ".lua" handler (launcher: the program
+    // that starts it, given the path as its one argument). A file that is not a listed ".lua"
+    // script, a missing launcher or a failed start answers false and tells the user why.
+    bool openEnvScript(TLuaEnv* env, const char* launcher = "xdg-open");
     // A Lua run is in progress.
     bool anyRunning() const { return running_ != nullptr; }
     THotKeyGroup* actions() const { return actions_.get(); }

@@ -44,7 +44,7 @@ bool createScriptFromTemplate(const TString& baseDir, const TString& name, const
     if (readable && lines.saveToFile(destination, "\r\n"))
         return true;
     const std::string message = "Could not copy file \"" + zplat::toNativePath(source.toUtf8()) + "\" to \"" +
-                                zplat::toNativePath(destination.toUtf8()) + "\".";
+                                zplat::toNativePath(destination.toUtf8()) + "\"";
     if (env)
         env->showMessage(TString(message, true), TString());
     return false;

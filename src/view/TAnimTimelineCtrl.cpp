@@ -64,7 +64,7 @@ const char* TAnimTimelineCtrl::actionId(int i) { return buttons[i].action; }
 
 TAnimTimelineCtrl::TAnimTimelineCtrl(TFontTexture* font, TGuiPanelHost* host)
     : TGuiPanelPlacer(host), font_(font ? font : defaultFont()) {
-    for (TNotifyKind kind : {nkCurrentSession, nkIntMode, nkInfoUpdate, nkAnimationAdded, nkPlaybackTimer,
+    for (TNotifyKind kind : {nkCurrentSession, nkIntMode, nkInfoUpdate, nkAnimationAdded, nkAnimationRemoved,
                              nkCurrentAnimation, nkPlayMode, nkAnimationSeek, nkAnimationInterval, nkAnimationFps,
                              nkAnimationLength, nkAnimationLooped})
         subscribe(kind);
@@ -117,7 +117,7 @@ void TAnimTimelineCtrl::onNotify(TAppNotification* msg) {
         sync();
         break;
     case nkAnimationAdded:
-    case nkPlaybackTimer:
+    case nkAnimationRemoved:
     case nkCurrentAnimation:
         needsPositions_ = true;
         redraw();

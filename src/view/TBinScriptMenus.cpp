@@ -1,5 +1,7 @@
 #include "view/TBinScriptMenus.h"
 
+#include <algorithm>
+
 #include "app/TAppNotification.h"
 #include "app/TScriptActivity.h"
 #include "foundation/platform/FileSys.h"
@@ -58,7 +60,8 @@ TString scriptMenuCaption(const TString& path) {
     return path.mid(sep + 1, dot - sep - 1);
 }
 
-TGlobalLocalMenu::TGlobalLocalMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 40) {
+TGlobalLocalMenu::TGlobalLocalMenu(TGuiMenuBase* parent)
+    : TGuiSubMenu(parent, 40), globalMenus_(this), localMenus_(this) {
     subscribe(nkScriptEnvAdded);
     subscribe(nkScriptEnvRemoved);
     subscribe(nkMacroAdded);
@@ -66,37 +69,96 @@ TGlobalLocalMenu::TGlobalLocalMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 4
 }
 
 void TGlobalLocalMenu::fillChildren() {
-    clearChildren(0);
-    addItem(this, "scriptMan_showConsole");
-    const std::vector<TScriptMenuEntry> entries = scriptMenuEntries();
-    for (bool global : {true, false}) {
-        bool first = true;
-        for (const TScriptMenuEntry& entry : entries) {
-            if (entry.global != global)
-                continue;
-            if (first)
-                addCaption(this, global ? "Global" : "Local");
-            first = false;
-            addChild(new TScriptEnvMenu(this, entry.path));
-        }
+    // The console command stays first; the script menus stay alive (their lists decide), the
+    // captions go.
+    std::vector<TGuiMenuBase*> taken = takeChildren(0);
+    for (size_t i = 0; i < taken.size(); ++i) {
+        if (i == 0)
+            addChild(taken[i]);
+        else if (!dynamic_cast<TScriptEnvMenu*>(taken[i]))
+            delete taken[i];
     }
+    if (taken.empty())
+        addItem(this, "scriptMan_showConsole");
+    std::vector<TString> globals, locals;
+    for (const TScriptMenuEntry& entry : scriptMenuEntries())
+        (entry.global ? globals : locals).push_back(entry.path);
+    globalMenus_.sync(globals);
+    globalMenus_.appendTo(TString("Global"));
+    localMenus_.sync(locals);
+    localMenus_.appendTo(TString("Local"));
 }
 
-TScriptEnvMenu::TScriptEnvMenu(TGuiMenuBase* parent, const TString& path) : TGuiSubMenu(parent, 40), path_(path) {}
+void TScriptEnvMenuList::sync(const std::vector<TString>& paths) {
+    for (const TString& path : paths)
+        if (std::none_of(menus_.begin(), menus_.end(), [&](const TScriptEnvMenu* m) { return m->path() == path; }))
+            menus_.push_back(new TScriptEnvMenu(parent_, path));
+    for (size_t i = menus_.size(); i-- > 0;)
+        if (std::find(paths.begin(), paths.end(), menus_[i]->path()) == paths.end()) {
+            delete menus_[i];
+            menus_.erase(menus_.begin() + long(i));
+        }
+    std::stable_sort(menus_.begin(), menus_.end(), [](const TScriptEnvMenu* a, const TScriptEnvMenu* b) {
+        return a->getCaption().compareNatural(b->getCaption()) < 0;
+    });
+}
+
+void TScriptEnvMenuList::appendTo(const TString& caption) {
+    if (menus_.empty())
+        return;
+    if (!caption.isEmpty())
+        addCaption(parent_, caption.toUtf8().c_str());
+    for (TScriptEnvMenu* menu : menus_)
+        parent_->addChild(menu);
+}
+
+TScriptEnvMenu::TScriptEnvMenu(TGuiMenuBase* parent, const TString& path)
+    : TGuiSubMenu(parent, 40), path_(path), caption_(scriptMenuCaption(path)) {
+    for (TNotifyKind kind : {nkScriptEnvClosed, nkScriptFileRun, nkScriptEnvRemoved, nkMacroAdded, nkMacroRemoved,
+                             nkAnimationAdded, nkAnimationRemoved})
+        subscribe(kind);
+}
 
 TString TScriptEnvMenu::getHint() const { return TString(zplat::toNativePath(path_.toUtf8()), true); }
 
 int TScriptEnvMenu::getHotKey() const { return noHotKey; }
 
 void TScriptEnvMenu::fillChildren() {
-    clearChildren(0);
-    addChild(new TReloadScriptMenuItem(this, path_));
+    // The two script entries stay; macros and animations are made again.
+    std::vector<TGuiMenuBase*> taken = takeChildren(0);
+    for (size_t i = 2; i < taken.size(); ++i)
+        delete taken[i];
+    if (taken.size() >= 2) {
+        addChild(taken[0]);
+        addChild(taken[1]);
+    } else {
+        addChild(new TReloadScriptMenuItem(this, path_));
+        addChild(new TOpenScriptItem(this, path_));
+    }
     const std::vector<TScriptMacroEntry> macros = scriptMacroEntries(path_);
-    if (macros.empty())
+    if (!macros.empty()) {
+        addCaption(this, "Macros");
+        for (const TScriptMacroEntry& macro : macros)
+            addChild(new TMacroMenuItem(this, path_, macro));
+    }
+    const std::vector<TAnimationMenuEntry> animations = scriptAnimationEntries(path_);
+    if (!animations.empty()) {
+        addCaption(this, "Animations");
+        for (const TAnimationMenuEntry& animation : animations)
+            addChild(new TAnimMenuItem(this, animation));
+    }
+}
+
+void TScriptEnvMenu::onNotify(TAppNotification* msg) {
+    if (msg->kind() == nkScriptEnvRemoved) {
+        const std::vector<TScriptMenuEntry> listed = scriptMenuEntries();
+        if (std::none_of(listed.begin(), listed.end(), [this](const TScriptMenuEntry& e) { return e.path == path_; }))
+            closeWindows();
         return;
-    addCaption(this, "Macros");
-    for (const TScriptMacroEntry& macro : macros)
-        addChild(new TMacroMenuItem(this, path_, macro));
+    }
+    setChildrenDirty();
+    if (glReady())
+        relayoutWindows(this);
 }
 
 TMacroMenuItem::TMacroMenuItem(TGuiMenuBase* parent, const TString& path, const TScriptMacroEntry& macro)
@@ -106,6 +168,12 @@ int TMacroMenuItem::getHotKey() const { return macro_.hotKey < 0 ? noHotKey : ma
 
 bool TMacroMenuItem::execute(TGuiMenuWindow*) { return runScriptMacro(path_, macro_.name); }
 
+TString TAnimMenuItem::getHint() const {
+    return TString("Play the \"") + animation_.name + TString("\" animation.");
+}
+
+bool TAnimMenuItem::execute(TGuiMenuWindow*) { return playAnimation(animation_); }
+
 TReloadScriptMenuItem::TReloadScriptMenuItem(TGuiMenuBase* parent, const TString& path)
     : TGuiRunMenuEntry(parent, mkReloadScript), path_(path) {}
 
@@ -114,6 +182,14 @@ TString TReloadScriptMenuItem::getHint() const {
 }
 
 void TReloadScriptMenuItem::run() { reloadScriptByPath(path_); }
+
+TString TOpenScriptItem::getHint() const {
+    return TString("Open the \"" + zplat::toNativePath(path_.toUtf8()) +
+                       "\" lua script using the system's default .lua handler.",
+                   true);
+}
+
+bool TOpenScriptItem::execute(TGuiMenuWindow*) { return openScriptByPath(path_); }
 
 void TGlobalLocalMenu::onNotify(TAppNotification* msg) {
     (void)msg;
@@ -129,7 +205,7 @@ TSelectAnimMenu::TSelectAnimMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 38)
     subscribe(nkCurrentSession);
     subscribe(nkSessionClosed);
     subscribe(nkAnimationAdded);
-    subscribe(nkPlaybackTimer);
+    subscribe(nkAnimationRemoved);
     subscribe(nkCurrentAnimation);
 }
 
@@ -139,8 +215,17 @@ void TSelectAnimMenu::fillChildren() {
     if (!manager || !manager->currentSession())
         return;
     const std::vector<TAnimationMenuEntry> entries = animationMenuEntries();
-    for (const TAnimationMenuEntry& entry : entries)
-        addChild(new TSetActiveAnimMenuItem(this, entry));
+    for (bool global : {false, true}) {
+        bool first = true;
+        for (const TAnimationMenuEntry& entry : entries) {
+            if (entry.global != global)
+                continue;
+            if (first)
+                addCaption(this, global ? "Global" : "Local");
+            first = false;
+            addChild(new TSetActiveAnimMenuItem(this, entry));
+        }
+    }
     // Without any animation: the single "none" row.
     if (entries.empty())
         addChild(new TSetActiveAnimMenuItem(this));
@@ -162,4 +247,16 @@ void TSelectAnimMenu::onNotify(TAppNotification* msg) {
         setChildrenDirty();
     if (glReady())
         relayoutWindows(this);
+}
+
+// ---- the Session menu's Animation menu
+
+void TSessionAnimationMenu::fillChildren() {
+    selectAnimMenu = new TSelectAnimMenu(this);
+    addChild(selectAnimMenu);
+    addItem(this, "editSes_applyAniPosOri");
+    addItem(this, "editWin_aniApplyCam");
+    addLine(this);
+    addItem(this, "editWin_aniOpenGLExport");
+    addItem(this, "editWin_aniPovRayExport");
 }

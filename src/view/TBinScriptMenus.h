@@ -1,9 +1,10 @@
-// The part-bin and colour-bin menus of the main menu, the Scripts menu and the animation
-// selection menu. Until scripts can be loaded, the Scripts menu holds the console command and
-// the animation menu offers "none".
+// The part-bin and colour-bin menus of the main menu, the Scripts menu with one menu per
+// script, the animation selection menu and the Session menu's Scripting and Animation menus.
 //
 // GUI thread only.
 #pragma once
+
+#include <vector>
 
 #include "app/TNotifyHub.h"
 #include "app/TScriptActivity.h"
@@ -28,20 +29,45 @@ public:
 // extension; everything after the last separator when there is no extension.
 TString scriptMenuCaption(const TString& path);
 
-// One script's menu: "Reload script" (the script's macros join it later).
-class TScriptEnvMenu : public TGuiSubMenu {
+// One script's menu: "Reload script", "Open script", its macros under "Macros" and its
+// animations under "Animations". Rebuilt when the script runs, closes or declares macros and
+// animations; its windows close when the script is removed.
+class TScriptEnvMenu : public TGuiSubMenu, public TNotifyClient {
 public:
     TScriptEnvMenu(TGuiMenuBase* parent, const TString& path);
-    TString getCaption() const override { return scriptMenuCaption(path_); }
+    TString getCaption() const override { return caption_; }
     TString getHint() const override;
     int getHotKey() const override;
-    // Follows the script's macros.
+    // Follows the script's macros and animations.
     bool childrenValid() const override { return false; }
     void fillChildren() override;
+    void onNotify(TAppNotification* msg) override;
     const TString& path() const { return path_; }
 
 private:
     TString path_;
+    TString caption_;
+};
+
+// The script menus of one part of the Scripts menu: made for new scripts, deleted for vanished
+// ones, kept in natural caption order ("s2" before "s10"). The menus live among the parent's
+// children while they are appended; the list decides when they go.
+class TScriptEnvMenuList {
+public:
+    explicit TScriptEnvMenuList(TGuiMenuBase* parent) : parent_(parent) {}
+    TScriptEnvMenuList(const TScriptEnvMenuList&) = delete;
+    TScriptEnvMenuList& operator=(const TScriptEnvMenuList&) = delete;
+    // The menus follow the paths; the parent must not hold them while this runs.
+    void sync(const std::vector<TString>& paths);
+    // A captioned separator (when caption is not empty) and the menus, appended to the parent;
+    // nothing for an empty list.
+    void appendTo(const TString& caption);
+    int count() const { return int(menus_.size()); }
+    TScriptEnvMenu* at(int i) const { return menus_[size_t(i)]; }
+
+private:
+    TGuiMenuBase* parent_;
+    std::vector<TScriptEnvMenu*> menus_;  // not owned while appended to the parent
 };
 
 // Runs one macro of a script (named by the script's path and the macro's name).
@@ -59,6 +85,20 @@ private:
     TScriptMacroEntry macro_;
 };
 
+// Makes one animation of a script the current one and plays it.
+class TAnimMenuItem : public TGuiMenuBase {
+public:
+    TAnimMenuItem(TGuiMenuBase* parent, const TAnimationMenuEntry& animation)
+        : TGuiMenuBase(parent, mkAnimationItem), animation_(animation) {}
+    TString getCaption() const override { return animation_.name; }
+    TString getHint() const override;
+    bool closesMenu() const override { return true; }
+    bool execute(TGuiMenuWindow* window) override;
+
+private:
+    TAnimationMenuEntry animation_;
+};
+
 // Reloads one script.
 class TReloadScriptMenuItem : public TGuiRunMenuEntry {
 public:
@@ -74,6 +114,20 @@ private:
     TString path_;
 };
 
+// Opens one script with the desktop's default ".lua" handler.
+class TOpenScriptItem : public TGuiMenuBase {
+public:
+    TOpenScriptItem(TGuiMenuBase* parent, const TString& path) : TGuiMenuBase(parent, mkOpenScript), path_(path) {}
+    TString getCaption() const override { return TString("Open script"); }
+    TString getHint() const override;
+    bool closesMenu() const override { return true; }
+    // False when the script is no longer listed or could not be opened.
+    bool execute(TGuiMenuWindow* window) override;
+
+private:
+    TString path_;
+};
+
 // "Scripts": the console command, then the global and the session scripts under the captions
 // "Global" and "Local" when there are any. Rebuilt when a script environment comes or goes.
 class TGlobalLocalMenu : public TGuiSubMenu, public TNotifyClient {
@@ -82,6 +136,10 @@ public:
     bool childrenValid() const override { return false; }
     void fillChildren() override;
     void onNotify(TAppNotification* msg) override;
+
+private:
+    TScriptEnvMenuList globalMenus_;
+    TScriptEnvMenuList localMenus_;
 };
 
 // An animation to make current; without one, the "none" row shown when no animation exists.
@@ -102,8 +160,8 @@ private:
     bool hasAnimation_ = false;
 };
 
-// "Select animation": empty without a current session; the session's and the global
-// animations, or the single "none" row.
+// "Select animation": empty without a current session; the session's animations under "Local"
+// and the global ones under "Global", or the single "none" row.
 class TSelectAnimMenu : public TGuiSubMenu, public TNotifyClient {
 public:
     explicit TSelectAnimMenu(TGuiMenuBase* parent);
@@ -112,4 +170,20 @@ public:
     TString getCaption() const override { return TString("Select animation"); }
     TString getHint() const override { return TString("Select the active/current animation."); }
     void onNotify(TAppNotification* msg) override;
+};
+
+// The Session menu's "Scripting": the console and the current session's script.
+class TSessionScriptingMenu : public TActionListMenu {
+public:
+    explicit TSessionScriptingMenu(TGuiMenuBase* parent)
+        : TActionListMenu(parent, 7, {"scriptMan_showConsole", "scriptMan_curReload", "scriptMan_curOpen"}) {}
+};
+
+// The Session menu's "Animation": the animation selection, keeping the animation's placements
+// and camera, and the animation exports.
+class TSessionAnimationMenu : public TGuiSubMenu {
+public:
+    explicit TSessionAnimationMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 8) {}
+    void fillChildren() override;
+    TGuiMenuBase* selectAnimMenu = nullptr;
 };

@@ -185,8 +185,8 @@ private:
 
 // ---- submenus
 
-// "Session": the session switch menu, session commands and the grid, interaction and session
-// settings menus.
+// "Session": the session switch menu, session commands and the grid, interaction, session
+// settings, scripting and animation menus.
 class TModelMenu : public TGuiSubMenu {
 public:
     explicit TModelMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 9) {}
@@ -198,6 +198,8 @@ public:
     TGuiMenuBase* gridMenu = nullptr;
     TGuiMenuBase* interactionMenu = nullptr;
     TGuiMenuBase* settingsMenu = nullptr;
+    TGuiMenuBase* scriptingMenu = nullptr;
+    TGuiMenuBase* animationMenu = nullptr;
 };
 
 // "Recent": "file_clearRecent", a line and the files; "none" for an empty list. Rebuilt on

@@ -12,6 +12,7 @@
 #include "gui/TGuiMenuWindow.h"
 #include "gui/TMenuGroups.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "view/TBinScriptMenus.h"
 #include "view/TMainMenus.h"
 #include "edit/TEditNotifications.h"
 
@@ -54,12 +55,17 @@ void TModelMenu::fill(TGuiMenuBase* menu, TModelMenu* keep) {
     menu->addChild(interactionMenu);
     TGuiMenuBase* settingsMenu = new TSessionSettingsMenu(menu);
     menu->addChild(settingsMenu);
-    // The scripting and animation menus come with the script subsystem.
+    TGuiMenuBase* scriptingMenu = new TSessionScriptingMenu(menu);
+    menu->addChild(scriptingMenu);
+    TGuiMenuBase* animationMenu = new TSessionAnimationMenu(menu);
+    menu->addChild(animationMenu);
     if (keep) {
         keep->sessionMenu = sessionMenu;
         keep->gridMenu = gridMenu;
         keep->interactionMenu = interactionMenu;
         keep->settingsMenu = settingsMenu;
+        keep->scriptingMenu = scriptingMenu;
+        keep->animationMenu = animationMenu;
     }
 }
 

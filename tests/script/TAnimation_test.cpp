@@ -16,6 +16,7 @@
 #include "edit/TEditActions.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
 #include "edit/TGroupLayers.h"
 #include "foundation/TNotifyKinds.h"
 #include "ldraw/model/DocFixture.h"
@@ -147,6 +148,22 @@ TEST_F(AniTest, ANewAnimationHasTheDefaultRateAndFiveSeconds) {
     EXPECT_FALSE(a->setLength(0, &error)) << "frame times divide by the length";
     EXPECT_EQ(error.toUtf8(), "Invalid parameter value.");
     EXPECT_EQ(a->length(), 5);
+}
+
+TEST_F(AniTest, ARateNobodySetFollowsTheDefaultUntilPlaybackStarts) {
+    TAnimation* a = demo();
+    animations->setDefFPS(40);
+    EXPECT_EQ(a->getFPS(), 40);
+    EXPECT_EQ(a->totalFrames(), 200);
+    animations->setPlayMode(pmPause, false);
+    ASSERT_TRUE(a->active());
+    animations->setDefFPS(10);
+    EXPECT_EQ(a->getFPS(), 40) << "a paused animation keeps its rate";
+    animations->setPlayMode(pmStop, false);
+    EXPECT_EQ(a->getFPS(), 10);
+    a->setFPS(25, 1);
+    animations->setDefFPS(60);
+    EXPECT_EQ(a->getFPS(), 25) << "the script's rate";
 }
 
 TEST_F(AniTest, IntervalsAreClampedToTheAnimation) {
@@ -442,6 +459,30 @@ TEST_F(AniTest, ScriptChangesInEventsLeaveTheModelAndHistoryUntouched) {
     EXPECT_EQ(session->historyCount(), undo);
 }
 
+// The frame event lifts the group 8 LDU from where it last put it; each playback starts from
+// the group's own placement, and the model stays as it was.
+TEST_F(AniTest, AGroupPlacedInEventsAnswersItsLastPlacementAndEachPlaybackStartsFromItsOwn) {
+    TLDLineBase* brick = file->mainSubFile()->lineAt(2);
+    session->selection()->addLine(brick, true, true);
+    ASSERT_NE(groups.groupSelection(session, TString("G")), nullptr);
+    TAnimation* a = demo("function frame() local g = zrv.group('G') g:setPos(g:getPos():getAdd(zrv.vector(0, -8, 0))) "
+                         "Y = g:getPos():getY() end\n");
+    session->toggleAnimationMode(false);
+    TString before;
+    brick->getFileText(before);
+    for (int round = 0; round < 2; ++round) {
+        animations->setPlayMode(pmPause, false);
+        a->seek(3, 0);
+        EXPECT_EQ(lua("return Y"), "-16.0") << round;
+        EXPECT_DOUBLE_EQ(brick->getMatrix()->pos().y, -16.0);
+        TString text;
+        brick->getFileText(text);
+        EXPECT_EQ(text.toUtf8(), before.toUtf8());
+        animations->setPlayMode(pmStop, false);
+        EXPECT_EQ(lua("return zrv.group('G'):getPos():getY()"), "0.0");
+    }
+}
+
 // The frame event moves the brick up 8 LDU a frame; what a paused animation shows becomes one
 // undoable entry, and only then.
 TEST_F(AniTest, ApplyingTheResultsKeepsThePausedPlacementsAsOneUndoableEntry) {
@@ -670,6 +711,9 @@ TEST_F(AniTest, LightsClampTheirAnglesAndAimAlongTheMatrix) {
         {"local l = zrv.light() l:setRadius(10) l:setKind(1) return l:getKind(), l:getRadius()", "1 10.0"},
         {"local l = zrv.light() local m = zrv.matrix() m:setPos(zrv.vector(0, -100, 0)) l:setSpot(m) return l:getPos(), l:getPointAt()",
          "0 -100 0 0 -99 0"},
+        {"local l = zrv.light() local m = zrv.matrix() m:setPos(zrv.vector(0, -100, 0)) l:setSpot(m) "
+         "return tostring(l):match('pointAt: [^;]*')",
+         "pointAt: 0.00, -99.00, 0.00"},
         {"local l = zrv.light() l:setColor(0.5) return l:getColor(), tostring(l):find('pointAt') == nil",
          "0.5 0.5 0.5 true"},
         {"zrv.light(0, zrv.vector(), zrv.vector(), zrv.vector())", "error: test:1: Invalid number of parameters."},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "edit/TGroupLayers.h"
+#include "edit/TSelGroupSet.h"
+#include "edit/TSelectionCommands.h"
 #include "foundation/TNotifyKinds.h"
 #include "ldraw/model/DocFixture.h"
 #include "ldraw/model/TLDFile.h"
@@ -256,6 +259,142 @@ TEST_F(ModelTest, GroupsAreFoundByExactNameAndMoveAsOne) {
          " g:getRef(2):getPos():getX() - g:getRef(1):getPos():getX()",
          "-8.0 -8.0 40.0"},
     });
+}
+
+// A brick turned 90 degrees about Y leads each set; the others sit beside it, one of them in a
+// submodel.
+const char* const kTurnedMpd =
+    "0 FILE main.ldr\n"
+    "0 main\n"
+    "1 4 0 0 0 0 0 1 0 1 0 -1 0 0 3001.dat\n"
+    "1 14 40 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+    "1 1 0 -24 60 1 0 0 0 1 0 0 0 1 3003.dat\n"
+    "1 2 100 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\n"
+    "0 NOFILE\n"
+    "0 FILE sub.ldr\n"
+    "0 sub\n"
+    "1 3 10 -8 0 0 0 -1 0 1 0 1 0 0 3001.dat\n"
+    "0 NOFILE\n";
+
+TEST_F(ModelTest, SetsArePlacedByTheirMainMemberAndOneUndoRestoresTheFile) {
+    struct SetCase {
+        const char* name;
+        const char* expr;  // reaches the set in Lua
+        // Builds the set in the session and answers it.
+        std::function<TEditSelection*(ModelTest&, TEditManagerSession*)> build;
+    };
+    auto line = [](TEditManagerSession* s, int i) { return s->subFile()->lineAt(i); };
+    // "Outer": the turned brick (its main member) and the group "Inner" of the two others.
+    auto leadByTurned = [&line](ModelTest& t, TEditManagerSession* s) {
+        TLDLineBase* turned = line(s, 2);
+        TLDLineBase* other = line(s, 3);
+        TLDLineBase* plate = line(s, 4);
+        s->selection()->addLine(other, true, true);
+        s->selection()->addLine(plate, true, true);
+        TSelGroupSet* inner = t.groups.groupSelection(s, TString("Inner"));
+        s->selection()->clear(srRemovedFew);
+        s->selection()->addLine(turned, true, true);
+        auto item = std::make_unique<TSelItem>();
+        item->nested = inner;
+        s->selection()->appendItem(item, true, true);
+        return t.groups.groupSelection(s, TString("Outer"));
+    };
+    const std::vector<SetCase> cases = {
+        {"selection", "zrv.selection()",
+         [&](ModelTest&, TEditManagerSession* s) {
+             for (int i : {2, 3, 4})
+                 s->selection()->addLine(line(s, i), true, true);
+             return s->selection();
+         }},
+        {"selection reaching into a submodel", "zrv.selection()",
+         [&](ModelTest&, TEditManagerSession* s) {
+             s->selection()->addLine(line(s, 2), true, true);
+             TLDRefChain chain;
+             chain.add(line(s, 5));
+             chain.add(line(s, 5)->getRefSubFile()->lineAt(2));
+             s->selection()->addChainCopy(chain, true, true);
+             return s->selection();
+         }},
+        {"group holding a nested group", "zrv.group('Outer')",
+         [&](ModelTest& t, TEditManagerSession* s) -> TEditSelection* {
+             return leadByTurned(t, s);
+         }},
+        {"selection holding a group of the submodel", "zrv.selection()",
+         [&](ModelTest& t, TEditManagerSession* s) {
+             // The group lives in the submodel's own session; the selection reaches it through
+             // the reference to the submodel.
+             TEditManagerSession* sub = t.edit.addSession(line(s, 5)->getRefSubFile(), false);
+             sub->selection()->addLine(sub->subFile()->lineAt(2), true, true);
+             TSelGroupSet* group = t.groups.groupSelection(sub, TString("Sub"));
+             t.edit.setCurrentSession(s, false);
+             s->selection()->addLine(line(s, 2), true, true);
+             auto item = std::make_unique<TSelItem>();
+             item->add(line(s, 5));
+             item->nested = group;
+             s->selection()->appendItem(item, true, true);
+             return s->selection();
+         }},
+        {"selection holding that group", "zrv.selection()",
+         [&](ModelTest& t, TEditManagerSession* s) {
+             leadByTurned(t, s);
+             return s->selection();
+         }},
+    };
+    int round = 0;
+    for (const SetCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEditManagerSession* s = open("\\m\\turned" + std::to_string(++round) + ".mpd", kTurnedMpd);
+        script("S:setOri(W)");
+        TEditSelection* set = c.build(*this, s);
+        ASSERT_NE(set, nullptr);
+        (*this)(std::string("S = ") + c.expr);
+        TSelPathList members;
+        members.collect(*set, false, false, true, false);
+        ASSERT_EQ((*this)("return S:getRefCount()"), std::to_string(members.count()));
+        ASSERT_GE(members.mainIndex(), 0);
+        auto absolutes = [&] {
+            std::vector<TMatrix> out(size_t(members.count()));
+            for (int i = 0; i < members.count(); ++i)
+                members.at(i).getMatrix(out[size_t(i)]);
+            return out;
+        };
+        TLDLineBase* turned = members.at(members.mainIndex()).last();
+        const std::vector<TMatrix> start = absolutes();
+        const std::string before = savedText(file);
+        const int entries = s->historyCount();
+        // The main member's rotation, and its own position.
+        EXPECT_EQ((*this)("return S:getOri():get()"), "0.0 0.0 0.0 0.0 0.0 1.0 0.0 1.0 0.0 -1.0 0.0 0.0");
+        EXPECT_EQ((*this)("return S:getPos():get()"), "0.0 0.0 0.0");
+        // Its own rotation again: not a byte changes, nothing is recorded.
+        (*this)("W = S:getOri()");
+        ASSERT_TRUE(runMacro());
+        EXPECT_EQ(savedText(file), before);
+        EXPECT_EQ(s->historyCount(), entries);
+        // Turned about X: the main member takes exactly that rotation, the others follow rigidly.
+        (*this)("W = zrv.matrix(1, 0, 0, 0, 0, -1, 0, 1, 0)");
+        ASSERT_TRUE(runMacro());
+        EXPECT_EQ(s->historyCount(), entries + 1);
+        TString mainText;
+        turned->getFileText(mainText);
+        EXPECT_EQ(mainText.toUtf8(), "1 4 0 0 0 1 0 0 0 0 -1 0 1 0 3001.dat");
+        EXPECT_EQ((*this)("return S:getOri():get()"), "0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 -1.0 0.0 1.0 0.0");
+        const std::vector<TMatrix> moved = absolutes();
+        const TMatrix& oldMain = start[size_t(members.mainIndex())];
+        const TMatrix& newMain = moved[size_t(members.mainIndex())];
+        for (int i = 0; i < members.count(); ++i) {
+            // Placed relative to the main member as before.
+            TMatrix inverse = oldMain;
+            inverse.invert();
+            TMatrix expected;
+            expected.mul(start[size_t(i)], inverse);
+            expected.mul(expected, newMain);
+            EXPECT_TRUE(moved[size_t(i)].sameAs(&expected, true, true, 1e-9)) << i;
+        }
+        EXPECT_NE(savedText(file), before);
+        ASSERT_TRUE(s->undo());
+        EXPECT_EQ(savedText(file), before);
+        s->selection()->clear(srRemovedFew);
+    }
 }
 
 TEST_F(ModelTest, SessionsSelectionsAndTheBins) {

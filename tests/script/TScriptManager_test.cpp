@@ -250,6 +250,26 @@ TEST_F(ScriptManagerTest, TheActionsJoinTheGlobalChainAndNeedACurrentSession) {
 
 // The questions and messages of a copy go through the environment manager (the header
 // dialog's tests answer them); without one an existing script is never overwritten.
+TEST_F(ScriptManagerTest, OpeningAScriptTellsTheUserWhenNoHandlerStartsOrTheFileIsNoScript) {
+    TLuaEnv* env = load("open.lua", "x = 1\n");
+    const std::string native = dir.file("s/open.lua");
+    const std::string launcher = dir.file("launcher.sh");
+    writeBytes(launcher, "#!/bin/sh\nexit 0\n");
+    ::chmod(launcher.c_str(), 0755);
+    EXPECT_TRUE(manager->openEnvScript(env, launcher.c_str()));
+    EXPECT_TRUE(ui.asked.empty());
+    EXPECT_FALSE(manager->openEnvScript(env, dir.file("no-such-launcher").c_str()));
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.asked.back(), "message||Could not open the \"" + native +
+                                   "\" lua script: the system's default .lua handler (\"" + dir.file("no-such-launcher") +
+                                   "\") is missing or could not be started.");
+    TLuaEnv* other = load("notes.txt", "x = 1\n");
+    EXPECT_FALSE(manager->openEnvScript(other, launcher.c_str()));
+    EXPECT_EQ(ui.asked.back(), "message||The script \"" + dir.file("s/notes.txt") + "\" is not a .lua file that can be opened.");
+    EXPECT_FALSE(manager->openEnvScript(nullptr, launcher.c_str()));
+    EXPECT_EQ(ui.asked.size(), 2u);
+}
+
 TEST_F(ScriptManagerTest, TemplatesAreListedAndCopiedWithCrLfWithoutOverwritingUnasked) {
     write("scripts/base/templates/t.lua", "a = 1\nb = 2\n");
     write("scripts/base/templates/a.lua", "x\n");

@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "app/TScriptActivity.h"
+#include "gui/PanelFakes.h"
 #include "gui/TGuiDrawHelpers.h"
+#include "gui/TGuiMenuWindow.h"
 #include "render/THotKeyCode.h"
 #include "render/TRenderColors.h"
 #include "view/MenuFixture.h"
@@ -67,7 +69,7 @@ TEST_F(BinScriptMenus, ScriptsMenuListsGlobalThenLocalScriptsEachWithItsReload) 
     TGlobalLocalMenu scripts(nullptr);
     EXPECT_EQ(captions(&scripts), (std::vector<std::string>{"scriptMan_showConsole", "--Global", "glob", "--Local", "local"}));
     TGuiMenuBase* local = scripts.child(4);
-    ASSERT_EQ(local->childCount(), 1);
+    ASSERT_EQ(local->childCount(), 2);
     EXPECT_EQ(local->child(0)->getCaption().toUtf8(), "Reload script");
     EXPECT_EQ(local->child(0)->getHint().toUtf8(), "Reload the \"/s/local.lua\" lua script.");
     EXPECT_TRUE(local->child(0)->activate(nullptr));
@@ -95,16 +97,104 @@ TEST_F(BinScriptMenus, AScriptsMacrosFollowItsReloadUnderMacros) {
     TGlobalLocalMenu scripts(nullptr);
     ASSERT_EQ(captions(&scripts), (std::vector<std::string>{"scriptMan_showConsole", "--Global", "lift", "plain"}));
     TGuiMenuBase* lift = scripts.child(2);
-    ASSERT_EQ(lift->childCount(), 4);
-    EXPECT_EQ(captions(lift), (std::vector<std::string>{"Reload script", "--Macros", "Lift", "Drop"}));
-    EXPECT_EQ(lift->child(2)->getCaption().toUtf8(), "Lift");
-    EXPECT_EQ(lift->child(2)->getHint().toUtf8(), "Lifts it.");
-    EXPECT_EQ(lift->child(2)->getHotKey(), textToHotKey(TString("CTRL+L")));
-    EXPECT_EQ(lift->child(3)->getHotKey(), noHotKey);
-    EXPECT_TRUE(lift->child(3)->closesMenu());
-    EXPECT_TRUE(lift->child(3)->execute(nullptr));
+    ASSERT_EQ(lift->childCount(), 5);
+    EXPECT_EQ(captions(lift), (std::vector<std::string>{"Reload script", "Open script", "--Macros", "Lift", "Drop"}));
+    EXPECT_EQ(lift->child(3)->getCaption().toUtf8(), "Lift");
+    EXPECT_EQ(lift->child(3)->getHint().toUtf8(), "Lifts it.");
+    EXPECT_EQ(lift->child(3)->getHotKey(), textToHotKey(TString("CTRL+L")));
+    EXPECT_EQ(lift->child(4)->getHotKey(), noHotKey);
+    EXPECT_TRUE(lift->child(4)->closesMenu());
+    EXPECT_TRUE(lift->child(4)->execute(nullptr));
     EXPECT_EQ(ran, (std::vector<std::string>{"\\s\\lift.lua|Drop"}));
-    EXPECT_EQ(scripts.child(3)->childCount(), 1) << "no macros, no caption";
+    EXPECT_EQ(scripts.child(3)->childCount(), 2) << "no macros, no caption";
+    setScriptMenuLinks(TScriptMenuLinks());
+}
+
+TEST_F(BinScriptMenus, AScriptsMenuOpensTheScriptAndPlaysItsAnimations) {
+    std::vector<std::string> opened, played;
+    bool openWorks = true;
+    TScriptMenuLinks links;
+    links.list = [] { return std::vector<TScriptMenuEntry>{{TString("\\s\\gears.lua"), true}}; };
+    links.open = [&](const TString& path) {
+        opened.push_back(path.toUtf8());
+        return openWorks;
+    };
+    setScriptMenuLinks(links);
+    const int token = 7;
+    TAnimationMenuLinks aniLinks;
+    aniLinks.listOf = [&token](const TString& path) {
+        if (path != TString("\\s\\gears.lua"))
+            return std::vector<TAnimationMenuEntry>();
+        return std::vector<TAnimationMenuEntry>{{TString(std::string("Sp\u00e4t"), true), &token, 1, true}, {TString("turn"), &token, 2, true}};
+    };
+    aniLinks.play = [&](const TAnimationMenuEntry& entry) {
+        played.push_back(entry.name.toUtf8() + "|" + std::to_string(entry.serial));
+        return true;
+    };
+    setAnimationMenuLinks(aniLinks);
+    TGlobalLocalMenu scripts(nullptr);
+    TGuiMenuBase* gears = scripts.child(2);
+    ASSERT_EQ(captions(gears), (std::vector<std::string>{"Reload script", "Open script", "--Animations", "Sp\u00e4t", "turn"}));
+    TGuiMenuBase* open = gears->child(1);
+    EXPECT_EQ(open->kind(), mkOpenScript);
+    EXPECT_EQ(open->getHint().toUtf8(), "Open the \"/s/gears.lua\" lua script using the system's default .lua handler.");
+    EXPECT_TRUE(open->closesMenu());
+    EXPECT_TRUE(open->execute(nullptr));
+    openWorks = false;
+    EXPECT_FALSE(open->execute(nullptr)) << "a failed start keeps the menu open";
+    EXPECT_EQ(opened, (std::vector<std::string>{"\\s\\gears.lua", "\\s\\gears.lua"}));
+    TGuiMenuBase* late = gears->child(3);
+    EXPECT_EQ(late->kind(), mkAnimationItem);
+    EXPECT_EQ(late->getHint().toUtf8(), "Play the \"Sp\u00e4t\" animation.");
+    EXPECT_TRUE(late->closesMenu());
+    EXPECT_TRUE(late->execute(nullptr));
+    EXPECT_EQ(played, (std::vector<std::string>{"Sp\u00e4t|1"}));
+    setAnimationMenuLinks(TAnimationMenuLinks());
+    setScriptMenuLinks(TScriptMenuLinks());
+}
+
+TEST_F(BinScriptMenus, ScriptMenusKeepNaturalOrderSurviveRebuildsAndCloseWhenTheirScriptGoes) {
+    std::vector<TScriptMenuEntry> listed = {{TString("\\s\\s10.lua"), true}, {TString("\\s\\s2.lua"), true},
+                                            {TString("\\s\\b.lua"), false}, {TString("\\s\\a.lua"), false}};
+    TScriptMenuLinks links;
+    links.list = [&listed] { return listed; };
+    setScriptMenuLinks(links);
+    struct NullCanvas : TModalCanvas {
+        void dropInput() override {}
+        void takeFocus() override {}
+        void requestRedraw(int) override {}
+    } canvas;
+    TEnvDialogLinks dialogs;
+    dialogs.canvas = &canvas;
+    env.setDialogLinks(dialogs);
+    env.resize(1280, 1024, false);
+    paneltest::FixedMetrics metrics;
+    menuText::setMetrics(&metrics);
+    {
+        TGlobalLocalMenu scripts(nullptr);
+        EXPECT_EQ(captions(&scripts),
+                  (std::vector<std::string>{"scriptMan_showConsole", "--Global", "s2", "s10", "--Local", "a", "b"}));
+        TGuiMenuBase* s10 = scripts.child(3);
+        TGuiMenuWindow* window = menuBar.openMenuAt(s10, 100, 900, true);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(s10->windows().size(), 1u);
+        // Another script comes: the menus that stay are the same objects, their windows open.
+        listed.push_back({TString("\\s\\s3.lua"), true});
+        postAs<TScriptNotification, TScriptNotice>(nkScriptEnvAdded);
+        EXPECT_EQ(captions(&scripts), (std::vector<std::string>{"scriptMan_showConsole", "--Global", "s2", "s3", "s10",
+                                                                "--Local", "a", "b"}));
+        EXPECT_EQ(scripts.child(4), s10);
+        EXPECT_EQ(s10->windows().size(), 1u);
+        // s10 goes: its window closes before its menu is deleted.
+        listed.erase(listed.begin());
+        postAs<TScriptNotification, TScriptNotice>(nkScriptEnvRemoved);
+        EXPECT_TRUE(s10->windows().empty());
+        EXPECT_EQ(captions(&scripts),
+                  (std::vector<std::string>{"scriptMan_showConsole", "--Global", "s2", "s3", "--Local", "a", "b"}));
+        menuBar.closeAllMenuWindows();
+        env.deleteClosedWindows();
+    }
+    menuText::setMetrics(nullptr);
     setScriptMenuLinks(TScriptMenuLinks());
 }
 

@@ -114,7 +114,18 @@ TEST_F(MainMenus, MainMenuTreeInItsOrderWithUnregisteredActionsShownDisabled) {
     TGuiMenuBase* session = main.sessionMenu;
     EXPECT_EQ(mainMenusCaption(session->child(0)), "Change current session");
     EXPECT_EQ(session->maxVisibleRows(), session->childCount());
-    EXPECT_EQ(mainMenusCaption(session->child(session->childCount() - 1)), "Session settings");
+    ASSERT_EQ(session->childCount(), 25);
+    EXPECT_EQ(mainMenusCaption(session->child(22)), "Session settings");
+    auto* model = static_cast<TModelMenu*>(session);
+    EXPECT_EQ(model->scriptingMenu, session->child(23));
+    EXPECT_EQ(model->animationMenu, session->child(24));
+    EXPECT_EQ(mainMenusCaption(model->scriptingMenu), "Scripting");
+    EXPECT_EQ(mainMenusCaptions(model->scriptingMenu),
+              (std::vector<std::string>{"scriptMan_showConsole", "scriptMan_curReload", "scriptMan_curOpen"}));
+    EXPECT_EQ(mainMenusCaption(model->animationMenu), "Animation");
+    EXPECT_EQ(mainMenusCaptions(model->animationMenu),
+              (std::vector<std::string>{"Select animation", "editSes_applyAniPosOri", "editWin_aniApplyCam", "--",
+                                        "editWin_aniOpenGLExport", "editWin_aniPovRayExport"}));
 
     // Edit: the Stepping menu with its Move to step submenu.
     auto* edit = static_cast<TEditMenu*>(main.editMenu);
@@ -351,6 +362,38 @@ TEST_F(MainMenus, StartPagePopsUpTheFileMenusExampleAndRecentSubmenusBesideThePo
         page.runEntry(-1, e);
         ASSERT_EQ(menuBar.menuWindows().size(), 2u);
         EXPECT_EQ(mainMenusCaption(menuBar.menuWindows()[1]->menu()), "Recent");
+    }
+    menuBar.closeAllMenuWindows();
+    env.deleteClosedWindows();
+    menuBar.setMainMenu(nullptr);
+    menuText::setMetrics(nullptr);
+}
+
+TEST_F(MainMenus, TheScriptingAndAnimationOpenActionsOpenTheSessionsSubmenus) {
+    struct NullCanvas : TModalCanvas {
+        void dropInput() override {}
+        void takeFocus() override {}
+        void requestRedraw(int) override {}
+    } canvas;
+    TEnvDialogLinks dialogs;
+    dialogs.canvas = &canvas;
+    env.setDialogLinks(dialogs);
+    env.resize(1280, 1024, false);
+    paneltest::FixedMetrics metrics;
+    menuText::setMetrics(&metrics);
+    menuBar.setMainMenu(std::make_unique<TMainMenu>());
+    const std::pair<int, const char*> groups[] = {{7, "modelScripting"}, {8, "modelAnimation"}};
+    for (const auto& [group, key] : groups) {
+        TAction* open = menuBar.openAction(group);
+        ASSERT_NE(open, nullptr);
+        TString name;
+        open->getName(name);
+        EXPECT_EQ(name.toUtf8(), key);
+        ASSERT_TRUE(open->execute(0)) << key;
+        ASSERT_FALSE(menuBar.menuWindows().empty());
+        auto* model = static_cast<TModelMenu*>(static_cast<TMainMenu*>(menuBar.mainMenu())->sessionMenu);
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(menuBar.menuWindows().back()->menu(), group == 7 ? model->scriptingMenu : model->animationMenu);
     }
     menuBar.closeAllMenuWindows();
     env.deleteClosedWindows();

@@ -10,9 +10,11 @@
 #include "edit/TEditActions.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
+#include "foundation/TStringList.h"
 #include "view/TAnimTimelineCtrl.h"
 #include "view/TEditWindowActions.h"
 #include "view/TEditorView.h"
+#include "script/TAnimation.h"
 #include "script/TAnimationManager.h"
 #include "script/TScriptManager.h"
 
@@ -107,9 +109,28 @@ TAnimationMenuLinks menuLinks() {
             TAnimation* a = m->at(i);
             const TEditManagerSession* owner = TAnimationManager::sessionOf(a);
             if (owner == session || !owner)
-                out.push_back({a->name(), a, a->serial()});
+                out.push_back({a->name(), a, a->serial(), owner == nullptr});
         }
         return out;
+    };
+    links.listOf = [](const TString& path) {
+        std::vector<TAnimationMenuEntry> out;
+        TAnimationManager* m = animationManager();
+        TScriptManager* scripts = scriptManager();
+        const int index = scripts ? scripts->indexOf(path) : -1;
+        if (!m || index < 0 || !scripts->envAt(index)->isOpen())
+            return out;
+        TStringList names(true, true, false);
+        m->listAnimationsOf(scripts->envAt(index), names);
+        for (int i = 0; i < names.count(); ++i) {
+            auto* a = static_cast<TAnimation*>(names.objectAt(i));
+            out.push_back({a->name(), a, a->serial(), TAnimationManager::sessionOf(a) == nullptr});
+        }
+        return out;
+    };
+    links.play = [](const TAnimationMenuEntry& entry) {
+        TAnimation* a = entryAnimation(entry);
+        return a && animationManager()->setCurrentAnimation(a, true);
     };
     links.isCurrent = [](const TAnimationMenuEntry& entry) {
         TAnimation* a = entryAnimation(entry);

@@ -81,6 +81,11 @@ void installScripting(TAppLifecycle& life, std::function<TLDFileWatcher*()> watc
                 const int at = index >= 0 && macros ? macros->indexOf(name, manager->envAt(index)) : -1;
                 return at >= 0 && macros->at(at)->runIfSet();
             };
+            links.open = [](const TString& path) {
+                TScriptManager* manager = scriptManager();
+                const int index = manager ? manager->indexOf(path) : -1;
+                return index >= 0 && manager->openEnvScript(manager->envAt(index));
+            };
             setScriptMenuLinks(links);
         },
         [] {
