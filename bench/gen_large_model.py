@@ -3,7 +3,7 @@
 
 gen_large_model.py --library <library.zip> --out <model.mpd> [--refs 30000] [--parts 550]
                    [--subfiles 150] [--seed 1234] [--tri-vertices N --line-vertices N]
-                   [--profile town]
+                   [--nested] [--profile town|real-town]
 
 The main model places each submodel once on a grid; every submodel holds an equal share of
 the part references, drawn from one pool of distinct library parts, in plausible colours
@@ -13,6 +13,15 @@ With --tri-vertices and --line-vertices the pool is chosen so that its prepared 
 about that many polygon and line vertices (the figures `zarvo_render_bench` prints as
 "prepared meshes"), estimated from the parts' geometry lines. --profile town is a town
 layout: 31,000 references to 551 parts, 2.66 M polygon and 2.38 M line vertices.
+
+With --nested the file is laid out as a whole collaborative town file is: the main model
+places districts, each district a share of the buildings (submodels of their own, each
+placed once) and props (small submodels: trees, lamps, cars) placed in many districts, and a
+few parts of its own; some references name a subpart with a backslash folder prefix
+("s\\..."), and legacy metas (STEP, WRITE, CLEAR, PAUSE) stand between the lines. --refs then
+counts the part references of the whole model with every placement of a submodel counted,
+--subfiles the submodels of every kind. --profile real-town is such a file: 31,271 references
+in 177 subfiles, with the town's parts and vertices.
 """
 import argparse
 import random
@@ -26,6 +35,23 @@ TURNS = [
     "-1 0 0 0 1 0 0 0 -1",
     "0 0 -1 0 1 0 1 0 0",
 ]
+
+
+def library_subparts(path):
+    """Subparts of parts/s, leaving out the obsolete and moved ones (they only point at
+    another file or at nothing)."""
+    with zipfile.ZipFile(path) as archive:
+        names = set()
+        for info in archive.infolist():
+            low = info.filename.replace("\\", "/").lower()
+            marker = low.find("parts/s/")
+            if marker < 0 or not low.endswith(".dat") or "/" in low[marker + len("parts/s/"):]:
+                continue
+            title = archive.read(info)[:200].decode("latin-1").splitlines()[0].lower()
+            if "obsolete" in title or "moved to" in title:
+                continue
+            names.add(info.filename.replace("\\", "/")[marker + len("parts/s/"):])
+    return sorted(names)
 
 
 def library_parts(path):
@@ -53,7 +79,21 @@ LINE_SHARE = 0.1795
 PROFILES = {
     "town": {"refs": 31000, "parts": 551, "subfiles": 150, "tri_vertices": 2660000,
              "line_vertices": 2380000},
+    "real-town": {"refs": 31271, "parts": 551, "subfiles": 177, "tri_vertices": 2660000,
+                  "line_vertices": 2380000, "nested": True},
 }
+
+# The nested layout: districts and props among the subfiles, parts of a prop, placements of
+# each prop, parts a district holds itself; every SUBPART_EVERY-th part line of a building
+# names a subpart ("s\\..."), every META_EVERY-th is followed by a legacy meta.
+DISTRICTS = 12
+PROPS = 25
+PROP_PARTS = 10
+PROP_PLACEMENTS = 6
+DISTRICT_PARTS = 5
+SUBPART_EVERY = 40
+META_EVERY = 60
+LEGACY_METAS = ["0 STEP", "0 WRITE checked", "0 CLEAR", "0 PAUSE"]
 
 
 class Geometry:
@@ -154,6 +194,7 @@ def main():
     parser.add_argument("--seed", type=int, default=1234)
     parser.add_argument("--tri-vertices", type=int, default=0)
     parser.add_argument("--line-vertices", type=int, default=0)
+    parser.add_argument("--nested", action="store_true")
     parser.add_argument("--profile", choices=sorted(PROFILES))
     args = parser.parse_args()
     if args.profile:
@@ -163,6 +204,10 @@ def main():
         parser.error("--tri-vertices and --line-vertices go together")
     if args.refs < 1 or args.parts < 1 or args.subfiles < 1:
         parser.error("--refs, --parts and --subfiles take positive numbers")
+    fixed = DISTRICTS * DISTRICT_PARTS + PROPS * PROP_PARTS * PROP_PLACEMENTS
+    if args.nested and (args.subfiles <= DISTRICTS + PROPS or args.refs <= fixed):
+        parser.error("--nested needs more than %d subfiles and %d references"
+                     % (DISTRICTS + PROPS, fixed))
 
     names = library_parts(args.library)
     if len(names) < args.parts:
@@ -183,6 +228,10 @@ def main():
     else:
         pool = rng.sample(names, args.parts)
         extra = [rng.choice(pool) for _ in range(max(0, args.refs - len(pool)))]
+
+    if args.nested:
+        write_nested(args, rng, pool + extra, library_subparts(args.library))
+        return
 
     per_sub = [args.refs // args.subfiles] * args.subfiles
     for i in range(args.refs % args.subfiles):
@@ -219,6 +268,72 @@ def main():
         f.write("\n".join(out) + "\n")
     print("wrote %s: %d references to %d distinct parts in %d subfiles"
           % (args.out, args.refs, len(set(order)), args.subfiles))
+
+
+def write_nested(args, rng, order, subparts):
+    """The nested town layout (see the module's text)."""
+    buildings = args.subfiles - DISTRICTS - PROPS
+    own = args.refs - DISTRICTS * DISTRICT_PARTS - PROPS * PROP_PARTS * PROP_PLACEMENTS
+    per_building = [own // buildings] * buildings
+    for i in range(own % buildings):
+        per_building[i] += 1
+    # Every pool part is used at least once: the pool comes first.
+    pool, extra = order[:args.parts], order[args.parts:]
+    rng.shuffle(pool)
+    rng.shuffle(extra)
+    parts = iter(pool + extra)
+    lines_written = [0]
+
+    def part_line(out, x, y, z, building):
+        lines_written[0] += 1
+        name = next(parts)
+        if building and subparts and lines_written[0] % SUBPART_EVERY == 0:
+            name = "s\\" + rng.choice(subparts)
+        out.append("1 %d %d %d %d %s %s" % (rng.choice(COLOURS), x, y, z, rng.choice(TURNS), name))
+        if lines_written[0] % META_EVERY == 0:
+            out.append(rng.choice(LEGACY_METAS))
+
+    def header(out, name, title):
+        out.append("0 NOFILE")
+        out.append("0 FILE %s" % name)
+        out.append("0 %s" % title)
+        out.append("0 Name: %s" % name)
+        out.append("0 Author: gen_large_model.py")
+
+    districts = [[] for _ in range(DISTRICTS)]
+    for b in range(buildings):
+        districts[b % DISTRICTS].append("building%03d.ldr" % b)
+    for p in range(PROPS):
+        for d in rng.sample(range(DISTRICTS), PROP_PLACEMENTS):
+            districts[d].append("prop%02d.ldr" % p)
+
+    out = ["0 FILE main.ldr", "0 Generated town", "0 Name: main.ldr", "0 Author: gen_large_model.py"]
+    side = int(DISTRICTS ** 0.5) + 1
+    for d in range(DISTRICTS):
+        out.append("1 16 %d 0 %d 1 0 0 0 1 0 0 0 1 district%02d.ldr"
+                   % ((d % side) * 4000, (d // side) * 4000, d))
+    for d in range(DISTRICTS):
+        header(out, "district%02d.ldr" % d, "District %d" % d)
+        for i in range(DISTRICT_PARTS):
+            part_line(out, i * 80, 0, -200, False)
+        row = int(len(districts[d]) ** 0.5) + 1
+        for i, name in enumerate(districts[d]):
+            out.append("1 16 %d 0 %d %s %s"
+                       % ((i % row) * 800, (i // row) * 800, rng.choice(TURNS), name))
+    for p in range(PROPS):
+        header(out, "prop%02d.ldr" % p, "Prop %d" % p)
+        for i in range(PROP_PARTS):
+            part_line(out, (i % 3) * 20, -24 * (i // 3), 0, False)
+    for b in range(buildings):
+        header(out, "building%03d.ldr" % b, "Building %d" % b)
+        row = int(per_building[b] ** 0.5) + 1
+        for i in range(per_building[b]):
+            part_line(out, (i % row) * 40, -24 * rng.randrange(4), (i // row) * 40, True)
+    out.append("0 NOFILE")
+    with open(args.out, "w", newline="\r\n") as f:
+        f.write("\n".join(out) + "\n")
+    print("wrote %s: %d references (submodel placements counted) in %d subfiles: %d districts, "
+          "%d props, %d buildings" % (args.out, args.refs, args.subfiles, DISTRICTS, PROPS, buildings))
 
 
 if __name__ == "__main__":
