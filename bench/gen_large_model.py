@@ -20,8 +20,9 @@ placed once) and props (small submodels: trees, lamps, cars) placed in many dist
 few parts of its own; some references name a subpart with a backslash folder prefix
 ("s\\..."), and legacy metas (STEP, WRITE, CLEAR, PAUSE) stand between the lines. --refs then
 counts the part references of the whole model with every placement of a submodel counted,
---subfiles the submodels of every kind. --profile real-town is such a file: 31,271 references
-in 177 subfiles, with the town's parts and vertices.
+--subfiles the submodels of every kind; obsolete and moved library files are left out.
+--profile real-town is such a file: 31,271 references to 551 parts in 177 subfiles, whose
+prepared meshes hold about 150,000 polygon and 135,000 line vertices.
 """
 import argparse
 import random
@@ -37,9 +38,15 @@ TURNS = [
 ]
 
 
+def in_use(archive, info):
+    """Not an obsolete or moved file (those only point at another file or at nothing)."""
+    lines = archive.read(info)[:200].decode("latin-1").splitlines()
+    title = lines[0].lower() if lines else ""
+    return "obsolete" not in title and "moved to" not in title
+
+
 def library_subparts(path):
-    """Subparts of parts/s, leaving out the obsolete and moved ones (they only point at
-    another file or at nothing)."""
+    """Subparts of parts/s that are in use."""
     with zipfile.ZipFile(path) as archive:
         names = set()
         for info in archive.infolist():
@@ -47,11 +54,22 @@ def library_subparts(path):
             marker = low.find("parts/s/")
             if marker < 0 or not low.endswith(".dat") or "/" in low[marker + len("parts/s/"):]:
                 continue
-            title = archive.read(info)[:200].decode("latin-1").splitlines()[0].lower()
-            if "obsolete" in title or "moved to" in title:
-                continue
-            names.add(info.filename.replace("\\", "/")[marker + len("parts/s/"):])
+            if in_use(archive, info):
+                names.add(info.filename.replace("\\", "/")[marker + len("parts/s/"):])
     return sorted(names)
+
+
+def parts_in_use(path, names):
+    """The names whose files are in use."""
+    wanted = set(n.lower() for n in names)
+    keep = set()
+    with zipfile.ZipFile(path) as archive:
+        for info in archive.infolist():
+            low = info.filename.replace("\\", "/").lower()
+            marker = low.find("parts/")
+            if marker >= 0 and low[marker + len("parts/"):] in wanted and in_use(archive, info):
+                keep.add(low[marker + len("parts/"):])
+    return [n for n in names if n.lower() in keep]
 
 
 def library_parts(path):
@@ -79,8 +97,9 @@ LINE_SHARE = 0.1795
 PROFILES = {
     "town": {"refs": 31000, "parts": 551, "subfiles": 150, "tri_vertices": 2660000,
              "line_vertices": 2380000},
-    "real-town": {"refs": 31271, "parts": 551, "subfiles": 177, "tri_vertices": 2660000,
-                  "line_vertices": 2380000, "nested": True},
+    # LeoCAD needs about 0.54 GB for it, near what it needs for a real town file of that size.
+    "real-town": {"refs": 31271, "parts": 551, "subfiles": 177, "tri_vertices": 150000,
+                  "line_vertices": 135000, "nested": True},
 }
 
 # The nested layout: districts and props among the subfiles, parts of a prop, placements of
@@ -210,6 +229,8 @@ def main():
                      % (DISTRICTS + PROPS, fixed))
 
     names = library_parts(args.library)
+    if args.nested:
+        names = parts_in_use(args.library, names)
     if len(names) < args.parts:
         sys.exit("the library holds only %d parts" % len(names))
     rng = random.Random(args.seed)
