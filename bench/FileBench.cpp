@@ -108,6 +108,23 @@ int runFileCases(const std::string& library, const std::string& model) {
             session.undo();
         }
 
+        // paste-place: the part lines repeated to 232,560, pasted at the insertion point to be
+        // placed by the user, then the placement finished (one undo entry).
+        if (!lines.empty()) {
+            std::vector<TLDLineBase*> repeated;
+            while (repeated.size() < 232560)
+                repeated.push_back(lines[repeated.size() % lines.size()]);
+            TEditManagerSession session(top);
+            const bool placing = session.pasteText(editclip::joinLines(repeated), nullptr);
+            start = Clock::now();
+            const bool finished = placing && session.finishPastePlacement(false);
+            std::printf("paste-place ms %.2f\n", msSince(start));
+            std::printf("paste-place lines %zu placing %d finished %d\n", repeated.size(), int(placing), int(finished));
+            if (!finished)
+                result = 1;
+            session.undo();
+        }
+
         // save: one line moved, then the whole file written to a temporary folder.
         const std::filesystem::path folder =
             std::filesystem::temp_directory_path() / ("zarvo_file_bench_" + std::to_string(::getpid()));
