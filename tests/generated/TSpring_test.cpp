@@ -235,12 +235,11 @@ TEST(SpringGeometry, HugeSpringsStayWithinTheMeshAndContentBudgets) {
     struct Case {
         const char* keys;
         double windings;
-        bool drawLowered;
         bool contentFits;  // some coil is written (else it is refused at once)
     } cases[] = {
-        {" [cRes=256] [wRes=256] [cResLD=256] [wResLD=256]", 1000, true, true},
-        {"", 10000, false, false},
-        {" [wRes=256] [wResLD=256]", 200, false, true},
+        {" [cRes=256] [wRes=256] [cResLD=256] [wResLD=256]", 1000, true},
+        {"", 10000, false},
+        {" [wRes=256] [wResLD=256]", 200, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.keys) + " " + std::to_string(c.windings));
@@ -253,7 +252,7 @@ TEST(SpringGeometry, HugeSpringsStayWithinTheMeshAndContentBudgets) {
         EXPECT_GT(counts.quads, 0);
         EXPECT_LE(counts.quads, TSpring::kMaxDrawQuads);
         EXPECT_TRUE(Fixture::prep(s));
-        EXPECT_EQ(log.contains("its coil resolution is lowered to"), c.drawLowered) << log.dump();
+        EXPECT_TRUE(log.contains("its coil resolution is lowered to")) << log.dump();
         log.clear();
         g->regenerate(defaultLog());
         EXPECT_LE(int64_t(s->lineCount()), 3 * TSpring::kMaxContentQuads + 100);

@@ -339,12 +339,14 @@ void TPath::calcSegmentFrame(const TPathSegment& segment, double& runningDistanc
     runningDistance += segment.endDistance - segment.startDistance;
     if (frames.empty())
         return;
+    // The first frame from the second on that is not before r (the last when none).
     size_t k = frames.size() - 1;
-    for (size_t i = 1; i < frames.size(); ++i)
-        if (!(frameDistances[i] < r)) {
-            k = i;
-            break;
-        }
+    if (frames.size() > 1) {
+        const auto first = frameDistances.begin() + 1, last = frameDistances.begin() + std::ptrdiff_t(frames.size());
+        const auto at = std::lower_bound(first, last, r);
+        if (at != last)
+            k = size_t(at - frameDistances.begin());
+    }
     const TMatrix& f0 = frames[k > 0 ? k - 1 : 0];
     const TMatrix& f1 = frames[k];
     const double d0 = frameDistances[k > 0 ? k - 1 : 0], d1 = frameDistances[k];

@@ -85,11 +85,11 @@ public:
 
 class TPath {
 public:
-    static constexpr size_t kMaxPoints = 1000000;
+    static constexpr size_t kMaxPoints = 200000;
     static constexpr size_t kMaxSegments = 100000;
     // The donor primitives all segments together may place (a mesh budget): the segments
     // beyond are left uncovered.
-    static constexpr int64_t kMaxSkinPrimitives = 2000000;
+    static constexpr int64_t kMaxSkinPrimitives = 1000000;
 
     // Empties points, frames, groups and segments; the lengths become 0.
     void reset();

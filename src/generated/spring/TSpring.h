@@ -47,7 +47,7 @@ public:
     static constexpr int64_t kMaxSteps = 1000000;
     // At most this many coil steps times wire steps (quads) in the drawing mesh, and in the
     // generated LDraw content (about three lines a quad): both resolutions are lowered to fit.
-    static constexpr int64_t kMaxDrawQuads = 2000000;
+    static constexpr int64_t kMaxDrawQuads = 400000;
     static constexpr int64_t kMaxContentQuads = 60000;
 
     // Everything but the meshes; the result is in valid.
