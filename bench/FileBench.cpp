@@ -20,6 +20,7 @@
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "render/TSubFileRenderPrep.h"
 
 namespace {
 
@@ -68,9 +69,13 @@ int runFileCases(const std::string& library, const std::string& model) {
     int result = 0;
     {
         std::error_code ec;
+        TRenderPrepLink preparer;  // the mesh dump's; outlives the manager
         TLDrawManager manager;
         TLibraryInstall installed(manager);
         addOfficialLibrary(manager, library);
+        TLDManagerLinks links;
+        links.preparer = &preparer;
+        manager.setLinks(links);
         manager.init();
         TLDSubFile* top = manager.loadFileByPath(internalPath(model, false), true, nullptr);
         if (!top) {
@@ -123,6 +128,20 @@ int runFileCases(const std::string& library, const std::string& model) {
             if (!finished)
                 result = 1;
             session.undo();
+        }
+
+        // mesh-dump: the model's tree written as a JSON mesh dump (a ".jld" Save as).
+        {
+            const std::filesystem::path dump =
+                std::filesystem::temp_directory_path() / ("zarvo_file_bench_" + std::to_string(::getpid()) + ".jld");
+            TString reason;
+            start = Clock::now();
+            const bool dumped = manager.writeMeshJson(top, internalPath(dump.string(), false), reason);
+            std::printf("mesh-dump ms %.2f\n", msSince(start));
+            std::printf("mesh-dump written %d bytes %lld%s%s\n", int(dumped),
+                        static_cast<long long>(std::filesystem::file_size(dump, ec)), reason.isEmpty() ? "" : " refused: ",
+                        reason.toUtf8().c_str());
+            std::filesystem::remove(dump, ec);
         }
 
         // save: one line moved, then the whole file written to a temporary folder.
