@@ -338,8 +338,14 @@ TEST(TSubFileRenderPrep, MeshDumpLimitCountsWhatTheDumpWrites) {
                                "(setting \"vpmPotVCntLimit\"); nothing was written.");
     EXPECT_FALSE(std::ifstream(dir.file("n.jld")).good());
 
-    EXPECT_TRUE(link.writeMeshJson(bare, settings, TString(zplat::fromNativePath(dir.file("b.jld")), true), reason));
-    std::ifstream in(dir.file("b.jld"), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
-              "{\r\n\"vertex\": [\r\n\r\n]\r\n, \"index\": [\r\n\r\n]\r\n, \"mesh\": [\r\n]\r\n}\r\n");
+    TLDSubFile* empty = docs.part("\\models\\empty.ldr", "0 Nothing to draw\n");
+    empty->setLevel(0, true);
+    for (TLDSubFile* model : {bare, empty}) {
+        SCOPED_TRACE(model->subFileName().toUtf8());
+        EXPECT_TRUE(link.writeMeshJson(model, settings, TString(zplat::fromNativePath(dir.file("b.jld")), true), reason));
+        EXPECT_TRUE(reason.isEmpty());
+        std::ifstream in(dir.file("b.jld"), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+                  "{\r\n\"vertex\": [\r\n\r\n]\r\n, \"index\": [\r\n\r\n]\r\n, \"mesh\": [\r\n]\r\n}\r\n");
+    }
 }
