@@ -546,8 +546,8 @@ int waitForModelMeshes(TLDrawManager& manager, TLDSubFile* top) {
         manager.waitIdle();
         manager.processResults();
         const int now = pending();
-        if (now >= left && !manager.pool().isBusy())
-            return now;  // nothing is working on them: waiting longer would hang
+        if (now >= left)
+            return now;  // a whole wait brought none of them: waiting longer would hang
         left = now;
     }
     return 0;
