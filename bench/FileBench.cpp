@@ -20,6 +20,7 @@
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "render/TSubFileRenderPrep.h"
 
 namespace {
 
@@ -68,9 +69,13 @@ int runFileCases(const std::string& library, const std::string& model) {
     int result = 0;
     {
         std::error_code ec;
+        TRenderPrepLink preparer;  // the mesh dump's; outlives the manager
         TLDrawManager manager;
         TLibraryInstall installed(manager);
         addOfficialLibrary(manager, library);
+        TLDManagerLinks links;
+        links.preparer = &preparer;
+        manager.setLinks(links);
         manager.init();
         TLDSubFile* top = manager.loadFileByPath(internalPath(model, false), true, nullptr);
         if (!top) {
@@ -106,6 +111,37 @@ int runFileCases(const std::string& library, const std::string& model) {
             if (!pasted)
                 result = 1;
             session.undo();
+        }
+
+        // paste-place: the part lines repeated to 232,560, pasted at the insertion point to be
+        // placed by the user, then the placement finished (one undo entry).
+        if (!lines.empty()) {
+            std::vector<TLDLineBase*> repeated;
+            while (repeated.size() < 232560)
+                repeated.push_back(lines[repeated.size() % lines.size()]);
+            TEditManagerSession session(top);
+            const bool placing = session.pasteText(editclip::joinLines(repeated), nullptr);
+            start = Clock::now();
+            const bool finished = placing && session.finishPastePlacement(false);
+            std::printf("paste-place ms %.2f\n", msSince(start));
+            std::printf("paste-place lines %zu placing %d finished %d\n", repeated.size(), int(placing), int(finished));
+            if (!finished)
+                result = 1;
+            session.undo();
+        }
+
+        // mesh-dump: the model's tree written as a JSON mesh dump (a ".jld" Save as).
+        {
+            const std::filesystem::path dump =
+                std::filesystem::temp_directory_path() / ("zarvo_file_bench_" + std::to_string(::getpid()) + ".jld");
+            TString reason;
+            start = Clock::now();
+            const bool dumped = manager.writeMeshJson(top, internalPath(dump.string(), false), reason);
+            std::printf("mesh-dump ms %.2f\n", msSince(start));
+            std::printf("mesh-dump written %d bytes %lld%s%s\n", int(dumped),
+                        static_cast<long long>(std::filesystem::file_size(dump, ec)), reason.isEmpty() ? "" : " refused: ",
+                        reason.toUtf8().c_str());
+            std::filesystem::remove(dump, ec);
         }
 
         // save: one line moved, then the whole file written to a temporary folder.

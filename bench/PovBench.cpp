@@ -64,6 +64,7 @@ int runExportCases(TLDrawManager& manager, TLDSubFile* top, const std::string& p
     povLinks.mainColor = [&manager] { return manager.getCurMainColor(); };
     povLinks.confirm = [](const TString&, const TString&) { return true; };
     povLinks.clock = [] { return std::time(nullptr); };
+    povLinks.prepareMeshes = [&manager](TLDSubFile* t) { waitForModelMeshes(manager, t); };
     int result = 0;
     {
         TPovExportOptions options;

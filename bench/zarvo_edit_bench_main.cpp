@@ -1,11 +1,13 @@
-// zarvo_edit_bench --library <folder or .zip> [--snap-only [--list-bare] | --pov-only | --hover-only | --ani-only] <model file>
+// zarvo_edit_bench --library <folder or .zip> [--snap-only [--list-bare] | --pov-only | --hover-only | --ani-only |
+//                   --file-only] <model file>
 // zarvo_edit_bench --library <folder or .zip> --pbin-only [<model file>]
 // zarvo_edit_bench --library <folder or .zip> --hose-only
 // --snap-only runs the snapping cases alone; --list-bare also names the parts without snap points;
 // --pov-only runs the POV-Ray case alone; --ani-only runs the animation case alone;
 // --hover-only runs the hover cases alone; --pbin-only runs the part bin cases alone (with a
 // model, pbin-overview on it too); --cbin-only
-// runs the colour bin case alone; --hose-only runs the path part cases alone. "cleanup-detect"
+// runs the colour bin case alone; --hose-only runs the path part cases alone; --file-only runs
+// the clipboard, save and mesh dump cases alone. "cleanup-detect"
 // times the clean-up dialog's Detect on the model and on a generated MPD of 2,000 subfiles.
 // Edits the model in one session and prints one line per case, "<case> ms <t>", then the
 // history's size after 1,000 committed moves of everything; the part bin cases print their
@@ -90,7 +92,8 @@ void timed(const char* name, F&& f) {
 int main(int argc, char** argv) {
     std::string library;
     std::string model;
-    bool snapOnly = false, listBare = false, povOnly = false, pbinOnly = false, hoseOnly = false, aniOnly = false, hoverOnly = false;
+    bool snapOnly = false, listBare = false, povOnly = false, pbinOnly = false, hoseOnly = false, aniOnly = false, hoverOnly = false,
+         fileOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--library" && i + 1 < argc)
@@ -109,6 +112,8 @@ int main(int argc, char** argv) {
             aniOnly = true;
         else if (arg == "--hover-only")
             hoverOnly = true;
+        else if (arg == "--file-only")
+            fileOnly = true;
         else if (arg == "--cbin-only")
             return runColorBinCases();
         else if (!arg.empty() && arg[0] == '-')
@@ -145,6 +150,8 @@ int main(int argc, char** argv) {
         return runPovCases(library, model, ZARVO_POV_CFG_DIR);
     if (aniOnly)
         return runAniCases(library, model);
+    if (fileOnly)
+        return runFileCases(library, model);
     EditBench bench;
     std::string error;
     if (!bench.load(library, model, error)) {

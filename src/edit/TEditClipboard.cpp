@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/TEnvironmentManager.h"
@@ -422,9 +423,10 @@ bool TEditManagerSession::finishPastePlacement(bool cancel) {
         selection()->clear(srRemovedFew);
     } else {
         std::vector<TLDLineBase*> added;
+        std::unordered_set<TLDLineBase*> seen;
+        seen.reserve(size_t(group->count()));
         for (int i = 0; i < group->count(); ++i)
-            if (TLDLineBase* line = group->itemAt(i)->getTarget();
-                line && std::find(added.begin(), added.end(), line) == added.end())
+            if (TLDLineBase* line = group->itemAt(i)->getTarget(); line && seen.insert(line).second)
                 added.push_back(line);
         pushAppliedChange(std::move(group));
         postLinesUsed(added);

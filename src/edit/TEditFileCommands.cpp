@@ -7,6 +7,7 @@
 #include "edit/TEditManager.h"
 #include "edit/TGroupLayers.h"
 #include "edit/TEditManagerSession.h"
+#include "foundation/TShownPath.h"
 #include "foundation/platform/FileSys.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "ldraw/model/TLDChangeHook.h"
@@ -88,11 +89,15 @@ bool TEditFileCommands::askName(TLDFile* file, bool& cancelled) {
         // its own name and file.
         if (path.fileExt(1) == TString("JLD")) {
             TEditDocSource* source = manager_.docSource();
-            if (!source || !source->writeMeshJson(file->mainSubFile(), path)) {
-                TString text("Could not create or write \"%s\"");
-                TString left, right;
-                text.splitAt(TString("%s"), left, right);
-                message(left + path + right);
+            TString reason;
+            if (!source || !source->writeMeshJson(file->mainSubFile(), path, reason)) {
+                if (reason.isEmpty()) {
+                    TString text("Could not create or write \"%s\"");
+                    TString left, right;
+                    text.splitAt(TString("%s"), left, right);
+                    reason = left + TString(shownPath(path), true) + right;
+                }
+                message(reason);
             }
             cancelled = true;
             return false;

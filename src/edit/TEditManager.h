@@ -72,10 +72,12 @@ public:
     virtual bool loadingBusy() { return false; }
     // The library's "reportMissing" setting: a session reports its missing files by itself.
     virtual bool reportMissing() { return false; }
-    // The subfile's render mesh written as a JSON mesh dump; false when nothing was written.
-    virtual bool writeMeshJson(TLDSubFile* subFile, const TString& fileName) {
+    // The subfile's render mesh written as a JSON mesh dump; false when nothing was written,
+    // with a refusal's reason for the user in reason (empty: the file could not be written).
+    virtual bool writeMeshJson(TLDSubFile* subFile, const TString& fileName, TString& reason) {
         (void)subFile;
         (void)fileName;
+        (void)reason;
         return false;
     }
 };

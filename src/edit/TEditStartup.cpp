@@ -58,8 +58,8 @@ public:
     void exchangeSettings(TIniFile& cfg, bool load, bool firstRun) override { manager->configIO(cfg, load, firstRun); }
 
     TLDSubFile* findLoadedSubFile(const TString& nameOrPath) override { return library_.findOpenSubFile(nameOrPath); }
-    bool writeMeshJson(TLDSubFile* subFile, const TString& fileName) override {
-        return library_.writeMeshJson(subFile, fileName);
+    bool writeMeshJson(TLDSubFile* subFile, const TString& fileName, TString& reason) override {
+        return library_.writeMeshJson(subFile, fileName, reason);
     }
     TLDSubFile* openDocument(const TString& path) override { return library_.loadFileByPath(path, false, nullptr); }
     void waitPrepIdle() override { library_.waitIdle(); }

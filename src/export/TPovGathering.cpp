@@ -80,6 +80,8 @@ bool TPovRayExporter::exportModel(TEditorView* view, TString& error, int frames,
     fps = framesPerSecond;
     view_ = view;
     rootSubfile_ = view->getCurSubFile();
+    if (links_.prepareMeshes)
+        links_.prepareMeshes(rootSubfile_);
     TEditManagerSession* session = view->session();
     refreshSessionState(session, stepLimit, hiddenStamp);
 

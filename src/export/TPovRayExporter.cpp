@@ -18,6 +18,7 @@
 #include "ldraw/library/TLDZipLibrary.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "ldraw/model/TLDServices.h"
+#include "render/TSubFileRenderPrep.h"
 
 TPovExportLinks TPovExportLinks::program() {
     TPovExportLinks links;
@@ -29,6 +30,12 @@ TPovExportLinks TPovExportLinks::program() {
     links.mainColor = []() -> TLDrawColor* {
         TLDLibraryLink* lib = ldservices::library();
         return lib ? lib->getCurMainColor() : nullptr;
+    };
+    links.prepareMeshes = [](TLDSubFile* top) {
+        if (auto* manager = dynamic_cast<TLDrawManager*>(ldservices::library()))
+            if (const int left = waitForModelMeshes(*manager, top); left > 0)
+                logMessage(defaultLog(), logLevelWarning,
+                           "POV-Ray export: %i part meshes were not prepared, their bounds are left out.", left);
     };
     return links;
 }

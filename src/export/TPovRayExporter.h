@@ -54,9 +54,12 @@ struct TPovExportLinks {
     std::function<std::time_t()> clock;
     TString povCfgDir;
     std::function<TLDrawColor*()> mainColor;
+    // Before anything is gathered: the meshes the model's tree draws with are prepared (the
+    // bounds and the mesh2 objects read them); null waits for nothing.
+    std::function<void(TLDSubFile* top)> prepareMeshes;
 
     // The program's: the environment manager's question, the system clock, the environment's
-    // folder and the library's current main colour.
+    // folder, the library's current main colour and a wait for the loading workers.
     static TPovExportLinks program();
 };
 

@@ -374,15 +374,14 @@ void TContentGenerator::regenerate(TLogSink* log) {
         settings->contentType = type;
         settings->markChanged();
     }
-    // The file type line of the header: the generated block carries its own.
+    // The file type lines of the header, all at once (a second one would go at the next
+    // regeneration): the generated block carries its own.
     const TLDLineBase* gen = generatedMeta();
     const int genIndex = gen ? gen->getIndex() : owner->lineCount();
     for (int i = 0; i < genIndex; ++i) {
         TLDLineBase* line = owner->lineAt(i);
-        if (line && line->getTextState() == tsParsed && line->getLineKind() == lkFileType) {
+        if (line && line->getTextState() == tsParsed && line->getLineKind() == lkFileType)
             line->setSuppressed(true, false, true);
-            break;
-        }
     }
     int mode = settings ? settings->fallBackMode : 0;
     if (mode == 0)

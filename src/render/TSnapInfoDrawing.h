@@ -13,6 +13,7 @@
 
 #include "foundation/TMatrix.h"
 #include "foundation/TVector.h"
+#include "ldraw/meta/TSnapMetaLine.h"
 
 class TLDLineBase;
 class TLDSubFileRenderHelper;
@@ -64,8 +65,9 @@ void buildSnapInfoDrawing(const TLDSubFileRenderHelper& helper, bool showSnapInf
 // A parsed snap meta that places snap points (SNAP_CYL, SNAP_CLP, SNAP_FGR, SNAP_GEN, SNAP_INCL):
 // the editing views draw and pick those of the session's own subfile.
 bool isPlacedSnapMeta(const TLDLineBase& line);
-// An include meta's preview holds at most this many lines; the rest is cut with a warning.
-inline constexpr int maxSnapPreviewLines = 200000;
+// A snap meta's preview (an include meta's too) holds at most this many lines; the rest is cut
+// with a warning.
+inline constexpr int maxSnapPreviewLines = TSnapMetaLineBase::maxPreviewLines;
 // Appends the meta's preview lines (an include meta: those of the snap metas it includes, on
 // its grid, built once and again only when the meta, an included snap meta or the colours change) at the meta's placement, the whole in the space of at; with a highlight colour the
 // second group of each preview takes it. The number of lines appended (0 for other lines).

@@ -476,7 +476,9 @@ bool TRenderPrepLink::prepData(TLDSubFile* subFile, const TLDrawSettings& settin
     return prepSubFileData(subFile, meshSettingsFrom(settings, textures_ ? textures_ : &library));
 }
 
-bool TRenderPrepLink::writeMeshJson(TLDSubFile* subFile, const TLDrawSettings& settings, const TString& fileName) {
+bool TRenderPrepLink::writeMeshJson(TLDSubFile* subFile, const TLDrawSettings& settings, const TString& fileName,
+                                    TString& reason) {
+    reason.clear();
     if (!subFile)
         return false;
     // The prepared mesh of a part or generated content; a model's tree in one mesh of its own.
@@ -485,15 +487,70 @@ bool TRenderPrepLink::writeMeshJson(TLDSubFile* subFile, const TLDrawSettings& s
             return prepared->writeJson(fileName);
     static const TLibraryTextureInfo library;
     TLogContext log("mesh dump", shownPath(subFile->subFilePath()));
-    TRenderMesh mesh(subFile, subFile->bfcCertify() != 0, false,
-                     meshSettingsFrom(settings, textures_ ? textures_ : &library));
+    TRenderMeshSettings meshSettings = meshSettingsFrom(settings, textures_ ? textures_ : &library);
     TGeometryCount counts;
     countGeometry(subFile, counts);
-    if (!mesh.beginPrep(counts.triangles, counts.quads, counts.lines, counts.conLines, true, &log))
+    // The limit counts what the dump holds: the polygons' corners (lines are not written).
+    const int64_t written = counts.triangles * 3 + counts.quads * 4;
+    if (meshSettings.vpmPotVCntLimit > 0 && written > meshSettings.vpmPotVCntLimit) {
+        const std::string text = "The mesh dump of \"" + shownPath(subFile->subFilePath()) + "\" would hold " +
+                                 std::to_string(written) + " vertices, more than the limit of " +
+                                 std::to_string(meshSettings.vpmPotVCntLimit) +
+                                 " (setting \"vpmPotVCntLimit\"); nothing was written.";
+        logText(&log, logLevelWarning, text);
+        reason = TString(text, true);
         return false;
+    }
+    meshSettings.vpmPotVCntLimit = 0;
+    TRenderMesh mesh(subFile, subFile->bfcCertify() != 0, false, meshSettings);
+    if (!mesh.beginPrep(counts.triangles, counts.quads, counts.lines, counts.conLines, false, &log)) {
+        reason = TString("There is not enough memory for the mesh dump; nothing was written.");
+        return false;
+    }
     TLDCullingWalk culling(subFile, &log);
     addToRenderMesh(mesh, subFile, culling, &log);
     return mesh.finishPrep() && mesh.writeJson(fileName);
+}
+
+int waitForModelMeshes(TLDrawManager& manager, TLDSubFile* top) {
+    if (!top)
+        return 0;
+    std::vector<TLDSubFile*> meshes, stack{top};
+    std::unordered_set<TLDSubFile*> seen{top};
+    while (!stack.empty()) {
+        TLDSubFile* s = stack.back();
+        stack.pop_back();
+        for (int i = 0; i < s->lineCount(); ++i) {
+            TLDLineBase* line = s->lineAt(i);
+            TLDSubFile* t = line ? line->getRefSubFile() : nullptr;
+            if (!t || !seen.insert(t).second)
+                continue;
+            if (t->isMeshLevel() || t->generator())
+                meshes.push_back(t);
+            else
+                stack.push_back(t);
+        }
+    }
+    auto pending = [&meshes] {
+        int n = 0;
+        for (TLDSubFile* m : meshes)
+            n += m->loadState() == lsLoading || m->loadState() == lsNeedsPrep || m->loadState() == lsInPrep;
+        return n;
+    };
+    for (TLDSubFile* m : meshes)
+        if (m->loadState() == lsNeedsPrep)
+            manager.requestPrep(m);
+    int left = pending();
+    while (left > 0) {
+        manager.processResults();
+        manager.waitIdle();
+        manager.processResults();
+        const int now = pending();
+        if (now >= left)
+            return now;  // a whole wait brought none of them: waiting longer would hang
+        left = now;
+    }
+    return 0;
 }
 
 int prepareModelMeshes(TLDrawManager& manager, TLDSubFile* top) {

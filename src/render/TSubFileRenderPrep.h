@@ -81,6 +81,11 @@ bool prepSubFileData(TLDSubFile* subFile, const TRenderMeshSettings& settings);
 // subfiles prepared.
 int prepareModelMeshes(TLDrawManager& manager, TLDSubFile* top);
 
+// GUI thread: waits, taking the workers' results in, until every mesh the model's tree draws
+// with (its parts and generated parts) is prepared; one still waiting is asked for first. The
+// levels stay as loaded. Answers the number left unprepared (no worker took them).
+int waitForModelMeshes(TLDrawManager& manager, TLDSubFile* top);
+
 // The used part of the library's textures: how far the picture reaches into the texture the
 // renderer makes for it under the published driver limits (padded to powers of two).
 class TLibraryTextureInfo : public TRenderTextureInfo {
@@ -93,7 +98,10 @@ class TRenderPrepLink : public TLDPrepLink {
 public:
     explicit TRenderPrepLink(const TRenderTextureInfo* textures = nullptr) : textures_(textures) {}
     bool prepData(TLDSubFile* subFile, const TLDrawSettings& settings) override;
-    bool writeMeshJson(TLDSubFile* subFile, const TLDrawSettings& settings, const TString& fileName) override;
+    // A model's tree is refused (with the reason) when the dump would hold more vertices than
+    // "vpmPotVCntLimit"; a model without polygons gives an empty dump.
+    bool writeMeshJson(TLDSubFile* subFile, const TLDrawSettings& settings, const TString& fileName,
+                       TString& reason) override;
 
 private:
     const TRenderTextureInfo* textures_;

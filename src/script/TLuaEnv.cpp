@@ -13,6 +13,7 @@
 #include "edit/TEditManagerSession.h"
 #include "foundation/TDirScanner.h"
 #include "foundation/TLogManager.h"
+#include "foundation/TStopRequest.h"
 #include "foundation/platform/FileSys.h"
 #include "foundation/platform/PlatformTag.h"
 #include "ldraw/library/TFileChangeNotification.h"
@@ -21,6 +22,7 @@
 #include "ldraw/model/TLDSubFile.h"
 #include "script/TLuaDialog.h"
 #include "script/TLuaMatrix.h"
+#include "script/TLuaPattern.h"
 #include "script/TLuaVector.h"
 #include "script/TScriptConsole.h"
 #include "script/TScriptReloadRequest.h"
@@ -39,7 +41,15 @@ RunFrame current;
 // Lua code seen while nothing is timed: since when (steady clock), -1 none yet.
 int64_t untimedSince = -1;
 
-void countHook(lua_State* L, lua_Debug*) {
+void countHook(lua_State* L, lua_Debug*);
+
+// Raises the time-limit error when the run (or untimed code) is over its limit, and stops any
+// script once the program is ending. The count hook and the pattern matcher call it.
+void enforceRunLimits(lua_State* L) {
+    if (zstop::requested()) {
+        lua_sethook(L, countHook, LUA_MASKCOUNT, 1);
+        luaL_error(L, "The program is ending, the script was stopped.");
+    }
     int limit = 0;
     double elapsed = 0;
     std::string name;
@@ -64,6 +74,8 @@ void countHook(lua_State* L, lua_Debug*) {
     luaL_error(L, "\"%s\" execution exceeded the maximum duration of %dms.",
                current.active ? current.name.c_str() : name.c_str(), limit);
 }
+
+void countHook(lua_State* L, lua_Debug*) { enforceRunLimits(L); }
 
 // ---------------------------------------------------------------- memory
 
@@ -209,6 +221,22 @@ TString folderWithSep(const TString& path) {
     return sep < 0 ? TString() : path.mid(0, sep + 1);
 }
 
+// package.searchers[2] (Lua files on package.path) wrapped: a file it found loads only when the
+// environment may load it.
+int guardedLuaSearcher(lua_State* L) {
+    const int args = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, args, LUA_MULTRET);
+    if (lua_gettop(L) >= 2 && lua_isfunction(L, 1) && lua_type(L, 2) == LUA_TSTRING) {
+        const TLuaEnv* env = getLuaEnv(L);
+        std::string reason;
+        if (env && !env->mayLoadModule(lua_tostring(L, 2), reason))
+            return luaL_error(L, "%s", reason.c_str());
+    }
+    return lua_gettop(L);
+}
+
 // Everything the state needs before the script runs, inside a protected call.
 int setupState(lua_State* L) {
     auto* env = static_cast<TLuaEnv*>(lua_touserdata(L, 1));
@@ -224,6 +252,7 @@ int setupState(lua_State* L) {
     requireLib(L, "math", luaopen_math);
     requireLib(L, "bit32", luaopen_bit32);
     requireLib(L, "string", luaopen_string);
+    installLuaPatterns(L, enforceRunLimits);
     requireLib(L, "io", luaopen_io);
     requireLib(L, "package", luaopen_package);
     lua_getglobal(L, "package");
@@ -249,7 +278,13 @@ int setupState(lua_State* L) {
     }
     lua_pushlstring(L, kept.data(), kept.size());
     lua_setfield(L, -2, "cpath");
-    lua_pop(L, 1);
+    lua_getfield(L, -1, "searchers");
+    if (lua_istable(L, -1)) {
+        lua_rawgeti(L, -1, 2);
+        lua_pushcclosure(L, guardedLuaSearcher, 1);
+        lua_rawseti(L, -2, 2);
+    }
+    lua_pop(L, 2);
     lua_register(L, "print", luaPrint);
     lua_register(L, "clear", luaClear);
     requireLib(L, "zrv", openZrv);
@@ -364,6 +399,12 @@ void TLuaEnv::watch(const TString& folder) {
 }
 
 void TLuaEnv::setPath(const TString& path) { path_ = path; }
+
+bool TLuaEnv::mayLoadModule(const std::string& nativeFile, std::string& reason) const {
+    if (!owner_ || !session_)
+        return true;
+    return owner_->mayLoadModule(path_, TString(zplat::fromNativePath(nativeFile), true), reason);
+}
 
 bool TLuaEnv::init() {
     TLogWriter section(logLevelProgress, TLogWriter::closeWithResult, "Initializing LUA environment for \"%s\"",

@@ -43,6 +43,15 @@ public:
     virtual void deletePending(TLuaEnv* env) = 0;
     // A model's main script outside the scripts folder runs only once the user agreed.
     virtual bool mayRun(const TString& path, TEditManagerSession* session) = 0;
+    // Whether a model's script (mainPath) may load the Lua file modulePath through require: one
+    // inside the scripts folder always, one beside the script only while the agreement still
+    // covers it; false with the reason for the script.
+    virtual bool mayLoadModule(const TString& mainPath, const TString& modulePath, std::string& reason) {
+        (void)mainPath;
+        (void)modulePath;
+        (void)reason;
+        return true;
+    }
     // The file monitor that watches the scripts' folders; null: none.
     virtual TLDFileWatcher* watcher() const = 0;
 };
@@ -77,6 +86,9 @@ public:
 
     const TString& path() const { return path_; }
     TEditManagerSession* session() const { return session_; }
+    // Whether require may load the Lua file (native path) for this environment: always for a
+    // script without a model, else as the owner's agreement says (false with the reason).
+    bool mayLoadModule(const std::string& nativeFile, std::string& reason) const;
     // The session closed: the environment forgets it.
     void forgetSession() { session_ = nullptr; }
     bool isOpen() const { return state() != nullptr; }

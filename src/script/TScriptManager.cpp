@@ -1,6 +1,7 @@
 #include "script/TScriptManager.h"
 #include "script/TScriptTemplates.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -311,6 +312,49 @@ uint64_t TScriptManager::contentHash(const TString& path) {
     return h;
 }
 
+uint64_t TScriptManager::agreementHash(const TString& path) {
+    uint64_t h = contentHash(path);
+    if (h == 0)
+        return 0;
+    const int sep = path.findLast(u'\\');
+    TDirWalker beside;
+    beside.extensions.add(TString("lua"));
+    beside.walk(sep < 0 ? TString() : path.mid(0, sep + 1), false, true);
+    std::vector<std::string> names;
+    for (int i = 0; i < beside.count(); ++i)
+        names.push_back(beside.at(i).toUtf8());
+    std::sort(names.begin(), names.end());
+    const TString folder = sep < 0 ? TString() : path.mid(0, sep + 1);
+    for (const std::string& name : names) {
+        for (char c : name) {
+            h ^= uint64_t(static_cast<unsigned char>(c));
+            h *= 1099511628211ull;
+        }
+        h ^= contentHash(folder + TString(name, true));
+        h *= 1099511628211ull;
+    }
+    return h == 0 ? 1 : h;
+}
+
+bool TScriptManager::mayLoadModule(const TString& mainPath, const TString& modulePath, std::string& reason) {
+    if (insideScriptsDir(mainPath) || insideScriptsDir(modulePath))
+        return true;
+    const TString real = realPath(mainPath), module = realPath(modulePath);
+    const int sep = real.findLast(u'\\');
+    const bool beside = sep >= 0 && module.startsWith(real.mid(0, sep + 1)) &&
+                        module.mid(sep + 1).findLast(u'\\') < 0;
+    if (beside) {
+        const uint64_t hash = agreementHash(real);
+        for (const auto& [agreedPath, agreedHash] : agreed_)
+            if (agreedPath == real && agreedHash == hash && hash != 0)
+                return true;
+    }
+    reason = "The module \"" + native(module) + "\" is not part of what the user agreed to run (it is new or changed " +
+             "since), it was not loaded.";
+    logMessage(defaultLog(), logLevelWarning, "%s", reason.c_str());
+    return false;
+}
+
 bool TScriptManager::insideScriptsDir(const TString& path) const {
     const TString base = scriptsDir();
     if (base.isEmpty())
@@ -322,7 +366,7 @@ bool TScriptManager::insideScriptsDir(const TString& path) const {
 void TScriptManager::agree(const TString& path) {
     const TString real = realPath(path);
     refused_.erase(real);
-    const uint64_t hash = contentHash(real);
+    const uint64_t hash = agreementHash(real);
     for (auto& entry : agreed_)
         if (entry.first == real) {
             entry.second = hash;
@@ -340,14 +384,16 @@ bool TScriptManager::mayRun(const TString& path, TEditManagerSession* session) {
         logMessage(defaultLog(), logLevelWarning, "The script \"%s\" was refused; it does not run.", shown.c_str());
         return false;
     }
-    const uint64_t hash = contentHash(real);
+    const uint64_t hash = agreementHash(real);
     for (const auto& [agreedPath, agreedHash] : agreed_)
         if (agreedPath == real && agreedHash == hash && hash != 0)
             return true;
     TString model;
     if (session && session->subFile() && session->subFile()->file())
         model = session->subFile()->file()->name();
-    const std::string message = "The model \"" + model.toUtf8() + "\" wants to run the script \"" + shown + "\". Run it?";
+    const std::string message = "The model \"" + model.toUtf8() + "\" wants to run the script \"" + shown +
+                                "\" and the Lua files beside it. A script may read and write files and start programs " +
+                                "(io.open, io.popen). Run it?";
     if (scriptUi().confirm(TString(), TString(message, true))) {
         agree(real);
         return true;

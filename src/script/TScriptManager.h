@@ -86,10 +86,14 @@ public:
     bool createFromTemplate(const TString& name, const TString& destination, bool ask);
     void deletePending(TLuaEnv* env) override;
     bool mayRun(const TString& path, TEditManagerSession* session) override;
+    bool mayLoadModule(const TString& mainPath, const TString& modulePath, std::string& reason) override;
     TLDFileWatcher* watcher() const override { return watcher_; }
 
-    // The hash kept with an agreed script: FNV-1a over the file's bytes; 0 when unreadable.
+    // FNV-1a over the file's bytes; 0 when unreadable.
     static uint64_t contentHash(const TString& path);
+    // The hash kept with an agreed script: its content and that of every Lua file beside it
+    // (what its require may load from there), by name; 0 when the script is unreadable.
+    static uint64_t agreementHash(const TString& path);
 
 private:
     // Deletes env now, or once its outermost run returned.

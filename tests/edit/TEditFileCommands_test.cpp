@@ -89,14 +89,16 @@ public:
         return true;
     }
     bool loadingBusy() override { return busy; }
-    bool writeMeshJson(TLDSubFile* subFile, const TString& fileName) override {
+    bool writeMeshJson(TLDSubFile* subFile, const TString& fileName, TString& reason) override {
         dumps.push_back({subFile, fileName.toUtf8()});
+        reason = TString(dumpRefusal.c_str(), true);
         return dumpOk;
     }
     std::vector<TLDFile*> closed;
     bool busy = false;
     std::vector<std::pair<TLDSubFile*, std::string>> dumps;
     bool dumpOk = true;
+    std::string dumpRefusal;
 
 private:
     DocFixture& docs_;
@@ -303,9 +305,15 @@ TEST(TEditFileCommands, SaveAsAJldNameDumpsTheMeshAndKeepsTheDocument) {
     f.source.dumpOk = false;
     f.dialogs.names = {f.internal("b.jld").toUtf8()};
     EXPECT_TRUE(f.manager->fileCommands().saveSessionFile(s, true));
-    EXPECT_EQ(f.dialogs.messages,
-              std::vector<std::string>{"Could not create or write \"" + f.internal("b.jld").toUtf8() + "\""});
+    EXPECT_EQ(f.dialogs.messages, std::vector<std::string>{"Could not create or write \"" + f.path("b.jld") + "\""});
     EXPECT_EQ(a->name().toUtf8(), "a.ldr");
+
+    // A refusal says why, not that the file could not be written.
+    f.dialogs.messages.clear();
+    f.source.dumpRefusal = "too large";
+    f.dialogs.names = {f.internal("c.jld").toUtf8()};
+    EXPECT_TRUE(f.manager->fileCommands().saveSessionFile(s, true));
+    EXPECT_EQ(f.dialogs.messages, std::vector<std::string>{"too large"});
 }
 
 TEST(TEditFileCommands, AWriteErrorLeavesTheOldFileIntact) {

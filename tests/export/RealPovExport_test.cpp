@@ -64,7 +64,8 @@ int drawnPixels(const TImageData& picture) {
 
 // A model of the real library in an edit session with a fitted 800 x 600 view.
 struct RealModel {
-    RealModel(const std::string& modelPath, const std::string& folderLibrary = "") {
+    // prepare: the meshes are prepared before the view is made (else the export finds them waiting).
+    RealModel(const std::string& modelPath, const std::string& folderLibrary = "", bool prepare = true) {
         setNotifyHub(&hub);
         ldservices::setPartMeasure(&measure);
         TLDManagerLinks links;
@@ -81,7 +82,7 @@ struct RealModel {
             return;
         manager.waitLoadsIdle();
         helper = std::make_unique<TLDSubFileRenderHelper>(top, TLDSubFileRenderHelper::Flags{});
-        for (int round = 0; !helper->refresh() && round < 50; ++round) {
+        for (int round = 0; prepare && !helper->refresh() && round < 50; ++round) {
             manager.waitIdle();
             manager.processResults();
         }
@@ -199,6 +200,31 @@ TEST(RealPovExport, MoonBuggyRendersAfterThreadedLoad) {
     TImageData picture;
     ASSERT_TRUE(decodePng(dir.file("out.png"), picture));
     EXPECT_GT(drawnPixels(picture), 3000);
+}
+
+// Started before the part meshes are prepared, the export waits for them (the program's link):
+// its bounds, and the floor under them, are those of the prepared model.
+TEST(RealPovExport, AnExportStartedBeforeThePreparationWaitsForIt) {
+    ZARVO_REQUIRE_LDRAW_DATA();
+    const std::string path = zarvo_test::ldrawDataDir() + "/models/1180-1 - Space Port Moon Buggy.mpd";
+    RealModel ready(path);
+    ASSERT_TRUE(ready.top);
+    TString error;
+    ASSERT_TRUE(ready.exporter->exportModel(ready.view.get(), error, 1, 1)) << error.toUtf8();
+    const TVec3 low = ready.exporter->bounds().extMin(), high = ready.exporter->bounds().extMax();
+
+    RealModel early(path, "", false);
+    ASSERT_TRUE(early.top);
+    TPovExportLinks links = TPovExportLinks::program();
+    links.confirm = [](const TString&, const TString&) { return true; };
+    links.povCfgDir = povtest::sourceCfgRoot();
+    links.prepareMeshes = [&early](TLDSubFile* top) { EXPECT_EQ(waitForModelMeshes(early.manager, top), 0); };
+    TPovRayExporter exporter(&early.exporter.options, links);
+    ASSERT_TRUE(exporter.exportModel(early.view.get(), error, 1, 1)) << error.toUtf8();
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR((&exporter.bounds().extMin().x)[axis], (&low.x)[axis], 0.01) << axis;
+        EXPECT_NEAR((&exporter.bounds().extMax().x)[axis], (&high.x)[axis], 0.01) << axis;
+    }
 }
 
 TEST(RealPovExport, TexturedBrickFromZipAndFolderAfterThreadedLoad) {

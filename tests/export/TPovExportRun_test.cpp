@@ -46,3 +46,41 @@ TEST(PovExportRun, StartFailuresSayWhyAndGatherNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A part still waiting for its mesh when the export starts: the export has it prepared before
+// it gathers, so the bounds (and the floor under them) take it in.
+TEST(PovExportRun, MeshesArePreparedBeforeTheBoundsAreGathered) {
+    const std::string tall = "0 Tall\n0 Name: tall.dat\n0 BFC CERTIFY CCW\n4 16 -10 0 -10 10 0 -10 10 500 10 -10 500 10\n";
+    ExportRun run(povtest::modelText("1 4 0 0 0 1 0 0 0 1 0 0 0 1 tall.dat\n"), {{"tall.dat", tall}});
+    TLDSubFile* part = nullptr;
+    for (auto& f : run.paths.docs.files)
+        if (f->name().toUtf8() == "tall.dat")
+            part = f->mainSubFile();
+    ASSERT_NE(part, nullptr);
+    for (bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "prepared by the export" : "left unprepared");
+        part->resetRenderState();
+        part->markBoundsStale();
+        int calls = 0;
+        TPovExportLinks links;
+        links.confirm = [](const TString&, const TString&) { return true; };
+        links.clock = [] { return std::time_t(1463800000); };
+        links.povCfgDir = povtest::sourceCfgRoot();
+        if (linked)
+            links.prepareMeshes = [&](TLDSubFile* top) {
+                EXPECT_EQ(top, run.file->mainSubFile());
+                ++calls;
+                ExportRun::prep(part);
+            };
+        TPovRayExporter exporter(&run.exporter.options, links);
+        TString error;
+        ASSERT_TRUE(exporter.exportModel(run.view.get(), error, 1, 1)) << error.toUtf8();
+        EXPECT_EQ(calls, linked ? 1 : 0);
+        ASSERT_TRUE(exporter.bounds().valid);
+        EXPECT_EQ(exporter.bounds().extMax().y >= 499.0f, linked) << exporter.bounds().extMax().y;
+    }
+}
+
+}  // namespace

@@ -235,3 +235,35 @@ TEST(PathContent, SavedHosesMatchTheGoldenFiles) {
 }
 
 }  // namespace
+
+// Every file type line of the header goes with the first regeneration (the generated block
+// carries its own), a second one written with a leading blank too: a clean part saves the same
+// text again.
+TEST(PathContent, SecondRegenerationChangesNoHeaderLine) {
+    const char* headers[] = {" 0 OFFICIAL PART\n", "0 !LDRAW_ORG Part UPDATE 2004-01\n 0 OFFICIAL PART\n",
+                             "0 UNOFFICIAL PART\n0  UNOFFICIAL   PART\n 0 OFFICIAL PART\n"};
+    for (const char* header : headers) {
+        SCOPED_TRACE(header);
+        Fixture f;
+        std::string text = straightHose(100, kSkin);
+        text.insert(text.find("0 !ZARVO CONTENT"), header);
+        TLDSubFile* s = f.load(text);
+        TPathGenerator* g = Fixture::generator(s);
+        auto saved = [s] {
+            TStringList list;
+            s->file()->getLines(list, false);
+            std::string out;
+            for (int i = 0; i < list.count(); ++i)
+                out += list.strings[i]->toUtf8() + "\n";
+            return out;
+        };
+        g->regenerate(nullptr);
+        const std::string first = saved();
+        EXPECT_EQ(first.find("OFFICIAL PART"), first.find("0 UNOFFICIAL PART\n0 BFC CERTIFY CCW") + 4) << first;
+        EXPECT_EQ(first.find("OFFICIAL PART"), first.rfind("OFFICIAL PART")) << first;
+        EXPECT_EQ(first.find("LDRAW_ORG"), std::string::npos) << first;
+        g->regenerate(nullptr);
+        EXPECT_EQ(saved(), first);
+        EXPECT_FALSE(g->contentDirty);
+    }
+}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PathFixture.h"
+#include "foundation/TStopRequest.h"
 #include "generated/TGenPolySet.h"
 #include "ldraw/meta/TPathMetas.h"
 #include "render/TRenderGroupKind.h"
@@ -334,6 +335,34 @@ TEST(PathGenerator, HandWrittenLimitsAreKept) {
     EXPECT_GT(g->path.step, 0.5);
     EXPECT_EQ(g->path.segments.size(), TPath::kMaxSegments);
     EXPECT_LT(g->path.coveredLength, g->path.length);
+}
+
+// The donor copies of all segments together stay within the mesh budget: a fixed count of ten
+// million segments of a donor of 100 triangles is cut where the budget ends, with the warning,
+// and the part still prepares. A preparation started while the program ends gives up.
+TEST(PathGenerator, SegmentsStopAtTheMeshBudget) {
+    Fixture f;
+    std::string heavy = "0 Heavy segment\n0 BFC CERTIFY CCW\n";
+    for (int i = 0; i < 100; ++i)
+        heavy += "3 16 -4 -10 " + std::to_string(i) + " 4 -10 0 4 10 0\n";
+    f.docs.load("\\lib\\parts\\heavy.dat", heavy, {2, true, nullptr, "heavy.dat"});
+    zarvo_test::LogCapture log;
+    TLDSubFile* s = f.load(straightHose(100000, "0 !ZARVO PATH_SKIN [donPart=heavy.dat] [segsCnt=10000000]\n"));
+    TPathGenerator* g = Fixture::generator(s);
+    ASSERT_TRUE(g->build(defaultLog()));
+    EXPECT_EQ(int64_t(g->path.segments.size()), TPath::kMaxSkinPrimitives / 100);
+    EXPECT_TRUE(log.contains("donor primitives; the rest is left uncovered")) << log.dump();
+    EXPECT_TRUE(g->path.segmentsCut);
+    ASSERT_TRUE(Fixture::prep(s));
+    ASSERT_NE(renderMeshOf(s), nullptr);
+    const int64_t whole = renderMeshOf(s)->triangleCount();
+    EXPECT_GE(whole, TPath::kMaxSkinPrimitives / 2);
+
+    zstop::request();
+    Fixture::prep(s);
+    zstop::clearForTests();
+    ASSERT_NE(renderMeshOf(s), nullptr);
+    EXPECT_LT(renderMeshOf(s)->triangleCount(), whole / 10);
 }
 
 }  // namespace

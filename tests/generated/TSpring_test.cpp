@@ -225,3 +225,49 @@ TEST(SpringGeometry, EndGroupsHoldAnchorCapsAndPoint) {
 }
 
 }  // namespace
+
+namespace {
+
+// One budget over the whole coil: windings times coil steps times wire steps. A spring of many
+// windings at fine resolutions is drawn and written with both resolutions lowered (said in the
+// log), the mesh and the generated lines within their budgets.
+TEST(SpringGeometry, HugeSpringsStayWithinTheMeshAndContentBudgets) {
+    struct Case {
+        const char* keys;
+        double windings;
+        bool contentFits;  // some coil is written (else it is refused at once)
+    } cases[] = {
+        {" [cRes=256] [wRes=256] [cResLD=256] [wResLD=256]", 1000, true},
+        {"", 10000, false},
+        {" [wRes=256] [wResLD=256]", 200, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + " " + std::to_string(c.windings));
+        Fixture f;
+        zarvo_test::LogCapture log;
+        TLDSubFile* s = f.load(spring(200, c.keys, section(c.windings, 1)));
+        TSpringGenerator* g = generator(s);
+        ASSERT_TRUE(g->prepSpring(defaultLog()));
+        const TCoilCounts counts = g->spring.renderCounts();
+        EXPECT_GT(counts.quads, 0);
+        EXPECT_LE(counts.quads, TSpring::kMaxDrawQuads);
+        EXPECT_TRUE(Fixture::prep(s));
+        EXPECT_TRUE(log.contains("its coil resolution is lowered to")) << log.dump();
+        log.clear();
+        g->regenerate(defaultLog());
+        EXPECT_LE(int64_t(s->lineCount()), 3 * TSpring::kMaxContentQuads + 100);
+        if (c.contentFits) {
+            EXPECT_GT(int64_t(s->lineCount()), 1000);
+        }
+        EXPECT_EQ(log.contains("will render fallback"), !c.contentFits) << log.dump();
+    }
+    // Within the budget nothing is lowered.
+    Fixture f;
+    TLDSubFile* s = f.load(spring(200, "", section(10, 1)));
+    ASSERT_TRUE(generator(s)->prepSpring(nullptr));
+    const TCoilResolution r = generator(s)->spring.meshResolution(16, 8, TSpring::kMaxDrawQuads, nullptr);
+    EXPECT_EQ(r.coil, 16);
+    EXPECT_EQ(r.wire, 8);
+}
+
+}  // namespace

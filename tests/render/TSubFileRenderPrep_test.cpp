@@ -296,17 +296,56 @@ TEST(TSubFileRenderPrep, MeshDumpWritesAModelsTreeOrAPartsPreparedMesh) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
-    ASSERT_TRUE(link.writeMeshJson(model, settings, TString(zplat::fromNativePath(dir.file("m.jld")), true)));
+    TString reason;
+    ASSERT_TRUE(link.writeMeshJson(model, settings, TString(zplat::fromNativePath(dir.file("m.jld")), true), reason));
     const std::string m = read(dir.file("m.jld"));
     EXPECT_NE(m.find("\"color\": 4, \r\n\"kind\": \"triangle\", \r\n\"ofs\": 0, \r\n\"cnt\": 3\r\n"), std::string::npos) << m;
     EXPECT_NE(m.find("\"color\": 2, \r\n\"kind\": \"triangle\", \r\n\"ofs\": 3, \r\n\"cnt\": 3\r\n"), std::string::npos) << m;
     EXPECT_NE(m.find(", 5, 0, 0, 0, 0, 1, 6, 0, 0, "), std::string::npos) << m;  // the second copy moved
     EXPECT_FALSE(renderMeshOf(model));  // the model's mesh was only for the file
 
-    ASSERT_TRUE(link.writeMeshJson(part, settings, TString(zplat::fromNativePath(dir.file("p.jld")), true)));
+    ASSERT_TRUE(link.writeMeshJson(part, settings, TString(zplat::fromNativePath(dir.file("p.jld")), true), reason));
     const std::string p = read(dir.file("p.jld"));
     EXPECT_NE(p.find("\"color\": 16, \r\n\"kind\": \"triangle\", \r\n\"ofs\": 0, \r\n\"cnt\": 3\r\n"), std::string::npos) << p;
     EXPECT_EQ(p.find("\"color\": 4"), std::string::npos) << p;
 
-    EXPECT_FALSE(link.writeMeshJson(part, settings, TString(zplat::fromNativePath(dir.file("no/such/x.jld")), true)));
+    EXPECT_FALSE(
+        link.writeMeshJson(part, settings, TString(zplat::fromNativePath(dir.file("no/such/x.jld")), true), reason));
+    EXPECT_TRUE(reason.isEmpty());
+}
+
+// The dump's vertex limit counts the polygons' corners it writes, not the edge lines it leaves
+// out; beyond the limit it says why; a model of lines only is an empty, valid dump.
+TEST(TSubFileRenderPrep, MeshDumpLimitCountsWhatTheDumpWrites) {
+    RenderDocs docs;
+    docs.part("\\lib\\edges.dat", "3 16 0 0 0 1 0 0 0 1 0\n2 24 0 0 0 1 0 0\n2 24 0 0 0 0 1 0\n2 24 0 0 0 0 0 1\n");
+    docs.part("\\lib\\lines.dat", "2 24 0 0 0 1 0 0\n");
+    TLDSubFile* model = docs.part("\\models\\m.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 edges.dat\n"
+                                                      "1 2 5 0 0 1 0 0 0 1 0 0 0 1 edges.dat\n");
+    model->setLevel(0, true);
+    TLDSubFile* bare = docs.part("\\models\\bare.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 lines.dat\n");
+    bare->setLevel(0, true);
+    zarvo_test::TempDir dir;
+    TRenderPrepLink link;
+    TLDrawSettings settings;
+    settings.vpmPotVCntLimit = 6;  // two triangles: 6 written; with the edges 18 potential
+    TString reason;
+    EXPECT_TRUE(link.writeMeshJson(model, settings, TString(zplat::fromNativePath(dir.file("m.jld")), true), reason));
+    EXPECT_TRUE(reason.isEmpty());
+    settings.vpmPotVCntLimit = 5;
+    EXPECT_FALSE(link.writeMeshJson(model, settings, TString(zplat::fromNativePath(dir.file("n.jld")), true), reason));
+    EXPECT_EQ(reason.toUtf8(), "The mesh dump of \"/models/m.ldr\" would hold 6 vertices, more than the limit of 5 "
+                               "(setting \"vpmPotVCntLimit\"); nothing was written.");
+    EXPECT_FALSE(std::ifstream(dir.file("n.jld")).good());
+
+    TLDSubFile* empty = docs.part("\\models\\empty.ldr", "0 Nothing to draw\n");
+    empty->setLevel(0, true);
+    for (TLDSubFile* model : {bare, empty}) {
+        SCOPED_TRACE(model->subFileName().toUtf8());
+        EXPECT_TRUE(link.writeMeshJson(model, settings, TString(zplat::fromNativePath(dir.file("b.jld")), true), reason));
+        EXPECT_TRUE(reason.isEmpty());
+        std::ifstream in(dir.file("b.jld"), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+                  "{\r\n\"vertex\": [\r\n\r\n]\r\n, \"index\": [\r\n\r\n]\r\n, \"mesh\": [\r\n]\r\n}\r\n");
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "foundation/TStopRequest.h"
 #include "script/ScriptFixture.h"
 #include "support/LogCapture.h"
 
@@ -123,6 +124,33 @@ TEST_F(LuaEnvTest, ARunawayRunStopsAfterTheLimitAlsoInsidePcall) {
         EXPECT_THAT(consoleText(), HasSubstr(std::string("\"") + fn + "\" execution")) << fn;
     }
     EXPECT_TRUE(env->isOpen());
+}
+
+// A pattern that backtracks inside one library call still meets the run's limit, in each of the
+// four pattern functions, and a program ending stops even a script without a limit.
+TEST_F(LuaEnvTest, LongPatternCallsStopAtTheLimitAndAnEndingProgramStopsAnyScript) {
+    manager->setMaxExecTime(300);
+    TLuaEnv* env = load("pat.lua",
+                        "local s = string.rep('a', 5000)\n"
+                        "function find() return string.find(s, '.-.-.-.-b') end\n"
+                        "function match() return s:match('.-.-.-.-b') end\n"
+                        "function gmatch() for x in s:gmatch('.-.-.-.-b') do end end\n"
+                        "function gsub() return s:gsub('.-.-.-.-b', 'x') end\n"
+                        "function spin() while true do end end\n");
+    for (const char* fn : {"find", "match", "gmatch", "gsub"}) {
+        scriptConsole().viewClosed();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(env->runFunction(TString(fn))) << fn;
+        EXPECT_LT(msSince(start), 300.0 + 1000.0) << fn;
+        EXPECT_THAT(consoleText(), HasSubstr("execution exceeded the maximum duration of 300ms.")) << fn;
+    }
+    manager->setMaxExecTime(0);
+    zstop::request();
+    scriptConsole().viewClosed();
+    EXPECT_FALSE(env->runFunction(TString("spin")));
+    EXPECT_FALSE(env->runFunction(TString("find")));
+    zstop::clearForTests();
+    EXPECT_THAT(consoleText(), HasSubstr("The program is ending, the script was stopped."));
 }
 
 TEST_F(LuaEnvTest, NoLimitAtZero) {

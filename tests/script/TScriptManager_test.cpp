@@ -167,6 +167,34 @@ TEST_F(ScriptManagerTest, AModelsScriptOutsideTheScriptsFolderRunsOnlyOnceTheUse
     EXPECT_EQ(manager->envCount(), 0);
 }
 
+// The question says what a script may do, and the agreement covers the Lua files beside the
+// script: a module changed after the user agreed is not loaded, and the next open asks again.
+TEST_F(ScriptManagerTest, TheAgreementCoversTheModulesBesideTheScript) {
+    TEditManagerSession* session = openModel("downloads", "print(require('helper'))\n");
+    write("downloads/helper.lua", "return 'v1'\n");
+    ui.yes = true;
+    makeCurrent(session);
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_THAT(ui.asked[0], HasSubstr("A script may read and write files and start programs"));
+    ASSERT_EQ(manager->envCount(), 1);
+    EXPECT_THAT(console(), ElementsAre("v1"));
+
+    write("downloads/helper.lua", "return 'v2'\n");
+    TLuaEnv* env = manager->envAt(0);
+    scriptConsole().viewClosed();
+    env->reload();
+    EXPECT_THAT(consoleText(), HasSubstr("is not part of what the user agreed to run"));
+    EXPECT_THAT(consoleText(), ::testing::Not(HasSubstr("v2")));
+
+    // A fresh start: the changed folder is asked about again.
+    closeSession(session);
+    TEditManagerSession* again = openModel("downloads", "print(require('helper'))\n");
+    ui.yes = false;
+    makeCurrent(again);
+    EXPECT_EQ(ui.asked.size(), 2u);
+    EXPECT_EQ(manager->envCount(), 0);
+}
+
 // The question's own event loop brings the session's notifications again: it is not asked a
 // second time and the script runs once.
 TEST_F(ScriptManagerTest, TheScriptQuestionIsAskedOnceWhileItIsOpen) {

@@ -10,14 +10,21 @@
 #include <csignal>
 #include <cstring>
 
+#include "foundation/TStopRequest.h"
+
 namespace {
 
 constexpr int watchedSignals[] = {SIGINT, SIGTERM};
+// The orderly end has this long before SIGALRM's default action ends the process.
+constexpr unsigned kSignalBackstopSeconds = 10;
 volatile sig_atomic_t gWriteFd = -1;
 struct sigaction gPrevious[2];
 
 extern "C" void onSignal(int signal) {
     const int saved = errno;
+    zstop::request();  // a running script or preparation gives up at once
+    // A last resort: a script blocked in a system call (io.read, io.popen) still ends.
+    alarm(kSignalBackstopSeconds);
     const char byte = static_cast<char>(signal);
     if (gWriteFd >= 0)
         (void)!write(gWriteFd, &byte, 1);  // a full pipe already holds a pending signal

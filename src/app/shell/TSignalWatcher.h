@@ -1,7 +1,8 @@
 // Ctrl+C (SIGINT) and SIGTERM end the program the orderly way. The signal handler only writes
 // the signal's number into a pipe; the toolkit's event loop watches the pipe's other end and
 // calls the handler given here on the GUI thread, which closes the main window as a close
-// that cannot be refused.
+// that cannot be refused. The handler also tells running scripts and preparations to stop
+// (foundation/TStopRequest.h), and an end that takes more than 10 s is cut by SIGALRM.
 #pragma once
 
 #include <functional>

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/TLogManager.h"
+#include "foundation/TStopRequest.h"
 #include "generated/TContentGenerator.h"
 #include "generated/TGenPolySet.h"
 #include "generated/path/TPathSkin.h"
@@ -338,12 +339,14 @@ void TPath::calcSegmentFrame(const TPathSegment& segment, double& runningDistanc
     runningDistance += segment.endDistance - segment.startDistance;
     if (frames.empty())
         return;
+    // The first frame from the second on that is not before r (the last when none).
     size_t k = frames.size() - 1;
-    for (size_t i = 1; i < frames.size(); ++i)
-        if (!(frameDistances[i] < r)) {
-            k = i;
-            break;
-        }
+    if (frames.size() > 1) {
+        const auto first = frameDistances.begin() + 1, last = frameDistances.begin() + std::ptrdiff_t(frames.size());
+        const auto at = std::lower_bound(first, last, r);
+        if (at != last)
+            k = size_t(at - frameDistances.begin());
+    }
     const TMatrix& f0 = frames[k > 0 ? k - 1 : 0];
     const TMatrix& f1 = frames[k];
     const double d0 = frameDistances[k > 0 ? k - 1 : 0], d1 = frameDistances[k];
@@ -456,6 +459,25 @@ void TPath::placeSegments(int& countBefore, int& countAfter) {
     }
 }
 
+bool TPath::cutSegmentsToBudget() {
+    int64_t primitives = 0;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const TPathSkin* skin = segments[i]->skin;
+        const TRenderMesh* donor = skin->state == TPathSkin::dsReady ? skin->donorMesh.get() : nullptr;
+        const int64_t own = donor ? int64_t(donor->triangleCount()) + donor->quadCount() + donor->lineCount() +
+                                        donor->conLineCount()
+                                  : 0;
+        primitives += std::max<int64_t>(1, own);
+        if (primitives > kMaxSkinPrimitives) {
+            segments.resize(i);
+            segmentsCut = true;
+            coveredLength = segments.empty() ? 0 : segments.back()->endDistance;
+            return true;
+        }
+    }
+    return false;
+}
+
 void TPath::listSegmentGroups(std::vector<TPathSegmentFitter*>& list) const {
     list.clear();
     for (const auto& group : segmentGroups)
@@ -478,6 +500,8 @@ void TPath::prepSkinMeshes(TRenderMesh& mesh, TLDSubFile* owner, const TRenderMe
             }
         }
     for (size_t i = 0; i < segments.size(); ++i) {
+        if (i % 64 == 0 && zstop::requested())
+            return;  // the program is ending: the mesh is of no use
         TPathSegment& seg = *segments[i];
         if (seg.skin->state == TPathSkin::dsReady)
             seg.skin->addSegment(*this, i, &mesh, nullptr, log);

@@ -85,8 +85,11 @@ public:
 
 class TPath {
 public:
-    static constexpr size_t kMaxPoints = 1000000;
+    static constexpr size_t kMaxPoints = 200000;
     static constexpr size_t kMaxSegments = 100000;
+    // The donor primitives all segments together may place (a mesh budget): the segments
+    // beyond are left uncovered.
+    static constexpr int64_t kMaxSkinPrimitives = 1000000;
 
     // Empties points, frames, groups and segments; the lengths become 0.
     void reset();
@@ -103,6 +106,8 @@ public:
     void calcNativeLength();
     void scaleSegments(bool& scaled, bool& truncated);
     void placeSegments(int& countBefore, int& countAfter);
+    // Drops the segments beyond the mesh budget (kMaxSkinPrimitives); true when some went.
+    bool cutSegmentsToBudget();
     void calcSegmentFrame(const TPathSegment& segment, double& runningDistance, TMatrix& frame) const;
     // Fills the part's mesh from the segments: a ready skin's segments as placed donor copies or
     // bent into the skin's own mesh (placed once, in colourOf its colour); a segment of a skin

@@ -461,7 +461,12 @@ bool TPathGenerator::build(TLogSink* log) {
               100 * path.coveredLength / path.nativeLength);
     int countBefore = 0, countAfter = 0;
     path.placeSegments(countBefore, countAfter);
-    if (path.segmentsCut) {
+    if (path.cutSegmentsToBudget()) {
+        logIf(log, logLevelWarning,
+              "The path's segments would place more than %i donor primitives; the rest is left uncovered.",
+              int(TPath::kMaxSkinPrimitives));
+        countBefore = countAfter = int(path.segments.size());
+    } else if (path.segmentsCut) {
         logIf(log, logLevelWarning, "The path would need more than %i segments; the rest is left uncovered.",
               int(TPath::kMaxSegments));
         path.coveredLength = path.segments.empty() ? 0 : path.segments.back()->endDistance;

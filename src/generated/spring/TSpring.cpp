@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/TLogManager.h"
+#include "foundation/TStopRequest.h"
 #include "generated/TGenPolySet.h"
 #include "generated/spring/TSpringGenerator.h"
 #include "render/TRenderMesh.h"
@@ -92,6 +93,7 @@ struct TSpring::TRun {
     double startHeight = 0;
     int64_t stepOffset = 0;
     TMatrix placement;
+    bool stopped = false;
 };
 
 // ---------------------------------------------------------------- preparing
@@ -195,29 +197,47 @@ TCoilCounts TSpring::sectionCounts(int64_t s, int w, bool isFirst, bool isLast) 
     return c;
 }
 
-int TSpring::drawingResolution(int resolution, TLogSink* log) const {
-    if (sumWindings * resolution <= double(kMaxSteps))
-        return resolution;
-    const int lowered = int(double(kMaxSteps) / sumWindings);
-    if (lowered < 4) {
-        logIf(log, logLevelWarning, "The spring would need more than %i coil steps, will render fallback.",
-              int(kMaxSteps));
-        return 0;
+TCoilResolution TSpring::meshResolution(int coilRes, int wireRes, int64_t maxQuads, TLogSink* log) const {
+    const double windings = sumWindings > 0 ? sumWindings : 0;
+    const double quads = windings * coilRes * double(wireRes);
+    if (windings * coilRes <= double(kMaxSteps) && quads <= double(maxQuads))
+        return {coilRes, wireRes};
+    // The coil first within the step limit, then both alike until the quads fit; the wire keeps
+    // at least 4 points while the coil can give way, the coil at least 4 steps a turn.
+    const double coilMax = std::min(double(coilRes), double(kMaxSteps) / windings);
+    const double shrink = std::sqrt(double(maxQuads) / (windings * coilMax * wireRes));
+    int wire = std::min(wireRes, std::max(4, int(wireRes * std::min(1.0, shrink))));
+    int coil = int(std::min(coilMax, double(maxQuads) / (windings * wire)));
+    if (coil < 4) {
+        coil = int(std::min(coilMax, 4.0));
+        wire = int(std::min(double(wireRes), double(maxQuads) / (windings * std::max(coil, 1))));
     }
-    logIf(log, logLevelWarning, "The spring would need more than %i coil steps; its coil resolution is lowered to %i.",
-          int(kMaxSteps), lowered);
-    return lowered;
+    if (coil < 4 || wire < 4) {
+        logIf(log, logLevelWarning, "The spring would need more than %i coil steps or %lld quads, will render fallback.",
+              int(kMaxSteps), (long long)maxQuads);
+        return {};
+    }
+    if (wire == wireRes)
+        logIf(log, logLevelWarning,
+              "The spring would need more than %i coil steps or %lld quads; its coil resolution is lowered to %i.",
+              int(kMaxSteps), (long long)maxQuads, coil);
+    else
+        logIf(log, logLevelWarning,
+              "The spring would need more than %i coil steps or %lld quads; its coil resolution is lowered to %i and "
+              "its wire resolution to %i.",
+              int(kMaxSteps), (long long)maxQuads, coil, wire);
+    return {coil, wire};
 }
 
 TCoilCounts TSpring::renderCounts() const {
     std::vector<int64_t> steps;
-    const int res = drawingResolution(settings.cRes, nullptr);
+    const TCoilResolution res = meshResolution(settings.cRes, settings.wRes, kMaxDrawQuads, nullptr);
     TCoilCounts total;
-    if (res == 0)
+    if (res.coil == 0)
         return total;
-    distributeCoilSteps(res, steps);
+    distributeCoilSteps(res.coil, steps);
     for (size_t i = 0; i < steps.size(); ++i)
-        total += sectionCounts(steps[i], settings.wRes, i == 0, i + 1 == steps.size());
+        total += sectionCounts(steps[i], res.wire, i == 0, i + 1 == steps.size());
     return total;
 }
 
@@ -258,6 +278,10 @@ void TSpring::addCoilMesh(TRun& run, size_t index, int64_t steps, int w, int coi
     };
 
     for (int64_t j = 0; j <= steps; ++j) {
+        if (j % 1024 == 1023 && zstop::requested()) {
+            run.stopped = true;  // the program is ending: the mesh is of no use
+            return;
+        }
         surfA.swap(surfB);
         edgeP.swap(edgeA);
         edgeA.swap(edgeB);
@@ -331,14 +355,15 @@ void TSpring::addCoilMesh(TRun& run, size_t index, int64_t steps, int w, int coi
 bool TSpring::buildRenderMesh(TRenderMesh& mesh, TLogSink* log) {
     if (!valid)
         return false;
-    const int coilRes = drawingResolution(settings.cRes, log);
+    const TCoilResolution res = meshResolution(settings.cRes, settings.wRes, kMaxDrawQuads, log);
+    const int coilRes = res.coil, wireRes = res.wire;
     if (coilRes == 0)
         return false;
     std::vector<int64_t> steps;
     distributeCoilSteps(coilRes, steps);
     TCoilCounts total;
     for (size_t i = 0; i < steps.size(); ++i)
-        total += sectionCounts(steps[i], settings.wRes, i == 0, i + 1 == steps.size());
+        total += sectionCounts(steps[i], wireRes, i == 0, i + 1 == steps.size());
     const int64_t limit = INT32_MAX / 4;
     if (total.vertices > limit || total.lineVertices > limit || total.quads > limit || total.conLines > limit) {
         logIf(log, logLevelWarning, "The spring's mesh would be too large to draw, will render fallback.");
@@ -348,12 +373,14 @@ bool TSpring::buildRenderMesh(TRenderMesh& mesh, TLogSink* log) {
                           int32_t(total.quads), int32_t(total.lines), int32_t(total.conLines), false, nullptr))
         return false;
     TRun run;
-    makeWireCircle(wireRadius, settings.wRes, run.circle);
+    makeWireCircle(wireRadius, wireRes, run.circle);
     run.startHeight = wireRadius;
     run.placement = matrix;
     TMeshSink sink(mesh);
     for (size_t i = 0; i < sections.size(); ++i) {
-        addCoilMesh(run, i, steps[i], settings.wRes, coilRes, sink);
+        addCoilMesh(run, i, steps[i], wireRes, coilRes, sink);
+        if (run.stopped)
+            return false;
         run.stepOffset += steps[i];
         run.startHeight += sectionLengths[i];
     }
@@ -365,18 +392,19 @@ bool TSpring::buildSectionMeshes(const std::function<std::unique_ptr<TRenderMesh
     out.clear();
     if (!valid)
         return false;
-    const int coilRes = drawingResolution(settings.cRes, log);
+    const TCoilResolution res = meshResolution(settings.cRes, settings.wRes, kMaxDrawQuads, log);
+    const int coilRes = res.coil, wireRes = res.wire;
     if (coilRes == 0)
         return false;
     std::vector<int64_t> steps;
     distributeCoilSteps(coilRes, steps);
     TRun run;
-    makeWireCircle(wireRadius, settings.wRes, run.circle);
+    makeWireCircle(wireRadius, wireRes, run.circle);
     run.startHeight = wireRadius;
     run.placement = matrix;
     const int64_t limit = INT32_MAX / 4;
     for (size_t i = 0; i < sections.size(); ++i) {
-        const TCoilCounts c = sectionCounts(steps[i], settings.wRes, i == 0, i + 1 == steps.size());
+        const TCoilCounts c = sectionCounts(steps[i], wireRes, i == 0, i + 1 == steps.size());
         std::unique_ptr<TRenderMesh> mesh = make();
         if (c.vertices > limit || c.lineVertices > limit || c.quads > limit || c.conLines > limit ||
             !mesh->beginDirect(int32_t(c.vertices), int32_t(c.lineVertices), int32_t(c.triangles), int32_t(c.quads),
@@ -385,7 +413,11 @@ bool TSpring::buildSectionMeshes(const std::function<std::unique_ptr<TRenderMesh
             return false;
         }
         TMeshSink sink(*mesh);
-        addCoilMesh(run, i, steps[i], settings.wRes, coilRes, sink);
+        addCoilMesh(run, i, steps[i], wireRes, coilRes, sink);
+        if (run.stopped) {
+            out.clear();
+            return false;
+        }
         run.stepOffset += steps[i];
         run.startHeight += sectionLengths[i];
         if (!mesh->finishDirect()) {
@@ -407,7 +439,8 @@ bool TSpring::buildPlaceHolderMesh(TRenderMesh& mesh, const TPoint3& a, const TP
 bool TSpring::writeMesh(TSpringGenerator& g, bool useSubPart, TLogSink* log) {
     if (!valid)
         return false;
-    const int coilRes = drawingResolution(settings.cResLD, log);
+    const TCoilResolution res = meshResolution(settings.cResLD, settings.wResLD, kMaxContentQuads, log);
+    const int coilRes = res.coil, wireRes = res.wire;
     if (coilRes == 0)
         return false;
     TMatrix placement = matrix;
@@ -423,8 +456,8 @@ bool TSpring::writeMesh(TSpringGenerator& g, bool useSubPart, TLogSink* log) {
     }
     const double cDia = settings.cDiaLdu(), wDia = settings.wDiaLdu();
     g.addComment(TString("Spring section(s)"));
-    g.addComment(TString((" Using a coil resolution of " + std::to_string(settings.cResLD) +
-                          ", and a wire resolution of " + std::to_string(settings.wResLD) + ".")
+    g.addComment(TString((" Using a coil resolution of " + std::to_string(coilRes) + ", and a wire resolution of " +
+                          std::to_string(wireRes) + ".")
                              .c_str()));
     g.addComment(TString((" Using a coil diameter of " + f2(cDia * 0.4) + " mm (" + f2(cDia) +
                           "), and a wire diameter of " + f2(wDia * 0.4) + " mm (" + f2(wDia) + ").")
@@ -434,14 +467,16 @@ bool TSpring::writeMesh(TSpringGenerator& g, bool useSubPart, TLogSink* log) {
     std::vector<int64_t> steps;
     distributeCoilSteps(coilRes, steps);
     TRun run;
-    makeWireCircle(wireRadius, settings.wResLD, run.circle);
+    makeWireCircle(wireRadius, wireRes, run.circle);
     run.startHeight = wireRadius;
     run.placement = placement;
     TGenPolySet poly;
     TPolySink sink(poly);
     for (size_t i = 0; i < sections.size(); ++i) {
         poly.clear();
-        addCoilMesh(run, i, steps[i], settings.wResLD, coilRes, sink);
+        addCoilMesh(run, i, steps[i], wireRes, coilRes, sink);
+        if (run.stopped)
+            return false;
         run.stepOffset += steps[i];
         run.startHeight += sectionLengths[i];
         double l = sectionLengths[i];

@@ -35,10 +35,20 @@ public:
     virtual void conLine(int32_t a, int32_t b, int32_t c, int32_t d) = 0;
 };
 
+// The coil and wire resolutions a mesh is built with; 0 when none fits.
+struct TCoilResolution {
+    int coil = 0;
+    int wire = 0;
+};
+
 class TSpring {
 public:
     // At most this many coil steps per spring: the coil resolution is lowered to stay below.
     static constexpr int64_t kMaxSteps = 1000000;
+    // At most this many coil steps times wire steps (quads) in the drawing mesh, and in the
+    // generated LDraw content (about three lines a quad): both resolutions are lowered to fit.
+    static constexpr int64_t kMaxDrawQuads = 400000;
+    static constexpr int64_t kMaxContentQuads = 60000;
 
     // Everything but the meshes; the result is in valid.
     void prepare(TLogSink* log, const TSpringSettings& settings, const std::vector<TSpringSectionMetaLine*>& list,
@@ -48,8 +58,9 @@ public:
     static void makeWireCircle(double radius, int resolution, std::vector<TPoint3>& out);
     // What prepRenderMesh sizes a section's mesh with.
     static TCoilCounts sectionCounts(int64_t steps, int wireResolution, bool isFirst, bool isLast);
-    // The coil's resolution for drawing (lowered for very many windings); 0 when none fits.
-    int drawingResolution(int resolution, TLogSink* log) const;
+    // The resolutions for a mesh of at most maxQuads quads (lowered, with a warning, for very
+    // many windings or a very fine wire); coil 0 when none fits.
+    TCoilResolution meshResolution(int coilRes, int wireRes, int64_t maxQuads, TLogSink* log) const;
     // The coil for drawing in colour 16 in the spring's own frame placed by matrix; false when
     // it could not be built.
     bool buildRenderMesh(TRenderMesh& mesh, TLogSink* log);

@@ -58,11 +58,14 @@ public:
     virtual ~TLDPrepLink() = default;
     virtual bool prepData(TLDSubFile* subFile, const TLDrawSettings& settings) = 0;
     // GUI thread: the subfile's prepared mesh (one made of its whole tree when it has none)
-    // written as a JSON mesh dump; false when nothing could be written.
-    virtual bool writeMeshJson(TLDSubFile* subFile, const TLDrawSettings& settings, const TString& fileName) {
+    // written as a JSON mesh dump; false when nothing could be written, with why said in
+    // reason (a text for the user; empty when only the file could not be written).
+    virtual bool writeMeshJson(TLDSubFile* subFile, const TLDrawSettings& settings, const TString& fileName,
+                               TString& reason) {
         (void)subFile;
         (void)settings;
         (void)fileName;
+        (void)reason;
         return false;
     }
 };

@@ -176,10 +176,10 @@ const TLDShadowLibrary* TLDrawManager::shadowLibraryAt(int index) const {
     return index >= 0 && index < int(shadowLibraries_.size()) ? shadowLibraries_[size_t(index)].get() : nullptr;
 }
 
-bool TLDrawManager::writeMeshJson(TLDSubFile* subFile, const TString& fileName) {
+bool TLDrawManager::writeMeshJson(TLDSubFile* subFile, const TString& fileName, TString& reason) {
     if (!subFile || !links_.preparer)
         return false;
-    return links_.preparer->writeMeshJson(subFile, *settingsSnapshot(), fileName);
+    return links_.preparer->writeMeshJson(subFile, *settingsSnapshot(), fileName, reason);
 }
 
 // ---------------------------------------------------------------- the pool's jobs

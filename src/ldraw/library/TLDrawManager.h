@@ -366,8 +366,8 @@ public:
     void deleteTextures();
 
     // GUI thread: the subfile's render mesh as a JSON mesh dump (a ".jld" file); false, with
-    // the reason logged, when it could not be written.
-    bool writeMeshJson(TLDSubFile* subFile, const TString& fileName);
+    // the reason logged, when it could not be written; a refusal's reason for the user in reason.
+    bool writeMeshJson(TLDSubFile* subFile, const TString& fileName, TString& reason);
 
     // ---- the pool's jobs ----
     void loadFile(TLDFile* file) override;

@@ -225,6 +225,10 @@ TVec3 TSnapPreviewSink::colour(const char* key) const {
 }
 
 void TSnapPreviewSink::line(bool firstGroup, const TVec3& a, const TVec3& b, const TVec3& colour) {
+    if (full()) {
+        cut = true;
+        return;
+    }
     if (firstGroup) {
         // A group holds only what was counted for it.
         if (buffer_ && first < buffer_->firstCount)
@@ -259,16 +263,17 @@ void TSnapPreviewSink::addAxes(float sizeX, float sizeY, float sizeZ, bool posit
     }
 }
 
-void TSnapMetaLineBase::countPreviewLines(int& first, int& second) const {
-    TSnapPreviewSink sink(nullptr, nullptr, first, second);
+bool TSnapMetaLineBase::countPreviewLines(int& first, int& second, int limit) const {
+    TSnapPreviewSink sink(nullptr, nullptr, first, second, limit);
     emitPreview(sink);
     first = sink.first;
     second = sink.second;
+    return sink.cut;
 }
 
 void TSnapMetaLineBase::fillPreview(TSnapLineBuffer& buffer, const TSnapPreviewColours* colours, int& first,
-                                    int& second) const {
-    TSnapPreviewSink sink(&buffer, colours, first, second);
+                                    int& second, int limit) const {
+    TSnapPreviewSink sink(&buffer, colours, first, second, limit);
     emitPreview(sink);
     first = sink.first;
     second = sink.second;
@@ -276,7 +281,9 @@ void TSnapMetaLineBase::fillPreview(TSnapLineBuffer& buffer, const TSnapPreviewC
 
 void TSnapMetaLineBase::rebuildPreview(const TSnapPreviewColours* colours) {
     int first = 0, second = 0;
-    countPreviewLines(first, second);
+    if (countPreviewLines(first, second))
+        logMessage(defaultLog(), logLevelWarning, "Snap meta preview has more than %i lines, the rest is not shown.",
+                   maxPreviewLines);
     preview.resize(first, second);
     first = second = 0;
     fillPreview(preview, colours, first, second);

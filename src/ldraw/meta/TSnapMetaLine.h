@@ -3,6 +3,8 @@
 // that build snap points of their own.
 #pragma once
 
+#include <climits>
+
 #include <vector>
 
 #include "foundation/TMatrix.h"
@@ -91,10 +93,13 @@ public:
 // the lines written always agree.
 class TSnapPreviewSink {
 public:
-    TSnapPreviewSink(TSnapLineBuffer* buffer, const TSnapPreviewColours* colours, int first, int second)
-        : first(first), second(second), buffer_(buffer), colours_(colours) {}
+    TSnapPreviewSink(TSnapLineBuffer* buffer, const TSnapPreviewColours* colours, int first, int second,
+                     int limit = INT_MAX)
+        : first(first), second(second), buffer_(buffer), colours_(colours), limit_(limit) {}
 
     bool counting() const { return buffer_ == nullptr; }
+    // The line limit is reached: further lines are dropped (and cut is set).
+    bool full() const { return first + second >= limit_; }
     // White without a colour table.
     TVec3 colour(const char* key) const;
     void line(bool firstGroup, const TVec3& a, const TVec3& b, const TVec3& colour);
@@ -104,21 +109,28 @@ public:
 
     int first;   // next line of the first group
     int second;  // next line of the second group (counted from the start of that group)
+    bool cut = false;
 
 private:
     TSnapLineBuffer* buffer_;
     const TSnapPreviewColours* colours_;
+    int limit_;
 };
 
 class TSnapMetaLineBase : public TSnapMetaLineCore {
 public:
     using TSnapMetaLineCore::TSnapMetaLineCore;
 
-    // Adds this meta's line counts of the two preview groups.
-    void countPreviewLines(int& first, int& second) const;
+    // A preview holds at most this many lines (a large grid's are cut with a warning).
+    static constexpr int maxPreviewLines = 200000;
+
+    // Adds this meta's line counts of the two preview groups (up to the limit on both together);
+    // true when lines beyond it were dropped.
+    bool countPreviewLines(int& first, int& second, int limit = maxPreviewLines) const;
     // Writes the preview lines from the two groups' indices, advancing them.
-    void fillPreview(TSnapLineBuffer& buffer, const TSnapPreviewColours* colours, int& first, int& second) const;
-    // Both counts, the buffer sized to them, then the lines.
+    void fillPreview(TSnapLineBuffer& buffer, const TSnapPreviewColours* colours, int& first, int& second,
+                     int limit = maxPreviewLines) const;
+    // Both counts, the buffer sized to them, then the lines; a cut preview is warned about.
     void rebuildPreview(const TSnapPreviewColours* colours);
     // The preview, rebuilt first when a property or the colours changed since.
     const TSnapLineBuffer& currentPreview(const TSnapPreviewColours* colours);

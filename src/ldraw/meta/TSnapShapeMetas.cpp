@@ -591,7 +591,7 @@ void TSnapCylMetaLine::emitPreview(TSnapPreviewSink& sink) const {
                            const TVec3* bodyColour) {
         const std::vector<TVec3> outline = sectionOutline(outlineShape(i), radius(i));
         const size_t m = outline.size();
-        grid.forEachCell([&](const TPoint3& cell) {
+        grid.forEachCellWhile([&](const TPoint3& cell) {
             const TVec3 at(float(cell.x), float(cell.y + lift + y), float(cell.z));
             for (size_t k = 0; k < m; ++k) {
                 const TVec3 a = at + outline[k], b = at + outline[(k + 1) % m];
@@ -601,6 +601,11 @@ void TSnapCylMetaLine::emitPreview(TSnapPreviewSink& sink) const {
             }
             if (cross > 0)
                 previewCross(sink, firstGroup, at, cross, colour);
+            if (sink.full()) {
+                sink.cut = true;  // the remaining cells would add nothing
+                return false;
+            }
+            return true;
         });
     };
 

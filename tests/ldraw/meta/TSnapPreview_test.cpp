@@ -159,3 +159,24 @@ TEST(TSnapPreview, ChangedPropertiesAndColoursRebuildThePreview) {
     colours.generation = 2;
     EXPECT_EQ(meta.currentPreview(&colours).colour(0).x, 99);
 }
+
+// A large grid stops at the preview limit: the counts, the buffer and the lines agree, the
+// cells beyond are not visited, and a small grid is whole.
+TEST(TSnapPreview, AGridPreviewStopsAtTheLineLimit) {
+    auto big = metatest::parse("0 !ZARVO SNAP_CYL [gender=F] [secs=R 8 2 R 6 16] [grid=256 256 20 20]", nullptr);
+    ASSERT_EQ(big->getTextState(), tsParsed);
+    TSnapMetaLineBase& meta = placed(*big);
+    int first = 0, second = 0;
+    EXPECT_TRUE(meta.countPreviewLines(first, second));
+    EXPECT_EQ(first + second, TSnapMetaLineBase::maxPreviewLines);
+    const TSnapLineBuffer& preview = meta.currentPreview(nullptr);
+    EXPECT_EQ(preview.firstCount, first);
+    EXPECT_EQ(preview.secondCount, second);
+    const TVec3 a = preview.position(2 * (preview.totalCount - 1)), b = preview.position(2 * preview.totalCount - 1);
+    EXPECT_FALSE(a == TVec3() && b == TVec3());
+
+    auto small = metatest::parse("0 !ZARVO SNAP_CYL [secs=A 4 8] [grid=2 2 20 20]", nullptr);
+    first = second = 0;
+    EXPECT_FALSE(placed(*small).countPreviewLines(first, second));
+    EXPECT_EQ(first + second, 4 + 4 * (12 + 2) + 2 + 4 * (2 * 12 + 2));
+}
