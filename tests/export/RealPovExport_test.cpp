@@ -207,8 +207,11 @@ TEST(RealPovExport, MoonBuggyRendersAfterThreadedLoad) {
 TEST(RealPovExport, AnExportStartedBeforeThePreparationWaitsForIt) {
     ZARVO_REQUIRE_LDRAW_DATA();
     const std::string path = zarvo_test::ldrawDataDir() + "/models/1180-1 - Space Port Moon Buggy.mpd";
+    // Both exports write into a folder of their own, never beside the shared model.
+    zarvo_test::TempDir out;
     RealModel ready(path);
     ASSERT_TRUE(ready.top);
+    ready.exporter.options.dstDir = povtest::internal(out.path() + "/ready/");
     TString error;
     ASSERT_TRUE(ready.exporter->exportModel(ready.view.get(), error, 1, 1)) << error.toUtf8();
     const TVec3 low = ready.exporter->bounds().extMin(), high = ready.exporter->bounds().extMax();
@@ -219,6 +222,7 @@ TEST(RealPovExport, AnExportStartedBeforeThePreparationWaitsForIt) {
     links.confirm = [](const TString&, const TString&) { return true; };
     links.povCfgDir = povtest::sourceCfgRoot();
     links.prepareMeshes = [&early](TLDSubFile* top) { EXPECT_EQ(waitForModelMeshes(early.manager, top), 0); };
+    early.exporter.options.dstDir = povtest::internal(out.path() + "/early/");
     TPovRayExporter exporter(&early.exporter.options, links);
     ASSERT_TRUE(exporter.exportModel(early.view.get(), error, 1, 1)) << error.toUtf8();
     for (int axis = 0; axis < 3; ++axis) {
