@@ -5763,10 +5763,16 @@ TEST(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry
             }
         return n;
     };
-    auto hoseDiffering = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    // Pixels whose hose colour differs; offAxis: only those farther than 20 pixels from the
+    // handle's axis, where the ball and its line move, so that only the hose itself counts.
+    double axisX = 0, axisY = 0, axisDx = 0, axisDy = 1;
+    auto hoseDiffering = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b,
+                             bool offAxis = false) {
         long n = 0;
         for (int y = area.y0 + 43; y <= area.y1; ++y)
             for (int x = area.x0; x <= area.x1; ++x) {
+                if (offAxis && std::abs((x - axisX) * axisDy - (y - axisY) * axisDx) <= 20)
+                    continue;
                 const size_t i = (size_t(y) * w + x) * 3;
                 n += hoseYellow(a[i], a[i + 1], a[i + 2]) != hoseYellow(b[i], b[i + 1], b[i + 2]);
             }
@@ -5792,6 +5798,7 @@ TEST(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry
     const double len = std::hypot(dx, dy);
     ASSERT_GT(len, 8) << "the handle lies on its point";
     dx /= len, dy /= len;
+    axisX = capX, axisY = capY, axisDx = dx, axisDy = dy;
 
     // Hovered, the ball lights in the hot colour.
     moveTo(handle.cx(), handle.cy());
@@ -5827,8 +5834,10 @@ TEST(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry
     EXPECT_GT(std::hypot(moved.cx() - handle.cx(), moved.cy() - handle.cy()), 40) << "the handle stayed";
     const long bent = hoseDiffering(before, held);
     EXPECT_GT(bent, 80) << "the hose did not bend while dragging";
+    // The hose itself, away from the handle's ball and line, took a new curve.
+    EXPECT_GT(hoseDiffering(before, held, true), 150) << "the hose was not generated again while dragging";
     const std::vector<unsigned char> released = photograph(dpy, win, "zarvo_program_hose_handle_dragged.png", w, h);
-    EXPECT_GT(hoseDiffering(before, released), 80) << "the bend went with the release";
+    EXPECT_GT(hoseDiffering(before, released, true), 150) << "the bend went with the release";
 
     // One Ctrl+Z: the picture of before.
     EXPECT_TRUE(xdotool(display, "key ctrl+z"));
