@@ -1,6 +1,11 @@
 #include "bins/TPartBinTools.h"
 
+#include <memory>
+
+#include "app/TDragOp.h"
+#include "app/TEnvironmentManager.h"
 #include "bins/TPartBinGrid.h"
+#include "bins/TPartBinWindow.h"
 #include "edit/TEditManager.h"
 #include "edit/TWorkPart.h"
 #include "foundation/TStringList.h"
@@ -86,7 +91,12 @@ bool TPartBinToolCell::activate(int region, bool insertFlag) {
     if (!edit || !tool_.prototype())
         return false;
     edit->setWorkPartLine(tool_.prototype(), true);
-    return insertFlag ? insert() : true;
+    if (insertFlag)
+        return insert();
+    // Held and dragged into a view, the line is inserted where it is let go, as a part is.
+    if (TEnvironmentManager* env = environmentManager())
+        env->beginDragOp(std::make_unique<TDragOp>(dragWorkPart, &grid_.window()));
+    return true;
 }
 
 bool TPartBinToolCell::insert() {

@@ -18,6 +18,7 @@
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDLocationKind.h"
 #include "ldraw/model/TLDRefChain.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -141,6 +142,33 @@ bool TEditManagerSession::insertWorkPart(const TMatrix* matrix, TLDrawColor* col
     std::vector<TLDLineBase*> added;
     if (dest != subFile_)
         pos.first = dest->lineCount();
+    TLDSubFile* used = part.subFile();
+    if (used && used->file() && isTemplateLocation(used->file()->locationKind())) {
+        // A template is not referenced where it lies: the user picks a new subfile or file
+        // made from it (or its parts copied in); only the new lines are undone.
+        bool cancelled = false, refMade = false;
+        TLDSubFile* made = nullptr;
+        {
+            TLDChangeGroupScope scope(*dest->file());
+            dest->addSubFileUse(used, nullptr, useColor, pos, dest == subFile_, step, added, cancelled, refMade,
+                                &made);
+        }
+        if (made)
+            fillOutsideHistory(made);
+        if (added.empty()) {
+            if (!cancelled)
+                showMessage("Could not use the template.");
+            setToolMode(tmNone);
+            return false;
+        }
+        if (dest == subFile_)
+            setCurStep(step, false);
+        const bool done = commitWorkPartLines(added, chain, dest, matrix);
+        // The new part gets its session, to be shaped and saved; this one stays current.
+        if (made && made->wantsSession())
+            manager->addSession(made, true);
+        return done;
+    }
     part.place(dest, pos, dest == subFile_, step, useColor, added);
     if (added.empty()) {
         // A reference that would close a cycle is refused by the subfile.
