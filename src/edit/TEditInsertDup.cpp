@@ -90,8 +90,11 @@ std::vector<TLDLineBase*> insertCopies(TLDFile& file, TLDSubFile* dest, int at,
 
 bool TEditManagerSession::commitWorkPartLines(const std::vector<TLDLineBase*>& added,
                                               const std::vector<TLDLineBase*>& chain, const TLDSubFile* dest,
-                                              const TMatrix* matrix) {
+                                              const TMatrix* matrix,
+                                              const std::vector<TLDLineBase*>& bookkeeping) {
     auto group = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
+    for (TLDLineBase* line : bookkeeping)
+        group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
     for (TLDLineBase* line : added)
         group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
     TMatrix placement;
@@ -148,6 +151,10 @@ bool TEditManagerSession::insertWorkPart(const TMatrix* matrix, TLDrawColor* col
         // made from it (or its parts copied in); only the new lines are undone.
         bool cancelled = false, refMade = false;
         TLDSubFile* made = nullptr;
+        // A new subfile in a loose file makes it a multi-part file: its "FILE" line comes and
+        // goes with the reference.
+        TLDSubFile* first = dest->file()->mainSubFile();
+        const TLDLineBase* fileLineBefore = first ? first->fileLine() : nullptr;
         {
             TLDChangeGroupScope scope(*dest->file());
             dest->addSubFileUse(used, nullptr, useColor, pos, dest == subFile_, step, added, cancelled, refMade,
@@ -163,7 +170,10 @@ bool TEditManagerSession::insertWorkPart(const TMatrix* matrix, TLDrawColor* col
         }
         if (dest == subFile_)
             setCurStep(step, false);
-        const bool done = commitWorkPartLines(added, chain, dest, matrix);
+        std::vector<TLDLineBase*> bookkeeping;
+        if (first && first->fileLine() && first->fileLine() != fileLineBefore)
+            bookkeeping.push_back(first->fileLine());
+        const bool done = commitWorkPartLines(added, chain, dest, matrix, bookkeeping);
         // The new part gets its session, to be shaped and saved; this one stays current.
         if (made && made->wantsSession())
             manager->addSession(made, true);
