@@ -780,7 +780,7 @@ void TAnimationManager::onNotify(TAppNotification* msg) {
         // A later session at the same address starts without a recorded animation.
         if (auto* note = notificationCast<TSessionNotification>(msg))
             sessionActive_.erase(std::remove_if(sessionActive_.begin(), sessionActive_.end(),
-                                                [s = note->payload().session](const auto& e) { return e.first == s; }),
+                                                [s = note->payload().closedSession()](const auto& e) { return e.first == s; }),
                                  sessionActive_.end());
         stale_ = true;
         break;
