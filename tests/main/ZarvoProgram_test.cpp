@@ -4171,10 +4171,10 @@ TEST(ZarvoProgram, ThePartBinExportsItsGroupAndItsToolsShowShapesAndIcons) {
     }
     EXPECT_GT(rows, 2u);
 
-    // Up to the bins, into the catalogue, into its tools.
+    // Up to the bins, into the catalogue, into its tools (beside the templates).
     clickAt(68, 428, 1);
     clickAt(190, 428, 1);
-    clickAt(68, 773, 1);
+    clickAt(190, 773, 1);
     xdotool(display, "mousemove --window " + winId + " 700 500");
     std::this_thread::sleep_for(1500ms);
     rgb = photograph(dpy, win, "zarvo_program_bintools_tools.png", w, h);
