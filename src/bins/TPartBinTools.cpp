@@ -1,11 +1,6 @@
 #include "bins/TPartBinTools.h"
 
-#include <memory>
-
-#include "app/TDragOp.h"
-#include "app/TEnvironmentManager.h"
 #include "bins/TPartBinGrid.h"
-#include "bins/TPartBinWindow.h"
 #include "edit/TEditManager.h"
 #include "edit/TWorkPart.h"
 #include "foundation/TStringList.h"
@@ -91,12 +86,7 @@ bool TPartBinToolCell::activate(int region, bool insertFlag) {
     if (!edit || !tool_.prototype())
         return false;
     edit->setWorkPartLine(tool_.prototype(), true);
-    if (insertFlag)
-        return insert();
-    // Held and dragged into a view, the line is inserted where it is let go, as a part is.
-    if (TEnvironmentManager* env = environmentManager())
-        env->beginDragOp(std::make_unique<TDragOp>(dragWorkPart, &grid_.window()));
-    return true;
+    return insertFlag ? insert() : true;
 }
 
 bool TPartBinToolCell::insert() {

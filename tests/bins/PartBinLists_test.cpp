@@ -609,9 +609,8 @@ TEST(PartBinTools, EachInsOverAToolInsertsItsLineAsOneUndoEntry) {
             if (grid->shownCell(i)->item() == tools->itemAt(c.item))
                 code = i * 10 + 1;
         ASSERT_GT(code, 0);
-        // A click picks the tool and clears the hover highlight (the press starts a drag, as a
-        // part's does, which a release over the bin drops nowhere); INS still finds the cell
-        // under the pointer.
+        // A press picks the tool and clears the hover highlight (a part's press starts a drag that
+        // takes the release); INS still finds the cell under the pointer.
         TGuiMouseEvent enter;
         enter.kind = mouseMove;
         w->mouseEvent(enter);  // lays the window out
@@ -628,8 +627,6 @@ TEST(PartBinTools, EachInsOverAToolInsertsItsLineAsOneUndoEntry) {
             e.topY = py;
             w->mouseEvent(e);
         }
-        ASSERT_NE(f.env->dragOperation(), nullptr) << "the press does not start a drag";
-        f.env->cancelDragOp();  // released over the bin: dropped nowhere
         EXPECT_EQ(f.edit->workPart().line(), static_cast<TPartBinToolItem*>(tools->itemAt(c.item))->prototype());
         const int lines = c.target->lineCount();
         TStringList before;
