@@ -16,6 +16,7 @@
 #include "edit/THiddenLines.h"
 #include "foundation/Conversions.h"
 #include "foundation/TLogManager.h"
+#include "foundation/TShownPath.h"
 #include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
@@ -299,7 +300,7 @@ bool reloadCurrentFile(TEditManager& manager, bool ask) {
     }
     if (!manager.fileCommands().closeCurrentFile(false))
         return false;
-    logMessage(defaultLog(), logLevelProgress, "Reloading \"%s\".", path.toUtf8().c_str());
+    logMessage(defaultLog(), logLevelProgress, "Reloading \"%s\".", shownPath(path).c_str());
     if (library && !refName.isEmpty()) {
         TLDLibraryLink* lib = ldservices::library();
         TString found;

@@ -80,6 +80,13 @@ bool TEditFileCommands::askName(TLDFile* file, bool& cancelled) {
     TSaveAsNameCheck check(manager_, file);
     const TString extension(file->subFiles().count() > 1 ? "mpd" : "ldr");
     TString path = fullPath(file);
+    if (file->name().isEmpty() && file->mainSubFile()) {
+        // A new file is offered the name its header gives, not whatever the folder shows first.
+        TString name = file->mainSubFile()->getHeaderName().trimmed().fileName();
+        if (name.isEmpty())
+            name = TString("untitled.") + extension;
+        path = file->path() + name;
+    }
     while (!cancelled) {
         if (!env->saveFileDialog(TString("Save file as"), extension, path, &check)) {
             cancelled = true;

@@ -18,6 +18,7 @@
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDLocationKind.h"
 #include "ldraw/model/TLDRefChain.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -89,8 +90,11 @@ std::vector<TLDLineBase*> insertCopies(TLDFile& file, TLDSubFile* dest, int at,
 
 bool TEditManagerSession::commitWorkPartLines(const std::vector<TLDLineBase*>& added,
                                               const std::vector<TLDLineBase*>& chain, const TLDSubFile* dest,
-                                              const TMatrix* matrix) {
+                                              const TMatrix* matrix,
+                                              const std::vector<TLDLineBase*>& bookkeeping) {
     auto group = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
+    for (TLDLineBase* line : bookkeeping)
+        group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
     for (TLDLineBase* line : added)
         group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
     TMatrix placement;
@@ -141,6 +145,40 @@ bool TEditManagerSession::insertWorkPart(const TMatrix* matrix, TLDrawColor* col
     std::vector<TLDLineBase*> added;
     if (dest != subFile_)
         pos.first = dest->lineCount();
+    TLDSubFile* used = part.subFile();
+    if (used && used->file() && isTemplateLocation(used->file()->locationKind())) {
+        // A template is not referenced where it lies: the user picks a new subfile or file
+        // made from it (or its parts copied in); only the new lines are undone.
+        bool cancelled = false, refMade = false;
+        TLDSubFile* made = nullptr;
+        // A new subfile in a loose file makes it a multi-part file: its "FILE" line comes and
+        // goes with the reference.
+        TLDSubFile* first = dest->file()->mainSubFile();
+        const TLDLineBase* fileLineBefore = first ? first->fileLine() : nullptr;
+        {
+            TLDChangeGroupScope scope(*dest->file());
+            dest->addSubFileUse(used, nullptr, useColor, pos, dest == subFile_, step, added, cancelled, refMade,
+                                &made);
+        }
+        if (made)
+            fillOutsideHistory(made);
+        if (added.empty()) {
+            if (!cancelled)
+                showMessage("Could not use the template.");
+            setToolMode(tmNone);
+            return false;
+        }
+        if (dest == subFile_)
+            setCurStep(step, false);
+        std::vector<TLDLineBase*> bookkeeping;
+        if (first && first->fileLine() && first->fileLine() != fileLineBefore)
+            bookkeeping.push_back(first->fileLine());
+        const bool done = commitWorkPartLines(added, chain, dest, matrix, bookkeeping);
+        // The new part gets its session, to be shaped and saved; this one stays current.
+        if (made && made->wantsSession())
+            manager->addSession(made, true);
+        return done;
+    }
     part.place(dest, pos, dest == subFile_, step, useColor, added);
     if (added.empty()) {
         // A reference that would close a cycle is refused by the subfile.

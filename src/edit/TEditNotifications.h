@@ -42,6 +42,9 @@ struct TSessionNotice {
     static constexpr int valueCount = 9;
     TEditManagerSession* session = nullptr;
     TEditManagerSession* other = nullptr;  // the previous or next current session
+    // Of a closed-session notice (kind 62, which carries the new current session first): the
+    // session that closed.
+    TEditManagerSession* closedSession() const { return other ? other : session; }
     int values[valueCount] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
     int infoState = 12;
     bool flag = false;

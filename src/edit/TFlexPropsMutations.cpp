@@ -11,6 +11,7 @@
 #include "edit/TFlexChangeItems.h"
 #include "foundation/TLogManager.h"
 #include "foundation/TNotifyKinds.h"
+#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDNotifications.h"
@@ -37,6 +38,10 @@ void TPathPointPropsMutation::set(const TPathPointProps& props) {
     TLDChangeApplyScope quiet(*line_->getFile());
     static_cast<TPathPointMetaLine*>(line_)->applyProps(props, true);
     line_->markChanged();
+    // The curve follows at once, each step of a handle drag and each undo.
+    if (TLDSubFile* owner = line_->getSubFile())
+        if (TGeneratorBase* generator = owner->generator())
+            generator->markForRegeneration();
 }
 
 void TPathPointPropsMutation::apply() { set(new_); }

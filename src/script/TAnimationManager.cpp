@@ -448,6 +448,7 @@ void TAnimationManager::setPlaybackTimer(bool on) {
         clock_->stop();
         timerRate_ = 0;
         ringPos_ = -1;
+        frameDue_ = false;
         if (!on)
             return;
     }
@@ -459,12 +460,16 @@ void TAnimationManager::setPlaybackTimer(bool on) {
 }
 
 void TAnimationManager::checkPlaybackSpeed() {
+    // A frame costs the time from its tick to its picture: the wait for the next tick and the
+    // pictures drawn for anything else (the pointer, a panel) are not the animation's.
+    if (!frameDue_)
+        return;
+    frameDue_ = false;
     if (ringPos_ == -1) {
         checkPlaybackSpeedAt(0);
         return;
     }
-    const double elapsed = watch_.elapsedMs();
-    checkPlaybackSpeedAt(elapsed);
+    checkPlaybackSpeedAt(frameWatch_.elapsedMs());
 }
 
 void TAnimationManager::checkPlaybackSpeedAt(double elapsedMs) {
@@ -780,7 +785,7 @@ void TAnimationManager::onNotify(TAppNotification* msg) {
         // A later session at the same address starts without a recorded animation.
         if (auto* note = notificationCast<TSessionNotification>(msg))
             sessionActive_.erase(std::remove_if(sessionActive_.begin(), sessionActive_.end(),
-                                                [s = note->payload().session](const auto& e) { return e.first == s; }),
+                                                [s = note->payload().closedSession()](const auto& e) { return e.first == s; }),
                                  sessionActive_.end());
         stale_ = true;
         break;
@@ -796,6 +801,8 @@ void TAnimationManager::onNotify(TAppNotification* msg) {
         clock_->taken();
         if (timerRate_ == 0)
             break;  // a tick posted before the clock stopped
+        frameWatch_.start();
+        frameDue_ = true;
         if (TAnimation* a = getCurrentAnimation())
             a->tick();
         break;

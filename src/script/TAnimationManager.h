@@ -79,7 +79,8 @@ public:
     bool togglePlayback(bool reverse, bool fast);
     bool seekRelative(int amount, bool inSeconds, bool relative);
     void setPlaybackTimer(bool on);
-    // After every presented frame while the timer runs.
+    // After every presented frame while the timer runs; counts the frames a tick asked for, each
+    // with what it cost from its tick to its picture.
     void checkPlaybackSpeed();
     // The same with the milliseconds since the previous frame given (the stopwatch's reading).
     void checkPlaybackSpeedAt(double elapsedMs);
@@ -147,6 +148,8 @@ private:
     double ring_[5] = {0, 0, 0, 0, 0};
     int ringPos_ = -1;
     TStopWatch watch_;
+    TStopWatch frameWatch_;   // from the tick whose picture is due
+    bool frameDue_ = false;   // a tick moved the animation; its picture is not presented yet
     std::unique_ptr<THotKeyGroup> actions_;
     std::unique_ptr<TImageExportOptions> glExportOptions_;
     std::unique_ptr<TPovExportOptions> povExportOptions_;

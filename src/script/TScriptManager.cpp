@@ -453,7 +453,7 @@ void TScriptManager::onNotify(TAppNotification* msg) {
         auto* note = notificationCast<TSessionNotification>(msg);
         if (!note)
             return;
-        TEditManagerSession* closed = note->payload().other ? note->payload().other : note->payload().session;
+        TEditManagerSession* closed = note->payload().closedSession();
         for (int i = 0; i < envCount(); ++i)
             if (closed && envAt(i)->session() == closed) {
                 removeEnv(i);

@@ -621,7 +621,7 @@ void TSourceWindow::onNotify(TAppNotification* msg) {
         }
         case nkSessionClosed:
             if (const auto* s = notificationCast<TSessionNotification>(msg)) {
-                TEditManagerSession* session = s->payload().session;
+                TEditManagerSession* session = s->payload().closedSession();
                 if (currentList_ && currentList_->session() == session)
                     contentChanged(true, true);
                 removeLineList(session);

@@ -75,6 +75,7 @@ public:
     TSrcWinLineList* getLineList(TEditManagerSession* session);
     void removeLineList(TEditManagerSession* session);
     TSrcWinLineList* currentList() const { return currentList_; }
+    size_t lineListCount() const { return lineLists_.size(); }  // one per session shown so far
 
     void contentChanged(bool invalidate, bool clearHotToo);
     void clearHot();

@@ -18,8 +18,11 @@
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "ldraw/library/TLDrawManager.h"
+#include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLocationKind.h"
+#include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/THotKeyCode.h"
 
@@ -877,4 +880,92 @@ TEST(TEditActions, RegenerateCommandsReachTheSessionsPartAndEveryPartItsFileUses
     ASSERT_EQ(p.manager->currentSession(), hoseSession);
     EXPECT_TRUE(own->execute(1));
     EXPECT_EQ(gen->dirtied, 2);
+}
+
+namespace {
+
+// Answers the template question with a fixed choice and remembers the offered entries.
+class TemplateChoiceUi : public TLDDocUi {
+public:
+    explicit TemplateChoiceUi(int answer) : answer_(answer) { ldservices::setUi(this); }
+    ~TemplateChoiceUi() override { ldservices::setUi(nullptr); }
+    void showMessage(const TString& text, const TString&) override { messages.push_back(text.toUtf8()); }
+    bool runLineDialog(const std::string&, TLDLineBase*, TEditManagerSession*, const TString&) override {
+        return false;
+    }
+    int choose(const TString& text, const std::vector<TString>& items) override {
+        question = text.toUtf8();
+        offered = int(items.size());
+        return answer_;
+    }
+    std::string question;
+    int offered = 0;
+    std::vector<std::string> messages;
+
+private:
+    int answer_;
+};
+
+const char* const kTemplate = "0 Two bricks\n0 Name: pair.ldr\n0 Author: Zarvo\n"
+                              "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n1 16 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\n";
+
+}  // namespace
+
+// A template is never referenced where it lies: inserting it asks how to use it. Its parts
+// copied in, or a new subfile made from it with a reference to that (a loose model becomes a
+// multi-part one); cancelling adds nothing, and one undo takes the insertion back.
+TEST(TEditActions, InsertingATemplateAsksHowToUseItAndNeverReferencesTheTemplate) {
+    struct Case {
+        int answer;
+        std::vector<std::string> refs;  // the names of the references added to the model
+        bool newSubFile;                // the model's file gained a subfile made from the template
+    };
+    const Case cases[] = {{-1, {}, false}, {0, {"3001.dat", "3001.dat"}, false}, {1, {"pair.ldr"}, true}};
+    auto refsOf = [](TLDSubFile* s) {
+        std::vector<std::string> names;
+        for (int i = 0; i < s->lineCount(); ++i)
+            if (s->lineAt(i)->getCategory() == lcRef && s->lineAt(i)->getTextState() == tsParsed) {
+                TString name;
+                s->lineAt(i)->getRefName(name);
+                names.push_back(name.toUtf8());
+            }
+        return names;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Program p;
+        TemplateChoiceUi ui(c.answer);
+        TLDFile* tpl = p.docs.load("\\data\\templates\\pair.ldr", kTemplate, {lkDefTemplate});
+        TLDFile* file = p.docs.load("\\m\\model.ldr", kModel);
+        TEditManagerSession* s = p.manager->addSession(file->mainSubFile(), false);
+        const std::string before = zarvo_test::savedText(file);
+        const std::vector<std::string> original = refsOf(file->mainSubFile());
+        std::vector<std::string> expected = original;
+        expected.insert(expected.end(), c.refs.begin(), c.refs.end());
+        p.manager->setWorkPart(tpl->mainSubFile(), false);
+        EXPECT_EQ(s->insertWorkPart(nullptr, nullptr), c.answer >= 0);
+        EXPECT_EQ(ui.question, "How do you want to use this template");
+        EXPECT_EQ(ui.offered, 3);  // model content: its parts may be copied in
+        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_EQ(refsOf(file->mainSubFile()), expected);
+        for (int i = 0; i < file->mainSubFile()->lineCount(); ++i)
+            EXPECT_NE(file->mainSubFile()->lineAt(i)->getRefSubFile(), tpl->mainSubFile());
+        std::vector<TLDSubFile*> subFiles;
+        file->getSubFiles(subFiles);
+        ASSERT_EQ(subFiles.size(), c.newSubFile ? 2u : 1u);
+        if (c.newSubFile) {
+            EXPECT_EQ(refsOf(subFiles[1]), std::vector<std::string>({"3001.dat", "3001.dat"}));
+            EXPECT_EQ(file->mainSubFile()->lineAt(0)->getMetaID(), metaFile);
+        }
+        EXPECT_EQ(s->historyCount(), c.answer >= 0 ? 1 : 0);
+        if (c.answer < 0) {
+            EXPECT_EQ(zarvo_test::savedText(file), before);
+            continue;
+        }
+        ASSERT_TRUE(s->undo());
+        EXPECT_EQ(refsOf(file->mainSubFile()), original);
+        if (!c.newSubFile) {
+            EXPECT_EQ(zarvo_test::savedText(file), before);
+        }
+    }
 }

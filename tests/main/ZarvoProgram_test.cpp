@@ -2233,13 +2233,21 @@ TEST(ZarvoProgram, PovRayViewExportWritesASceneThatPovRayRenders) {
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_pov_view.png", rgb, w, h, 300s);
+    EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_pov_view.png", rgb, w, h, 300s);
     ASSERT_GT(area.modelPixels, 1000) << "no model in the editing area";
 
     ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " +
                                      std::to_string((area.x0 + area.x1) / 2) + " " +
                                      std::to_string((area.y0 + area.y1) / 2)));
     std::this_thread::sleep_for(500ms);
+    // The editing area zoomed over the whole window (Ctrl+Space): a view far wider than high,
+    // where a scene framed with the wrong field of view shows the model narrower than the view.
+    xdotool(display, "key ctrl+space");
+    const int narrowWidth = area.x1 - area.x0 + 1;
+    area = waitForPicture(dpy, win, "zarvo_program_pov_view.png", rgb, w, h, 60s,
+                          [&](const EditAreaPicture& a) { return a.x1 - a.x0 + 1 > narrowWidth + 100; });
+    area = waitForSteadyModel(dpy, win, "zarvo_program_pov_view.png", rgb, w, h, 60s);
+    ASSERT_GT(area.x1 - area.x0 + 1, narrowWidth + 100) << "the editing area did not zoom";
     xdotool(display, "key ctrl+F10");
     Window dialog = waitFor(child, [&] { return findAnyWindow(dpy, "POV-Ray export", child.pid); }, 60s);
     ASSERT_NE(dialog, 0u) << "no export dialog after the hot key";
@@ -2286,6 +2294,47 @@ TEST(ZarvoProgram, PovRayViewExportWritesASceneThatPovRayRenders) {
         if (std::abs(picture[i] - picture[0]) + std::abs(picture[i + 1] - picture[1]) + std::abs(picture[i + 2] - picture[2]) > 30)
             ++drawn;
     EXPECT_GT(drawn, 2000) << "the rendered picture is empty";
+
+    // Rendered at the view's own aspect, without floor and sky, the model spans the same share
+    // of the picture's width as of the view's, measured in the band of rows between the view's
+    // labels above and its compass below.
+    std::string framed = script;
+    for (const char* option : {"doFloor", "doSky"}) {
+        const std::string head = std::string("#declare ") + option + "=";
+        const size_t at = framed.find(head);
+        ASSERT_NE(at, std::string::npos) << head;
+        const size_t end = framed.find(';', at);
+        framed.replace(at, end - at, head + "false");
+    }
+    ASSERT_TRUE(zarvo_test::writeBytes(folder + "/framed.pov", framed));
+    const int areaW = area.x1 - area.x0 + 1, areaH = area.y1 - area.y0 + 1;
+    const int fw = 400, fh = int(std::lround(400.0 * areaH / areaW));
+    const std::string framedCmd = "cd '" + folder + "' && povray +Iframed.pov +Oframed.png +W" + std::to_string(fw) +
+                                  " +H" + std::to_string(fh) + " -D +FN -A > framed.log 2>&1";
+    const int frc = std::system(framedCmd.c_str());
+    ASSERT_TRUE(WIFEXITED(frc) && WEXITSTATUS(frc) == 0) << readAll(folder + "/framed.log").substr(0, 3000);
+    std::vector<unsigned char> rendered;
+    ASSERT_TRUE(readPngFile(folder + "/framed.png", pw, ph, rendered));
+    const double band0 = 50.0 / areaH, band1 = 1.0 - 160.0 / areaH;
+    int vx0 = areaW, vx1 = -1;
+    for (int y = area.y0 + int(band0 * areaH); y <= area.y0 + int(band1 * areaH); ++y)
+        for (int x = area.x0; x <= area.x1; ++x)
+            if (area.differs(&rgb[(size_t(y) * w + x) * 3]))
+                vx0 = std::min(vx0, x - area.x0), vx1 = std::max(vx1, x - area.x0);
+    int rx0 = pw, rx1 = -1;
+    for (int y = int(band0 * ph); y <= int(band1 * ph); ++y)
+        for (int x = 0; x < pw; ++x) {
+            const unsigned char* p = &rendered[(size_t(y) * pw + x) * 3];
+            if (std::abs(p[0] - rendered[0]) + std::abs(p[1] - rendered[1]) + std::abs(p[2] - rendered[2]) > 30)
+                rx0 = std::min(rx0, x), rx1 = std::max(rx1, x);
+        }
+    ASSERT_GE(vx1, vx0) << "no model in the view's band";
+    ASSERT_GE(rx1, rx0) << "nothing rendered in the band";
+    const double viewShare = double(vx1 - vx0 + 1) / areaW, povShare = double(rx1 - rx0 + 1) / pw;
+    EXPECT_NEAR(povShare, viewShare, 0.04) << "the model spans " << povShare * 100 << " % of the picture's width, "
+                                           << viewShare * 100 << " % of the view's";
+    // And it lies where it lay: the same left edge.
+    EXPECT_NEAR(double(rx0) / pw, double(vx0) / areaW, 0.04);
 }
 
 TEST(ZarvoProgram, TheStartPageShowsWithoutASessionAndOpensTheFileDialog) {
@@ -4122,10 +4171,10 @@ TEST(ZarvoProgram, ThePartBinExportsItsGroupAndItsToolsShowShapesAndIcons) {
     }
     EXPECT_GT(rows, 2u);
 
-    // Up to the bins, into the catalogue, into its tools.
+    // Up to the bins, into the catalogue, into its tools (beside the templates).
     clickAt(68, 428, 1);
     clickAt(190, 428, 1);
-    clickAt(68, 773, 1);
+    clickAt(190, 773, 1);
     xdotool(display, "mousemove --window " + winId + " 700 500");
     std::this_thread::sleep_for(1500ms);
     rgb = photograph(dpy, win, "zarvo_program_bintools_tools.png", w, h);
@@ -5763,10 +5812,16 @@ TEST(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry
             }
         return n;
     };
-    auto hoseDiffering = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    // Pixels whose hose colour differs; offAxis: only those farther than 20 pixels from the
+    // handle's axis, where the ball and its line move, so that only the hose itself counts.
+    double axisX = 0, axisY = 0, axisDx = 0, axisDy = 1;
+    auto hoseDiffering = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b,
+                             bool offAxis = false) {
         long n = 0;
         for (int y = area.y0 + 43; y <= area.y1; ++y)
             for (int x = area.x0; x <= area.x1; ++x) {
+                if (offAxis && std::abs((x - axisX) * axisDy - (y - axisY) * axisDx) <= 20)
+                    continue;
                 const size_t i = (size_t(y) * w + x) * 3;
                 n += hoseYellow(a[i], a[i + 1], a[i + 2]) != hoseYellow(b[i], b[i + 1], b[i + 2]);
             }
@@ -5792,6 +5847,7 @@ TEST(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry
     const double len = std::hypot(dx, dy);
     ASSERT_GT(len, 8) << "the handle lies on its point";
     dx /= len, dy /= len;
+    axisX = capX, axisY = capY, axisDx = dx, axisDy = dy;
 
     // Hovered, the ball lights in the hot colour.
     moveTo(handle.cx(), handle.cy());
@@ -5827,8 +5883,10 @@ TEST(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry
     EXPECT_GT(std::hypot(moved.cx() - handle.cx(), moved.cy() - handle.cy()), 40) << "the handle stayed";
     const long bent = hoseDiffering(before, held);
     EXPECT_GT(bent, 80) << "the hose did not bend while dragging";
+    // The hose itself, away from the handle's ball and line, took a new curve.
+    EXPECT_GT(hoseDiffering(before, held, true), 150) << "the hose was not generated again while dragging";
     const std::vector<unsigned char> released = photograph(dpy, win, "zarvo_program_hose_handle_dragged.png", w, h);
-    EXPECT_GT(hoseDiffering(before, released), 80) << "the bend went with the release";
+    EXPECT_GT(hoseDiffering(before, released, true), 150) << "the bend went with the release";
 
     // One Ctrl+Z: the picture of before.
     EXPECT_TRUE(xdotool(display, "key ctrl+z"));

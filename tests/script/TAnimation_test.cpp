@@ -388,6 +388,24 @@ TEST_F(AniTest, FiveSlowFramesInARowStopPlaybackFourDoNot) {
         << consoleText();
 }
 
+// A frame costs the time from its tick to its picture: ticks 60 ms apart at 25 fps whose
+// pictures come at once never stop playback, and pictures drawn without a tick (the pointer, a
+// panel) are not frames at all.
+TEST_F(AniTest, AFrameIsMeasuredFromItsTickToItsPicture) {
+    demo();
+    animations->setPlayMode(pmNormal, false);
+    for (int i = 0; i < 8; ++i) {
+        TAppNotification tick(nkAnimationTick);
+        animations->onNotify(&tick);
+        animations->checkPlaybackSpeed();
+        for (int k = 0; k < 3; ++k)
+            animations->checkPlaybackSpeed();  // other pictures before the next tick
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));  // the wait for the next tick
+    }
+    EXPECT_EQ(animations->mode(), pmNormal) << consoleText();
+    EXPECT_EQ(consoleText().find("Playback is too slow"), std::string::npos);
+}
+
 TEST_F(AniTest, AReloadKeepsIntervalLoopAndTheCurrentAnimation) {
     TAnimation* a = demo();
     a->setFPS(30, 2);

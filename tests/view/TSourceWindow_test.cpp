@@ -15,7 +15,11 @@
 #include "gui/TGuiContextMenu.h"
 #include "gui/TMenuGroups.h"
 #include "view/TSrcWinActions.h"
+#include "edit/TEditManagerSession.h"
 #include "edit/TEditNotifications.h"
+#include "ldraw/model/DocFixture.h"
+#include "ldraw/model/TLDFile.h"
+#include "view/TSrcWinLineList.h"
 
 namespace {
 
@@ -258,4 +262,35 @@ TEST_F(SourceWindow, ContextMenusByRow) {
         ASSERT_GT(menu->childCount(), 0);
         EXPECT_EQ(menu->children()[0]->getCaption().toUtf8(), c.firstId);  // not registered here
     }
+}
+
+// A closed session's notice names the new current session first and the closed one second:
+// the window lets go of the closed one's rows and keeps those of the current one (a reload
+// with the window open read the freed session through the rows left behind).
+TEST_F(SourceWindow, AClosedSessionsRowsGoAndTheNewCurrentSessionsStay) {
+    zarvo_test::DocFixture docs;
+    TEditManagerSession current(docs.load("\\m\\a.ldr", "0 a\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n")->mainSubFile());
+    auto closing =
+        std::make_unique<TEditManagerSession>(docs.load("\\m\\b.ldr", "0 b\n")->mainSubFile());
+    TSourceWindow* w = open(true, TRect(0, 0, 300, 260));
+    TSrcWinLineList* kept = w->getLineList(&current);
+    ASSERT_NE(w->getLineList(closing.get()), nullptr);
+    ASSERT_EQ(w->lineListCount(), 2u);
+    TSessionNotice notice;
+    notice.session = &current;
+    notice.other = closing.get();
+    TSessionNotification msg(nkSessionClosed, notice);
+    hub.post(msg);
+    closing.reset();
+    EXPECT_EQ(w->lineListCount(), 1u);
+    // The one left is the current session's: asking for it makes none.
+    TSrcWinLineList* again = w->getLineList(&current);
+    EXPECT_EQ(w->lineListCount(), 1u);
+    EXPECT_EQ(again, kept);
+    EXPECT_EQ(again->rootSubFile(), current.subFile());
+    // The notices that follow a reload reach only live rows.
+    TSessionNotice idleNotice;
+    idleNotice.session = &current;
+    TSessionNotification idle(nkSessionIdle, idleNotice);
+    hub.post(idle);
 }

@@ -147,7 +147,7 @@ bool TFrameBuffer::savePng(const TString& fileName, bool transparent, uint32_t b
         rgb.resize(pixelCount * 3);
     } catch (const std::bad_alloc&) {
         TLogWriter log(logLevelProgress, TLogWriter::closeWithResult, "FBO PNG Export");
-        logIf(&log, logLevelError, "Could not create or write png file \"%s\"", fileName.toUtf8().c_str());
+        logIf(&log, logLevelError, "Could not create or write png file \"%s\"", zplat::toNativePath(fileName.toUtf8()).c_str());
         return false;
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
@@ -167,7 +167,7 @@ bool TFrameBuffer::savePixelsPng(std::vector<uint8_t> rgb, int width, int height
     const size_t pixelCount = size_t(width) * size_t(height);
     const size_t rowBytes = size_t(width) * 3;
     if (width <= 0 || height <= 0 || rgb.size() != pixelCount * 3) {
-        logIf(&log, logLevelError, "Could not create or write png file \"%s\"", fileName.toUtf8().c_str());
+        logIf(&log, logLevelError, "Could not create or write png file \"%s\"", zplat::toNativePath(fileName.toUtf8()).c_str());
         return false;
     }
     flipPictureRows(rgb.data(), rowBytes, height);
@@ -193,9 +193,9 @@ bool TFrameBuffer::savePixelsPng(std::vector<uint8_t> rgb, int width, int height
     if (ok)
         ok = writePngFile(image, zplat::toNativePath(fileName.toUtf8()), reason);
     if (!ok) {
-        logIf(&log, logLevelError, "Could not create or write png file \"%s\"", fileName.toUtf8().c_str());
+        logIf(&log, logLevelError, "Could not create or write png file \"%s\"", zplat::toNativePath(fileName.toUtf8()).c_str());
         return false;
     }
-    logIf(&log, logLevelInfo, "\"%s\" successfully created and saved to disk.", fileName.toUtf8().c_str());
+    logIf(&log, logLevelInfo, "\"%s\" successfully created and saved to disk.", zplat::toNativePath(fileName.toUtf8()).c_str());
     return true;
 }
