@@ -705,22 +705,20 @@ sf_car_dot_ldr
 
 
 //=====Cameras============================================================================================================
-// corFOV(fov): the horizontal camera angle for the vertical field of view fov (degrees) of
-// the editing view. With doCorFOV the vertical framing of the editing view is kept for the
-// aspect ratio of the rendered image, unless that image is narrower than the view: then the
-// horizontal framing is kept. Without doCorFOV the view's own aspect ratio decides.
+// corFOV(fov): the horizontal camera angle for the horizontal field of view fov (degrees) of
+// the editing view, whose width to height is srcAspectRatio. Without doCorFOV, or for an image
+// no wider than the view, the view's horizontal framing is kept; with doCorFOV a wider image
+// keeps the view's vertical framing and shows more at the sides.
 #ifndef (doCorFOV) #declare doCorFOV = true; #end
 #ifndef (dstAspectRatio) #declare dstAspectRatio = image_width/image_height; #end
 #ifndef (srcAspectRatio) #declare srcAspectRatio = dstAspectRatio; #end
 
 #macro corFOV(fov)
- #local corHalf = radians(fov)/2;
- #if (doCorFOV & dstAspectRatio >= srcAspectRatio)
-  #local corAspect = dstAspectRatio;
- #else
-  #local corAspect = srcAspectRatio;
+ #local corTan = tan(radians(fov)/2);
+ #if (doCorFOV & dstAspectRatio > srcAspectRatio)
+  #local corTan = corTan/srcAspectRatio*dstAspectRatio;
  #end
- degrees(2*atan(tan(corHalf)*corAspect))
+ degrees(2*atan(corTan))
 #end
 
 
