@@ -16,16 +16,20 @@
 #include "bins/PartBinFixture.h"
 #include "bins/TPartBinActions.h"
 #include "bins/TPartBinGrid.h"
+#include "bins/TPartBinItem.h"
 #include "bins/TPartBinListGroups.h"
 #include "bins/TPartBinTools.h"
 #include "bins/TPartBinWindow.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditManager.h"
+#include "edit/TEditSelection.h"
+#include "edit/TEditNotifications.h"
 #include "gui/TGuiContextMenu.h"
 #include "gui/TGuiMenuItem.h"
 #include "edit/TWorkPart.h"
 #include "foundation/TStringList.h"
 #include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDNotifications.h"
 #include "render/TGuiInputEvent.h"
 #include "render/TGuiMouseEvent.h"
 #include "render/THotKeyCode.h"
@@ -399,6 +403,115 @@ TEST(PartBinActions, EnabledStatesFollowTheWindowTheSessionAndTheWorkingPart) {
     EXPECT_TRUE(f.action("partBinWin_selFind")->isEnabled());
     f.bin->windowClosed(w);
     delete w;
+}
+
+TEST(PartBinActions, LocateSelectionShowsThePartOrSaysTheBinLacksIt) {
+    ListFixture f;
+    f.start();
+    TPartBinWindow* w = f.bin->newWindow(true, false);
+    w->setBounds(TRect(0, 0, 275, 600), true);
+    w->layout();
+    f.bin->setLastWindow(w);
+    TAction* locate = f.action("partBinWin_selFind");
+    TEditManagerSession* s = f.edit->addSession(f.model, false);
+    // Nothing selected: nothing said.
+    EXPECT_FALSE(locate->execute(0));
+    EXPECT_TRUE(f.dialogs.messages.empty());
+    ASSERT_TRUE(s->selection()->selectLine(f.model->lineAt(0), false, 0));
+    EXPECT_FALSE(locate->execute(0));
+    EXPECT_EQ(f.dialogs.messages, (std::vector<std::string>{"Part \"p1.dat\" is not present in the partBin"}));
+    // Once the bin holds it, the part is shown and nothing is said.
+    f.edit->setWorkPart(f.part("p1.dat"), false);
+    ASSERT_TRUE(f.bin->addWorkPartFavorite());
+    f.edit->setWorkPart(nullptr, false);
+    EXPECT_TRUE(locate->execute(0));
+    EXPECT_EQ(f.edit->workPart().subFile(), f.part("p1.dat"));
+    EXPECT_EQ(f.dialogs.messages.size(), 1u);
+    // A subfile of the session's own file goes by its subfile name, characters above 127 as "_".
+    TLDSubFile* mpd = f.docs.load("\\m\\n.mpd",
+                                  "0 FILE main.ldr\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 s\xc3\xbc\xe2\x82\xac" "b.ldr\n"
+                                  "0 FILE s\xc3\xbc\xe2\x82\xac" "b.ldr\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 p2.dat\n")
+                              ->mainSubFile();
+    TEditManagerSession* other = f.edit->addSession(mpd, false);
+    TLDLineBase* ref = nullptr;
+    for (int i = 0; i < mpd->lineCount() && !ref; ++i)
+        if (mpd->lineAt(i)->getRefSubFile())
+            ref = mpd->lineAt(i);
+    ASSERT_NE(ref, nullptr);
+    ASSERT_TRUE(other->selection()->selectLine(ref, false, 0));
+    EXPECT_FALSE(locate->execute(0));
+    ASSERT_EQ(f.dialogs.messages.size(), 2u);
+    EXPECT_EQ(f.dialogs.messages[1], "Part \"s__b.ldr\" is not present in the partBin");
+    f.bin->windowClosed(w);
+    delete w;
+}
+
+// Redraws asked for: every window redraws when a template file's notice changed a shown group;
+// a model edit redraws a plain group only while the session edits a template.
+TEST(PartBinWindows, TemplateNoticesAndTemplateEditsRedrawTheWindows) {
+    ListFixture f;
+    f.start();
+    std::vector<std::unique_ptr<TPartBinWindow>> windows;
+    for (int i = 0; i < 2; ++i) {
+        windows.push_back(std::unique_ptr<TPartBinWindow>(f.bin->newWindow(true, false)));
+        windows.back()->setBounds(TRect(0, 0, 275, 600), true);
+        windows.back()->layout();
+    }
+    auto redraws = [&] {
+        int n = 0;
+        for (const auto& w : windows) {
+            n += w->redrawPending() ? 1 : 0;
+            w->clearPending();
+        }
+        return n;
+    };
+    // The favourites group shows a part of a file that becomes a template.
+    f.edit->setWorkPart(f.part("p1.dat"), false);
+    ASSERT_TRUE(f.bin->addWorkPartFavorite());
+    TPartBinGroup* fav = f.group("fav");
+    ASSERT_NE(fav, nullptr);
+    TPartBinItem* item = nullptr;
+    for (const auto& it : fav->items())
+        if (auto* p = dynamic_cast<TPartBinItem*>(it.get()); p && p->name() == TString("p1.dat"))
+            item = p;
+    ASSERT_NE(item, nullptr);
+    item->setSubFile(f.part("p1.dat"));
+    TLDFile* file = f.part("p1.dat")->file();
+    auto renamed = [&](int previousKind) {
+        TLDFileNotice notice;
+        notice.file = file;
+        notice.firstCode = previousKind;
+        TLDFileNotification msg(nkFileRenamed, notice);
+        f.hub.post(msg);
+    };
+    redraws();
+    renamed(6);  // not shown at the top of any window: nothing to redraw
+    EXPECT_EQ(redraws(), 0);
+    item->setSubFile(f.part("p1.dat"));
+    windows[0]->currentView().pushGroup(fav);
+    redraws();
+    renamed(2);  // neither kind a template: not for the bin
+    EXPECT_EQ(redraws(), 0);
+    renamed(7);
+    EXPECT_EQ(redraws(), 2);
+    windows[0]->currentView().truncate(1, false);
+
+    // Model edits: the root group follows no session.
+    TLDSubFile* tpl = f.docs.load("\\tpl\\t.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 p2.dat\n", {6})->mainSubFile();
+    auto edited = [&] {
+        TChangeNotification msg(nkChangeTransform, TChangeNotice{});
+        f.hub.post(msg);
+    };
+    f.edit->addSession(f.model, false);
+    redraws();
+    edited();
+    EXPECT_EQ(redraws(), 0);
+    f.edit->addSession(tpl, false);
+    redraws();
+    edited();
+    EXPECT_EQ(redraws(), 2);
+    for (auto& w : windows)
+        f.bin->windowClosed(w.get());
 }
 
 TEST(PartBinActions, DefaultKeysRunTheirCommands) {
