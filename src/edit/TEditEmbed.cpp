@@ -191,9 +191,9 @@ bool TEditManagerSession::detachSelection() {
         for (TLDSubFile* s : set) {
             const TString path = folder + options.prefix + TLDFile::detachFileName(s->subFileName(), s->isPart());
             if (path.exists()) {
-                TString q("File \"");
-                q += path;
-                q += TString("\" exists, do you want to overwrite? No will cancel the detachment operation.");
+                const TString q("File \"" + shownPath(path) +
+                                    "\" exists, do you want to overwrite? No will cancel the detachment operation.",
+                                true);
                 if (!env() || env()->confirm(TString("Confirm"), q, 0) != qaYes) {
                     again = true;
                     break;

@@ -18,7 +18,7 @@
 #include "ldraw/model/TLDSubFile.h"
 
 TWorkPart::TWorkPart() = default;
-TWorkPart::~TWorkPart() = default;
+TWorkPart::~TWorkPart() { dropCache(); }
 
 TWorkPart::TWorkPart(const TWorkPart& other) { assign(&other); }
 

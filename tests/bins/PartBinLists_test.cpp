@@ -29,7 +29,9 @@
 #include "edit/TWorkPart.h"
 #include "foundation/TStringList.h"
 #include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDGeometryLines.h"
 #include "ldraw/model/TLDNotifications.h"
+#include "render/TDrawList.h"
 #include "render/TGuiInputEvent.h"
 #include "render/TGuiMouseEvent.h"
 #include "render/THotKeyCode.h"
@@ -645,8 +647,9 @@ TEST(PartBinTools, KindWordsMakeToolsThatInsertTheirLine) {
     delete w;
 }
 
-// Lines, triangles and quads are drawn as the bin turns its parts: fitted into the cell, a face
-// with a visible area, also for the line (which has no height of its own).
+// Lines, triangles and quads are drawn as the bin turns its parts: the fitted perspective
+// camera keeps the whole shape in the cell, centred and large (the line too, which has no
+// height of its own), and the faces keep an area.
 TEST(PartBinTools, ShapesFillTheirCellAsTheBinTurnsThem) {
     ListFixture f;
     f.folder.write("bin/tools.pbg", "[options]\r\nkind=tools\r\n\r\n<items>\r\nline\r\ntriangle\r\nquad\r\ncomment\r\n");
@@ -658,34 +661,78 @@ TEST(PartBinTools, ShapesFillTheirCellAsTheBinTurnsThem) {
     const TRect cell(10, 40, 100, 60);
     struct Case {
         int item;
-        size_t points;
-        double minArea;  // share of the cell
+        int points;
+        double minArea;  // share of the normalised view (4 units square)
     };
-    for (const Case& c : {Case{0, 2, 0}, Case{1, 3, 0.15}, Case{2, 4, 0.3}}) {
+    for (const Case& c : {Case{0, 2, 0}, Case{1, 3, 0.1}, Case{2, 4, 0.2}}) {
         auto* tool = static_cast<TPartBinToolItem*>(tools->itemAt(c.item));
         SCOPED_TRACE(tool->getName().toUtf8());
-        const std::vector<TPartBinToolPoint> pts = partBinToolOutline(*tool->prototype(), f.bin->defOri, cell);
-        ASSERT_EQ(pts.size(), c.points);
-        float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
-        double area = 0;
-        for (size_t i = 0; i < pts.size(); ++i) {
-            x0 = std::min(x0, pts[i].x), x1 = std::max(x1, pts[i].x);
-            y0 = std::min(y0, pts[i].y), y1 = std::max(y1, pts[i].y);
-            const TPartBinToolPoint& n = pts[(i + 1) % pts.size()];
-            area += double(pts[i].x) * n.y - double(n.x) * pts[i].y;
+        TMatrix projection, modelView;
+        ASSERT_TRUE(partBinToolFit(*tool->prototype(), f.bin->defOri, cell, projection, modelView));
+        const auto& shape = static_cast<const TLDPointLine&>(*tool->prototype());
+        double x[4], y[4];
+        double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+        for (int i = 0; i < c.points; ++i) {
+            const TVec3& p = shape.point(i);
+            const double in[4] = {p.x, p.y, p.z, 1};
+            double eye[4] = {0, 0, 0, 0}, clip[4] = {0, 0, 0, 0};
+            for (int k = 0; k < 4; ++k)
+                for (int r = 0; r < 4; ++r)
+                    eye[k] += in[r] * modelView.m[r][k];
+            for (int k = 0; k < 4; ++k)
+                for (int r = 0; r < 4; ++r)
+                    clip[k] += eye[r] * projection.m[r][k];
+            ASSERT_GT(clip[3], 0) << "in front of the eye";
+            x[i] = clip[0] / clip[3];
+            y[i] = clip[1] / clip[3];
+            x0 = std::min(x0, x[i]), x1 = std::max(x1, x[i]);
+            y0 = std::min(y0, y[i]), y1 = std::max(y1, y[i]);
         }
-        EXPECT_GE(x0, cell.x - 0.01f);
-        EXPECT_LE(x1, cell.x + cell.w + 0.01f);
-        EXPECT_GE(y0, cell.y - 0.01f);
-        EXPECT_LE(y1, cell.y + cell.h + 0.01f);
-        // One extent fills the cell.
-        EXPECT_TRUE(x1 - x0 > cell.w - 0.5f || y1 - y0 > cell.h - 0.5f) << x1 - x0 << " x " << y1 - y0;
-        EXPECT_GE(std::fabs(area) / 2, c.minArea * cell.w * cell.h);
+        EXPECT_GE(x0, -1.0);
+        EXPECT_LE(x1, 1.0);
+        EXPECT_GE(y0, -1.0);
+        EXPECT_LE(y1, 1.0);
+        // Centred, and large: the fit keeps the shape's bounding sphere in view with a margin.
+        EXPECT_NEAR((x0 + x1) / 2, 0, 0.35);
+        EXPECT_NEAR((y0 + y1) / 2, 0, 0.35);
+        EXPECT_TRUE(x1 - x0 > 1.0 || y1 - y0 > 1.0) << x1 - x0 << " x " << y1 - y0;
+        double area = 0;
+        for (int i = 0; i < c.points; ++i)
+            area += x[i] * y[(i + 1) % c.points] - x[(i + 1) % c.points] * y[i];
+        EXPECT_GE(std::fabs(area) / 2, c.minArea * 4);
     }
     // A comment has no shape; neither has an empty cell.
-    EXPECT_TRUE(partBinToolOutline(*static_cast<TPartBinToolItem*>(tools->itemAt(3))->prototype(), f.bin->defOri, cell).empty());
-    EXPECT_TRUE(partBinToolOutline(*static_cast<TPartBinToolItem*>(tools->itemAt(1))->prototype(), f.bin->defOri,
-                                   TRect(0, 0, 0, 10)).empty());
+    TMatrix p, m;
+    EXPECT_FALSE(partBinToolFit(*static_cast<TPartBinToolItem*>(tools->itemAt(3))->prototype(), f.bin->defOri, cell, p, m));
+    EXPECT_FALSE(partBinToolFit(*static_cast<TPartBinToolItem*>(tools->itemAt(1))->prototype(), f.bin->defOri,
+                                TRect(0, 0, 0, 10), p, m));
+
+    // The cell hands its rectangle below the caption to the line's own drawing, with its camera.
+    TPartBinWindow* w = f.bin->newWindow(true, false);
+    w->setBounds(TRect(0, 0, 275, 600), true);
+    w->currentView().pushGroup(tools);
+    w->layout();
+    std::vector<const TLDLineBase*> painted;
+    TPartBinLinks links = f.bin->links();
+    links.paintLine = [&](const TLDLineBase& line, const TLDrawColor*, const TMatrix&, const TMatrix&) {
+        painted.push_back(&line);
+    };
+    f.bin->setLinks(links);
+    TDrawList list;
+    w->drawNow(list);
+    int painters = 0;
+    for (const TDrawCommand& cmd : list.commands())
+        if (cmd.op == TDrawOp::paint3D && cmd.painter) {
+            cmd.painter->paint3D(cmd.rect, cmd.viewId);
+            ++painters;
+        }
+    EXPECT_GE(painters, 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(std::find(painted.begin(), painted.end(), static_cast<TPartBinToolItem*>(tools->itemAt(i))->prototype()),
+                  painted.end())
+            << i;
+    f.bin->windowClosed(w);
+    delete w;
 }
 
 // INS over a tool cell inserts its line into the current subfile, each press one more line as

@@ -235,6 +235,11 @@ TEST(TEditEmbed, DetachIntoAPlaceThatTakesNoFileAsksAgain) {
         EXPECT_FALSE(s->detachSelection());  // the second run of the dialog is cancelled
         EXPECT_EQ(dialogs.messages,
                   std::vector<std::string>{"Could not create or write \"" + dir.file(c.shown) + "\""});
+        if (std::string(c.folder) == "in") {  // the folder in the way is asked about first, by its shown path
+            EXPECT_EQ(dialogs.questions.back(), "File \"" + dir.file(c.shown) +
+                                                    "\" exists, do you want to overwrite? No will cancel the "
+                                                    "detachment operation.");
+        }
         ASSERT_EQ(dialogs.detachOffered.size(), 2u);
         EXPECT_EQ(dialogs.detachOffered[1].folder.toUtf8(), refused.folder.toUtf8() + "\\");
         EXPECT_FALSE(dialogs.detachOffered[1].removeFromMPD);
