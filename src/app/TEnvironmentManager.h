@@ -242,6 +242,7 @@ public:
     // installs; true when Accept applied the header. Without one it is logged and answers false.
     using THeaderDialogRunner = std::function<bool(TEditManagerSession* session)>;
     void setHeaderDialogRunner(THeaderDialogRunner runner) { headerDialog_ = std::move(runner); }
+    bool hasHeaderDialog() const { return bool(headerDialog_); }
     bool runHeaderDialog(TEditManagerSession* session);
 
     // ---- the system clipboard (no bracket; false or nothing when it can not be opened) ----

@@ -100,9 +100,8 @@ void TPartBin::setLastWindow(TPartBinWindow* window) {
 
 bool TPartBin::isGroupShown(const TPartBinGroup* group) const {
     for (TPartBinWindow* w : windows_)
-        for (int i = 0; i < TPartBinWindow::viewCount; ++i)
-            if (TPartBinGroupGrid* top = w->view(i).top(); top && &top->group() == group)
-                return true;
+        if (TPartBinGroupGrid* top = w->currentView().top(); top && &top->group() == group)
+            return true;
     return false;
 }
 
@@ -662,6 +661,9 @@ void TPartBin::onNotify(TAppNotification* msg) {
         bool changed = false;
         for (const auto& group : groups_)
             group->onFileNotice(file, was, now, changed);
+        if (changed)
+            for (TPartBinWindow* w : windows_)
+                w->invalidate();
     }
 }
 

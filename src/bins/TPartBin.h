@@ -27,7 +27,9 @@ class TFontTexture;
 class TGuiContextMenu;
 class THotKeyGroup;
 class TIniFile;
+class TLDLineBase;
 class TLDSubFileRenderHelper;
+class TLDrawColor;
 class TPartBinLibrary;
 class TPartBinWindow;
 class TTexture;
@@ -40,6 +42,11 @@ struct TPartBinLinks {
     std::function<bool(TLDSubFileRenderHelper& lists, const TMatrix& projection, const TMatrix& modelView)>
         paintThumb;
     std::function<bool()> allowHotTracking;
+    // Draws a tool's prototype line by its own drawing with the camera into the current 3D
+    // rectangle (context current); colour: what 16 stands for.
+    std::function<void(const TLDLineBase& line, const TLDrawColor* color, const TMatrix& projection,
+                       const TMatrix& modelView)>
+        paintLine;
 };
 
 class TPartBin : public TNotifyClient {

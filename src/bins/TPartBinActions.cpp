@@ -45,16 +45,6 @@ bool hasWorkPart(TPartBin&) {
     return edit && !edit->workPart().isEmpty();
 }
 
-// The part of the current session's main selected line.
-TLDSubFile* mainSelectedPart() {
-    TEditManager* edit = editManager();
-    TEditManagerSession* session = edit ? edit->currentSession() : nullptr;
-    TEditSelection* sel = session ? session->selection() : nullptr;
-    TSelItem* main = sel ? sel->mainItem() : nullptr;
-    TLDLineBase* line = main ? main->line() : nullptr;
-    return line ? line->getRefSubFile() : nullptr;
-}
-
 const PartBinRow binRows[] = {
     {"partBinWin_new", "New part bin window", "Open a new part bin window.", "Windows", "",
      [](TPartBin& bin, TPartBinWindow*) { return bin.newWindow(false, true) != nullptr; }, nullptr},
@@ -82,7 +72,12 @@ const PartBinRow partWindowRows[] = {
      }},
     {"partBinWin_selFind", "Locate selection",
      "Locate (and navigate to) the main part of the current selection in the partbin.", "Selection", "",
-     [](TPartBin&, TPartBinWindow* w) { return w && w->findSubfile(mainSelectedPart()); }, hasSession},
+     [](TPartBin&, TPartBinWindow* w) {
+         TEditManager* edit = editManager();
+         TEditManagerSession* session = edit ? edit->currentSession() : nullptr;
+         return w && session && session->showMainPartInBin([w](TLDSubFile* part) { return w->findSubfile(part); });
+     },
+     hasSession},
     {"partBinWin_cellsInc", "Increase cells", "Increase the number of cells used in the partbin.", "Grid", "+",
      [](TPartBin&, TPartBinWindow* w) { return w && w->setZoom(w->zoom() + 1); }, partBinActionsHasWindow},
     {"partBinWin_cellsDec", "Decrease cells", "Decrease the number of cells used in the partbin.", "Grid", "-",

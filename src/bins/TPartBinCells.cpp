@@ -250,35 +250,36 @@ TTexture* TPartBinToolItem::getIconTexture() {
     return icon_.get();
 }
 
-std::vector<TPartBinToolPoint> partBinToolOutline(const TLDLineBase& line, const TMatrix& orientation,
-                                                  const TRect& rect) {
-    std::vector<TPartBinToolPoint> out;
+bool partBinToolFit(const TLDLineBase& line, const TMatrix& orientation, const TRect& rect, TMatrix& projection,
+                    TMatrix& modelView) {
     if (!partBinToolShows3D(line) || rect.w <= 0 || rect.h <= 0)
-        return out;
+        return false;
     const auto& shape = static_cast<const TLDPointLine&>(line);
     const int n = std::clamp(int(shape.getBasePointCount()), 2, 4);
-    // Turned as the thumbnails are; the eye looks along -z with y up, the cell's y runs down.
-    double x[4], y[4];
-    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
-    const double(*m)[4] = orientation.m;
+    TBoundBox box;
+    box.clear();
     for (int i = 0; i < n; ++i) {
         const TVec3& p = shape.point(i);
-        x[i] = p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0];
-        y[i] = p.x * m[0][1] + p.y * m[1][1] + p.z * m[2][1];
-        x0 = std::min(x0, x[i]), x1 = std::max(x1, x[i]);
-        y0 = std::min(y0, y[i]), y1 = std::max(y1, y[i]);
+        TPoint3 q(p.x, p.y, p.z);
+        q.transform(orientation);
+        box.addPoint(q);
     }
-    // The larger extent fills the rectangle; a shape seen edge-on still spans it as a line.
-    const double sx = x1 - x0 > 1e-9 ? rect.w / (x1 - x0) : 1e300;
-    const double sy = y1 - y0 > 1e-9 ? rect.h / (y1 - y0) : 1e300;
-    double s = std::min(sx, sy);
-    if (s >= 1e300)
-        s = 1;
-    const double cx = rect.x + rect.w / 2.0, cy = rect.y + rect.h / 2.0;
-    const double mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
-    for (int i = 0; i < n; ++i)
-        out.push_back({float(cx + (x[i] - mx) * s), float(cy - (y[i] - my) * s)});
-    return out;
+    if (!box.valid)
+        return false;
+    const TVec3 centre = box.extCentre();
+    TMatrix view = orientation;
+    view.translate(-centre.x, -centre.y, -centre.z);
+    TBoundVolume centred;
+    centred.setBox(box.extMin() - centre, box.extMax() - centre);
+    const double aspect = double(rect.w) / rect.h;
+    const double a = kPi / 8, b = std::atan(std::tan(kPi / 8) / aspect);
+    TFrustum frustum;
+    TVec3 eye;
+    centred.fitView(a, b, nullptr, &frustum, &eye, aspect, 1.1);
+    frustum.getPerspectiveMatrix(projection);
+    view.translate(-eye.x, -eye.y, -eye.z);
+    modelView = view;
+    return true;
 }
 
 void TPartBin3DPreview::draw(TDrawList& list, const TRect& rect, bool& redraw) {
@@ -289,30 +290,26 @@ void TPartBin3DPreview::draw(TDrawList& list, const TRect& rect, bool& redraw) {
     // Below the caption, a margin on the other sides.
     const int top = std::max(24, rect.h / 4), side = std::max(8, rect.w / 8);
     const TRect inner(rect.x + side, rect.y + top, rect.w - 2 * side, rect.h - top - std::max(8, rect.h / 8));
-    const std::vector<TPartBinToolPoint> pts = partBinToolOutline(*prototype, grid_.view().orientation(), inner);
-    if (pts.size() < 2)
+    const TPartBinView& view = grid_.view();
+    if (fitGeneration_ != view.generation() || fitWidth_ != inner.w || fitHeight_ != inner.h) {
+        fitted_ = partBinToolFit(*prototype, view.orientation(), inner, projection_, modelView_);
+        fitGeneration_ = view.generation();
+        fitWidth_ = inner.w;
+        fitHeight_ = inner.h;
+    }
+    if (fitted_)
+        list.paint3D(inner, *this, 0);
+}
+
+void TPartBin3DPreview::paint3D(const TRect& rect, int viewId) {
+    (void)rect;
+    (void)viewId;
+    TPartBin* bin = binOf(grid_);
+    TLDLineBase* prototype = tool_.prototype();
+    if (!bin || !prototype || !bin->links().paintLine)
         return;
-    TLDrawManager* manager = managerOf(binOf(grid_));
-    const TLDrawColor* c = manager ? manager->colors().getCurMainColor() : nullptr;
-    auto byte = [](float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    const TDrawColor face = c ? TDrawColor{byte(c->color().x), byte(c->color().y), byte(c->color().z), 255}
-                              : TDrawColor{200, 200, 200, 255};
-    const TDrawColor edge = c ? TDrawColor{byte(c->edgeColor().x), byte(c->edgeColor().y), byte(c->edgeColor().z), 255}
-                              : TDrawColor{40, 40, 40, 255};
-    const size_t n = pts.size();
-    if (n >= 3) {
-        list.addTriangle(pts[0].x, pts[0].y, pts[1].x, pts[1].y, pts[2].x, pts[2].y, face);
-        if (n == 4)
-            list.addTriangle(pts[0].x, pts[0].y, pts[2].x, pts[2].y, pts[3].x, pts[3].y, face);
-    }
-    // Two pixels wide, so that a line alone reads in a small cell.
-    for (size_t i = 0; i < (n == 2 ? 1 : n); ++i) {
-        const TPartBinToolPoint& a = pts[i];
-        const TPartBinToolPoint& b = pts[(i + 1) % n];
-        list.addLine(a.x, a.y, b.x, b.y, edge);
-        list.addLine(a.x + 1, a.y, b.x + 1, b.y, edge);
-        list.addLine(a.x, a.y + 1, b.x, b.y + 1, edge);
-    }
+    TLDrawManager* manager = managerOf(bin);
+    bin->links().paintLine(*prototype, manager ? manager->colors().getCurMainColor() : nullptr, projection_, modelView_);
 }
 
 void TPartBinPicturePreview::drawOverlay(TDrawList& list, const TRect& rect, bool hot) {

@@ -9,6 +9,8 @@
 #include "bins/TPartBinCells.h"
 #include "bins/TPartBinGroup.h"
 #include "bins/TPartBinItem.h"
+#include "foundation/TMatrix.h"
+#include "render/TDrawList.h"
 
 #include <vector>
 
@@ -54,12 +56,11 @@ private:
 
 // Whether a prototype line can be shown in 3D: lines, triangles and quads (a shape of their own).
 bool partBinToolShows3D(const TLDLineBase& line);
-// The points of such a line turned by the bin view's orientation and fitted, proportions kept,
-// into the rectangle (pixels, y down); none for other lines or an empty rectangle.
-struct TPartBinToolPoint {
-    float x = 0, y = 0;
-};
-std::vector<TPartBinToolPoint> partBinToolOutline(const TLDLineBase& line, const TMatrix& orientation, const TRect& rect);
+// The camera of such a line's preview, fitted as a part's thumbnail is: the line turned by the
+// bin view's orientation, its box centred and fitted into a perspective view of the rectangle's
+// proportions. False for other lines and an empty rectangle.
+bool partBinToolFit(const TLDLineBase& line, const TMatrix& orientation, const TRect& rect, TMatrix& projection,
+                    TMatrix& modelView);
 
 class TPartBinToolsGroup : public TPartBinGroup {
 public:
@@ -83,13 +84,21 @@ protected:
     TPartBinToolItem& tool_;
 };
 
-// The prototype drawn in 3D, turned as the bin view turns the parts: its points fitted below the
-// caption, a face filled in the main colour and outlined in its edge colour, an edge line in the
-// edge colour.
-class TPartBin3DPreview : public TPartBinToolCell {
+// The prototype drawn in 3D below the caption, turned as the bin view turns the parts, by the
+// line's own drawing (the part bin's paintLine) under the fitted camera.
+class TPartBin3DPreview : public TPartBinToolCell, public TDrawPainter3D {
 public:
     using TPartBinToolCell::TPartBinToolCell;
     void draw(TDrawList& list, const TRect& rect, bool& redraw) override;
+    void paint3D(const TRect& rect, int viewId) override;
+    const TMatrix& projection() const { return projection_; }
+    const TMatrix& modelView() const { return modelView_; }
+
+private:
+    TMatrix projection_;
+    TMatrix modelView_;
+    bool fitted_ = false;
+    int fitGeneration_ = -1, fitWidth_ = -1, fitHeight_ = -1;
 };
 
 // The tool's icon (the missing-image cross when it cannot be read).

@@ -8,9 +8,11 @@
 #include "bins/TPartBinItem.h"
 #include "bins/TPartBinWindow.h"
 #include "edit/TEditManager.h"
+#include "edit/TEditManagerSession.h"
 #include "foundation/TNotifyKinds.h"
 #include "ldraw/library/TLDColorTable.h"
 #include "ldraw/library/TLDrawColor.h"
+#include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDSubFile.h"
 
 namespace {
@@ -88,8 +90,9 @@ TPartBinView::TPartBinView(TPartBinWindow& window, TPartBinGroup* start) : windo
     if (TPartBin* bin = window.bin())
         orientation_ = bin->defOri;
     pushGroup(start);
-    for (TNotifyKind k : {nkWorkColor, nkWorkPart, nkHotTracking, nkLDrawOption, nkIdleTick, nkChangeListDone})
+    for (TNotifyKind k : {nkWorkColor, nkWorkPart, nkHotTracking, nkLDrawOption, nkIdleTick})
         subscribe(k);
+    subscribeGroup(19);  // the model changes
 }
 
 TPartBinView::~TPartBinView() {
@@ -298,13 +301,27 @@ TPartBinCellBase* TPartBinView::findSubfile(const TLDSubFile* subFile) {
     return nullptr;
 }
 
+namespace {
+
+bool sessionEditsTemplate() {
+    TEditManager* edit = editManager();
+    TEditManagerSession* session = edit ? edit->currentSession() : nullptr;
+    const TLDSubFile* subFile = session ? session->subFile() : nullptr;
+    const TLDFile* file = subFile ? subFile->file() : nullptr;
+    return file && (file->locationKind() == lkDefTemplate || file->locationKind() == lkUserTemplate);
+}
+
+}  // namespace
+
 void TPartBinView::onNotify(TAppNotification* msg) {
     if (msg->kind() == nkIdleTick) {
         parked_.reset();
         return;
     }
-    if (msg->kind() == nkChangeListDone) {
-        if (top() && top()->group().followsSession())
+    if (msg->messageClass() == TNotifyMessage::change) {
+        // A model edit shows in groups that follow the session, and in every group while the
+        // model edited is a template.
+        if ((top() && top()->group().followsSession()) || sessionEditsTemplate())
             window_.invalidate();
         return;
     }

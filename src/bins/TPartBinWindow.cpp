@@ -34,6 +34,13 @@ void partBinWindowAddText(TDrawList& list, TGLText& text, int x, int y, TDrawCol
         list.addText(*f, text.currentGlyphs(), float(x), float(y + f->baseline()), color);
 }
 
+// Turned a quarter turn to read from bottom to top: x is the left edge of the column the text
+// fills (the glyphs' tops), bottom where the reading starts.
+void addTextTurned(TDrawList& list, TGLText& text, int x, int bottom, TDrawColor color) {
+    if (TFontTexture* f = text.font())
+        list.addTextTurned(*f, text.currentGlyphs(), float(x + f->baseline()), float(bottom), color);
+}
+
 int partBinWindowTextWidth(TGLText& text) {
     text.getSize();
     return std::max(text.width(), 0);
@@ -497,7 +504,7 @@ void TPartBinWindow::refreshTexts(TPartBinGroupGrid* grid, bool gridChanged) {
         filterGeneration_ = gen;
         filterText_.updateText(grid ? grid->filter().caption() : TString(), bin_->face(gfPartBinSearch));
         if (filterText_.font())
-            filterText_.fitWidth(std::max(filterBox_.w - 4, 8));
+            filterText_.fitWidth(std::max((sideArrangement() ? filterBox_.h : filterBox_.w) - 4, 8));
     }
 }
 
@@ -653,6 +660,14 @@ void TPartBinWindow::drawContent(TDrawList& list) {
         if (filt->font())
             partBinWindowAddText(list, *filt, filterBox_.x + (filterBox_.w - partBinWindowTextWidth(*filt)) / 2,
                     filterBox_.y + (filterBox_.h - filt->font()->lineHeight()) / 2, filtColor);
+    } else {
+        // Read from bottom to top: the caption along H - 16 from y H - 8, the filter text in
+        // its column.
+        const int H = bounds().h;
+        addTextTurned(list, *cap, captionY_, H - 8 - (H - 16 - partBinWindowTextWidth(*cap)) / 2, capColor);
+        if (filt->font())
+            addTextTurned(list, *filt, filterBox_.x + (filterBox_.w - filt->font()->lineHeight()) / 2,
+                          filterBox_.y + filterBox_.h - (filterBox_.h - partBinWindowTextWidth(*filt)) / 2, filtColor);
     }
     for (int i = 0; i < viewCount; ++i) {
         const TRect& r = tabRects_[i];

@@ -488,7 +488,7 @@ void TEditManagerSession::setViewOption(int option, int value) {
         case svoGridSnapMode: snapMode_ = std::clamp(value, 0, 2); break;
         default: return;
     }
-    postSessionKind(nkInfoUpdate, viewOptionInfo[option]);
+    requestInfoUpdate(viewOptionInfo[option]);
 }
 
 // ---------------------------------------------------------------- session actions

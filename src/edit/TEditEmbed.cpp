@@ -3,6 +3,7 @@
 // not part of the history; the re-pointed references are one entry.
 #include <algorithm>
 #include <set>
+#include <string>
 
 #include "app/TEnvironmentManager.h"
 #include "foundation/TNotifyKinds.h"
@@ -11,12 +12,27 @@
 #include "edit/TEditSelection.h"
 #include "edit/TEditSubmodels.h"
 #include "foundation/TLogManager.h"
+#include "foundation/TShownPath.h"
+#include "foundation/platform/FileSys.h"
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
 
 namespace {
+
+// A detached file is written beside its target and renamed over it: its folder must exist and
+// take new files, and the target must not be a folder.
+bool canCreateFileAt(const TString& path) {
+    const std::string p = path.toUtf8();
+    const size_t slash = p.rfind('\\');
+    const std::string folder = slash == std::string::npos ? std::string(".") : p.substr(0, slash == 0 ? 1 : slash);
+    const zplat::FileInfo dir = zplat::fileInfo(folder);
+    if (!dir.exists || !dir.isDir || !zplat::isWritable(folder))
+        return false;
+    const zplat::FileInfo target = zplat::fileInfo(p);
+    return !target.exists || target.isFile;
+}
 
 const char* const kBadPrefix = "The prefix must be a filename safe string, \":?*/\\\" are invalid characters.";
 const char* const kGenerated = "This operation is not supported / allowed on dynamic generated content.";
@@ -175,13 +191,18 @@ bool TEditManagerSession::detachSelection() {
         for (TLDSubFile* s : set) {
             const TString path = folder + options.prefix + TLDFile::detachFileName(s->subFileName(), s->isPart());
             if (path.exists()) {
-                TString q("File \"");
-                q += path;
-                q += TString("\" exists, do you want to overwrite? No will cancel the detachment operation.");
+                const TString q("File \"" + shownPath(path) +
+                                    "\" exists, do you want to overwrite? No will cancel the detachment operation.",
+                                true);
                 if (!env() || env()->confirm(TString("Confirm"), q, 0) != qaYes) {
                     again = true;
                     break;
                 }
+            }
+            if (!canCreateFileAt(path)) {
+                showMessage(("Could not create or write \"" + shownPath(path) + "\"").c_str());
+                again = true;
+                break;
             }
             paths.push_back(path);
         }

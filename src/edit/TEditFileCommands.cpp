@@ -180,6 +180,10 @@ bool TEditFileCommands::saveFile(TLDFile* file, bool askFirst, bool saveAs, bool
                 *remembered = raYesToAll;
         }
     }
+    if (!confirmHeadersOfFile(file)) {
+        cancelled = true;
+        return true;
+    }
     if (saveAs || file->name().isEmpty()) {
         if (!saveAs && isLibraryFile(file, false))
             return false;
@@ -196,11 +200,27 @@ bool TEditFileCommands::saveFile(TLDFile* file, bool askFirst, bool saveAs, bool
 bool TEditFileCommands::saveSessionFile(TEditManagerSession* session, bool saveAs, int* remembered) {
     if (!session || !session->subFile())
         return false;
-    // "Show on first file save": the header of a new file is offered before it is written.
-    if (session->pendingHeader())
-        session->offerHeaderDialog(true, true);
     bool cancelled = false;
     return saveFile(session->subFile()->file(), false, saveAs, cancelled, session, remembered);
+}
+
+bool TEditFileCommands::confirmHeadersOfFile(TLDFile* file) {
+    // "Show on first file save": the header of each new document is offered before it is
+    // written.
+    if (manager_.settings().sfHeaderDlgShowKind != 1 || !file)
+        return true;
+    TEnvironmentManager* env = environmentManager();
+    if (!env || !env->hasHeaderDialog())
+        return true;
+    for (int i = 0; i < manager_.sessionCount(); ++i) {
+        TEditManagerSession* s = manager_.sessionAt(i);
+        if (!s->subFile() || s->subFile()->file() != file || !s->pendingHeader())
+            continue;
+        manager_.setCurrentSession(s, true);
+        if (!s->offerHeaderDialog(true, true))
+            return false;
+    }
+    return true;
 }
 
 void TEditFileCommands::collectSessionFiles(std::vector<TLDFile*>& out) const {

@@ -41,6 +41,9 @@ public:
     bool saveFile(TLDFile* file, bool ask, bool saveAs, bool& cancelled, TEditManagerSession* session,
                   int* remembered);
     bool saveSessionFile(TEditManagerSession* session, bool saveAs, int* remembered = nullptr);
+    // With the header dialog shown on the first save: each new document's session of the file,
+    // in list order, is made current and offered its header. False when one was cancelled.
+    bool confirmHeadersOfFile(TLDFile* file);
     // True when some file had changes.
     bool saveAll(bool ask, bool& cancelled);
     bool confirmCloseFile(TLDFile* file, int* remembered);

@@ -77,7 +77,9 @@ TEditManager::~TEditManager() {
         setOpenSessions(nullptr);
     current_ = previous_ = nullptr;
     sessions_.clear();
+    clearLineTemplates(true);
     contexts_.clear();  // they leave the registry (and its global chain) here
+    workPart_.dropCache();
 }
 
 THotKeyGroup* TEditManager::contextOfKind(int kind) const {
@@ -675,7 +677,14 @@ void TEditManager::assignWorkPart(const TWorkPart& other, bool flag) {
 }
 
 TEditorView* TEditManager::getCurrentView() const {
-    return activeEditWindow_ && windowLinks_.currentViewOf ? windowLinks_.currentViewOf(activeEditWindow_) : nullptr;
+    const auto it = std::find(editWindows_.begin(), editWindows_.end(), activeEditWindow_);
+    return activeEditWindow_ && it != editWindows_.end() ? getWindowView(int(it - editWindows_.begin())) : nullptr;
+}
+
+TEditorView* TEditManager::getWindowView(int index) const {
+    if (index < 0 || index >= int(editWindows_.size()) || !windowLinks_.currentViewOf)
+        return nullptr;
+    return windowLinks_.currentViewOf(editWindows_[size_t(index)]);
 }
 
 void TEditManager::setExportRunning(bool on) {

@@ -294,6 +294,8 @@ public:
     bool workColorLocked() const { return workColorLocked_; }
     // The active editing window's current view; null when there is no such window.
     TEditorView* getCurrentView() const;
+    // The active view of the edit window at index (creation order); null outside the list.
+    TEditorView* getWindowView(int index) const;
 
     // Set while a POV-Ray export runs: the library then holds background preparation back, so
     // that nothing replaces the meshes the exporter reads (its dialogs run event loops).

@@ -53,7 +53,7 @@ TEditManagerSession::TEditManagerSession(TLDSubFile* subFile)
     subscribe(nkFilesClosing);
     for (int kind = nkChangeFirst; kind <= nkChangeLast; ++kind)  // the change notifications
         subscribe(static_cast<TNotifyKind>(kind));
-    for (TNotifyKind kind : {nkSelectionChangeReason, nkCurrentSession, nkHiddenLines})
+    for (TNotifyKind kind : {nkSelectionChangeReason, nkCurrentSession, nkHiddenLines, nkWorkPart})
         subscribe(kind);
 }
 
@@ -184,7 +184,7 @@ void TEditManagerSession::holdPlaceGroup(std::unique_ptr<TChangeList> group) {
 }
 
 void TEditManagerSession::showMessage(const char* text) {
-    lastMessage_ = TString(text);
+    lastMessage_ = TString(text, true);
     if (TEnvironmentManager* env = environmentManager())
         env->showMessage(lastMessage_, TString());
     else
@@ -200,9 +200,21 @@ void TEditManagerSession::flushChanged() {
 int TEditManagerSession::getStepCount() const { return subFile_ ? subFile_->stepCount() + 1 : 0; }
 
 int TEditManagerSession::getCurStep() {
+    if (intMode_ == imNested && getTargetSubFile() != subFile_)
+        return 0;
     if (curStep_ <= 0)
         curStep_ = getStepCount();
     return curStep_;
+}
+
+TLDSubFile* TEditManagerSession::getTargetSubFile() {
+    if (selection_->isDirty())
+        selection_->recount();
+    TEditManager* manager = editManager();
+    const TLDLineBase* part = manager ? manager->workPart().line() : nullptr;
+    if ((selection_->totalLines() <= 1 || !selChangedSinceWorkPart_) && part && part->insertsBesideSelection())
+        return mainLineSubFile_;
+    return nestInsertSubFile_;
 }
 
 bool TEditManagerSession::setCurStep(int step, bool byUser) {
@@ -469,8 +481,16 @@ void TEditManagerSession::onNotify(TAppNotification* msg) {
     }
     if (msg->kind() == nkSelectionChangeReason) {
         auto* sel = notificationCast<TSelectionChangeNotification>(msg);
-        if (sel && sel->payload().selection == selection())
+        if (sel && sel->payload().selection == selection()) {
+            selChangedSinceWorkPart_ = true;
             updateModeHint();
+        }
+        return;
+    }
+    if (msg->kind() == nkWorkPart) {
+        auto* part = notificationCast<TWorkPartNotification>(msg);
+        if (part && !part->payload().flag)
+            selChangedSinceWorkPart_ = false;
         return;
     }
     if (msg->kind() == nkHiddenLines) {

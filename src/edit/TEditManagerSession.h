@@ -76,7 +76,14 @@ public:
     // ---- steps: step n holds the lines after the line ending step n - 1 up to the line ending
     // step n; the last step has no ending line. The current step starts at the last one.
     int getStepCount() const;
+    // 0 in nested mode when new lines go to another subfile than the session's (the target
+    // subfile); else the current step, the last one until it is set.
     int getCurStep();
+    // The subfile new lines and step operations address: the main line's subfile when the
+    // working part is a line inserted beside the selected line and the selection holds at most
+    // one line or has not changed since the working part was set; else the nest destination.
+    TLDSubFile* getTargetSubFile();
+    bool selChangedSinceWorkPart() const { return selChangedSinceWorkPart_; }
     // Clamped to 1 .. the step count; false when it stays. Posts kind 64 and drops the
     // selected lines after the step.
     bool setCurStep(int step, bool byUser);
@@ -224,6 +231,9 @@ public:
     // Selected references to redirected parts ("~Moved to", aliases) refer to the part at the
     // end instead, with its correction matrix and colour folded in; one compound entry.
     bool removeRedirections();
+    // Asks reveal to show the main selected line's part; when it cannot, says that the part
+    // bin does not hold it. False without such a part or when it was not revealed.
+    bool showMainPartInBin(const std::function<bool(TLDSubFile*)>& reveal);
     void setSelectionColor(TLDrawColor* color);
     // Every selected reference line refers to target afterwards; with a colour also recoloured
     // (one compound entry).
@@ -642,6 +652,7 @@ private:
     TPoint3 centre_{0, 0, 0};
     TBoundBox selBounds_;
     bool selBoundsDirty_ = true;
+    bool selChangedSinceWorkPart_ = false;
     TPoint3 insertPos_{0, 0, 0};
     TMatrix insertOri_;
     bool insertOriSet_ = false;

@@ -5,10 +5,15 @@
 #include "edit/TEditSelection.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDSubFile.h"
+
+#include <cstdio>
+#include <string>
 
 namespace {
 constexpr const char* msgNoRedirection = "No redirection in selection.";
+constexpr const char* msgNotInPartBin = "Part \"%s\" is not present in the partBin";
 
 // The one reference line of a redirected subfile, or null.
 TLDLineBase* singleReference(TLDSubFile* subFile) {
@@ -152,4 +157,26 @@ bool TEditManagerSession::removeRedirections() {
     refreshAfterChange(true);
     setToolMode(tmNone);
     return true;
+}
+
+bool TEditManagerSession::showMainPartInBin(const std::function<bool(TLDSubFile*)>& reveal) {
+    selection_->recount();
+    TSelItem* main = selection_->mainItem();
+    TLDLineBase* line = main ? main->line() : nullptr;
+    TLDSubFile* part = line ? line->getRefSubFile() : nullptr;
+    if (!part)
+        return false;
+    if (reveal && reveal(part))
+        return true;
+    const bool ownFile = subFile_ && part->file() && part->file() == subFile_->file();
+    TString name = ownFile ? part->subFileName() : part->fileName();
+    if (name.isEmpty() && part->file())
+        name = part->file()->name();
+    std::string text;
+    for (int i = 0; i < name.length(); ++i)
+        text += name[i] > 127 ? '_' : char(name[i]);
+    char buffer[1024];
+    std::snprintf(buffer, sizeof buffer, msgNotInPartBin, text.c_str());
+    showMessage(buffer);
+    return false;
 }

@@ -18,7 +18,7 @@
 #include "ldraw/model/TLDSubFile.h"
 
 TWorkPart::TWorkPart() = default;
-TWorkPart::~TWorkPart() = default;
+TWorkPart::~TWorkPart() { dropCache(); }
 
 TWorkPart::TWorkPart(const TWorkPart& other) { assign(&other); }
 
@@ -32,7 +32,7 @@ void TWorkPart::setSubFile(TLDSubFile* subFile) {
     kind_ = subFile ? wkSubFile : wkNone;
     subFile_ = subFile;
     line_ = nullptr;
-    privateFile_.reset();
+    dropCache();
 }
 
 void TWorkPart::setLine(TLDLineBase* line) {
@@ -59,7 +59,7 @@ void TWorkPart::clear() {
     kind_ = wkNone;
     subFile_ = nullptr;
     line_ = nullptr;
-    privateFile_.reset();
+    dropCache();
 }
 
 void TWorkPart::assign(const TWorkPart* other) {
@@ -73,7 +73,7 @@ void TWorkPart::assign(const TWorkPart* other) {
         copyFrom(*other);
         return;
     }
-    privateFile_.reset();
+    dropCache();
     kind_ = other->kind_;
     subFile_ = other->subFile_;
     line_ = other->line_;
@@ -130,7 +130,7 @@ void TWorkPart::forgetFiles(const std::vector<TLDFile*>& files, const std::funct
     }
     if (!subFile_ && !line_) {
         kind_ = wkNone;
-        privateFile_.reset();
+        dropCache();
     }
 }
 

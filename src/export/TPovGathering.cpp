@@ -192,17 +192,7 @@ bool TPovRayExporter::addSubFile(TLDSubFile* subFile, TLDSubFile* referencing) {
     if (!subFile || visited_.indexOf(subFile) >= 0)
         return false;
     visited_.add(subFile);
-    if (subfileNames_.indexOfObject(subFile) < 0) {
-        const TString base = getSubFileName(subFile, referencing);
-        TString id = base;
-        for (int n = 2; subfileNames_.indexOf(id) >= 0; ++n)
-            id = base + TString("_") + TString(long(n));
-        const int at = referencing ? subfileNames_.indexOfObject(referencing) : -1;
-        if (at >= 0)
-            subfileNames_.insert(at, id, 0, subFile);
-        else
-            subfileNames_.add(id, 0, subFile);
-    }
+    addSubFileName(subFile, referencing);
     return true;
 }
 

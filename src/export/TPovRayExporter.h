@@ -180,7 +180,8 @@ public:
     static TString escapeName(const TString& text);
     TString getSubFileName(const TLDSubFile* subFile, const TLDSubFile* referencing) const;
     // Registers the subfile's identifier in subfileNames (once per subfile); an identifier that
-    // another subfile already has gets "_2", "_3" ... appended. Answers the identifier.
+    // another subfile already has gets "_2", "_3" ... appended. A new entry goes right before
+    // the referencing subfile's when that one is listed. Answers the identifier.
     TString addSubFileName(const TLDSubFile* subFile, const TLDSubFile* referencing);
     // The registered identifier; empty when the subfile has none.
     TString subFileIdentifier(const TLDSubFile* subFile) const;

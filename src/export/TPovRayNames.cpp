@@ -97,7 +97,12 @@ TString TPovRayExporter::addSubFileName(const TLDSubFile* subFile, const TLDSubF
     TString id = base;
     for (int n = 2; subfileNames_.indexOf(id) >= 0; ++n)
         id = base + TString("_") + TString(long(n));
-    subfileNames_.add(id, 0, const_cast<TLDSubFile*>(subFile));
+    // Declared before the subfile that references it.
+    const int at = referencing && referencing != subFile ? subfileNames_.indexOfObject(referencing) : -1;
+    if (at >= 0)
+        subfileNames_.insert(at, id, 0, const_cast<TLDSubFile*>(subFile));
+    else
+        subfileNames_.add(id, 0, const_cast<TLDSubFile*>(subFile));
     return id;
 }
 

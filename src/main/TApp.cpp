@@ -59,6 +59,7 @@
 #include "render/canvas/TCanvasKeys.h"
 #include "render/canvas/TGLCanvas.h"
 #include "render/font/TFontManager.h"
+#include "render/gl/TLinePreviewGL.h"
 #include "render/gl/TModelPainter.h"
 #include "render/gl/TDrawListGL.h"
 #include "render/gl/TGLRenderer.h"
@@ -255,6 +256,11 @@ void TApp::installManagers() {
         TPartBinLinks binLinks;
         binLinks.paintThumb = [this](TLDSubFileRenderHelper& lists, const TMatrix& projection,
                                      const TMatrix& modelView) { return paintPartThumb(lists, projection, modelView); };
+        binLinks.paintLine = [this](const TLDLineBase& line, const TLDrawColor* color, const TMatrix& projection,
+                                    const TMatrix& modelView) {
+            if (TGLRenderer* renderer = renderer_.renderer.get())
+                drawLinePreview(*renderer, line, color, projection, modelView);
+        };
         installPartBin(life, library, binLinks);
     }
     // The colour bin, the part bin, the group manager, the editing manager (with the editing

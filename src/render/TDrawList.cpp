@@ -213,7 +213,7 @@ void TDrawList::addTexturedQuad(const TRect& rect, float u0, float v0, float u1,
 }
 
 template <class ColorAt>
-void TDrawList::addGlyphQuadsWith(const TGuiQuadBuilder& builder, ColorAt colorAt) {
+void TDrawList::addGlyphQuadsWith(const TGuiQuadBuilder& builder, ColorAt colorAt, const float* turn) {
     for (const TGuiQuadBuilder::Batch& b : builder.batches()) {
         if (!b.page)
             continue;
@@ -227,7 +227,8 @@ void TDrawList::addGlyphQuadsWith(const TGuiQuadBuilder& builder, ColorAt colorA
             const TDrawColor color = colorAt(b.first + q);
             uint32_t i[4];
             for (int k = 0; k < 4; ++k)
-                i[k] = addVertex(*c, v[k].x, v[k].y, v[k].u, v[k].v, color);
+                i[k] = turn ? addVertex(*c, turn[0] + v[k].y, turn[1] - v[k].x, v[k].u, v[k].v, color)
+                            : addVertex(*c, v[k].x, v[k].y, v[k].u, v[k].v, color);
             for (uint32_t n : {i[0], i[1], i[2], i[0], i[2], i[3]})
                 addIndex(n);
             c->indexCount += 6;
@@ -253,5 +254,20 @@ int TDrawList::addText(TFontTexture& face, const TDynArray<int32_t>& slots, floa
     builder.setPen(x, baselineY);
     const int placed = face.layoutQuads(false, slots, builder);
     addGlyphQuads(builder, color);
+    return placed;
+}
+
+int TDrawList::addTextTurned(TFontTexture& face, const TDynArray<int32_t>& slots, float baselineX, float y,
+                             TDrawColor color) {
+    // Laid out upright along the baseline y = 0 from x = 0, then turned about that pen start.
+    TGuiQuadBuilder builder;
+    builder.reset();
+    builder.setPen(0, 0);
+    face.layoutQuads(true, slots, builder);
+    builder.finishCounting();
+    builder.setPen(0, 0);
+    const int placed = face.layoutQuads(false, slots, builder);
+    const float turn[2] = {baselineX, y};
+    addGlyphQuadsWith(builder, [color](int) { return color; }, turn);
     return placed;
 }

@@ -133,6 +133,10 @@ public:
     // A run of glyph slots of the face with the pen starting at x on the baseline y; answers the
     // number of glyphs placed.
     int addText(TFontTexture& face, const TDynArray<int32_t>& slots, float x, float baselineY, TDrawColor color);
+    // The same run turned a quarter turn counter-clockwise, read from bottom to top: the pen
+    // starts at baselineX, y and moves up; the glyphs' tops face left.
+    int addTextTurned(TFontTexture& face, const TDynArray<int32_t>& slots, float baselineX, float y,
+                      TDrawColor color);
 
     // ---- reading
     TDrawIndexWidth indexWidth() const { return width_; }
@@ -152,9 +156,10 @@ private:
     // The command the next primitive of that kind goes into, started when needed; null when the
     // clip leaves nothing. vertexCount: vertices the primitive adds.
     TDrawCommand* primitiveCommand(TDrawOp op, const TDrawTexture& texture, int vertexCount);
-    // The glyph quads of the builder, quad n coloured colorAt(n).
+    // The glyph quads of the builder, quad n coloured colorAt(n); turned: each corner (x, y)
+    // goes to (turnX + y, turnY - x).
     template <class ColorAt>
-    void addGlyphQuadsWith(const TGuiQuadBuilder& builder, ColorAt colorAt);
+    void addGlyphQuadsWith(const TGuiQuadBuilder& builder, ColorAt colorAt, const float* turn = nullptr);
     // Appends a vertex at current coordinates; answers its index relative to the command.
     uint32_t addVertex(const TDrawCommand& command, float x, float y, float u, float v, TDrawColor color);
     void addIndex(uint32_t i);

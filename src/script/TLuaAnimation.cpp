@@ -474,15 +474,13 @@ void setUpLight(TLuaArgs& args, TLightDef& light, int kind, int first) {
     }
     if (i <= n)
         args.raise(luaErrParamCount);
-    light.kind = kind;
-    light.position = position;
-    if (kind != 0)
-        light.target = target;
-    if (kind == 1) {
-        light.radius = radius;
-        light.falloff = falloff;
-    }
-    light.colour = TVec4(color[0], color[1], color[2], 1);
+    const TVec4 colour(color[0], color[1], color[2], 1);
+    if (kind == 1)
+        light.initSpot(position, target, radius, falloff, colour);
+    else if (kind == 2)
+        light.initParallel(position, target, colour);
+    else
+        light.initPoint(position, colour);
 }
 
 // ---------------------------------------------------------------- animation functions

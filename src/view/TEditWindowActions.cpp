@@ -75,7 +75,7 @@ const char* const kPlaceHints[14] = {
     "Negative 90 degree rotation around Z-axis.", "Positive 90 degree rotation around Z-axis.",
     "Negative 45 degree rotation around X-axis.", "Positive 45 degree rotation around X-axis.",
     "Negative 45 degree rotation around Y-axis.", "Positive 45 degree rotation around Y-axis.",
-    "Negative 54 degree rotation around Z-axis.", "Positive 45 degree rotation around Z-axis.",
+    "Negative 45 degree rotation around Z-axis.", "Positive 45 degree rotation around Z-axis.",
     "Reset rotation/orientation.", "Center view on the mouse grid position."};
 const char* const kPlaceKeys[14] = {"DOWN",      "UP",         "LEFT",      "RIGHT",   "PGDN",
                                     "PGUP",      "CTRL+DOWN",  "CTRL+UP",   "CTRL+LEFT", "CTRL+RIGHT",

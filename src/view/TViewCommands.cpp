@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/TEnvironmentManager.h"
+#include "edit/TEditActions.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "view/TEditingPin.h"
@@ -43,10 +44,7 @@ bool TEditorView::helperVisible() const {
 bool TEditorView::setHelperVisible(bool on) {
     if (!session_)
         return false;
-    if (camera().perspective())
-        session_->setEditPinWanted(on);
-    else
-        session_->setEditRectWanted(on);
+    session_->setViewOption(camera().perspective() ? svoEditPin : svoEditRect, on ? 1 : 0);
     redraw();
     return true;
 }

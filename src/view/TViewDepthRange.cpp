@@ -25,13 +25,14 @@ bool TEditorView::depthExtras(TViewDepthExtras& out, TBoundBox& box) {
     const TPosStepPreset& preset = session_->movePreset();
     const double margin = 5 * std::max(preset.step(a), preset.step(b));
     TEditManager* manager = editManager();
-    TLDSubFile* work = manager ? manager->workPart().subFile() : nullptr;
+    const TWorkPart* work = manager && !manager->workPart().isEmpty() ? &manager->workPart() : nullptr;
     if (editing && (tool == tmDropWorkPart || tool == tmInsertWorkPart) && work) {
-        // The working part where the preview draws it (by its drawn mesh when its bounds have
-        // no measure).
-        const TRenderMesh* mesh = renderMeshOf(work);
-        if (work->refreshBounds() && work->boundVolume().valid)
-            box.addTransformedBox(&work->boundVolume(), session_->centreMatrix());
+        // The working part (a part or a template line) where the preview draws it; a part by
+        // its drawn mesh when its bounds have no measure.
+        TBoundBox own;
+        const TRenderMesh* mesh = work->subFile() ? renderMeshOf(work->subFile()) : nullptr;
+        if (work->getBounds(own) && own.valid)
+            box.addTransformedBox(&own, session_->centreMatrix());
         else if (mesh && mesh->bounds().valid)
             box.addTransformedBox(&mesh->bounds(), session_->centreMatrix());
     } else if (session_->mainItemHasProps()) {

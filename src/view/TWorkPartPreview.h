@@ -7,6 +7,7 @@
 inline TRenderWorkPart toRenderWorkPart(const TWorkPart& part) {
     TRenderWorkPart out;
     out.subFile = part.subFile();
-    out.previewLine = part.subFile() ? nullptr : part.line();
+    // Of the template lines only a meta line draws itself.
+    out.previewLine = part.subFile() ? nullptr : part.getMetaLine();
     return out;
 }

@@ -83,7 +83,7 @@ public:
         asked.push_back(caption.toUtf8() + "|" + message.toUtf8());
         return answer;
     }
-    void runMessageBox(const TString&, const TString& message) override { messages.push_back(message.toUtf8()); }
+    void runMessageBox(const TString& message, const TString&) override { messages.push_back(message.toUtf8()); }
     bool runOpenFileDlg(const TString&, const TString&, const TString&, TString&) override { return false; }
     bool runSaveFileDlg(const TString&, const TString&, TString&, TFileNameValidator&) override { return false; }
     bool runTextInputDlg(const TString& caption, const TString& message, TString& value) override {

@@ -16,16 +16,22 @@
 #include "bins/PartBinFixture.h"
 #include "bins/TPartBinActions.h"
 #include "bins/TPartBinGrid.h"
+#include "bins/TPartBinItem.h"
 #include "bins/TPartBinListGroups.h"
 #include "bins/TPartBinTools.h"
 #include "bins/TPartBinWindow.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditManager.h"
+#include "edit/TEditSelection.h"
+#include "edit/TEditNotifications.h"
 #include "gui/TGuiContextMenu.h"
 #include "gui/TGuiMenuItem.h"
 #include "edit/TWorkPart.h"
 #include "foundation/TStringList.h"
 #include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDGeometryLines.h"
+#include "ldraw/model/TLDNotifications.h"
+#include "render/TDrawList.h"
 #include "render/TGuiInputEvent.h"
 #include "render/TGuiMouseEvent.h"
 #include "render/THotKeyCode.h"
@@ -401,6 +407,115 @@ TEST(PartBinActions, EnabledStatesFollowTheWindowTheSessionAndTheWorkingPart) {
     delete w;
 }
 
+TEST(PartBinActions, LocateSelectionShowsThePartOrSaysTheBinLacksIt) {
+    ListFixture f;
+    f.start();
+    TPartBinWindow* w = f.bin->newWindow(true, false);
+    w->setBounds(TRect(0, 0, 275, 600), true);
+    w->layout();
+    f.bin->setLastWindow(w);
+    TAction* locate = f.action("partBinWin_selFind");
+    TEditManagerSession* s = f.edit->addSession(f.model, false);
+    // Nothing selected: nothing said.
+    EXPECT_FALSE(locate->execute(0));
+    EXPECT_TRUE(f.dialogs.messages.empty());
+    ASSERT_TRUE(s->selection()->selectLine(f.model->lineAt(0), false, 0));
+    EXPECT_FALSE(locate->execute(0));
+    EXPECT_EQ(f.dialogs.messages, (std::vector<std::string>{"Part \"p1.dat\" is not present in the partBin"}));
+    // Once the bin holds it, the part is shown and nothing is said.
+    f.edit->setWorkPart(f.part("p1.dat"), false);
+    ASSERT_TRUE(f.bin->addWorkPartFavorite());
+    f.edit->setWorkPart(nullptr, false);
+    EXPECT_TRUE(locate->execute(0));
+    EXPECT_EQ(f.edit->workPart().subFile(), f.part("p1.dat"));
+    EXPECT_EQ(f.dialogs.messages.size(), 1u);
+    // A subfile of the session's own file goes by its subfile name, characters above 127 as "_".
+    TLDSubFile* mpd = f.docs.load("\\m\\n.mpd",
+                                  "0 FILE main.ldr\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 s\xc3\xbc\xe2\x82\xac" "b.ldr\n"
+                                  "0 FILE s\xc3\xbc\xe2\x82\xac" "b.ldr\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 p2.dat\n")
+                              ->mainSubFile();
+    TEditManagerSession* other = f.edit->addSession(mpd, false);
+    TLDLineBase* ref = nullptr;
+    for (int i = 0; i < mpd->lineCount() && !ref; ++i)
+        if (mpd->lineAt(i)->getRefSubFile())
+            ref = mpd->lineAt(i);
+    ASSERT_NE(ref, nullptr);
+    ASSERT_TRUE(other->selection()->selectLine(ref, false, 0));
+    EXPECT_FALSE(locate->execute(0));
+    ASSERT_EQ(f.dialogs.messages.size(), 2u);
+    EXPECT_EQ(f.dialogs.messages[1], "Part \"s__b.ldr\" is not present in the partBin");
+    f.bin->windowClosed(w);
+    delete w;
+}
+
+// Redraws asked for: every window redraws when a template file's notice changed a shown group;
+// a model edit redraws a plain group only while the session edits a template.
+TEST(PartBinWindows, TemplateNoticesAndTemplateEditsRedrawTheWindows) {
+    ListFixture f;
+    f.start();
+    std::vector<std::unique_ptr<TPartBinWindow>> windows;
+    for (int i = 0; i < 2; ++i) {
+        windows.push_back(std::unique_ptr<TPartBinWindow>(f.bin->newWindow(true, false)));
+        windows.back()->setBounds(TRect(0, 0, 275, 600), true);
+        windows.back()->layout();
+    }
+    auto redraws = [&] {
+        int n = 0;
+        for (const auto& w : windows) {
+            n += w->redrawPending() ? 1 : 0;
+            w->clearPending();
+        }
+        return n;
+    };
+    // The favourites group shows a part of a file that becomes a template.
+    f.edit->setWorkPart(f.part("p1.dat"), false);
+    ASSERT_TRUE(f.bin->addWorkPartFavorite());
+    TPartBinGroup* fav = f.group("fav");
+    ASSERT_NE(fav, nullptr);
+    TPartBinItem* item = nullptr;
+    for (const auto& it : fav->items())
+        if (auto* p = dynamic_cast<TPartBinItem*>(it.get()); p && p->name() == TString("p1.dat"))
+            item = p;
+    ASSERT_NE(item, nullptr);
+    item->setSubFile(f.part("p1.dat"));
+    TLDFile* file = f.part("p1.dat")->file();
+    auto renamed = [&](int previousKind) {
+        TLDFileNotice notice;
+        notice.file = file;
+        notice.firstCode = previousKind;
+        TLDFileNotification msg(nkFileRenamed, notice);
+        f.hub.post(msg);
+    };
+    redraws();
+    renamed(6);  // not shown at the top of any window: nothing to redraw
+    EXPECT_EQ(redraws(), 0);
+    item->setSubFile(f.part("p1.dat"));
+    windows[0]->currentView().pushGroup(fav);
+    redraws();
+    renamed(2);  // neither kind a template: not for the bin
+    EXPECT_EQ(redraws(), 0);
+    renamed(7);
+    EXPECT_EQ(redraws(), 2);
+    windows[0]->currentView().truncate(1, false);
+
+    // Model edits: the root group follows no session.
+    TLDSubFile* tpl = f.docs.load("\\tpl\\t.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 p2.dat\n", {6})->mainSubFile();
+    auto edited = [&] {
+        TChangeNotification msg(nkChangeTransform, TChangeNotice{});
+        f.hub.post(msg);
+    };
+    f.edit->addSession(f.model, false);
+    redraws();
+    edited();
+    EXPECT_EQ(redraws(), 0);
+    f.edit->addSession(tpl, false);
+    redraws();
+    edited();
+    EXPECT_EQ(redraws(), 2);
+    for (auto& w : windows)
+        f.bin->windowClosed(w.get());
+}
+
 TEST(PartBinActions, DefaultKeysRunTheirCommands) {
     ListFixture f;
     f.start();
@@ -532,8 +647,9 @@ TEST(PartBinTools, KindWordsMakeToolsThatInsertTheirLine) {
     delete w;
 }
 
-// Lines, triangles and quads are drawn as the bin turns its parts: fitted into the cell, a face
-// with a visible area, also for the line (which has no height of its own).
+// Lines, triangles and quads are drawn as the bin turns its parts: the fitted perspective
+// camera keeps the whole shape in the cell, centred and large (the line too, which has no
+// height of its own), and the faces keep an area.
 TEST(PartBinTools, ShapesFillTheirCellAsTheBinTurnsThem) {
     ListFixture f;
     f.folder.write("bin/tools.pbg", "[options]\r\nkind=tools\r\n\r\n<items>\r\nline\r\ntriangle\r\nquad\r\ncomment\r\n");
@@ -545,34 +661,78 @@ TEST(PartBinTools, ShapesFillTheirCellAsTheBinTurnsThem) {
     const TRect cell(10, 40, 100, 60);
     struct Case {
         int item;
-        size_t points;
-        double minArea;  // share of the cell
+        int points;
+        double minArea;  // share of the normalised view (4 units square)
     };
-    for (const Case& c : {Case{0, 2, 0}, Case{1, 3, 0.15}, Case{2, 4, 0.3}}) {
+    for (const Case& c : {Case{0, 2, 0}, Case{1, 3, 0.1}, Case{2, 4, 0.2}}) {
         auto* tool = static_cast<TPartBinToolItem*>(tools->itemAt(c.item));
         SCOPED_TRACE(tool->getName().toUtf8());
-        const std::vector<TPartBinToolPoint> pts = partBinToolOutline(*tool->prototype(), f.bin->defOri, cell);
-        ASSERT_EQ(pts.size(), c.points);
-        float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
-        double area = 0;
-        for (size_t i = 0; i < pts.size(); ++i) {
-            x0 = std::min(x0, pts[i].x), x1 = std::max(x1, pts[i].x);
-            y0 = std::min(y0, pts[i].y), y1 = std::max(y1, pts[i].y);
-            const TPartBinToolPoint& n = pts[(i + 1) % pts.size()];
-            area += double(pts[i].x) * n.y - double(n.x) * pts[i].y;
+        TMatrix projection, modelView;
+        ASSERT_TRUE(partBinToolFit(*tool->prototype(), f.bin->defOri, cell, projection, modelView));
+        const auto& shape = static_cast<const TLDPointLine&>(*tool->prototype());
+        double x[4], y[4];
+        double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+        for (int i = 0; i < c.points; ++i) {
+            const TVec3& p = shape.point(i);
+            const double in[4] = {p.x, p.y, p.z, 1};
+            double eye[4] = {0, 0, 0, 0}, clip[4] = {0, 0, 0, 0};
+            for (int k = 0; k < 4; ++k)
+                for (int r = 0; r < 4; ++r)
+                    eye[k] += in[r] * modelView.m[r][k];
+            for (int k = 0; k < 4; ++k)
+                for (int r = 0; r < 4; ++r)
+                    clip[k] += eye[r] * projection.m[r][k];
+            ASSERT_GT(clip[3], 0) << "in front of the eye";
+            x[i] = clip[0] / clip[3];
+            y[i] = clip[1] / clip[3];
+            x0 = std::min(x0, x[i]), x1 = std::max(x1, x[i]);
+            y0 = std::min(y0, y[i]), y1 = std::max(y1, y[i]);
         }
-        EXPECT_GE(x0, cell.x - 0.01f);
-        EXPECT_LE(x1, cell.x + cell.w + 0.01f);
-        EXPECT_GE(y0, cell.y - 0.01f);
-        EXPECT_LE(y1, cell.y + cell.h + 0.01f);
-        // One extent fills the cell.
-        EXPECT_TRUE(x1 - x0 > cell.w - 0.5f || y1 - y0 > cell.h - 0.5f) << x1 - x0 << " x " << y1 - y0;
-        EXPECT_GE(std::fabs(area) / 2, c.minArea * cell.w * cell.h);
+        EXPECT_GE(x0, -1.0);
+        EXPECT_LE(x1, 1.0);
+        EXPECT_GE(y0, -1.0);
+        EXPECT_LE(y1, 1.0);
+        // Centred, and large: the fit keeps the shape's bounding sphere in view with a margin.
+        EXPECT_NEAR((x0 + x1) / 2, 0, 0.35);
+        EXPECT_NEAR((y0 + y1) / 2, 0, 0.35);
+        EXPECT_TRUE(x1 - x0 > 1.0 || y1 - y0 > 1.0) << x1 - x0 << " x " << y1 - y0;
+        double area = 0;
+        for (int i = 0; i < c.points; ++i)
+            area += x[i] * y[(i + 1) % c.points] - x[(i + 1) % c.points] * y[i];
+        EXPECT_GE(std::fabs(area) / 2, c.minArea * 4);
     }
     // A comment has no shape; neither has an empty cell.
-    EXPECT_TRUE(partBinToolOutline(*static_cast<TPartBinToolItem*>(tools->itemAt(3))->prototype(), f.bin->defOri, cell).empty());
-    EXPECT_TRUE(partBinToolOutline(*static_cast<TPartBinToolItem*>(tools->itemAt(1))->prototype(), f.bin->defOri,
-                                   TRect(0, 0, 0, 10)).empty());
+    TMatrix p, m;
+    EXPECT_FALSE(partBinToolFit(*static_cast<TPartBinToolItem*>(tools->itemAt(3))->prototype(), f.bin->defOri, cell, p, m));
+    EXPECT_FALSE(partBinToolFit(*static_cast<TPartBinToolItem*>(tools->itemAt(1))->prototype(), f.bin->defOri,
+                                TRect(0, 0, 0, 10), p, m));
+
+    // The cell hands its rectangle below the caption to the line's own drawing, with its camera.
+    TPartBinWindow* w = f.bin->newWindow(true, false);
+    w->setBounds(TRect(0, 0, 275, 600), true);
+    w->currentView().pushGroup(tools);
+    w->layout();
+    std::vector<const TLDLineBase*> painted;
+    TPartBinLinks links = f.bin->links();
+    links.paintLine = [&](const TLDLineBase& line, const TLDrawColor*, const TMatrix&, const TMatrix&) {
+        painted.push_back(&line);
+    };
+    f.bin->setLinks(links);
+    TDrawList list;
+    w->drawNow(list);
+    int painters = 0;
+    for (const TDrawCommand& cmd : list.commands())
+        if (cmd.op == TDrawOp::paint3D && cmd.painter) {
+            cmd.painter->paint3D(cmd.rect, cmd.viewId);
+            ++painters;
+        }
+    EXPECT_GE(painters, 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(std::find(painted.begin(), painted.end(), static_cast<TPartBinToolItem*>(tools->itemAt(i))->prototype()),
+                  painted.end())
+            << i;
+    f.bin->windowClosed(w);
+    delete w;
 }
 
 // INS over a tool cell inserts its line into the current subfile, each press one more line as

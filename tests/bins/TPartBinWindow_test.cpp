@@ -7,12 +7,17 @@
 #include "bins/TPartBinCells.h"
 #include "bins/TPartBinGrid.h"
 #include "bins/TPartBinWindow.h"
+#include "gui/TGuiFontSet.h"
+#include "gui/TMenuBarManager.h"
+#include "render/TDrawList.h"
+#include "render/font/TFontTexture.h"
 #include "app/TEnvironmentManager.h"
 #include "edit/TEditManager.h"
 #include "edit/TWorkPart.h"
 #include "ldraw/model/TLDFile.h"
 #include "foundation/TIniFile.h"
 
+#include <algorithm>
 #include <map>
 
 using namespace pbtest;
@@ -263,6 +268,109 @@ TEST(TPartBinWindow, BothArrangementsPlaceTabsBarAndGrid) {
     // A cell of the used grid gives its code (the root level has no up cell).
     const TRect cell = side->getCellRect(0, 0);
     EXPECT_EQ(side->hitTest(cell.x + 2, cell.y + 2), 1);
+}
+
+// A window wider than tall reads its group caption and filter text (and the hovered tab's
+// preview of them) from bottom to top: the glyph runs stand upright in their columns.
+TEST(TPartBinWindow, TheSideArrangementTurnsCaptionAndFilterText) {
+    GridFixture f;
+    TFontTexture nr{nullptr, TString(), 12}, cap{nullptr, TString(), 14}, search{nullptr, TString(), 13},
+        other{nullptr, TString(), 11};
+    for (TFontTexture* face : {&nr, &cap, &search, &other})
+        face->loadFont(nullptr);
+    TMenuBarManager bar(nullptr);
+    setMenuBarManager(&bar);
+    TMenuLinks links;
+    links.face = [&](int slot) {
+        return slot == gfBinViewNr ? &nr : slot == gfBinViewCap ? &cap : slot == gfPartBinSearch ? &search : &other;
+    };
+    links.allowHotTracking = [] { return true; };
+    bar.setLinks(links);
+    f.bin->useHotTracking = true;
+
+    // The extent of the glyphs drawn with a face's pages; none: an empty box.
+    struct Box {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        int glyphs = 0;
+        float firstY = 0, lastY = 0;  // centres of the first and the last glyph drawn
+        float w() const { return x1 - x0; }
+        float h() const { return y1 - y0; }
+    };
+    auto extent = [](const TDrawList& list, TFontTexture& face) {
+        auto owns = [&face](const TGlyphAtlas* page) {
+            for (int i = 0; i < face.pageCount(); ++i)
+                if (face.page(i) == page)
+                    return true;
+            return false;
+        };
+        Box b;
+        for (const TDrawCommand& c : list.commands()) {
+            if (c.op != TDrawOp::triangles || !c.texture.glyphPage || !owns(c.texture.glyphPage))
+                continue;
+            for (int q = 0; q < c.indexCount / 6; ++q) {
+                float y = 0;
+                for (int k = 0; k < 6; ++k)
+                    y += list.vertices()[size_t(c.baseVertex) + list.index(c.firstIndex + 6 * q + k)].y / 6;
+                if (b.glyphs++ == 0)
+                    b.firstY = y;
+                b.lastY = y;
+            }
+            for (int i = 0; i < c.indexCount; ++i) {
+                const TDrawVertex& v = list.vertices()[size_t(c.baseVertex) + list.index(c.firstIndex + i)];
+                b.x0 = std::min(b.x0, v.x);
+                b.x1 = std::max(b.x1, v.x);
+                b.y0 = std::min(b.y0, v.y);
+                b.y1 = std::max(b.y1, v.y);
+            }
+        }
+        return b;
+    };
+    for (const bool side : {false, true}) {
+        SCOPED_TRACE(side ? "side" : "top");
+        const int W = side ? 600 : 275, H = side ? 275 : 600;
+        auto w = f.make(W, H);
+        ASSERT_EQ(w->sideArrangement(), side);
+        w->currentView().pushGroup(f.group("g"));  // "Seven"
+        w->currentView().top()->filter().setText(TString("brick"));
+        TDrawList list;
+        w->drawNow(list);
+        const Box c = extent(list, cap), t = extent(list, search);
+        ASSERT_EQ(c.glyphs, 5);
+        ASSERT_GE(t.glyphs, 5);
+        if (!side) {
+            EXPECT_GT(c.w(), c.h());
+            EXPECT_GT(t.w(), t.h());
+            EXPECT_NEAR(c.firstY, c.lastY, 0.01);
+            continue;
+        }
+        const int S = nr.pixelSize();
+        // Caption: a column from x S + 22, centred along H - 16 from y H - 8.
+        EXPECT_GT(c.h(), 2 * c.w());
+        EXPECT_GE(c.x0, float(S + 22));
+        EXPECT_LE(c.x1, float(S + 22 + cap.lineHeight()));
+        EXPECT_NEAR((c.y0 + c.y1) / 2, H / 2.0, 2.0);
+        // Filter text: upright in the filter column.
+        const TRect box = w->filterBoxRect();
+        EXPECT_GT(t.h(), 2 * t.w());
+        EXPECT_GE(t.x0, float(box.x));
+        EXPECT_LE(t.x1, float(box.x + box.w));
+        EXPECT_NEAR((t.y0 + t.y1) / 2, box.y + box.h / 2.0, 2.0);
+        // Reading from bottom to top: the first glyph lies lowest.
+        EXPECT_GT(c.firstY, c.lastY);
+        EXPECT_GT(t.firstY, t.lastY);
+        // Hovering another tab previews its group ("The bin") and filter turned the same way.
+        const TRect tab = w->tabRect(1);
+        w->setHover(w->hitTest(tab.x + tab.w / 2, tab.y + tab.h / 2));
+        ASSERT_EQ(w->hover(), -29);
+        w->invalidate();
+        TDrawList hovered;
+        w->drawNow(hovered);
+        const Box p = extent(hovered, cap);
+        EXPECT_EQ(p.glyphs, 7);  // "The bin"
+        EXPECT_GT(p.h(), 2 * p.w());
+        EXPECT_GE(p.x0, float(S + 22));
+    }
+    setMenuBarManager(nullptr);
 }
 
 TEST(TPartBinWindow, PathTextsAndTheirRestore) {

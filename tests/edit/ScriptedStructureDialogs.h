@@ -40,6 +40,7 @@ struct ScriptedStructureDialogs : TStructureDialogs, TStdDialogs {
         return moveOk;
     }
     bool runDetachSubfilesDlg(TDetachOptions& options) override {
+        detachOffered.push_back(options);
         if (detach.empty())
             return false;
         options = detach.front();
@@ -84,6 +85,7 @@ struct ScriptedStructureDialogs : TStructureDialogs, TStdDialogs {
     TMoveSel2NewSfOptions move;
     bool moveOk = true;
     std::deque<TDetachOptions> detach;
+    std::vector<TDetachOptions> detachOffered;  // what each run of the dialog started with
     std::vector<TEmbedOptions> cleanupOffered;
     TLDFile* cleanupFile = nullptr;
     bool cleanupOk = true;

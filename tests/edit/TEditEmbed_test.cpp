@@ -204,6 +204,51 @@ TEST(TEditEmbed, DetachStaysInsideTheFolderAndRefuses) {
 }
 
 
+// A file that cannot be created is named before anything is written, and the dialog comes
+// back with the values just accepted.
+TEST(TEditEmbed, DetachIntoAPlaceThatTakesNoFileAsksAgain) {
+    const std::string mpd = "0 FILE main.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\r\n"
+                            "0 FILE sub.ldr\r\n0 Sub\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
+    struct Case {
+        const char* name;
+        const char* folder;  // below the temporary folder
+        const char* shown;   // the path named, below the temporary folder
+    };
+    for (const Case& c : {Case{"missing folder", "gone", "gone/sub.ldr"},
+                          Case{"a folder in the way", "in", "in/sub.ldr"}}) {
+        SCOPED_TRACE(c.name);
+        zarvo_test::TempDir dir;
+        std::filesystem::create_directories(dir.file("in/sub.ldr"));
+        EditFixture f;
+        ScriptedStructureDialogs dialogs;
+        TEditManagerSession* s = f.open("\\m\\cw.mpd", mpd);
+        TLDSubFile* main = s->subFile();
+        main->setSession(s, dkModel);
+        const std::vector<std::string> before = present(main);
+        ASSERT_TRUE(s->selection()->selectLine(main->lineAt(1), false, 0));
+        TDetachOptions refused;
+        refused.folder = filetest::internal(dir.file(c.folder));
+        refused.prefix = TString();
+        refused.removeFromMPD = false;
+        dialogs.detach = {refused};
+        dialogs.answers = {qaYes, qaYes};
+        EXPECT_FALSE(s->detachSelection());  // the second run of the dialog is cancelled
+        EXPECT_EQ(dialogs.messages,
+                  std::vector<std::string>{"Could not create or write \"" + dir.file(c.shown) + "\""});
+        if (std::string(c.folder) == "in") {  // the folder in the way is asked about first, by its shown path
+            EXPECT_EQ(dialogs.questions.back(), "File \"" + dir.file(c.shown) +
+                                                    "\" exists, do you want to overwrite? No will cancel the "
+                                                    "detachment operation.");
+        }
+        ASSERT_EQ(dialogs.detachOffered.size(), 2u);
+        EXPECT_EQ(dialogs.detachOffered[1].folder.toUtf8(), refused.folder.toUtf8() + "\\");
+        EXPECT_FALSE(dialogs.detachOffered[1].removeFromMPD);
+        EXPECT_EQ(present(main), before) << "nothing detached";
+        EXPECT_EQ(subFileCount(main->file()), 2);
+        EXPECT_FALSE(s->undo()) << "nothing to undo";
+    }
+}
+
 // A prefix names the written files and the references to them; kept in the file only the
 // selected reference follows, taken out of it every reference does (none is left dangling).
 TEST(TEditEmbed, DetachWithAPrefixNamesFilesAndReferences) {

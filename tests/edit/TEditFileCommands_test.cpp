@@ -262,6 +262,51 @@ TEST(TEditFileCommands, SaveAsOfAnUnchangedFileWritesItUnderTheNewName) {
     EXPECT_FALSE(a->mainChanged());
 }
 
+// On the first save every new subfile of the file offers its header, each with its session
+// made current, before the name is asked for; a cancelled header ends the save.
+TEST(TEditFileCommands, TheFirstSaveOffersEveryNewSubfilesHeader) {
+    Fixture f;
+    f.manager->settings().sfHeaderDlgShowKind = 1;
+    TLDFile* file = f.docs.load("", "0 FILE main.ldr\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\n"
+                                    "0 FILE sub.ldr\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n");
+    ASSERT_TRUE(file->name().isEmpty());
+    ASSERT_EQ(file->subFiles().count(), 2);
+    TEditManagerSession* main = f.manager->addSession(file->subFiles()[0], false);
+    TEditManagerSession* sub = f.manager->addSession(file->subFiles()[1], true);
+    TLDFile* other = f.changed("o.ldr", kA);
+    TEditManagerSession* elsewhere = f.manager->sessionOf(other->mainSubFile());
+    ASSERT_TRUE(main->pendingHeader() && sub->pendingHeader());
+    Fixture::edit(file);
+    ASSERT_TRUE(file->mainChanged());
+    std::vector<TEditManagerSession*> offered, current;
+    bool accept = false;
+    f.env.setHeaderDialogRunner([&](TEditManagerSession* s) {
+        offered.push_back(s);
+        current.push_back(f.manager->currentSession());
+        return accept;
+    });
+    f.manager->setCurrentSession(elsewhere, false);
+    // Cancelled at the first header: nothing asked further, nothing written.
+    EXPECT_TRUE(f.manager->fileCommands().saveSessionFile(sub, false));
+    EXPECT_EQ(offered, std::vector<TEditManagerSession*>{main});
+    EXPECT_EQ(f.dialogs.saveDialogs, 0);
+    // Accepted: both headers in list order, each session current while asked, then the name.
+    offered.clear();
+    current.clear();
+    accept = true;
+    f.dialogs.names = {""};
+    EXPECT_TRUE(f.manager->fileCommands().saveSessionFile(sub, false));
+    EXPECT_EQ(offered, (std::vector<TEditManagerSession*>{main, sub}));
+    EXPECT_EQ(current, (std::vector<TEditManagerSession*>{main, sub}));
+    EXPECT_EQ(f.dialogs.saveDialogs, 1);
+    // Without the setting no header is offered.
+    offered.clear();
+    f.manager->settings().sfHeaderDlgShowKind = 0;
+    f.dialogs.names = {""};
+    f.manager->fileCommands().saveSessionFile(sub, false);
+    EXPECT_TRUE(offered.empty());
+}
+
 TEST(TEditFileCommands, UnknownExtensionAnsweredNoAsksAgainAndCancelWritesNothing) {
     Fixture f;
     TLDFile* a = f.changed("a.ldr", kA);

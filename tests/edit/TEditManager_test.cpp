@@ -588,6 +588,16 @@ TEST(TEditManager, WindowListsKeepTheActiveWindowsAndTheViewLines) {
         manager.addEditWindow(first);  // listed once
         EXPECT_EQ(manager.editWindows().size(), 2u);
 
+        // Views by window index; the current view is the active window's.
+        links.currentViewOf = [&](TEditWindow* w) { return reinterpret_cast<TEditorView*>(w); };
+        manager.setWindowLinks(links);
+        EXPECT_EQ(manager.getWindowView(0), reinterpret_cast<TEditorView*>(first));
+        EXPECT_EQ(manager.getWindowView(1), reinterpret_cast<TEditorView*>(second));
+        EXPECT_EQ(manager.getWindowView(2), nullptr);
+        EXPECT_EQ(manager.getWindowView(-1), nullptr);
+        manager.setActiveEditWindow(second);
+        EXPECT_EQ(manager.getCurrentView(), reinterpret_cast<TEditorView*>(second));
+
         // Source windows: a docked one is never moved; the active one closes on request.
         TSourceWindow* floating = manager.newSrcWin(0, true);
         TSourceWindow* docked = manager.newSrcWin(1, true);

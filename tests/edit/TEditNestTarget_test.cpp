@@ -15,6 +15,7 @@
 #include "edit/TEditSelection.h"
 #include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineKinds.h"
 #include "ldraw/model/TLDLocationKind.h"
 #include "ldraw/model/TLDRefChain.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -147,6 +148,50 @@ TEST(TEditNestTarget, DestinationFollowsTheMainItemAndPostsOnlyOnChange) {
     ASSERT_TRUE(s->deleteSelection());
     EXPECT_EQ(s->nestInsertSubFile(), s->subFile());
     EXPECT_TRUE(s->nestInsertPath().empty());
+}
+
+// A path point as the working part goes beside the selected line, into that line's subfile,
+// while the selection holds one line or has not changed since the working part was set; the
+// session's step then is none. Any other working part goes to the nest destination.
+TEST(TEditNestTarget, APointWorkingPartTargetsTheMainLinesSubfileAndHasNoStep) {
+    Fixture f;
+    TEditManager manager;
+    setEditManager(&manager);
+    TEditManagerSession* s = f.openModel();
+    const int steps = s->getCurStep();
+    ASSERT_GT(steps, 0);
+    Fixture::select(s, {f.wheelRef});
+    ASSERT_TRUE(s->setNestInsertDestination());
+    ASSERT_EQ(s->intMode(), imNested);
+    Fixture::select(s, {f.wheelRef, f.axleRef});
+    s->refreshAfterChange(false);
+    ASSERT_EQ(s->mainLineSubFile(), f.wheel);
+    ASSERT_EQ(s->nestInsertSubFile(), s->subFile());
+
+    manager.setWorkPart(f.brick->getRefSubFile(), false);
+    EXPECT_EQ(s->getTargetSubFile(), s->subFile());
+    EXPECT_EQ(s->getCurStep(), steps);
+
+    manager.setWorkPartLine(manager.getLinePrototype(lkPathPointBezier), false);
+    EXPECT_FALSE(s->selChangedSinceWorkPart());
+    EXPECT_EQ(s->getTargetSubFile(), f.wheel);
+    EXPECT_EQ(s->getCurStep(), 0);
+    // Two lines selected after the working part was set: the nest destination again.
+    Fixture::select(s, {s->subFile()->lineAt(1)});
+    s->selection()->selectLine(f.wheelRef, true, 0);
+    ASSERT_TRUE(s->selChangedSinceWorkPart());
+    ASSERT_EQ(s->selection()->totalLines(), 2);
+    EXPECT_EQ(s->getTargetSubFile(), s->subFile());
+    EXPECT_EQ(s->getCurStep(), steps);
+    // Setting the working part again (not from the selection) forgets the change.
+    manager.setWorkPart(nullptr, false);
+    manager.setWorkPartLine(manager.getLinePrototype(lkSpringPoint), false);
+    EXPECT_FALSE(s->selChangedSinceWorkPart());
+    EXPECT_EQ(s->getTargetSubFile(), s->mainLineSubFile());
+    // Outside nested mode the step is the session's own.
+    EXPECT_TRUE(s->endNestedMode());
+    EXPECT_EQ(s->getCurStep(), steps);
+    setEditManager(nullptr);
 }
 
 // A flat model asks before nesting; declining changes nothing.

@@ -60,6 +60,17 @@ TEST(PovNames, CollidingSubfileNamesGetNumbers) {
     EXPECT_EQ(e->addSubFileName(root, root).toUtf8(), "sf_model_dot_mpd");
     EXPECT_EQ(e->subfileNames().count(), 3);
     EXPECT_EQ(e->subFileIdentifier(second).toUtf8(), "sf_a_dot_b_dot_dat_2");
+
+    // The walk: a subfile met from a listed one is declared before it, once per frame's visit.
+    Exporter walk;
+    EXPECT_TRUE(walk->addSubFile(root, nullptr));
+    EXPECT_TRUE(walk->addSubFile(second, root));
+    EXPECT_TRUE(walk->addSubFile(first, second));
+    EXPECT_FALSE(walk->addSubFile(first, root));
+    ASSERT_EQ(walk->subfileNames().count(), 3);
+    EXPECT_EQ(walk->subfileNames()[0].toUtf8(), "sf_a_dot_b_dot_dat_2");
+    EXPECT_EQ(walk->subfileNames()[1].toUtf8(), "sf_a_dot_b_dot_dat");
+    EXPECT_EQ(walk->subfileNames()[2].toUtf8(), "sf_model_dot_mpd");
 }
 
 TEST(PovNames, MaterialTextureAndMacroNames) {

@@ -140,7 +140,7 @@ TEST(TEditViewActions, EveryFamilySitsInItsContextWithItsIdTextKeyAndCategory) {
     }
     TString hint;
     e.action(hkcEditPlacement, "editWin_placeRot2ZNeg")->getHint(hint, false);
-    EXPECT_EQ(hint.toUtf8(), "Negative 54 degree rotation around Z-axis.");  // as the program has it
+    EXPECT_EQ(hint.toUtf8(), "Negative 45 degree rotation around Z-axis.");
 }
 
 TEST(TEditViewActions, EnabledOnlyUnderTheirCondition) {

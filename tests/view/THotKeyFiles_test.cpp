@@ -3,7 +3,9 @@
 // written as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <map>
 #include <sstream>
 #include <memory>
@@ -156,6 +158,61 @@ TEST(THotKeyFiles, FilesOfTheEarlierBuildReadBackTheSame) {
     ASSERT_TRUE(program.registry().hotKeyFileIO(internal(fixture("user.hkc")), true));
     ASSERT_TRUE(program.registry().hotKeyFileIO(internal(dir.file("again.hkc")), false));
     expectSameLines(zarvo_test::readBytes(dir.file("again.hkc")), user);
+}
+
+
+// The group headers of a ".hkc" file, in file order.
+std::vector<std::string> hkcGroups(const std::string& bytes) {
+    std::vector<std::string> groups;
+    std::istringstream in(bytes);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() > 1 && line.front() == '[' && line.back() == ']')
+            groups.push_back(line.substr(1, line.size() - 2));
+    }
+    return groups;
+}
+
+TEST(THotKeyFiles, GroupsStayInTheOrderTheirContextsWereRegistered) {
+    Program program;
+    zarvo_test::TempDir dir;
+    // The contexts' keys in the registry's order, each key where its first context stands.
+    std::vector<std::string> keys;
+    for (const THotKeyGroup* group : program.registry().groups()) {
+        TString key;
+        group->getContextKey(key);
+        if (std::find(keys.begin(), keys.end(), key.toUtf8()) == keys.end())
+            keys.push_back(key.toUtf8());
+    }
+    ASSERT_GT(keys.size(), 10u);
+    EXPECT_EQ(keys.front(), "globalHotKeys");
+    ASSERT_TRUE(program.registry().hotKeyFileIO(internal(dir.file("order.hkc")), false));
+    const std::vector<std::string> written = hkcGroups(zarvo_test::readBytes(dir.file("order.hkc")));
+    EXPECT_EQ(written, keys);
+    // The earlier build wrote the groups both builds have in the same order.
+    std::vector<std::string> earlier;
+    for (const std::string& g : hkcGroups(zarvo_test::readBytes(fixture("defaults.hkc"))))
+        if (std::find(written.begin(), written.end(), g) != written.end())
+            earlier.push_back(g);
+    std::vector<std::string> shared;
+    for (const std::string& g : written)
+        if (std::find(earlier.begin(), earlier.end(), g) != earlier.end())
+            shared.push_back(g);
+    EXPECT_EQ(shared, earlier);
+    EXPECT_GT(shared.size(), 10u);
+
+    // A context made later is asked after every earlier one; one that goes leaves the others'
+    // order as it was.
+    TActionRegistry& reg = program.registry();
+    const std::vector<THotKeyGroup*> before = reg.groups();
+    {
+        THotKeyGroup late(reg);
+        ASSERT_EQ(reg.groups().size(), before.size() + 1);
+        EXPECT_EQ(reg.groups().back(), &late);
+    }
+    EXPECT_EQ(reg.groups(), before);
 }
 
 }  // namespace

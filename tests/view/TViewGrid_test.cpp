@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "app/TEnvDialogLinks.h"
 #include "app/TEnvironmentManager.h"
@@ -12,7 +13,9 @@
 #include "app/TNotifyHub.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
+#include "edit/TEditNotifications.h"
 #include "edit/TEditSelection.h"
+#include "edit/TWorkPart.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDLineKinds.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -21,6 +24,8 @@
 #include "render/TGuiMouseEvent.h"
 #include "view/TEditWindow.h"
 #include "view/TEditorView.h"
+#include "view/TViewCamera.h"
+#include "view/TWorkPartPreview.h"
 #include "view/TextDocSource.h"
 
 namespace {
@@ -128,6 +133,123 @@ TEST(TEditorViewGrid, ShownForAnEditablePositionWhileTheSelectionFollowsTheTool)
         setEnvironmentManager(nullptr);
         setNotifyHub(nullptr);
     }
+}
+
+
+// While the working part is inserted, near and far keep its box where the preview draws it: a
+// part's and a template line's (a path point's) alike.
+TEST(TEditorViewDepth, TheInsertedWorkingPartKeepsItsBoxWhateverItsKind) {
+    for (const bool asLine : {false, true}) {
+        SCOPED_TRACE(asLine ? "path point" : "part");
+        TNotifyHub hub;
+        setNotifyHub(&hub);
+        TEnvironmentManager env;
+        setEnvironmentManager(&env);
+        Canvas canvas;
+        TEnvDialogLinks links;
+        links.canvas = &canvas;
+        env.setDialogLinks(links);
+        env.resize(800, 600, false);
+        {
+            ListDocs docs;
+            docs.part("plate.dat", 16);
+            TextSource source(docs);
+            source.texts["\\m\\depth.ldr"] = "0 Model\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 plate.dat\n";
+            TEditManager manager(&source);
+            setEditManager(&manager);
+            setOpenSessions(&manager);
+            auto window = std::make_unique<TEditWindow>(&manager);
+            TEditManagerSession* session = manager.openFile(TString("\\m\\depth.ldr"));
+            TEditorView* view = window->currentView();
+            ASSERT_NE(view, nullptr);
+            bool incomplete = false;
+            TDrawList list;
+            view->draw(list, 400, 300, incomplete);
+            if (asLine)
+                manager.setWorkPartLine(manager.getLinePrototype(lkPathPointBezier), false);
+            else
+                manager.setWorkPart(docs.part("brick.dat", 16), false);
+            ASSERT_FALSE(manager.workPart().isEmpty());
+            session->enterToolMode(2);
+            TViewDepthExtras extras;
+            TBoundBox box;
+            ASSERT_TRUE(view->depthExtras(extras, box));
+            ASSERT_EQ(extras.itemBox, &box);
+            ASSERT_TRUE(box.valid);
+            EXPECT_GT(box.extMax().x - box.extMin().x, 0);
+            TBoundBox own;
+            ASSERT_TRUE(manager.workPart().getBounds(own));
+            if (asLine) {
+                // At the insertion point (the origin): the line's own box. (The part here has
+                // no measured bounds and is kept by its drawn mesh.)
+                ASSERT_TRUE(own.valid);
+                EXPECT_NEAR(box.extMin().x, own.extMin().x, 1e-6);
+                EXPECT_NEAR(box.extMax().x, own.extMax().x, 1e-6);
+                EXPECT_NEAR(box.extMax().y - box.extMin().y, own.extMax().y - own.extMin().y, 1e-6);
+            }
+            // The preview draws a meta template line itself; a part and a triangle draw none.
+            EXPECT_EQ(toRenderWorkPart(manager.workPart()).previewLine, asLine ? manager.workPart().line() : nullptr);
+            manager.setWorkPartLine(manager.getLinePrototype(lkTriangle), false);
+            EXPECT_EQ(toRenderWorkPart(manager.workPart()).previewLine, nullptr);
+            window.reset();
+        }
+        setEnvironmentManager(nullptr);
+        setNotifyHub(nullptr);
+    }
+}
+
+
+// The pin (perspective) and the edit rectangle (orthographic) are switched through the session,
+// which asks for an info update with code 3 or 4 and takes the view state as its own.
+TEST(TEditorViewHelpers, SwitchingPinOrRectangleAsksForTheirInfoUpdate) {
+    struct InfoCodes : TNotifyClient {
+        InfoCodes() { subscribe(nkInfoUpdate); }
+        void onNotify(TAppNotification* msg) override {
+            if (auto* n = notificationCast<TSessionNotification>(msg))
+                codes.push_back(n->payload().values[0]);
+        }
+        std::vector<int> codes;
+    };
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    TEnvironmentManager env;
+    setEnvironmentManager(&env);
+    Canvas canvas;
+    TEnvDialogLinks links;
+    links.canvas = &canvas;
+    env.setDialogLinks(links);
+    env.resize(800, 600, false);
+    {
+        ListDocs docs;
+        docs.part("plate.dat", 16);
+        TextSource source(docs);
+        source.texts["\\m\\helpers.ldr"] = "0 Model\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 plate.dat\n";
+        TEditManager manager(&source);
+        setEditManager(&manager);
+        setOpenSessions(&manager);
+        auto window = std::make_unique<TEditWindow>(&manager);
+        TEditManagerSession* session = manager.openFile(TString("\\m\\helpers.ldr"));
+        TEditorView* view = window->currentView();
+        ASSERT_NE(view, nullptr);
+        InfoCodes seen;
+        session->setViewStateSource(0);
+        view->camera().setPerspective(true, true);
+        const bool pin = session->editPinWanted();
+        ASSERT_TRUE(view->setHelperVisible(!pin));
+        EXPECT_EQ(session->editPinWanted(), !pin);
+        EXPECT_EQ(seen.codes, std::vector<int>{3});
+        EXPECT_EQ(session->viewStateSource(), 3);
+        ASSERT_TRUE(view->setHelperVisible(!pin));  // unchanged: nothing to tell
+        EXPECT_EQ(seen.codes, std::vector<int>{3});
+        view->camera().setPerspective(false, true);
+        const bool rect = session->editRectWanted();
+        ASSERT_TRUE(view->setHelperVisible(!rect));
+        EXPECT_EQ(session->editRectWanted(), !rect);
+        EXPECT_EQ(seen.codes, (std::vector<int>{3, 4}));
+        window.reset();
+    }
+    setEnvironmentManager(nullptr);
+    setNotifyHub(nullptr);
 }
 
 }  // namespace

@@ -27,8 +27,7 @@ void TLDrawManager::onOptionChanged(int option) {
         waitIdle();
         processResults();
         for (TLDFile* file : registeredFiles())
-            for (TLDSubFile* subFile : file->subFiles())
-                subFile->resetRenderState();
+            file->resetSubFiles();
     }
     if (links_.glData)
         links_.glData->redrawAll();

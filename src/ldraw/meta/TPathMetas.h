@@ -30,6 +30,7 @@ public:
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     TLDLineKind getLineKind() const override;
     void getDescription(TString& out) const override;
+    bool insertsBesideSelection() const override { return true; }
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     // Only in path content.
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;

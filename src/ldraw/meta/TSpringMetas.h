@@ -26,6 +26,7 @@ public:
     // A missing or unknown group: "Group unknown or not supported, meta will be ignored."
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     TLDLineKind getLineKind() const override { return lkSpringPoint; }
+    bool insertsBesideSelection() const override { return true; }
     void getDescription(TString& out) const override { out = TString("Spring point meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
@@ -49,6 +50,7 @@ public:
 
     TString getMetaKeyword() const override;
     TLDLineKind getLineKind() const override { return lkSpringAnchor; }
+    bool insertsBesideSelection() const override { return false; }
     void getDescription(TString& out) const override { out = TString("Spring anchor meta."); }
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;

@@ -190,6 +190,9 @@ public:
                 const TPoint3* centre) const;
     virtual bool canDelete() const { return true; }
     virtual bool canAssignPart(TLDSubFile* part) const { (void)part; return false; }
+    // As a working part, inserted next to the selected line (in its subfile) rather than at
+    // the nest insertion destination.
+    virtual bool insertsBesideSelection() const { return false; }
     // The change that assigning the part would make; none when the line takes no part (the
     // session then reports "Can not assign this kind of part to the current selection.").
     virtual std::unique_ptr<TLDAssignPartChange> makeAssignPartChange(TLDSubFile* part,
