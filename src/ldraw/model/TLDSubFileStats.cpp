@@ -34,7 +34,7 @@ bool isTemplateFile(const TLDFile* file) { return isTemplateLocation(file->locat
 TString generatorCaption(const TLDSubFile* s) {
     TString text;
     if (s->generator())
-        s->generator()->getCaption(text);
+        s->generator()->getEditCaption(text);
     return text;
 }
 
