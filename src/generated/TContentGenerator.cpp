@@ -222,12 +222,16 @@ bool TContentGenerator::placeContentLine(std::unique_ptr<TLDLineBase>& line, int
         return false;
     TLDLineBase* raw = line.get();
     int at = append ? -1 : pos.first;
+    madeBlanks_.clear();
     if (insertMetaLine(at, std::move(line), append ? mode : 0) < 0)
         return false;
     if (!append)
         pos.first = at;  // an index only when inserting (a step number when appending)
-    if (added)
+    if (added) {
+        // An empty line put in front of the first meta of its kind goes with it (and its undo).
+        added->insert(added->end(), madeBlanks_.begin(), madeBlanks_.end());
         added->push_back(raw);
+    }
     owner->changed(true, true);
     return true;
 }
@@ -345,7 +349,10 @@ void TContentGenerator::ensureBlankLines(int& pos) {
     }
     if (!empty) {
         int at = runStart;
-        insertMetaLine(at, makeLine(owner, TString()), 0);
+        std::unique_ptr<TLDLineBase> blank = makeLine(owner, TString());
+        TLDLineBase* raw = blank.get();
+        if (insertMetaLine(at, std::move(blank), 0) >= 0)
+            madeBlanks_.push_back(raw);
     }
     pos = runStart + 1;
 }

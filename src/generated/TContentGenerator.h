@@ -94,6 +94,7 @@ public:
     // 2 behind the last parsed meta of its metaID, 3 as 2 but before the last of two or more);
     // pos moves behind it. Answers the subfile index, -1 when not placed.
     int insertMetaLine(int& pos, std::unique_ptr<TLDLineBase> line, int mode);
+    // Inserted empty lines are noted in madeBlanks_ (callers clear it before an insertion).
     void ensureBlankLines(int& pos);
     void ensureGeneratedMeta(bool flagChanged);
 
@@ -139,6 +140,7 @@ protected:
     std::vector<std::unique_ptr<TLDLineBase>> pending_;  // the block being written
     bool writing_ = false;                               // a rewrite runs: own writes are not changes
     std::vector<TString> subPartNames_;                  // sub part names made in this rewrite
+    std::vector<TLDLineBase*> madeBlanks_;               // empty lines ensureBlankLines inserted
     std::atomic<unsigned> edits_{0};                     // changes of the lines (GUI thread)
     std::atomic<unsigned> preppedEdits_{0};              // edits_ when the last preparation began
     std::unique_ptr<TGenPropsPage> propsPage_;           // the header dialog's page (GUI thread)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "edit/EditFixture.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "generated/path/TGeneratorStartup.h"
@@ -30,17 +31,27 @@ const char* const kViewHose =
     "0 !ZARVO PATH_ANCHOR [group=start] [posOri=0 0 0 1 0 0 0 1 0 0 0 1]\r\n"
     "0 !ZARVO PATH_SKIN [donPart=nothere.dat]\r\n";
 
+const char* const kViewSpring =
+    "0 Spring\r\n"
+    "0 !ZARVO CONTENT [type=spring] [addFallBack=always]\r\n"
+    "0 !ZARVO SPRING_POINT [group=start] [posOri=0 0 0 1 0 0 0 1 0 0 0 1]\r\n"
+    "0 !ZARVO SPRING_POINT [group=end] [posOri=0 -60 0 1 0 0 0 1 0 0 0 1]\r\n"
+    "0 !ZARVO SPRING_SECTION [windingCnt=5] [proportion=1]\r\n";
+
 struct FlexEditing {
-    FlexEditing() {
+    explicit FlexEditing(const char* path = "\\m\\hose.ldr") : path(path) {
         setNotifyHub(&hub);
         installGenerators();
         source = std::make_unique<zarvo_test::TextDocSource<rendertest::ListDocs>>(docs);
         source->texts["\\m\\hose.ldr"] = kViewHose;
+        source->texts["\\m\\model.ldr"] = "0 Model\r\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 brick.dat\r\n";
+        source->texts["\\m\\spring.ldr"] = kViewSpring;
+        docs.part("brick.dat", 16);
         manager = std::make_unique<TEditManager>(source.get());
         setEditManager(manager.get());
         setOpenSessions(manager.get());
         window = std::make_unique<TEditWindow>(manager.get());
-        session = manager->openFile(TString("\\m\\hose.ldr"));
+        session = manager->openFile(TString(path));
         // Prepared as the library does it.
         TLDSubFile* s = session ? session->subFile() : nullptr;
         if (s && s->startPrep())
@@ -59,6 +70,7 @@ struct FlexEditing {
         view->draw(list, 400, 300, incomplete);
     }
 
+    const char* path;
     TNotifyHub hub;
     rendertest::ListDocs docs;
     std::unique_ptr<zarvo_test::TextDocSource<rendertest::ListDocs>> source;
@@ -106,4 +118,62 @@ TEST(TViewFlexParts, TheNearAndFarPlanesKeepAFarHandle) {
         EXPECT_GE(-eye.z, cam.frustum().zNear - 1e-3);
         EXPECT_LE(-eye.z, cam.frustum().zFar + 1e-3);
     }
+}
+
+// Session > "Add new .." > "Path part": the new subfile of the model has its CONTENT meta and
+// generator; path points placed into it undo back to the file as the new subfile left it, and
+// the block is written at the save.
+TEST(TViewFlexParts, APathPartAddedToAModelIsGenerated) {
+    FlexEditing e("\\m\\model.ldr");
+    ASSERT_NE(e.session, nullptr);
+    TLDFile* file = e.session->subFile()->file();
+    TEditManagerSession* hose = e.manager->newSubFileInFile(2, nullptr);
+    ASSERT_NE(hose, nullptr);
+    TLDSubFile* s = hose->subFile();
+    ASSERT_NE(s->generator(), nullptr);
+    EXPECT_EQ(s->generator()->getDocKind(), dkPath);
+    EXPECT_EQ(zarvo_test::lineTexts(s)[1], "0 !ZARVO CONTENT [type=path] [addFallBack=default]");
+    const std::string fresh = zarvo_test::savedText(file);
+    for (int k = 0; k < 2; ++k) {
+        TLDSubFile* own = e.docs.load("\\tmp\\pt" + std::to_string(k) + ".ldr",
+                                      "0 !ZARVO PATH_POINT [type=bezier] [posOri=0 0 0 1 0 0 0 1 0 0 0 1]\n")
+                              ->mainSubFile();
+        e.manager->setWorkPartLine(own->lineAt(0), false);
+        TMatrix at;
+        at.translate(0, -50.0 * k, 0);
+        ASSERT_TRUE(hose->insertWorkPart(&at, nullptr));
+    }
+    ASSERT_EQ(hose->historyCount(), 2);
+    const std::string twoPoints = zarvo_test::savedText(file);
+    EXPECT_NE(twoPoints.find("PATH_POINT [type=bezier] [posOri=0 -50 0"), std::string::npos);
+    ASSERT_TRUE(hose->undo());
+    ASSERT_TRUE(hose->undo());
+    EXPECT_EQ(zarvo_test::savedText(file), fresh);
+    ASSERT_TRUE(hose->redo());
+    ASSERT_TRUE(hose->redo());
+    file->regenerateContent(nullptr);
+    EXPECT_NE(zarvo_test::savedText(file).find("0 !ZARVO GENERATED"), std::string::npos);
+}
+
+// A brick inserted into a spring part becomes a SPRING_CAP, one undo entry that gives back the
+// file's text.
+TEST(TViewFlexParts, ABrickInsertedIntoASpringBecomesACap) {
+    FlexEditing e("\\m\\spring.ldr");
+    ASSERT_NE(e.session, nullptr);
+    TLDFile* file = e.session->subFile()->file();
+    const std::string before = zarvo_test::savedText(file);
+    TLDSubFile* brick = e.docs.files.front()->mainSubFile();
+    ASSERT_EQ(brick->subFileName().toUtf8(), "brick.dat");
+    e.manager->setWorkPart(brick, false);
+    TMatrix at;
+    at.translate(0, -60, 0);
+    ASSERT_TRUE(e.session->insertWorkPart(&at, nullptr));
+    const std::string after = zarvo_test::savedText(file);
+    EXPECT_NE(after.find("\n0 !ZARVO SPRING_CAP [group=start] [color=16] [posOri=0 -60 0 1 0 0 0 1 0 0 0 1] [part="),
+              std::string::npos)
+        << after;
+    EXPECT_NE(after.find("brick.dat] [inlineRef=false]\n"), std::string::npos) << after;
+    EXPECT_EQ(after.find("\n1 "), std::string::npos) << "no type 1 line";
+    ASSERT_TRUE(e.session->undo());
+    EXPECT_EQ(zarvo_test::savedText(file), before);
 }
