@@ -147,8 +147,9 @@ TEST(FlexParts, APartInsertedIntoASpringBecomesACap) {
                                               "0 !ZARVO SPRING_ANCHOR [group=start]\n"));
     TSpringGenerator* g = springtest::generator(s);
     ASSERT_NE(g, nullptr);
-    TLDSubFile* brick = f.docs.load("\\lib\\parts\\brick.dat", "0 Brick\n3 16 0 0 0 1 0 0 0 0 1\n",
-                                    {2, true, nullptr, "brick.dat"})->mainSubFile();
+    TLDSubFile* brick =
+        f.docs.load("\\lib\\parts\\brick.dat", "0 Brick\n3 16 0 0 0 1 0 0 0 0 1\n", {2, true, nullptr, "brick.dat"})
+            ->mainSubFile();
     TMatrix at;
     at.setPos(TPoint3{0, -30, 0});
     TLDInsertPos pos;
@@ -176,8 +177,9 @@ TEST(FlexParts, APartInsertedIntoASpringBecomesACap) {
     zarvo_test::DocOptions inTemplates;
     inTemplates.locationKind = lkDefTemplate;
     inTemplates.sourceName = "tmpl.ldr";
-    TLDSubFile* tmpl = f.docs.load("\\templates\\tmpl.ldr", "0 Template\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 end.dat\n",
-                                   inTemplates)->mainSubFile();
+    TLDSubFile* tmpl =
+        f.docs.load("\\templates\\tmpl.ldr", "0 Template\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 end.dat\n", inTemplates)
+            ->mainSubFile();
     TString reason;
     EXPECT_FALSE(s->canReference(tmpl, true, &reason));
     EXPECT_EQ(reason.toUtf8(), "Template usage is not supported inside a spring part.");
@@ -236,8 +238,8 @@ TEST(FlexParts, BoxTestsOfTheDescribingMetas) {
     }
 
     // A spring of two equal sections along -Y: a box around the lower half holds the second.
-    TLDSubFile* sp = f.load(springtest::spring(100, "", "0 !ZARVO SPRING_SECTION\n0 !ZARVO SPRING_SECTION\n"),
-                            "\\tmp\\spring.ldr");
+    TLDSubFile* sp =
+        f.load(springtest::spring(100, "", "0 !ZARVO SPRING_SECTION\n0 !ZARVO SPRING_SECTION\n"), "\\tmp\\spring.ldr");
     TSpringGenerator* sg = springtest::generator(sp);
     TLDLineBase* first = sp->lineAt(6);
     TLDLineBase* second = sp->lineAt(7);

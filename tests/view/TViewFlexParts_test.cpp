@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/TAppNotification.h"
 #include "edit/EditFixture.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
@@ -17,7 +18,6 @@
 #include "view/TEditWindow.h"
 #include "view/TEditorView.h"
 #include "view/TextDocSource.h"
-#include "app/TAppNotification.h"
 
 namespace {
 
@@ -135,8 +135,9 @@ TEST(TViewFlexParts, APathPartAddedToAModelIsGenerated) {
     EXPECT_EQ(zarvo_test::lineTexts(s)[1], "0 !ZARVO CONTENT [type=path] [addFallBack=default]");
     const std::string fresh = zarvo_test::savedText(file);
     for (int k = 0; k < 2; ++k) {
-        TLDSubFile* own = e.docs.load("\\tmp\\pt" + std::to_string(k) + ".ldr",
-                                      "0 !ZARVO PATH_POINT [type=bezier] [posOri=0 0 0 1 0 0 0 1 0 0 0 1]\n")
+        TLDSubFile* own = e.docs
+                              .load("\\tmp\\pt" + std::to_string(k) + ".ldr",
+                                    "0 !ZARVO PATH_POINT [type=bezier] [posOri=0 0 0 1 0 0 0 1 0 0 0 1]\n")
                               ->mainSubFile();
         e.manager->setWorkPartLine(own->lineAt(0), false);
         TMatrix at;

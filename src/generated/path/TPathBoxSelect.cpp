@@ -21,7 +21,7 @@ constexpr double kPathBoxCrossHalf = 15;
 // own space.
 bool pathPointInVolume(const TPathPointMetaLine& point, TLDVolumeTest& volume) {
     const float h = float(kPathBoxCrossHalf);
-    const TVec3 ends[6] = {TVec3(-h, 0, 0), TVec3(h, 0, 0), TVec3(0, -h, 0),
+    const TVec3 ends[6] = {TVec3(-h, 0, 0), TVec3(h, 0, 0),  TVec3(0, -h, 0),
                            TVec3(0, h, 0),  TVec3(0, 0, -h), TVec3(0, 0, h)};
     volume.push(point.posOri);
     bool hit = volume.anyPointInside(ends, 0, 6);
@@ -37,8 +37,7 @@ bool pathPrepared(const TLDSubFile* owner) { return owner && owner->loadState() 
 
 }  // namespace
 
-bool TPathGenerator::metaInVolume(const TLDLineBase& meta, TLDVolumeTest& volume, bool handles,
-                                  bool& handled) const {
+bool TPathGenerator::metaInVolume(const TLDLineBase& meta, TLDVolumeTest& volume, bool handles, bool& handled) const {
     handled = false;
     if (meta.getSubFile() != owner || meta.getTextState() != tsParsed)
         return false;
@@ -46,14 +45,9 @@ bool TPathGenerator::metaInVolume(const TLDLineBase& meta, TLDVolumeTest& volume
     case metaPathPoint:
         handled = true;
         return handles && pathPointInVolume(static_cast<const TPathPointMetaLine&>(meta), volume);
-    case metaPathAnchor:
-        handled = true;
-        return handles && crossInVolume(meta, volume);
-    case metaPathSkin:
-        handled = true;
-        break;
-    default:
-        return false;
+    case metaPathAnchor: handled = true; return handles && crossInVolume(meta, volume);
+    case metaPathSkin: handled = true; break;
+    default: return false;
     }
     if (!pathPrepared(owner) || !built)
         return false;

@@ -12,7 +12,8 @@ namespace {
 bool describes(const TLDLineBase* line) {
     const TLDMetaID id = line->getMetaID();
     const TLDSubFile* s = line->getSubFile();
-    const bool flexMeta = (id >= metaPathPoint && id <= metaPathLength) || (id >= metaSpringPoint && id <= metaSpringAnchor);
+    const bool flexMeta =
+        (id >= metaPathPoint && id <= metaPathLength) || (id >= metaSpringPoint && id <= metaSpringAnchor);
     return flexMeta && s && s->generator() && s->generator()->getContentType() != 0;
 }
 
