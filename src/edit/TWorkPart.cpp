@@ -11,10 +11,12 @@
 #include "foundation/TStringList.h"
 #include "foundation/TMatrix.h"
 #include "ldraw/model/TClipboardOptions.h"
+#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDLineParser.h"
+#include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 
 TWorkPart::TWorkPart() = default;
@@ -227,6 +229,15 @@ bool TWorkPart::place(TLDSubFile* target, TLDInsertPos& pos, bool atStepEnd, int
     added.clear();
     if (isEmpty() || !target || !target->file())
         return false;
+    if (subFile_ && target->generator() && target->generator()->getContentType() != 0) {
+        // A part placed into a path or spring part becomes what its generator makes of it (a cap).
+        TLDChangeGroupScope scope(*target->file());
+        TLDLibraryLink* lib = ldservices::library();
+        TLDrawColor* use = color && lib ? lib->getColor(lib->colorCode(color)) : nullptr;
+        bool cancelled = false, refMade = false;
+        target->addSubFileUse(subFile_, nullptr, use, pos, atStepEnd, step, added, cancelled, refMade);
+        return !added.empty();
+    }
     TStringList texts;
     editclip::splitText(editplace::workPartText(*this, color, target), texts);
     TLDChangeGroupScope scope(*target->file());

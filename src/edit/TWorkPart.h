@@ -56,8 +56,9 @@ public:
     // May the working part be inserted into target? A refusal or warning is shown as a message.
     bool checkInsertInto(TLDSubFile* target, bool inserting) const;
     void dropCache();
-    // Adds the working part to target at pos (a subfile as a reference line in the colour, a
-    // template line as a copy); the new lines go into added, step receives the step they
+    // Adds the working part to target at pos (a subfile as a reference line in the colour, or
+    // in a path or spring part as its generator places it, a cap; a template line as a copy);
+    // the new lines go into added, step receives the step they
     // landed in. False without a working part or when nothing was added.
     bool place(TLDSubFile* target, TLDInsertPos& pos, bool atStepEnd, int& step, const TLDrawColor* color,
                std::vector<TLDLineBase*>& added) const;

@@ -20,6 +20,7 @@
 #include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "render/TRenderMesh.h"
 
 std::unique_ptr<TLDLineBase> makeLine(TLDSubFile* subFile, const TString& text) {
     TString rest;
@@ -43,6 +44,33 @@ TString numberText(double value, int decimals) {
     if (s == "-0")
         s = "0";
     return TString(s.c_str());
+}
+
+bool crossInVolume(const TLDLineBase& meta, TLDVolumeTest& volume) {
+    const auto* point = dynamic_cast<const TGenPointMetaLineBase*>(&meta);
+    if (!point)
+        return false;
+    TPoint3 ends[6];
+    point->crossPoints(ends);
+    TVec3 at[6];
+    for (int i = 0; i < 6; ++i)
+        at[i] = TVec3(ends[i]);
+    volume.push(point->posOri);
+    const bool hit = volume.anyPointInside(at, 0, 6);
+    volume.pop();
+    return hit;
+}
+
+bool meshInVolume(const TRenderMesh& mesh, TLDVolumeTest& volume) {
+    if (mesh.bounds().valid && volume.boxOutside(mesh.bounds()))
+        return false;
+    const std::vector<float>& surface = mesh.positions();
+    const int count = int(std::min(size_t(std::max(mesh.vertexCount(), 0)), surface.size() / 3));
+    if (count > 0 && volume.anyPointInside(surface.data(), int(3 * sizeof(float)), count))
+        return true;
+    const std::vector<float>& lines = mesh.linePositions();
+    const int lineCount = int(std::min(size_t(std::max(mesh.lineVertexCount(), 0)), lines.size() / 3));
+    return lineCount > 0 && volume.anyPointInside(lines.data(), int(3 * sizeof(float)), lineCount);
 }
 
 namespace {
@@ -134,6 +162,23 @@ TContentMetaLine* TContentGenerator::getSettingsMeta() {
 
 TLDLineBase* TContentGenerator::getGenMetaLine() { return getSettingsMeta(); }
 
+void TContentGenerator::setGeneratedMeta(TLDLineBase* line) {
+    TLDFile* file = owner ? owner->file() : nullptr;
+    // A repair at load time, outside every history; an edit of a ready file flags it itself.
+    if (!file || file->ready() || file->mainChanged() || getContentType() == 0)
+        return;
+    bool write = false;
+    if (line) {
+        write = true;
+        for (int i = std::max(0, line->getIndex()); write && i < owner->lineCount(); ++i)
+            write = owner->lineAt(i)->getTextState() != tsParsed;
+    } else if (const TContentMetaLine* settings = findSettingsMeta()) {
+        write = settings->managesFallBack();
+    }
+    if (write)
+        file->lineChanged(nullptr);
+}
+
 std::vector<TLDLineBase*> TContentGenerator::contentLines(int metaID) const {
     std::vector<TLDLineBase*> out;
     for (int i = -1;;) {
@@ -177,12 +222,16 @@ bool TContentGenerator::placeContentLine(std::unique_ptr<TLDLineBase>& line, int
         return false;
     TLDLineBase* raw = line.get();
     int at = append ? -1 : pos.first;
+    madeBlanks_.clear();
     if (insertMetaLine(at, std::move(line), append ? mode : 0) < 0)
         return false;
     if (!append)
         pos.first = at;  // an index only when inserting (a step number when appending)
-    if (added)
+    if (added) {
+        // An empty line put in front of the first meta of its kind goes with it (and its undo).
+        added->insert(added->end(), madeBlanks_.begin(), madeBlanks_.end());
         added->push_back(raw);
+    }
     owner->changed(true, true);
     return true;
 }
@@ -300,7 +349,10 @@ void TContentGenerator::ensureBlankLines(int& pos) {
     }
     if (!empty) {
         int at = runStart;
-        insertMetaLine(at, makeLine(owner, TString()), 0);
+        std::unique_ptr<TLDLineBase> blank = makeLine(owner, TString());
+        TLDLineBase* raw = blank.get();
+        if (insertMetaLine(at, std::move(blank), 0) >= 0)
+            madeBlanks_.push_back(raw);
     }
     pos = runStart + 1;
 }

@@ -16,6 +16,7 @@ class TGenPolySet;
 class TLDLineBase;
 class TLogSink;
 class TMatrix;
+class TRenderMesh;
 
 class TContentGenerator : public TGeneratorBase {
 public:
@@ -32,7 +33,7 @@ public:
     void metaChanged(TLDLineBase* line) override;
     // A placement the content depends on is being dragged: the part is prepared again.
     void markForRegeneration() override;
-    void getCaption(TString& out) const override { (void)out; }
+    void getEditCaption(TString& out) const override { (void)out; }
     void setContentDirty() override { contentDirty = true; }
     void refresh(bool force) override;
     void markDirty(TPendingGenerators& pending) override;
@@ -42,6 +43,9 @@ public:
     // The page the dialog layer made for this content type, made on the first call and kept.
     TGenPropsPage* getPropsPanelFactory() override;
     void setQuiet(bool q) override { quiet.store(q); }
+    // A file being loaded is flagged changed when the save must write the block: line and every
+    // line behind it are dropped, or there is no line and the fallback mode manages the block.
+    void setGeneratedMeta(TLDLineBase* line) override;
 
     // ---- framework ----
     // The GENERATED meta of the block (null: none): the first one without a master.
@@ -90,6 +94,7 @@ public:
     // 2 behind the last parsed meta of its metaID, 3 as 2 but before the last of two or more);
     // pos moves behind it. Answers the subfile index, -1 when not placed.
     int insertMetaLine(int& pos, std::unique_ptr<TLDLineBase> line, int mode);
+    // Inserted empty lines are noted in madeBlanks_ (callers clear it before an insertion).
     void ensureBlankLines(int& pos);
     void ensureGeneratedMeta(bool flagChanged);
 
@@ -135,10 +140,17 @@ protected:
     std::vector<std::unique_ptr<TLDLineBase>> pending_;  // the block being written
     bool writing_ = false;                               // a rewrite runs: own writes are not changes
     std::vector<TString> subPartNames_;                  // sub part names made in this rewrite
+    std::vector<TLDLineBase*> madeBlanks_;               // empty lines ensureBlankLines inserted
     std::atomic<unsigned> edits_{0};                     // changes of the lines (GUI thread)
     std::atomic<unsigned> preppedEdits_{0};              // edits_ when the last preparation began
     std::unique_ptr<TGenPropsPage> propsPage_;           // the header dialog's page (GUI thread)
 };
+
+// The six cross ends of a point-like meta (anchor, spring point) under its placement against
+// the volume.
+bool crossInVolume(const TLDLineBase& meta, TLDVolumeTest& volume);
+// Whether any vertex of the mesh (surface, else line vertices) lies in the volume.
+bool meshInVolume(const TRenderMesh& mesh, TLDVolumeTest& volume);
 
 // One line of a subfile made from its text (not inserted).
 std::unique_ptr<TLDLineBase> makeLine(TLDSubFile* subFile, const TString& text);

@@ -115,3 +115,18 @@ void buildPathHandleDrawing(const TLDLineBase& line, int highlight, const TRende
         ball(out, handle, point->hotHandle == id ? sel : colors.color("pathPoint_ctrlPntCir"), id);
     }
 }
+
+int pathHandleCentres(const TPathPointMetaLine& point, TVec3 (&out)[4]) {
+    if (point.type != pptCircle) {
+        out[0] = TVec3(0, float(point.prevCPDist), 0);
+        out[1] = TVec3(0, float(-point.nextCPDist), 0);
+        return 2;
+    }
+    const float r = float(point.cirR + 15);
+    const bool zy = point.cirDir == cdZyCW || point.cirDir == cdZyCCW;
+    out[0] = zy ? TVec3(0, 0, r) : TVec3(r, 0, 0);
+    out[1] = TVec3(0, r, 0);
+    out[2] = zy ? TVec3(0, 0, -r) : TVec3(-r, 0, 0);
+    out[3] = TVec3(0, -r, 0);
+    return 4;
+}

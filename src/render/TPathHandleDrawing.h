@@ -11,6 +11,7 @@
 #include "render/THotShape.h"
 
 class TLDLineBase;
+class TPathPointMetaLine;
 class TRenderColors;
 
 struct TPathHandleDrawing {
@@ -30,3 +31,7 @@ bool isPathHandleMeta(const TLDLineBase& line);
 // highlight: 0 plain, other values draw the cross in the selection colour.
 void buildPathHandleDrawing(const TLDLineBase& line, int highlight, const TRenderColors& colors,
                             TPathHandleDrawing& out);
+
+// The centres of a path point's handle balls in its own space: the previous and next control
+// points of a bezier point, the four circle handles of a circle point. Answers the count.
+int pathHandleCentres(const TPathPointMetaLine& point, TVec3 (&out)[4]);

@@ -4,13 +4,35 @@
 #include <cmath>
 #include <utility>
 
+#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDSubFile.h"
 #include "render/TGLProjection.h"
 #include "render/TRenderLists.h"
 #include "view/TEditorView.h"
 #include "view/TFrustumPickTester.h"
 #include "view/TFrustumStack.h"
 #include "edit/TEditManagerSession.h"
+
+namespace {
+
+// The box's frustum as the generators test their metas against it.
+class TBoxSelectVolume : public TLDVolumeTest {
+public:
+    explicit TBoxSelectVolume(TFrustumStack& stack) : stack_(stack) {}
+    void push(const TMatrix& placement) override { stack_.push(placement); }
+    void pop() override { stack_.pop(false); }
+    bool pointInside(const TVec3& point, float margin) override { return stack_.vecInside(point, margin); }
+    bool anyPointInside(const void* base, int stride, int count) override {
+        return stack_.anyPointInsideStrided(base, stride, 0, count);
+    }
+    bool boxOutside(const TBoundBox& box) override { return stack_.boxOutside(box, true); }
+
+private:
+    TFrustumStack& stack_;
+};
+
+}  // namespace
 
 TBoxSelectTool::TBoxSelectTool(TEditorView& view) : TRectSelectTool(view) {}
 
@@ -107,12 +129,21 @@ bool TBoxSelectTool::containsLine(const std::vector<TLDLineBase*>& path) {
     if (placed)
         frustum_->push(parent);
     bool inside = false;
-    if (line.isSubFileRef() && line.getRefSubFile()) {
-        const TEditManagerSession* session = view_.session();
-        TFrustumPickTester tester(*frustum_, session ? session->subFile() : nullptr,
+    bool handled = false;
+    const TEditManagerSession* own = view_.session();
+    TLDSubFile* content = line.getSubFile();
+    if (content && content->generator() && line.getMetaID() != metaUnknown) {
+        // A describing meta of a flexible part: its generator knows its shape. Handles count
+        // only in the part the view edits.
+        TBoxSelectVolume volume(*frustum_);
+        const bool handles = !placed && own && content == own->subFile();
+        inside = content->generator()->metaInVolume(line, volume, handles, handled);
+    }
+    if (!handled && line.isSubFileRef() && line.getRefSubFile()) {
+        TFrustumPickTester tester(*frustum_, own ? own->subFile() : nullptr,
                                   view_.renderHelper().sessionState().hiddenStamp);
         inside = tester.lineMeets(line);
-    } else if (line.hasMatrix() && line.getMatrix()) {
+    } else if (!handled && line.hasMatrix() && line.getMatrix()) {
         inside = frustum_->pointInside(line.getMatrix()->pos(), 0);
     }
     if (placed)

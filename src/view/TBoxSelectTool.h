@@ -2,8 +2,9 @@
 // right button) catches every line the session shows that lies inside the box between the near
 // plane and the back face, which the wheel pulls from the far plane toward the viewer. Each line
 // answers for itself: a reference when any of its placed geometry lies in the box (its subfile's
-// bounds reject it first), a meta line with a position when that point does; other lines are
-// never caught.
+// bounds reject it first); a describing meta of a flexible part as its generator says (skins and
+// sections by their meshes, points and anchors by their handles); another meta line with a
+// position when that point does; other lines are never caught.
 #pragma once
 
 #include <memory>

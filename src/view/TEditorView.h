@@ -180,6 +180,9 @@ public:
     // modes 1 and 2) or the selection with a margin of 5 grid steps, the pin, and in
     // orthographic views the placement point. box holds the item box out points to.
     bool depthExtras(TViewDepthExtras& out, TBoundBox& box);
+    // The depth range of the visible path handles (points, their control and circle handles,
+    // anchors) of the path part the view edits.
+    void addHandleDepth(TViewDepthExtras& out);
     // The unit step of a key move in plane-local components (first axis, second axis, normal):
     // mapped to the screen when "mapKeyMove2Screen" is on and not raw.
     void keyStepVector(int kind, bool negative, double& a, double& b, double& c, bool raw);

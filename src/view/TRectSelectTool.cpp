@@ -73,6 +73,7 @@ void TRectSelectTool::evaluate() {
         walk.hideFilter = true;
         walk.hideStamp = helper.sessionState().hiddenStamp;
         walk.inPlace = session->intMode() == imNested;
+        walk.describingMetas = true;
         walkSessionLines(*this, walk);
     }
     if (highlight_)

@@ -105,7 +105,8 @@ void TViewCamera::setDepthExtras(const TViewDepthExtras& extras) {
                          (!box.valid || (TPoint3(box.extMin()) == TPoint3(extrasBox_.extMin()) &&
                                          TPoint3(box.extMax()) == TPoint3(extrasBox_.extMax())));
     if (boxSame && extras.itemMargin == extras_.itemMargin && same(extras.pinCentre, extras_.pinCentre) &&
-        extras.pinHalfDepth == extras_.pinHalfDepth && same(extras.placement, extras_.placement))
+        extras.pinHalfDepth == extras_.pinHalfDepth && same(extras.placement, extras_.placement) &&
+        same(extras.handleCentre, extras_.handleCentre) && extras.handleHalfDepth == extras_.handleHalfDepth)
         return;
     extras_ = extras;
     extrasBox_ = box;
@@ -139,6 +140,8 @@ void TViewCamera::prepare(const TBoundBox& model) {
             widenByBox(*extras.itemBox, modelView, extras.itemMargin, minZ, maxZ, any);
         if (extras.pinCentre)
             widenByPoint(*extras.pinCentre, modelView, extras.pinHalfDepth, minZ, maxZ, any);
+        if (extras.handleCentre)
+            widenByPoint(*extras.handleCentre, modelView, extras.handleHalfDepth, minZ, maxZ, any);
         if (!any)
             minZ = maxZ = -eye;
         // Hysteresis: the planes stay while the depth range moves by less than 500.
@@ -168,6 +171,8 @@ void TViewCamera::prepare(const TBoundBox& model) {
             widenByBox(*extras.itemBox, modelView, 20, minZ, maxZ, any);
         if (extras.placement)
             widenByPoint(*extras.placement, modelView, 0, minZ, maxZ, any);
+        if (extras.handleCentre)
+            widenByPoint(*extras.handleCentre, modelView, extras.handleHalfDepth, minZ, maxZ, any);
         const double depth = std::max(401.0, maxZ - minZ + 11);
         frustum_ = TFrustum(float(-halfW), float(halfW), float(-halfH), float(halfH), 1, float(depth));
         modelView.translate(0, 0, -(maxZ + 5));

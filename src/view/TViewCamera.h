@@ -64,6 +64,10 @@ struct TViewDepthExtras {
     double pinHalfDepth = 0;
     // The placement position in world coordinates (orthographic views).
     std::optional<TPoint3> placement;
+    // The visible handles of the edited path part: a point on the view axis at their middle
+    // depth and half their depth range.
+    std::optional<TPoint3> handleCentre;
+    double handleHalfDepth = 0;
 };
 
 class TViewCamera {

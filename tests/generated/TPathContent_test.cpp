@@ -220,7 +220,8 @@ TEST(PathContent, SavedHosesMatchTheGoldenFiles) {
         TLDFile* file = f.docs.load(internal, zarvo_test::readBytes(data + name + ".ldr"));
         TLDSubFile* s = file->mainSubFile();
         ASSERT_NE(Fixture::generator(s), nullptr);
-        s->lineAt(0)->markChanged();  // an edit: the file is saved
+        // No block yet: the file can be saved with no edit.
+        EXPECT_TRUE(file->mainChanged());
         ASSERT_TRUE(file->save(false));
         const std::string once = zarvo_test::readBytes(dir.file(name + ".ldr"));
         const std::string actual = ZARVO_TEST_OUTPUT_DIR "/" + name + "_saved.actual.ldr";

@@ -2,6 +2,8 @@
 // regeneration requests and the script run's regeneration list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -89,7 +91,11 @@ TEST(PathEditing, PartMetasArePastedOnlyIntoTheirKindOfPart) {
         std::vector<TLDLineBase*> added;
         EXPECT_EQ(s->addNewLinesOf(texts, pos, true, step, TMatrix(), added, nullptr, nullptr, nullptr),
                   c.taken ? 1 : 0);
-        EXPECT_EQ(int(added.size()), c.taken ? 1 : 0);
+        // An empty line put in front of the first meta of its kind comes along.
+        const auto metas = std::count_if(added.begin(), added.end(),
+                                         [](const TLDLineBase* l) { return l->getMetaID() != metaUnknown; });
+        EXPECT_EQ(int(metas), c.taken ? 1 : 0);
+        EXPECT_LE(added.size(), c.taken ? 2u : 0u);
         EXPECT_EQ(log.hasWarning("Part usage not allowed in this kind of subfile."), !c.taken) << log.dump();
     }
 }

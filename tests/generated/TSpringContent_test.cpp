@@ -11,7 +11,8 @@ using pathtest::Fixture;
 
 namespace {
 
-// Loads the fixture from a copy, saves it after an edit and compares the bytes; saves again.
+// Loads the fixture (which has no generated block) from a copy, saves it without an edit and
+// compares the bytes; saves again after an edit.
 void checkGolden(const std::string& name) {
     Fixture f;
     const std::string data = ZARVO_TEST_DATA_DIR "/generated/";
@@ -23,7 +24,8 @@ void checkGolden(const std::string& name) {
     TLDFile* file = f.docs.load(internal, zarvo_test::readBytes(data + name + ".ldr"));
     TLDSubFile* s = file->mainSubFile();
     ASSERT_NE(springtest::generator(s), nullptr) << name;
-    s->lineAt(0)->markChanged();
+    // No block yet: the file can be saved with no edit.
+    EXPECT_TRUE(file->mainChanged()) << name;
     ASSERT_TRUE(file->save(false));
     const std::string once = zarvo_test::readBytes(dir.file(name + ".ldr"));
     const std::string golden = data + name + "_saved.ldr";

@@ -189,10 +189,12 @@ bool TPathGenerator::createCapMeta(TLDSubFile* part, const TMatrix* placement, T
     cap->clearText();
     TPathCapMetaLine* raw = cap.get();
     int at = pos.first;
+    madeBlanks_.clear();
     if (insertMetaLine(at, std::move(cap), afterCaps ? 2 : 0) < 0)
         return false;
     if (!afterCaps)
         pos.first = at;  // an index only when inserting (a step number when appending)
+    out.insert(out.end(), madeBlanks_.begin(), madeBlanks_.end());
     out.push_back(raw);
     return true;
 }

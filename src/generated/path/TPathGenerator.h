@@ -40,7 +40,7 @@ public:
     bool addContentLine(std::unique_ptr<TLDLineBase>& line, const TLDLineBase* source, TLDInsertPos& pos,
                         bool append, std::vector<TLDLineBase*>* added, bool& handled) override;
     void generateLines(TLogSink* log) override;
-    void getCaption(TString& out) const override { (void)out; }
+    void getEditCaption(TString& out) const override { out = TString("Edit this path part"); }
     void postAnalyse(TLogContext* log, bool fileLineNumbers) override;
     bool onDepsChanged(const std::vector<TLDFile*>& files, const std::vector<TLDSubFile*>& subFiles,
                        bool byFile) override;
@@ -60,6 +60,10 @@ public:
     bool insertSubFileUse(TLDSubFile* used, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,
                           bool append, int& stepOut, std::vector<TLDLineBase*>& added, bool& cancelled,
                           bool& refMade, bool& handled) override;
+    // Template parts are refused (checkTemplateUsage).
+    bool canReference(const TLDSubFile* target, TString* error) const override {
+        return checkTemplateUsage(target, error);
+    }
     // False with "Template usage is not supported inside a path part." for a template part.
     bool checkTemplateUsage(const TLDSubFile* part, TString* reason) const;
     // A new PATH_CAP (group start, extraLen 0 mm, inlineRef false) for the part, placed by the
@@ -109,6 +113,9 @@ public:
                            const TMatrix& placement, TLDrawColor* colour) const override;
     // The skin whose segment passes the point; null elsewhere (the caps, beyond the ends).
     TLDLineBase* contentMetaAt(const TPoint3& point) const override;
+    // Points by their cross ends, control points and circle handles, anchors by their crosses,
+    // skins by their meshes from the last preparation (TPathBoxSelect.cpp).
+    bool metaInVolume(const TLDLineBase& meta, TLDVolumeTest& volume, bool handles, bool& handled) const override;
 
     std::vector<TPathPointMetaLine*> points;
     std::vector<TPathCapMetaLine*> caps;

@@ -7,6 +7,7 @@
 #include "foundation/TLogManager.h"
 #include "generated/TGenPolySet.h"
 #include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLocationKind.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "ldraw/model/TPovExportVisitor.h"
@@ -55,24 +56,70 @@ bool TSpringGenerator::addContentLine(std::unique_ptr<TLDLineBase>& line, const 
         return false;
     if (!append)
         return placeContentLine(line, 0, pos, false, added);
-    // Read from the lines: a worker may be preparing the part from the collected lists.
+    // The line is not placed yet: a used group is one of the other lines.
     const int id = line->getMetaID();
-    auto otherGroupWhenUsed = [&](int& group) {
-        for (TLDLineBase* l : contentLines(id)) {
-            const int used = id == metaSpringPoint ? static_cast<TSpringPointMetaLine*>(l)->group
-                                                   : static_cast<TSpringAnchorMetaLine*>(l)->group;
-            if (l != line.get() && used == group) {
-                group = group == gegStart ? gegEnd : gegStart;
-                line->clearText();
-                return;
-            }
-        }
+    auto otherGroupWhenUsed = [&](int& group, bool used) {
+        if (!used)
+            return;
+        group = group == gegStart ? gegEnd : gegStart;
+        line->clearText();
     };
-    if (id == metaSpringPoint)
-        otherGroupWhenUsed(static_cast<TSpringPointMetaLine*>(line.get())->group);
-    else if (id == metaSpringAnchor)
-        otherGroupWhenUsed(static_cast<TSpringAnchorMetaLine*>(line.get())->group);
+    if (id == metaSpringPoint) {
+        int& group = static_cast<TSpringPointMetaLine*>(line.get())->group;
+        otherGroupWhenUsed(group, findPointByGroup(group) >= 0);
+    } else if (id == metaSpringAnchor) {
+        int& group = static_cast<TSpringAnchorMetaLine*>(line.get())->group;
+        otherGroupWhenUsed(group, findAnchorByGroup(group) >= 0);
+    }
     return placeContentLine(line, handlesKind(id) ? 2 : 1, pos, true, added);
+}
+
+bool TSpringGenerator::checkTemplateUsage(const TLDSubFile* part, TString* reason) const {
+    if (!part || !part->file() || !isTemplateLocation(part->file()->locationKind()))
+        return true;
+    if (reason)
+        *reason = TString("Template usage is not supported inside a spring part.");
+    return false;
+}
+
+bool TSpringGenerator::createCapMeta(TLDSubFile* part, const TMatrix* placement, TLDrawColor* colour,
+                                     TLDInsertPos& pos, bool afterCaps, std::vector<TLDLineBase*>& out) {
+    if (!owner || !owner->file() || !part)
+        return false;
+    auto cap = std::make_unique<TSpringCapMetaLine>(owner->file(), TString(), owner);
+    cap->group = gegStart;
+    if (placement)
+        cap->setMatrix(*placement);
+    cap->setColor(colour, true);
+    cap->partRef.setSubFile(part, true);
+    cap->clearText();
+    TSpringCapMetaLine* raw = cap.get();
+    int at = pos.first;
+    madeBlanks_.clear();
+    if (insertMetaLine(at, std::move(cap), afterCaps ? 2 : 0) < 0)
+        return false;
+    if (!afterCaps)
+        pos.first = at;  // an index only when inserting (a step number when appending)
+    out.insert(out.end(), madeBlanks_.begin(), madeBlanks_.end());
+    out.push_back(raw);
+    owner->changed(true, true);
+    return true;
+}
+
+bool TSpringGenerator::insertSubFileUse(TLDSubFile* used, const TMatrix* matrix, TLDrawColor* color,
+                                        TLDInsertPos& pos, bool append, int& stepOut,
+                                        std::vector<TLDLineBase*>& added, bool& cancelled, bool& refMade,
+                                        bool& handled) {
+    (void)stepOut;
+    (void)cancelled;
+    handled = true;
+    refMade = false;
+    TString reason;
+    if (!checkTemplateUsage(used, &reason)) {
+        logMessage(defaultLog(), logLevelWarning, "%s", reason.toUtf8().c_str());
+        return false;
+    }
+    return createCapMeta(used, matrix, color, pos, append, added);
 }
 
 TSpringGenMetaLine* TSpringGenerator::springSettings() const {
@@ -230,24 +277,28 @@ bool TSpringGenerator::getEndGroupLines(int kinds[2], std::vector<TLDLineBase*> 
     return true;
 }
 
+// From the lines, not the lists: a loading worker may be collecting those right now.
 int TSpringGenerator::findPointByGroup(int group) const {
-    for (size_t i = 0; i < points.size(); ++i)
-        if (points[i]->group == group)
+    const std::vector<TLDLineBase*> list = contentLines(metaSpringPoint);
+    for (size_t i = 0; i < list.size(); ++i)
+        if (static_cast<TSpringPointMetaLine*>(list[i])->group == group)
             return int(i);
     return -1;
 }
 
 int TSpringGenerator::findAnchorByGroup(int group) const {
-    for (size_t i = 0; i < anchors.size(); ++i)
-        if (anchors[i]->group == group)
+    const std::vector<TLDLineBase*> list = contentLines(metaSpringAnchor);
+    for (size_t i = 0; i < list.size(); ++i)
+        if (static_cast<TSpringAnchorMetaLine*>(list[i])->group == group)
             return int(i);
     return -1;
 }
 
 void TSpringGenerator::getCapCounts(int& capCount, int& partCount) const {
-    capCount = int(caps.size());
+    const std::vector<TLDLineBase*> list = contentLines(metaSpringCap);
+    capCount = int(list.size());
     std::vector<const TLDSubFile*> parts;
-    for (const TSpringCapMetaLine* cap : caps) {
+    for (const TLDLineBase* cap : list) {
         const TLDSubFile* part = cap->getRefSubFile();
         if (part && std::find(parts.begin(), parts.end(), part) == parts.end())
             parts.push_back(part);
@@ -278,7 +329,6 @@ bool TSpringGenerator::getInfoFacts(TGenInfoFacts& out) const {
     // Local lists: a loading worker may be preparing the spring from the generator's own.
     std::vector<TSpringPointMetaLine*> pts;
     std::vector<TSpringSectionMetaLine*> secs;
-    std::vector<const TLDSubFile*> parts;
     out = TGenInfoFacts();
     int index = -1;
     TLDLineBase* line = nullptr;
@@ -293,18 +343,10 @@ bool TSpringGenerator::getInfoFacts(TGenInfoFacts& out) const {
             if (auto* sec = dynamic_cast<TSpringSectionMetaLine*>(line))
                 secs.push_back(sec);
             break;
-        case metaSpringCap:
-            if (auto* cap = dynamic_cast<TSpringCapMetaLine*>(line)) {
-                ++out.caps;
-                const TLDSubFile* part = cap->getRefSubFile();
-                if (part && std::find(parts.begin(), parts.end(), part) == parts.end())
-                    parts.push_back(part);
-            }
-            break;
         default: break;
         }
     }
-    out.capParts = int(parts.size());
+    getCapCounts(out.caps, out.capParts);
     out.sections = int(secs.size());
     TSpring local;
     if (pts.size() == 2) {
@@ -362,6 +404,48 @@ TLDLineBase* TSpringGenerator::contentMetaAt(const TPoint3& point) const {
             return cap;
     }
     return nullptr;
+}
+
+bool TSpringGenerator::metaInVolume(const TLDLineBase& meta, TLDVolumeTest& volume, bool handles,
+                                    bool& handled) const {
+    handled = false;
+    if (meta.getSubFile() != owner || meta.getTextState() != tsParsed)
+        return false;
+    const int id = meta.getMetaID();
+    if (id == metaSpringPoint || id == metaSpringAnchor) {
+        handled = true;
+        return handles && crossInVolume(meta, volume);
+    }
+    if (id != metaSpringSection)
+        return false;
+    handled = true;
+    // Local lists and coil: a worker may be preparing the spring from the generator's own.
+    std::vector<TSpringPointMetaLine*> pts;
+    std::vector<TSpringSectionMetaLine*> secs;
+    int index = -1;
+    TLDLineBase* line = nullptr;
+    while (nextContentMeta(index, line)) {
+        if (auto* p = dynamic_cast<TSpringPointMetaLine*>(line)) {
+            if (pts.size() < 2 && finitePoint(p->posOri.pos()))
+                pts.push_back(p);
+        } else if (auto* sec = dynamic_cast<TSpringSectionMetaLine*>(line)) {
+            secs.push_back(sec);
+        }
+    }
+    const auto at = std::find(secs.begin(), secs.end(), &meta);
+    if (pts.size() != 2 || at == secs.end())
+        return false;
+    TSpring local;
+    const bool swap = pts[0]->group == gegEnd;
+    local.prepare(nullptr, currentSettings(), secs, swap ? *pts[1] : *pts[0], swap ? *pts[0] : *pts[1]);
+    std::vector<std::unique_ptr<TRenderMesh>> meshes;
+    const TRenderMeshSettings settings;
+    if (!local.valid ||
+        !local.buildSectionMeshes([&] { return std::make_unique<TRenderMesh>(owner, true, true, settings); }, meshes,
+                                  nullptr))
+        return false;
+    const size_t k = size_t(at - secs.begin());
+    return k < meshes.size() && meshInVolume(*meshes[k], volume);
 }
 
 TLDLineBase* TSpringGenerator::sectionAt(const TPoint3& point, const std::vector<TSpringPointMetaLine*>& pts,

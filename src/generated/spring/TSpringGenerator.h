@@ -32,8 +32,24 @@ public:
     // and anchors go behind their kind, anything else in front of the generated block.
     bool addContentLine(std::unique_ptr<TLDLineBase>& line, const TLDLineBase* source, TLDInsertPos& pos,
                         bool append, std::vector<TLDLineBase*>* added, bool& handled) override;
+    // A part placed into a spring part becomes a cap (never a reference): template parts are
+    // refused with the reason logged.
+    bool insertSubFileUse(TLDSubFile* used, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,
+                          bool append, int& stepOut, std::vector<TLDLineBase*>& added, bool& cancelled,
+                          bool& refMade, bool& handled) override;
+    // Template parts are refused (checkTemplateUsage).
+    bool canReference(const TLDSubFile* target, TString* error) const override {
+        return checkTemplateUsage(target, error);
+    }
+    // False with "Template usage is not supported inside a spring part." for a template part.
+    bool checkTemplateUsage(const TLDSubFile* part, TString* reason) const;
+    // A new SPRING_CAP (group start, the default inlineRef) for the part, placed by the matrix
+    // (identity when none) in the colour (16 when none): behind the caps (afterCaps) or at pos.
+    // Appended to out; false when it could not be inserted.
+    bool createCapMeta(TLDSubFile* part, const TMatrix* placement, TLDrawColor* colour, TLDInsertPos& pos,
+                       bool afterCaps, std::vector<TLDLineBase*>& out);
     void generateLines(TLogSink* log) override;
-    void getCaption(TString& out) const override { out = TString("Edit this spring part"); }
+    void getEditCaption(TString& out) const override { out = TString("Edit this spring part"); }
     void postAnalyse(TLogContext* log, bool fileLineNumbers) override;
     bool onDepsChanged(const std::vector<TLDFile*>& files, const std::vector<TLDSubFile*>& subFiles,
                        bool byFile) override;
@@ -56,7 +72,7 @@ public:
     void writeHeaderComments(bool asSubPart);
     // The coil goes into a sub part of its own: a fixed wire colour, or caps with sepMesh.
     bool usesSubPart() const;
-    // The number of caps and of the different parts they place.
+    // The number of caps and of the different parts they place, read from the lines.
     void getCapCounts(int& capCount, int& partCount) const;
     bool getInfoFacts(TGenInfoFacts& out) const override;
     // The spring part itself, its wire colour, and its box placed by placement.
@@ -65,11 +81,16 @@ public:
     // The section whose coil passes the point (within half an LDU of the wire), else the cap
     // whose part's box holds it; null elsewhere.
     TLDLineBase* contentMetaAt(const TPoint3& point) const override;
+    // Points and anchors by their crosses, a section by its coil mesh (built for the test from
+    // the lines as they are now).
+    bool metaInVolume(const TLDLineBase& meta, TLDVolumeTest& volume, bool handles, bool& handled) const override;
     // Each end: its first anchor, its caps, its first point; none while fewer than two points.
     bool getEndGroupLines(int kinds[2], std::vector<TLDLineBase*> lines[2]) override;
     // Appends "Spring length=" and the length from end to end of the wire (nothing while the
     // spring is being prepared).
     void addInfoText(TString& out) override;
+    // The position among the parsed points (anchors) of the first one of the group; -1 when
+    // none. Read from the lines (GUI thread).
     int findPointByGroup(int group) const;
     int findAnchorByGroup(int group) const;
     TSpringGenMetaLine* springSettings() const;

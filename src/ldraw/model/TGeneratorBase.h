@@ -39,6 +39,21 @@ struct TGenInfoFacts {
 
 class TGeneratorBase;
 
+// A selection volume as a generator tests its describing metas against it (the box selection's
+// frustum): points in the current local coordinates, placements pushed and popped.
+class TLDVolumeTest {
+public:
+    virtual ~TLDVolumeTest() = default;
+    virtual void push(const TMatrix& placement) = 0;
+    virtual void pop() = 0;
+    // The point inside, or outside by less than margin.
+    virtual bool pointInside(const TVec3& point, float margin) = 0;
+    // Any of count points every stride bytes from base (stride 0: consecutive TVec3).
+    virtual bool anyPointInside(const void* base, int stride, int count) = 0;
+    // True when the box certainly lies outside.
+    virtual bool boxOutside(const TBoundBox& box) = 0;
+};
+
 // Where the generators a script run flagged wait until the run has ended, to be regenerated
 // then (TGeneratorBase::regenerateIfFlagged): the animation whose event runs, or the session.
 class TPendingGenerators {
@@ -71,8 +86,12 @@ public:
     // May the generated subfile get a reference to target? error gets the reason when not.
     virtual bool canReference(const TLDSubFile* target, TString* error) const {
         (void)target; (void)error; return true; }
-    // The caption lists and status texts add behind the subfile's name; out stays empty for none.
-    virtual void getCaption(TString& out) const { (void)out; }
+    // The edit caption of the content ("Edit this path part"), which caption lists and status
+    // texts also add behind the subfile's name; out stays empty for none.
+    virtual void getEditCaption(TString& out) const { (void)out; }
+    // Right after the generator was made: line is the owner's GENERATED meta (null: none). A
+    // block the next save must write flags a file being loaded changed.
+    virtual void setGeneratedMeta(TLDLineBase* line) { (void)line; }
     // Runs at the end of the owner's analysis, the log context as the analysis left it.
     virtual void postAnalyse(TLogContext* log, bool fileLineNumbers) { (void)log; (void)fileLineNumbers; }
     // Places a use of used in the owner the generator's way (TLDSubFile::addSubFileUse has the
@@ -165,6 +184,15 @@ public:
     // generator's own lists stay untouched); false when the generator has none.
     virtual bool getInfoFacts(TGenInfoFacts& out) const {
         (void)out;
+        return false;
+    }
+
+    // Whether a describing meta of the owner meets the volume: skins and sections by their
+    // meshes, points and anchors (only with handles) by their crosses and handles. handled
+    // stays false for a line the generator does not test.
+    virtual bool metaInVolume(const TLDLineBase& meta, TLDVolumeTest& volume, bool handles, bool& handled) const {
+        (void)meta; (void)volume; (void)handles;
+        handled = false;
         return false;
     }
 

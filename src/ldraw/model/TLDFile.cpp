@@ -100,15 +100,17 @@ void TLDFile::createMainSubFile(TLDDocKind docKind, const TTemplateUse* template
     nameIndex_.add(s.get(), s->subFileName());
     subFiles_.insert(subFiles_.begin(), std::move(s));
     if (ready_ && !placeholder_ && name_.isEmpty() && (docKind == dkPath || docKind == dkSpring))
-        startGeneratedContent(docKind);
+        startGeneratedContent(mainSubFile(), docKind);
 }
 
-void TLDFile::startGeneratedContent(TLDDocKind docKind) {
+void TLDFile::startGeneratedContent(TLDSubFile* s, TLDDocKind docKind) {
     // A new path or spring part: its settings meta, its generator, drawn as one mesh.
-    TLDSubFile* s = mainSubFile();
     TString rest;
     std::unique_ptr<TLDLineBase> line = parseLDLine(
-        this, s, TString(docKind == dkPath ? "0 !ZARVO CONTENT [type=path]" : "0 !ZARVO CONTENT [type=spring]"), rest);
+        this, s,
+        TString(docKind == dkPath ? "0 !ZARVO CONTENT [type=path] [addFallBack=default]"
+                                  : "0 !ZARVO CONTENT [type=spring] [addFallBack=default]"),
+        rest);
     line->parseLine(rest, nullptr);
     insertLine(std::move(line), -1, false);
     TLDGeneratorFactory* factory = ldservices::generators();
@@ -118,6 +120,7 @@ void TLDFile::startGeneratedContent(TLDDocKind docKind) {
         return;
     s->wantedGenerator_ = docKind == dkPath ? gkPath : gkSpring;
     s->setGenerator(std::move(generator));
+    s->generator()->setGeneratedMeta(nullptr);
     s->level_ = 3;
 }
 

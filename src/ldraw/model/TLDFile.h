@@ -294,7 +294,8 @@ private:
     friend class TLDChangeGroupScope;
     friend class TLDChangeApplyScope;
 
-    void startGeneratedContent(TLDDocKind docKind);
+    // A new path or spring part s gets its CONTENT meta and its generator.
+    void startGeneratedContent(TLDSubFile* s, TLDDocKind docKind);
     void createMainSubFile(TLDDocKind docKind, const TTemplateUse* templateUse);
     void clearSubFiles();
     int clampEmptyWindowStart(TLDSubFile* owner, int flat) const;

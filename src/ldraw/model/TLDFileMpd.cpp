@@ -94,6 +94,8 @@ TLDSubFile* TLDFile::addNewMPDSubFileCore(TLDDocKind docKind, const TString& bas
     }
     if (templateUse)
         s->applyHeaderProps(templateUse, true);
+    if (docKind == dkPath || docKind == dkSpring)
+        startGeneratedContent(s, docKind);
     if (!noRefresh)
         s->settleLoadState();
     mainChanged_ = true;

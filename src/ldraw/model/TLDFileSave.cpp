@@ -251,8 +251,10 @@ bool TLDFile::save(bool addToRecent, TString* errorText, int* outcome) {
     const int markerAt = indexOfLine(shadowMarker_);
     for (int i = 0; i < lineCount(); ++i) {
         const bool shadowLine = markerAt >= 0 && i > markerAt;
-        // An unchanged line already holds the text it was written with.
-        if ((shadowLine ? !shadowSkipped : !mainSkipped) && lineAt(i)->changeState != csUnchanged)
+        // An unchanged line already holds the text it was written with; a dropped line was not
+        // written and keeps its text, so that undoing its removal gives back the same bytes.
+        if ((shadowLine ? !shadowSkipped : !mainSkipped) && lineAt(i)->changeState != csUnchanged &&
+            lineAt(i)->getTextState() != tsSuppressed)
             lineAt(i)->storeSavedText();
     }
     if (!mainSkipped) {

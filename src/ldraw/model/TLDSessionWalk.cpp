@@ -2,10 +2,20 @@
 
 #include <algorithm>
 
+#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
 
 namespace {
+
+// A describing meta of the flexible part it stands in (the lines its generator reads).
+bool describes(const TLDLineBase* line) {
+    const TLDMetaID id = line->getMetaID();
+    const TLDSubFile* s = line->getSubFile();
+    const bool flexMeta =
+        (id >= metaPathPoint && id <= metaPathLength) || (id >= metaSpringPoint && id <= metaSpringAnchor);
+    return flexMeta && s && s->generator() && s->generator()->getContentType() != 0;
+}
 
 struct Walker {
     TLDLineVisitor& visitor;
@@ -18,7 +28,9 @@ struct Walker {
             return line->isSceneItem() && line->isNumbered();
         if (w.snapClearAlways && line->getMetaID() == metaSnapClear)
             return true;
-        if (!line->isSceneItem() || !line->isObject() || line->hideStamp == w.hideStamp)
+        if (!line->isSceneItem() || line->hideStamp == w.hideStamp)
+            return false;
+        if (!line->isObject() && !(w.describingMetas && describes(line)))
             return false;
         return (line->visibility & (top ? 2 : 1)) != 0;
     }

@@ -29,6 +29,7 @@ struct TLDSessionWalk {
     bool inPlace = false;           // nested subfiles are edited in place
     bool collectSubFiles = false;   // walk every subfile at most once
     bool snapClearAlways = false;   // with hideFilter, SNAP_CLEAR metas are always accepted
+    bool describingMetas = false;   // with hideFilter, a flexible part's skins and sections too
 };
 
 void walkSessionLines(TLDLineVisitor& visitor, const TLDSessionWalk& walk);

@@ -805,6 +805,7 @@ void TLDSubFileAnalysis::installGenerator() {
     if (!generator)
         generator = std::make_unique<TGeneratorBase>(&s);
     s.generator_ = std::move(generator);
+    s.generator_->setGeneratedMeta(generatedLine);
 }
 
 void TLDSubFileAnalysis::decideLevel() {

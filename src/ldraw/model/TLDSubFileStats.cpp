@@ -34,7 +34,7 @@ bool statsIsTemplateFile(const TLDFile* file) { return isTemplateLocation(file->
 TString generatorCaption(const TLDSubFile* s) {
     TString text;
     if (s->generator())
-        s->generator()->getCaption(text);
+        s->generator()->getEditCaption(text);
     return text;
 }
 

@@ -81,6 +81,24 @@ TEST(TLDFileSave, ChangedContentIsWrittenLineByLine) {
     EXPECT_FALSE(file->changedOnDisk(true, false));
 }
 
+// A removed line is not written and keeps its text: when its removal is undone after the save
+// (the line present again with the change state it had), the next save gives back the bytes.
+TEST(TLDFileSave, ARemovedLineKeepsItsTextAcrossASave) {
+    zarvo_test::TempDir dir;
+    const std::string bytes = "0 model\n" + std::string(paddedRef) + "\n";
+    auto file = loadBytes(dir, "a.ldr", bytes);
+    TLDLineBase* ref = file->mainSubFile()->lineAt(1);
+    ref->setSuppressed(true, false, false);
+    ASSERT_TRUE(file->save(false));
+    EXPECT_EQ(zarvo_test::readBytes(dir.file("a.ldr")), "0 model\n");
+    EXPECT_EQ(ref->getRawText().toUtf8(), paddedRef);
+    ref->setSuppressed(false, false, false);
+    ref->restoreChangeState(csUnchanged);
+    ASSERT_TRUE(file->mainChanged());
+    ASSERT_TRUE(file->save(false));
+    EXPECT_EQ(zarvo_test::readBytes(dir.file("a.ldr")), bytes);
+}
+
 // A first line whose bytes start like a byte order mark (here: a CR inside one) must not lose
 // them to the reader at the next load.
 TEST(TLDFileSave, LeadingMarkBytesSurviveTheNextLoad) {
