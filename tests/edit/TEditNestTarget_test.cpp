@@ -154,16 +154,16 @@ TEST(TEditNestTarget, DestinationFollowsTheMainItemAndPostsOnlyOnChange) {
 // while the selection holds one line or has not changed since the working part was set; the
 // session's step then is none. Any other working part goes to the nest destination.
 TEST(TEditNestTarget, APointWorkingPartTargetsTheMainLinesSubfileAndHasNoStep) {
-    Fixture f;
+    EditNestTargetFixture f;
     TEditManager manager;
     setEditManager(&manager);
     TEditManagerSession* s = f.openModel();
     const int steps = s->getCurStep();
     ASSERT_GT(steps, 0);
-    Fixture::select(s, {f.wheelRef});
+    EditNestTargetFixture::select(s, {f.wheelRef});
     ASSERT_TRUE(s->setNestInsertDestination());
     ASSERT_EQ(s->intMode(), imNested);
-    Fixture::select(s, {f.wheelRef, f.axleRef});
+    EditNestTargetFixture::select(s, {f.wheelRef, f.axleRef});
     s->refreshAfterChange(false);
     ASSERT_EQ(s->mainLineSubFile(), f.wheel);
     ASSERT_EQ(s->nestInsertSubFile(), s->subFile());
@@ -177,7 +177,7 @@ TEST(TEditNestTarget, APointWorkingPartTargetsTheMainLinesSubfileAndHasNoStep) {
     EXPECT_EQ(s->getTargetSubFile(), f.wheel);
     EXPECT_EQ(s->getCurStep(), 0);
     // Two lines selected after the working part was set: the nest destination again.
-    Fixture::select(s, {s->subFile()->lineAt(1)});
+    EditNestTargetFixture::select(s, {s->subFile()->lineAt(1)});
     s->selection()->selectLine(f.wheelRef, true, 0);
     ASSERT_TRUE(s->selChangedSinceWorkPart());
     ASSERT_EQ(s->selection()->totalLines(), 2);
