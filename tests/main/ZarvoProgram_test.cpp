@@ -208,6 +208,31 @@ std::vector<unsigned char> photograph(Display* dpy, Window win, const std::strin
     return rgb;
 }
 
+// Waits until the window's picture stays the same for a while (it has drawn itself).
+void waitForSteadyWindow(Display* dpy, Window win, std::chrono::seconds limit = 60s) {
+    auto picture = [&] {
+        std::string bytes;
+        XWindowAttributes a;
+        if (XGetWindowAttributes(dpy, win, &a))
+            if (XImage* image = XGetImage(dpy, win, 0, 0, a.width, a.height, AllPlanes, ZPixmap)) {
+                bytes.assign(image->data, size_t(image->bytes_per_line) * image->height);
+                XDestroyImage(image);
+            }
+        return bytes;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::string shot = picture();
+    auto since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < deadline && std::chrono::steady_clock::now() - since < 400ms) {
+        std::this_thread::sleep_for(100ms);
+        std::string now = picture();
+        if (now != shot || now.empty()) {
+            shot = std::move(now);
+            since = std::chrono::steady_clock::now();
+        }
+    }
+}
+
 struct Child {
     pid_t pid = -1;
     int status = -1;
@@ -256,6 +281,8 @@ void start(Child& child, const std::string& root, const std::vector<std::string>
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     if (!library.empty())
         setenv("ZARVO_LIBRARY", library.c_str(), 1);
+    // Each shown frame's render time, for the waits of the tests.
+    setenv("ZARVO_TEST_RENDER_TIMES", (root + "/render-times.txt").c_str(), 0);
     if (!withDisplay)
         unsetenv("DISPLAY");
     else if (!display.empty())
@@ -562,7 +589,7 @@ TEST(ZarvoProgram, WithoutOpenGLItSaysSoSavesAndEndsWithAnError) {
             std::this_thread::sleep_for(100ms);
     }
     ASSERT_NE(box, 0u) << "no message box appeared";
-    std::this_thread::sleep_for(500ms);  // let it draw
+    waitForSteadyWindow(dpy, box);
     int w = 0, h = 0;
     photograph(dpy, box, "zarvo_no_opengl_message.png", w, h);
     EXPECT_EQ(findWindow(dpy, "Zarvo", child.pid), 0u);  // no main window without OpenGL
@@ -647,12 +674,18 @@ bool onlyWindowShown(Display* dpy, pid_t pid, Window win) {
 
 // Closes a dialog the way a window manager does and waits until it has gone, so the next
 // look finds the next dialog and not this one again.
+// A request that comes before the dialog listens is sent again.
 void closeDialog(Display* dpy, Window box, pid_t pid) {
-    requestClose(dpy, box);
-    XFlush(dpy);
     const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (findMessageBox(dpy, pid) == box && std::chrono::steady_clock::now() < deadline)
+    auto next = std::chrono::steady_clock::now();
+    while (findMessageBox(dpy, pid) == box && std::chrono::steady_clock::now() < deadline) {
+        if (std::chrono::steady_clock::now() >= next) {
+            requestClose(dpy, box);
+            XFlush(dpy);
+            next = std::chrono::steady_clock::now() + 2s;
+        }
         std::this_thread::sleep_for(100ms);
+    }
 }
 
 // Closes the main window and expects a clean end.
@@ -730,7 +763,6 @@ TEST(ZarvoProgram, SigtermClosesTheProgramAndSavesItsSettings) {
     ASSERT_GT(child.pid, 0);
     ASSERT_NE(waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s), 0u) << readAll(root + "/stderr.txt");
     ASSERT_TRUE(logShows(root, "Adding \"" + lib + "/\" to file change watch list. | done (succes).", 60s));
-    std::this_thread::sleep_for(500ms);
     kill(child.pid, SIGTERM);
     ASSERT_TRUE(child.wait(120s)) << "the program did not end on SIGTERM";
     child.pid = -1;
@@ -839,7 +871,7 @@ TEST(ZarvoProgram, AMissingModelAndAFolderAreShownToTheUser) {
     ASSERT_GT(child.pid, 0);
     Window box = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 120s);
     ASSERT_NE(box, 0u) << "no message for the missing model; stderr:\n" << readAll(root + "/stderr.txt");
-    std::this_thread::sleep_for(700ms);  // let it draw
+    waitForSteadyWindow(dpy, box);
     int w = 0, h = 0;
     photograph(dpy, box, "zarvo_missing_model_message.png", w, h);
     closeDialog(dpy, box, child.pid);
@@ -874,7 +906,6 @@ TEST(ZarvoProgram, TheLibraryOptionWorksAfterACancelledQuestion) {
         for (int i = 0; i < dialogs; ++i) {
             Window box = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 120s);
             ASSERT_NE(box, 0u) << "run " << run << ", dialog " << i << ": " << readAll(root + "/stderr" + tag + ".txt");
-            std::this_thread::sleep_for(500ms);
             closeDialog(dpy, box, child.pid);
         }
         Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
@@ -944,7 +975,6 @@ TEST(ZarvoProgram, ACorruptNamedLibraryIsShownAndNeverStored) {
     for (int i = 0; i < 2; ++i) {  // the message, then the question
         Window box = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 120s);
         ASSERT_NE(box, 0u) << "dialog " << i << ": " << readAll(root + "/stderr.txt");
-        std::this_thread::sleep_for(500ms);
         closeDialog(dpy, box, child.pid);
     }
     Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 60s);
@@ -1151,11 +1181,12 @@ EditAreaPicture analyseEditArea(const std::vector<unsigned char>& rgb, int w, in
     return a;
 }
 
-// Photographs until the model's pixel count stays the same over three pictures or the time is
-// up, once the program logged a frame drawn after the model loaded completely (a busy machine
+// Photographs (every so often: the Falcon's frames take long) until the model's pixel count
+// stays the same over three pictures without a frame between them or the time is up, once the program logged a frame drawn after the model loaded completely (a busy machine
 // may take long for it; no picture before counts).
 EditAreaPicture waitForSteadyModel(Display* dpy, Window win, const std::string& fileName,
-                                   std::vector<unsigned char>& rgb, int& w, int& h, std::chrono::seconds limit) {
+                                   std::vector<unsigned char>& rgb, int& w, int& h, std::chrono::seconds limit,
+                                   std::chrono::milliseconds every = 700ms) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     const std::string& root = startedRoot();
     // The view's last word counts: parts prepared again (a changed option, a reload) draw as
@@ -1177,15 +1208,20 @@ EditAreaPicture waitForSteadyModel(Display* dpy, Window win, const std::string& 
     while (!root.empty() && std::chrono::steady_clock::now() < deadline && !drawnCompletely())
         std::this_thread::sleep_for(200ms);
     long previous = -1;
+    size_t framesBefore = 0;
     int same = 0;
     EditAreaPicture a;
+    const ShownFrames frames{root + "/render-times.txt"};
     while (std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(3s);
+        std::this_thread::sleep_for(every);
         rgb = photograph(dpy, win, fileName, w, h);
         if (rgb.empty())
             continue;
         a = analyseEditArea(rgb, w, h);
-        same = a.modelPixels > 0 && a.modelPixels == previous ? same + 1 : 0;
+        // (No frame came between the pictures.)
+        const size_t shown = frames.count();
+        same = a.modelPixels > 0 && a.modelPixels == previous && shown == framesBefore ? same + 1 : 0;
+        framesBefore = shown;
         if (same == 2)
             break;
         previous = a.modelPixels;
@@ -1215,6 +1251,72 @@ bool xdotool(const std::string& display, const std::string& args) {
     return std::system(("DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+std::string moveTo(Window win, int x, int y) {
+    return "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " + std::to_string(y);
+}
+
+// What the program shows in answer to an input: the frames of its view (the lines of the file
+// ZARVO_TEST_RENDER_TIMES names; start() names one in the program's folder) and, given the
+// private display, any change on its screen (menus, dialogs, panels).
+struct ShownFrames {
+    std::string file;
+    Display* dpy = nullptr;
+    // How long nothing may change before the answer counts as complete.
+    std::chrono::milliseconds quiet = 2000ms;
+    // How long the first frame or change may take to come.
+    std::chrono::milliseconds first = 120s;
+    size_t count() const {
+        const std::string text = readAll(file);
+        return size_t(std::count(text.begin(), text.end(), '\n'));
+    }
+    std::string screen() const {
+        std::string bytes;
+        if (!dpy)
+            return bytes;
+        const int sw = DisplayWidth(dpy, DefaultScreen(dpy)), sh = DisplayHeight(dpy, DefaultScreen(dpy));
+        if (XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), 0, 0, sw, sh, AllPlanes, ZPixmap)) {
+            bytes.assign(image->data, size_t(image->bytes_per_line) * image->height);
+            XDestroyImage(image);
+        }
+        return bytes;
+    }
+    // After an input sent when count() was n and the screen was before: a frame or a change
+    // after it (if one comes within first), then quiet without another one.
+    void settle(size_t n, const std::string& before, std::chrono::milliseconds within = 0ms) const {
+        const auto poll = dpy ? 100ms : 50ms;
+        auto deadline = std::chrono::steady_clock::now() + (within > 0ms ? within : first);
+        while (count() <= n && screen() == before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(poll);
+        deadline = std::chrono::steady_clock::now() + 120s;
+        size_t seen = count();
+        std::string shot = screen();
+        auto since = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() < deadline && std::chrono::steady_clock::now() - since < quiet) {
+            std::this_thread::sleep_for(poll);
+            const size_t now = count();
+            std::string picture = screen();
+            if (now != seen || picture != shot) {
+                seen = now;
+                shot = std::move(picture);
+                since = std::chrono::steady_clock::now();
+            }
+        }
+    }
+    void settle(size_t n, std::chrono::milliseconds within = 0ms) const { settle(n, screen(), within); }
+    // A key (or click, or pointer move) sent to the program, then what it causes. An input that
+    // may change nothing is given a short time for its first change.
+    void press(const std::string& display, const std::string& what, std::chrono::milliseconds within = 0ms) const {
+        const size_t n = count();
+        const std::string before = screen();
+        xdotool(display, what);
+        settle(n, before, within);
+    }
+};
+
+// The answers of the program started last, on its private display dpy: a short quiet time
+// is enough for a small model.
+ShownFrames shownFrames(Display* dpy) { return ShownFrames{startedRoot() + "/render-times.txt", dpy, 400ms, 30s}; }
+
 const char* const kFalcon = "/models/10179-1 - Millennium Falcon - UCS.mpd";
 
 }  // namespace
@@ -1242,7 +1344,7 @@ TEST(ZarvoProgram, TheFalconFillsTheEditingAreaAndARightDragOrbitsIt) {
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture before =
-        waitForSteadyModel(dpy, win, "zarvo_program_falcon.png", rgb, w, h, 300s);
+        waitForSteadyModel(dpy, win, "zarvo_program_falcon.png", rgb, w, h, 300s, 3s);
     ASSERT_GT(before.areaPixels(), 10000) << "no editing area found";
     EXPECT_GT(before.modelPixels * 10, before.areaPixels())
         << "the model covers " << before.modelPixels << " of " << before.areaPixels() << " pixels";
@@ -1257,15 +1359,12 @@ TEST(ZarvoProgram, TheFalconFillsTheEditingAreaAndARightDragOrbitsIt) {
     const int cx = (before.x0 + before.x1 + 1) / 2, cy = (before.y0 + before.y1 + 1) / 2;
     const int paneW = before.x1 - before.x0 + 1;
     const int dx = paneW / 7, first = dx / 2;
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " +
-                        std::to_string(cy)));
-    std::this_thread::sleep_for(300ms);
+    // Each input waits for the frames it causes: under load a frame of the Falcon takes seconds.
+    const ShownFrames frames{root + "/render-times.txt"};
+    frames.press(display, moveTo(win, cx, cy), 10s);  // (no frame if nothing is hot)
     xdotool(display, "mousedown 3");
-    std::this_thread::sleep_for(300ms);
-    xdotool(display, "mousemove_relative -- " + std::to_string(first) + " 0");
-    std::this_thread::sleep_for(300ms);
-    xdotool(display, "mousemove_relative -- " + std::to_string(dx - first) + " 0");
-    std::this_thread::sleep_for(300ms);
+    frames.press(display, "mousemove_relative -- " + std::to_string(first) + " 0");
+    frames.press(display, "mousemove_relative -- " + std::to_string(dx - first) + " 0");
     xdotool(display, "mouseup 3");
     ASSERT_TRUE(logShows(root, "View orbit: turned ", 120s)) << allLogs(root + "/state");
     const std::string log = allLogs(root + "/state");
@@ -1274,7 +1373,7 @@ TEST(ZarvoProgram, TheFalconFillsTheEditingAreaAndARightDragOrbitsIt) {
     const double expected = std::asin(2.0 * dx / paneW / 0.5) * 180 / M_PI;
     EXPECT_NEAR(turned, expected, 2.0);
 
-    const EditAreaPicture after = waitForSteadyModel(dpy, win, "zarvo_program_falcon_orbited.png", rgb, w, h, 120s);
+    const EditAreaPicture after = waitForSteadyModel(dpy, win, "zarvo_program_falcon_orbited.png", rgb, w, h, 120s, 3s);
     EXPECT_TRUE(after.mx0 != before.mx0 || after.mx1 != before.mx1 || after.my0 != before.my0 ||
                 after.my1 != before.my1)
         << "the model's box stayed at " << before.mx0 << "," << before.my0 << " - " << before.mx1 << ","
@@ -1378,6 +1477,19 @@ long long modifiedNs(const std::string& path) {
     return (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
 }
 
+// The file's bytes once they stay the same for a moment (a save may still be writing them).
+std::string steadyBytes(const std::string& path) {
+    std::string bytes = readAll(path);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    for (;;) {
+        std::this_thread::sleep_for(200ms);
+        std::string again = readAll(path);
+        if (again == bytes || std::chrono::steady_clock::now() >= deadline)
+            return again;
+        bytes = std::move(again);
+    }
+}
+
 }  // namespace
 
 // Keys no window takes run the global commands: select all, delete, undo, save and reload.
@@ -1415,13 +1527,10 @@ TEST(ZarvoProgram, GlobalKeysSelectDeleteUndoSaveAndReloadAModel) {
     ASSERT_GT(shown.modelPixels, 100) << "the model was not drawn";
     // The pointer rests in the editing area; keys go to the window under it.
     const int cx = (shown.x0 + shown.x1) / 2, cy = (shown.y0 + shown.y1) / 2;
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " +
-                        std::to_string(cy)));
-    std::this_thread::sleep_for(500ms);
-    auto press = [&](const char* keys) {
-        EXPECT_TRUE(xdotool(display, std::string("key ") + keys)) << keys;
-        std::this_thread::sleep_for(500ms);
-    };
+    const ShownFrames frames = shownFrames(dpy);
+    frames.press(display, moveTo(win, cx, cy), 5s);
+    // (Saving draws nothing.)
+    auto press = [&](const char* keys) { frames.press(display, std::string("key ") + keys, 5s); };
 
     press("ctrl+a");
     press("Delete");
@@ -1549,18 +1658,13 @@ TEST(ZarvoProgram, AClickSelectsAPartAnArrowKeyMovesItAndUndoGivesTheOriginalByt
                     found = 1;
                 }
             }
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " +
-                        std::to_string(cy)));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1s);
+    const ShownFrames frames = shownFrames(dpy);
+    frames.press(display, moveTo(win, cx, cy));
+    frames.press(display, "mousemove_relative -- 1 0", 5s);
+    frames.press(display, "click 1");
     photograph(dpy, win, "zarvo_program_edit_clicked.png", w, h);  // the part is hot and selected
     // Off the model (still over the view): the selection shows in its own colour.
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(before.x0 + 8) +
-                        " " + std::to_string(before.y0 + 8)));
-    std::this_thread::sleep_for(2s);
+    frames.press(display, moveTo(win, before.x0 + 8, before.y0 + 8), 10s);
     rgb = photograph(dpy, win, "zarvo_program_edit_selected.png", w, h);
     ASSERT_EQ(rgb.size(), unselected.size());
     // The selection shows in its colour (cyan by default: little red, much green and blue).
@@ -1574,10 +1678,8 @@ TEST(ZarvoProgram, AClickSelectsAPartAnArrowKeyMovesItAndUndoGivesTheOriginalByt
     EXPECT_GT(changed, 100) << "the selection is not drawn";
 
     // The move mode (M), then one step to the right (the pointer stays over the view).
-    xdotool(display, "key m");
-    std::this_thread::sleep_for(300ms);
-    xdotool(display, "key Right");
-    std::this_thread::sleep_for(2s);
+    frames.press(display, "key m");
+    frames.press(display, "key Right");
     const std::vector<unsigned char> moved = photograph(dpy, win, "zarvo_program_edit_moved.png", w, h);
     auto differentPixels = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
         long n = 0;
@@ -1595,12 +1697,10 @@ TEST(ZarvoProgram, AClickSelectsAPartAnArrowKeyMovesItAndUndoGivesTheOriginalByt
     EXPECT_EQ(saved.find('\r'), std::string::npos) << "the save changed the line ends";
 
     // Undo and redo are drawn at once, each picture differing from the one before.
-    xdotool(display, "key ctrl+z");
-    std::this_thread::sleep_for(2s);
+    frames.press(display, "key ctrl+z");
     const std::vector<unsigned char> undonePicture = photograph(dpy, win, "zarvo_program_edit_undone.png", w, h);
     EXPECT_GT(differentPixels(undonePicture, moved), 50) << "Ctrl+Z is drawn at once";
-    xdotool(display, "key ctrl+shift+z");
-    std::this_thread::sleep_for(2s);
+    frames.press(display, "key ctrl+shift+z");
     const std::vector<unsigned char> redone = photograph(dpy, win, "zarvo_program_edit_redone.png", w, h);
     EXPECT_GT(differentPixels(redone, undonePicture), 50) << "Ctrl+Shift+Z is drawn at once";
 
@@ -1650,15 +1750,11 @@ TEST(ZarvoProgram, CtrlGGroupsTheSelectionAndUndoGivesTheOriginalBytes) {
     ASSERT_GT(before.modelPixels, 100) << "no model in the editing area";
 
     // Focus the view, select everything and group it (layer 1 is active by default).
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " +
-                        std::to_string((before.mx0 + before.mx1) / 2) + " " + std::to_string((before.my0 + before.my1) / 2)));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1s);
-    xdotool(display, "key ctrl+a");
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "key ctrl+g");
-    std::this_thread::sleep_for(2s);
+    const ShownFrames frames = shownFrames(dpy);
+    frames.press(display, moveTo(win, (before.mx0 + before.mx1) / 2, (before.my0 + before.my1) / 2), 10s);
+    frames.press(display, "click 1", 10s);
+    frames.press(display, "key ctrl+a", 10s);
+    frames.press(display, "key ctrl+g", 10s);
     photograph(dpy, win, "zarvo_program_grouped.png", w, h);
 
     kill(child.pid, SIGTERM);
@@ -1701,27 +1797,21 @@ TEST(ZarvoProgram, AGroupsNewNameFromItsPropertiesIsUndoneByOneCtrlZ) {
     int w = 0, h = 0;
     const EditAreaPicture before = waitForSteadyModel(dpy, win, "zarvo_program_group_props.png", rgb, w, h, 180s);
     ASSERT_GT(before.modelPixels, 100) << "no model in the editing area";
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " +
-                        std::to_string((before.mx0 + before.mx1) / 2) + " " + std::to_string((before.my0 + before.my1) / 2)));
-    std::this_thread::sleep_for(500ms);
-    auto press = [&](const std::string& keys) {
-        EXPECT_TRUE(xdotool(display, "key " + keys)) << keys;
-        std::this_thread::sleep_for(700ms);
-    };
+    const ShownFrames frames = shownFrames(dpy);
+    frames.press(display, moveTo(win, (before.mx0 + before.mx1) / 2, (before.my0 + before.my1) / 2), 10s);
+    auto press = [&](const std::string& keys) { frames.press(display, "key " + keys, 5s); };
     // Saves and answers the file's bytes once they are written.
     auto save = [&]() {
         const long long was = modifiedNs(model);
-        std::this_thread::sleep_for(1100ms);
+        std::this_thread::sleep_for(1100ms);  // (a file system may keep whole seconds)
         press("ctrl+s");
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         while (modifiedNs(model) == was && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(200ms);
-        std::this_thread::sleep_for(300ms);
         EXPECT_NE(modifiedNs(model), was) << "Ctrl+S did not write the file";
-        return readAll(model);
+        return steadyBytes(model);
     };
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1s);
+    frames.press(display, "click 1", 10s);
     press("ctrl+a");
     press("ctrl+g");
     const std::string grouped = save();
@@ -1731,7 +1821,7 @@ TEST(ZarvoProgram, AGroupsNewNameFromItsPropertiesIsUndoneByOneCtrlZ) {
     press("Return");
     const Window dialog = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 30s);
     ASSERT_NE(dialog, 0u) << "Enter opened no group properties";
-    std::this_thread::sleep_for(1s);
+    waitForSteadyWindow(dpy, dialog);
     photograph(dpy, dialog, "zarvo_program_group_props_dialog.png", w, h);
     EXPECT_TRUE(xdotool(display, "type --delay 50 Wheels"));
     press("Return");
@@ -1739,9 +1829,7 @@ TEST(ZarvoProgram, AGroupsNewNameFromItsPropertiesIsUndoneByOneCtrlZ) {
     while (findMessageBox(dpy, child.pid) && std::chrono::steady_clock::now() < closed)
         std::this_thread::sleep_for(100ms);
     ASSERT_EQ(findMessageBox(dpy, child.pid), 0u) << "Accept left the dialog open";
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(before.x0 + 8) +
-                        " " + std::to_string(before.y1 - 8)));
-    std::this_thread::sleep_for(500ms);
+    frames.press(display, moveTo(win, before.x0 + 8, before.y1 - 8), 5s);
     const std::string renamed = save();
     EXPECT_NE(renamed.find("[name=Wheels]"), std::string::npos) << renamed;
     EXPECT_EQ(differingLines(renamed, grouped), 1) << renamed;
@@ -1816,20 +1904,18 @@ TEST(ZarvoProgram, TheSessionToolbarInfoLabelsAndDocInfoSurroundTheView) {
     int w = 0, h = 0;
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_surround_before.png", rgb, w, h, 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
+    const ShownFrames frames = shownFrames(dpy);
     auto moveTo = [&](int x, int y) {
-        EXPECT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
-                                         std::to_string(y)));
-        std::this_thread::sleep_for(400ms);
-        xdotool(display, "mousemove_relative -- 1 0");
-        std::this_thread::sleep_for(800ms);
+        frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
+                                  std::to_string(y), 10s);
+        frames.press(display, "mousemove_relative -- 1 0", 5s);
     };
 
     // Everything selected: the part info panel shows the main item's position next to the pointer.
     const int px = (area.x0 + area.x1) / 2 - 150, py = (area.y0 + area.y1) / 2 - 100;
     moveTo(px, py);
     const std::vector<unsigned char> unselected = photograph(dpy, win, "zarvo_program_surround_pointer.png", w, h);
-    xdotool(display, "key ctrl+a");
-    std::this_thread::sleep_for(2s);
+    frames.press(display, "key ctrl+a");
     rgb = photograph(dpy, win, "zarvo_program_surround_info.png", w, h);
     ASSERT_EQ(rgb.size(), unselected.size());
     const int ix0 = px + 100, iy0 = py + 50;
@@ -1856,8 +1942,7 @@ TEST(ZarvoProgram, TheSessionToolbarInfoLabelsAndDocInfoSurroundTheView) {
 
     // A click on "View" runs the mode action: the yellow caption moves onto it.
     moveTo((view.x0 + view.x1) / 2 + 2, (view.y0 + view.y1) / 2);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "click 1");
     rgb = photograph(dpy, win, "zarvo_program_surround_view_mode.png", w, h);
     const PixelBox current = pixelsWhere(rgb, w, h, tx0, area.y0, area.x1, ty1, fresh(yellow));
     ASSERT_TRUE(current.found());
@@ -1872,8 +1957,7 @@ TEST(ZarvoProgram, TheSessionToolbarInfoLabelsAndDocInfoSurroundTheView) {
     const long iconBefore = pixelsWhere(rgb, w, h, area.x1 - 42, area.y1 - 42, area.x1, area.y1, whitePixel).count;
     EXPECT_GT(iconBefore, 10) << "no document info icon";
     moveTo(on.x0 + 8, (on.y0 + on.y1) / 2);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "click 1");
     rgb = photograph(dpy, win, "zarvo_program_surround_info_off.png", w, h);
     const PixelBox off = pixelsWhere(rgb, w, h, on.x0 - 2, on.y0 - 2, on.x0 + 40, on.y1 + 2, fresh(red));
     EXPECT_TRUE(off.found()) << "INFO did not turn off";
@@ -1928,19 +2012,15 @@ TEST(ZarvoProgram, SpaceShowsTheHoveredPaneFullSizeAndBack) {
     const int mx = divider(rgb);
     ASSERT_GT(mx, 0) << "no divider between the two panes";
 
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string((a.x0 + mx) / 2) +
-                        " " + std::to_string((a.y0 + a.y1) / 2)));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "key space");
-    std::this_thread::sleep_for(3s);
+    const ShownFrames frames = shownFrames(dpy);
+    frames.press(display, moveTo(win, (a.x0 + mx) / 2, (a.y0 + a.y1) / 2), 10s);
+    frames.press(display, "mousemove_relative -- 1 0", 5s);
+    frames.press(display, "key space");
     const std::vector<unsigned char> full = photograph(dpy, win, "zarvo_program_pane_full_size.png", w, h);
     ASSERT_EQ(full.size(), rgb.size());
     EXPECT_LT(divider(full), 0) << "the divider is still shown";
 
-    xdotool(display, "key space");
-    std::this_thread::sleep_for(3s);
+    frames.press(display, "key space");
     const std::vector<unsigned char> back = photograph(dpy, win, "zarvo_program_panes_back.png", w, h);
     ASSERT_EQ(back.size(), rgb.size());
     EXPECT_GT(divider(back), 0) << "the panes did not come back";
@@ -2059,13 +2139,9 @@ TEST(ZarvoProgram, EditHeaderChangesOnlyTheHeaderLineAndANewModelOffersIt) {
     int w = 0, h = 0;
     const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_header.png", rgb, w, h, 180s);
     ASSERT_GT(shown.modelPixels, 100) << "no model in the editing area";
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(shown.x1 - 8) +
-                        " " + std::to_string(shown.y1 - 8)));
-    std::this_thread::sleep_for(500ms);
-    auto press = [&](const std::string& keys) {
-        EXPECT_TRUE(xdotool(display, "key " + keys)) << keys;
-        std::this_thread::sleep_for(1500ms);
-    };
+    const ShownFrames frames = shownFrames(dpy);
+    frames.press(display, moveTo(win, shown.x1 - 8, shown.y1 - 8), 5s);
+    auto press = [&](const std::string& keys) { frames.press(display, "key " + keys, 5s); };
     auto header = [&] { return findAnyWindow(dpy, "Edit header", child.pid); };
     auto waitGone = [&] {
         const auto deadline = std::chrono::steady_clock::now() + 30s;
@@ -2075,23 +2151,22 @@ TEST(ZarvoProgram, EditHeaderChangesOnlyTheHeaderLineAndANewModelOffersIt) {
     };
     auto save = [&]() {
         const long long was = modifiedNs(model);
-        std::this_thread::sleep_for(1100ms);
+        std::this_thread::sleep_for(1100ms);  // (a file system may keep whole seconds)
         press("ctrl+s");
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         while (modifiedNs(model) == was && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(200ms);
-        std::this_thread::sleep_for(300ms);
         EXPECT_NE(modifiedNs(model), was) << "Ctrl+S did not write the file";
-        return readAll(model);
+        return steadyBytes(model);
     };
 
     press("Return");
     Window dialog = waitFor(child, header, 30s);
     ASSERT_NE(dialog, 0u) << "Enter with nothing selected opened no header dialog";
+    waitForSteadyWindow(dpy, dialog);
     photograph(dpy, dialog, "zarvo_program_header_dialog.png", w, h);
     // The description field: the fourth row of the "Main" page.
-    EXPECT_TRUE(xdotool(display, "mousemove --window " + std::to_string(dialog) + " 383 179 click 1"));
-    std::this_thread::sleep_for(300ms);
+    frames.press(display, "mousemove --window " + std::to_string(dialog) + " 383 179 click 1", 5s);
     press("ctrl+a");
     EXPECT_TRUE(xdotool(display, "type --delay 40 'Lunar buggy'"));
     press("Return");
@@ -2099,9 +2174,7 @@ TEST(ZarvoProgram, EditHeaderChangesOnlyTheHeaderLineAndANewModelOffersIt) {
     for (int i = 0; i < 2 && header(); ++i)
         press("Escape");
     ASSERT_TRUE(waitGone()) << "the header dialog stayed";
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(shown.x1 - 8) +
-                        " " + std::to_string(shown.y1 - 8)));
-    std::this_thread::sleep_for(500ms);
+    frames.press(display, moveTo(win, shown.x1 - 8, shown.y1 - 8), 5s);
     const std::string edited = save();
     EXPECT_EQ(differingLines(edited, original), 1);
     EXPECT_NE(edited.find("\r\n0 Lunar buggy\r\n"), std::string::npos);
@@ -2112,6 +2185,7 @@ TEST(ZarvoProgram, EditHeaderChangesOnlyTheHeaderLineAndANewModelOffersIt) {
     dialog = waitFor(child, header, 30s);
     EXPECT_NE(dialog, 0u) << "a new model did not offer the header dialog";
     if (dialog) {
+        waitForSteadyWindow(dpy, dialog);
         photograph(dpy, dialog, "zarvo_program_header_new_model.png", w, h);
         press("Escape");
         EXPECT_TRUE(waitGone());
@@ -2153,17 +2227,15 @@ TEST(ZarvoProgram, OpenGLViewExportWritesTheViewAsAPngBesideTheModel) {
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_export_view.png", rgb, w, h, 300s);
+    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_export_view.png", rgb, w, h, 300s, 3s);
     ASSERT_GT(area.modelPixels, 1000) << "no model in the editing area";
 
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " +
-                                     std::to_string((area.x0 + area.x1) / 2) + " " +
-                                     std::to_string((area.y0 + area.y1) / 2)));
-    std::this_thread::sleep_for(500ms);
+    const ShownFrames frames{root + "/render-times.txt"};
+    frames.press(display, moveTo(win, (area.x0 + area.x1) / 2, (area.y0 + area.y1) / 2), 10s);
     xdotool(display, "key ctrl+F9");
     Window dialog = waitFor(child, [&] { return findAnyWindow(dpy, "OpenGL export options", child.pid); }, 60s);
     ASSERT_NE(dialog, 0u) << "no export dialog after the hot key";
-    std::this_thread::sleep_for(1s);
+    waitForSteadyWindow(dpy, dialog);
     int dw = 0, dh = 0;
     photograph(dpy, dialog, "zarvo_program_export_dialog.png", dw, dh);
     xdotool(display, "key Return");
@@ -2174,7 +2246,7 @@ TEST(ZarvoProgram, OpenGLViewExportWritesTheViewAsAPngBesideTheModel) {
     // The message box that names the size (its picture is kept in the build folder).
     const Window box = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 180s);
     ASSERT_NE(box, 0u) << "no message after the export";
-    std::this_thread::sleep_for(1s);
+    waitForSteadyWindow(dpy, box);
     photograph(dpy, box, "zarvo_program_export_message.png", dw, dh);
     closeDialog(dpy, box, child.pid);
 
@@ -2258,7 +2330,7 @@ TEST(ZarvoProgram, PovRayViewExportWritesASceneThatPovRayRenders) {
     };
     const Window box = waitFor(child, message, 300s);
     ASSERT_NE(box, 0u) << "no message after the export";
-    std::this_thread::sleep_for(1s);
+    waitForSteadyWindow(dpy, box);
     photograph(dpy, box, "zarvo_program_pov_message.png", dw, dh);
     closeDialog(dpy, box, child.pid);
 
@@ -3149,50 +3221,13 @@ bool modelPixelNear(const EditAreaPicture& a, const std::vector<unsigned char>& 
     return false;
 }
 
-std::string moveTo(Window win, int x, int y) {
-    return "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " + std::to_string(y);
-}
-
-// The frames the program has shown: the lines of the file ZARVO_TEST_RENDER_TIMES named. Without
-// that file a fixed wait stands in, enough for a small model.
-struct ShownFrames {
-    std::string file;
-    size_t count() const {
-        const std::string text = readAll(file);
-        return size_t(std::count(text.begin(), text.end(), '\n'));
-    }
-    // After an input sent when count() was n: a frame after it (if one comes within the first
-    // limit), then 2 s without another one.
-    void settle(size_t n, std::chrono::seconds first = 120s) const {
-        if (file.empty()) {
-            std::this_thread::sleep_for(1500ms);
-            return;
-        }
-        auto deadline = std::chrono::steady_clock::now() + first;
-        while (count() <= n && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(100ms);
-        deadline = std::chrono::steady_clock::now() + 120s;
-        for (size_t seen = count(); std::chrono::steady_clock::now() < deadline; seen = count()) {
-            std::this_thread::sleep_for(2s);
-            if (count() == seen)
-                break;
-        }
-    }
-    // A key (or click) sent to the program, then the frames it causes.
-    void press(const std::string& display, const std::string& what, std::chrono::seconds first = 120s) const {
-        const size_t n = count();
-        xdotool(display, what);
-        settle(n, first);
-    }
-};
-
 // With the selection's pin shown, the pixel well inside one arm of the move mode's (M) arrow
 // cross, about halfway out: the handle that moves the selection along that arm. The cross is
 // told from the rotate mode's (R) wheel by the pixels that change; move mode stays on. rgb
 // holds the picture with the cross (<stem>_shown.png).
 bool findMoveArm(Display* dpy, Window win, const std::string& display, const EditAreaPicture& area,
                  const std::string& stem, std::vector<unsigned char>& rgb, int& w, int& h, int& pinX, int& pinY,
-                 std::string& why, const ShownFrames& frames = ShownFrames()) {
+                 std::string& why, const ShownFrames& frames) {
     rgb = photograph(dpy, win, stem + "_shown.png", w, h);
     frames.press(display, "key r");
     const std::vector<unsigned char> unselected = photograph(dpy, win, stem + "_wheel_first.png", w, h);
@@ -3515,7 +3550,7 @@ TEST(ZarvoProgram, TheFalconsPinDragShowsARenderTimeAfterEachOfTwentyMoves) {
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
-    const EditAreaPicture start = waitForSteadyModel(dpy, win, "zarvo_program_falcon_pin.png", rgb, w, h, 300s);
+    const EditAreaPicture start = waitForSteadyModel(dpy, win, "zarvo_program_falcon_pin.png", rgb, w, h, 300s, 3s);
     ASSERT_GT(start.modelPixels, 1000) << "no model in the editing area";
     // The view turned to look down on the hull (a right-button drag up from the middle): the
     // pin's arrow cross lies in the horizontal plane and shows its arms from above.
@@ -3524,7 +3559,7 @@ TEST(ZarvoProgram, TheFalconsPinDragShowsARenderTimeAfterEachOfTwentyMoves) {
     dragBy(display, 3, 1, 0, -(start.y1 - start.y0) / 12);
     xdotool(display, "mouseup 3");
     ASSERT_TRUE(logShows(root, "View orbit: turned ", 120s)) << allLogs(root + "/state");
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_falcon_pin_above.png", rgb, w, h, 120s);
+    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_falcon_pin_above.png", rgb, w, h, 120s, 3s);
     // A part in the middle of the hull, then move mode: the pin stands over it.
     int cx = (area.mx0 + area.mx1) / 2, cy = (area.my0 + area.my1) / 2;
     ASSERT_TRUE(modelPixelNear(area, rgb, w, cx, cy));
@@ -3705,12 +3740,11 @@ TEST(ZarvoProgram, ToolbarAndPartInfoMenusOpenBesideThePointerAndSelectionLabels
     int w = 0, h = 0;
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_menus_before.png", rgb, w, h, 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
+    const ShownFrames frames = shownFrames(dpy);
     auto moveTo = [&](int x, int y) {
-        EXPECT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
-                                         std::to_string(y)));
-        std::this_thread::sleep_for(400ms);
-        xdotool(display, "mousemove_relative -- 1 0");
-        std::this_thread::sleep_for(800ms);
+        frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
+                                  std::to_string(y), 10s);
+        frames.press(display, "mousemove_relative -- 1 0", 5s);
     };
     auto click = [&](int x, int y, int button) {
         moveTo(x, y);
@@ -5889,7 +5923,7 @@ TEST(ZarvoProgram, APastedPartDeletedWhilePlacedUndoesToTheFalconsOwnBytes) {
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
-    const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_falcon_paste_before.png", rgb, w, h, 300s);
+    const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_falcon_paste_before.png", rgb, w, h, 300s, 3s);
     ASSERT_GT(shown.modelPixels, 100) << "no model in the editing area";
     int cx = (shown.mx0 + shown.mx1) / 2, cy = (shown.my0 + shown.my1) / 2;
     ASSERT_TRUE(modelPixelNear(shown, rgb, w, cx, cy));
