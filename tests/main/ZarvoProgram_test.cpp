@@ -1181,6 +1181,77 @@ EditAreaPicture analyseEditArea(const std::vector<unsigned char>& rgb, int w, in
     return a;
 }
 
+bool xdotool(const std::string& display, const std::string& args) {
+    return std::system(("DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string moveTo(Window win, int x, int y) {
+    return "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " + std::to_string(y);
+}
+
+// What the program shows in answer to an input: the frames of its view (the lines of the file
+// ZARVO_TEST_RENDER_TIMES names; start() names one in the program's folder) and, given the
+// private display, any change on its screen (menus, dialogs, panels).
+struct ShownFrames {
+    std::string file;
+    Display* dpy = nullptr;
+    // How long nothing may change before the answer counts as complete.
+    std::chrono::milliseconds quiet = 2000ms;
+    // How long the first frame or change may take to come.
+    std::chrono::milliseconds first = 120s;
+    size_t count() const {
+        const std::string text = readAll(file);
+        return size_t(std::count(text.begin(), text.end(), '\n'));
+    }
+    std::string screen() const {
+        std::string bytes;
+        if (!dpy)
+            return bytes;
+        const int sw = DisplayWidth(dpy, DefaultScreen(dpy)), sh = DisplayHeight(dpy, DefaultScreen(dpy));
+        if (XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), 0, 0, sw, sh, AllPlanes, ZPixmap)) {
+            bytes.assign(image->data, size_t(image->bytes_per_line) * image->height);
+            XDestroyImage(image);
+        }
+        return bytes;
+    }
+    // After an input sent when count() was n and the screen was before: a frame or a change
+    // after it (if one comes within first), then quiet without another one.
+    void settle(size_t n, const std::string& before, std::chrono::milliseconds within = 0ms) const {
+        const auto poll = dpy ? 100ms : 50ms;
+        auto deadline = std::chrono::steady_clock::now() + (within > 0ms ? within : first);
+        while (count() <= n && screen() == before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(poll);
+        deadline = std::chrono::steady_clock::now() + 120s;
+        size_t seen = count();
+        std::string shot = screen();
+        auto since = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() < deadline && std::chrono::steady_clock::now() - since < quiet) {
+            std::this_thread::sleep_for(poll);
+            const size_t now = count();
+            std::string picture = screen();
+            if (now != seen || picture != shot) {
+                seen = now;
+                shot = std::move(picture);
+                since = std::chrono::steady_clock::now();
+            }
+        }
+    }
+    void settle(size_t n, std::chrono::milliseconds within = 0ms) const { settle(n, screen(), within); }
+    // A key (or click, or pointer move) sent to the program, then what it causes. An input that
+    // may change nothing is given a short time for its first change.
+    bool press(const std::string& display, const std::string& what, std::chrono::milliseconds within = 0ms) const {
+        const size_t n = count();
+        const std::string before = screen();
+        const bool sent = xdotool(display, what);
+        settle(n, before, within);
+        return sent;
+    }
+};
+
+// The answers of the program started last, on its private display dpy: a short quiet time
+// is enough for a small model.
+ShownFrames shownFrames(Display* dpy) { return ShownFrames{startedRoot() + "/render-times.txt", dpy, 400ms, 30s}; }
+
 // Photographs (every so often: the Falcon's frames take long) until the model's pixel count
 // stays the same over three pictures without a frame between them or the time is up, once the program logged a frame drawn after the model loaded completely (a busy machine
 // may take long for it; no picture before counts).
@@ -1247,75 +1318,7 @@ EditAreaPicture waitForPicture(Display* dpy, Window win, const std::string& file
     return a;
 }
 
-bool xdotool(const std::string& display, const std::string& args) {
-    return std::system(("DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1").c_str()) == 0;
-}
 
-std::string moveTo(Window win, int x, int y) {
-    return "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " + std::to_string(y);
-}
-
-// What the program shows in answer to an input: the frames of its view (the lines of the file
-// ZARVO_TEST_RENDER_TIMES names; start() names one in the program's folder) and, given the
-// private display, any change on its screen (menus, dialogs, panels).
-struct ShownFrames {
-    std::string file;
-    Display* dpy = nullptr;
-    // How long nothing may change before the answer counts as complete.
-    std::chrono::milliseconds quiet = 2000ms;
-    // How long the first frame or change may take to come.
-    std::chrono::milliseconds first = 120s;
-    size_t count() const {
-        const std::string text = readAll(file);
-        return size_t(std::count(text.begin(), text.end(), '\n'));
-    }
-    std::string screen() const {
-        std::string bytes;
-        if (!dpy)
-            return bytes;
-        const int sw = DisplayWidth(dpy, DefaultScreen(dpy)), sh = DisplayHeight(dpy, DefaultScreen(dpy));
-        if (XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), 0, 0, sw, sh, AllPlanes, ZPixmap)) {
-            bytes.assign(image->data, size_t(image->bytes_per_line) * image->height);
-            XDestroyImage(image);
-        }
-        return bytes;
-    }
-    // After an input sent when count() was n and the screen was before: a frame or a change
-    // after it (if one comes within first), then quiet without another one.
-    void settle(size_t n, const std::string& before, std::chrono::milliseconds within = 0ms) const {
-        const auto poll = dpy ? 100ms : 50ms;
-        auto deadline = std::chrono::steady_clock::now() + (within > 0ms ? within : first);
-        while (count() <= n && screen() == before && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(poll);
-        deadline = std::chrono::steady_clock::now() + 120s;
-        size_t seen = count();
-        std::string shot = screen();
-        auto since = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() < deadline && std::chrono::steady_clock::now() - since < quiet) {
-            std::this_thread::sleep_for(poll);
-            const size_t now = count();
-            std::string picture = screen();
-            if (now != seen || picture != shot) {
-                seen = now;
-                shot = std::move(picture);
-                since = std::chrono::steady_clock::now();
-            }
-        }
-    }
-    void settle(size_t n, std::chrono::milliseconds within = 0ms) const { settle(n, screen(), within); }
-    // A key (or click, or pointer move) sent to the program, then what it causes. An input that
-    // may change nothing is given a short time for its first change.
-    void press(const std::string& display, const std::string& what, std::chrono::milliseconds within = 0ms) const {
-        const size_t n = count();
-        const std::string before = screen();
-        xdotool(display, what);
-        settle(n, before, within);
-    }
-};
-
-// The answers of the program started last, on its private display dpy: a short quiet time
-// is enough for a small model.
-ShownFrames shownFrames(Display* dpy) { return ShownFrames{startedRoot() + "/render-times.txt", dpy, 400ms, 30s}; }
 
 const char* const kFalcon = "/models/10179-1 - Millennium Falcon - UCS.mpd";
 
@@ -2308,14 +2311,11 @@ TEST(ZarvoProgram, PovRayViewExportWritesASceneThatPovRayRenders) {
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_pov_view.png", rgb, w, h, 300s);
     ASSERT_GT(area.modelPixels, 1000) << "no model in the editing area";
 
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " +
-                                     std::to_string((area.x0 + area.x1) / 2) + " " +
-                                     std::to_string((area.y0 + area.y1) / 2)));
-    std::this_thread::sleep_for(500ms);
+    shownFrames(dpy).press(display, moveTo(win, (area.x0 + area.x1) / 2, (area.y0 + area.y1) / 2), 10s);
     xdotool(display, "key ctrl+F10");
     Window dialog = waitFor(child, [&] { return findAnyWindow(dpy, "POV-Ray export", child.pid); }, 60s);
     ASSERT_NE(dialog, 0u) << "no export dialog after the hot key";
-    std::this_thread::sleep_for(1s);
+    waitForSteadyWindow(dpy, dialog);
     int dw = 0, dh = 0;
     photograph(dpy, dialog, "zarvo_program_pov_dialog.png", dw, dh);
     xdotool(display, "key Return");  // Export is the default button
@@ -2402,16 +2402,14 @@ TEST(ZarvoProgram, TheStartPageShowsWithoutASessionAndOpensTheFileDialog) {
     EXPECT_GT(colourBox(rgb, w, h, 255, 255, 255).count, 500);
 
     // Entry 1 lies 6 + 32 + 12 + 22 pixels below the page's top, 18 pixels high.
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " +
-                        std::to_string(page.y0 - 1 + 72 + 9)));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(500ms);
+    const ShownFrames frames = shownFrames(dpy);
+    frames.press(display, moveTo(win, cx, page.y0 - 1 + 72 + 9), 10s);
+    frames.press(display, "mousemove_relative -- 1 0", 5s);
     photograph(dpy, win, "zarvo_program_start_page_hot.png", w, h);
     xdotool(display, "click 1");
     Window dialog = waitFor(child, [&] { return findAnyWindow(dpy, "Open file for editing", child.pid); }, 60s);
     ASSERT_NE(dialog, 0u) << "no file dialog after the click";
-    std::this_thread::sleep_for(1s);
+    waitForSteadyWindow(dpy, dialog);
     int dw = 0, dh = 0;
     photograph(dpy, dialog, "zarvo_program_start_page_dialog.png", dw, dh);
     requestClose(dpy, dialog);
@@ -2454,33 +2452,25 @@ TEST(ZarvoProgram, MenusOpenFromTheirHotKeyAndTheBarAndLeadToTheMainMenu) {
     // The caption band of a menu window ("menu_capBG").
     auto captionBox = [&] { return colourBox(rgb, w, h, 0, 38, 140); };
     const int px = 400, py = 100;
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(px) + " " +
-                        std::to_string(py)));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "key alt+e");
-    std::this_thread::sleep_for(1500ms);
+    const ShownFrames frames = shownFrames(dpy);
+    frames.press(display, moveTo(win, px, py), 5s);
+    frames.press(display, "key alt+e");
     rgb = photograph(dpy, win, "zarvo_program_menu_export.png", w, h);
     ColourBox export_ = captionBox();
     ASSERT_GT(export_.count, 100) << "no menu window after Alt+E";
     EXPECT_NEAR(export_.x0, px + 10, 3);
     EXPECT_NEAR(export_.y0, py + 10, 3);
-    xdotool(display, "key Escape");
-    std::this_thread::sleep_for(300ms);
+    frames.press(display, "key Escape");
 
     // The bar's first title.
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " 20 17"));
-    std::this_thread::sleep_for(300ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, moveTo(win, 20, 17), 5s);
+    frames.press(display, "click 1");
     rgb = photograph(dpy, win, "zarvo_program_menu_file.png", w, h);
     const ColourBox file = captionBox();
     ASSERT_GT(file.count, 100) << "no file menu after a click on the bar";
     // The home button sits at the caption's left end.
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(file.x0 + 14) +
-                        " " + std::to_string((file.y0 + file.y1) / 2)));
-    std::this_thread::sleep_for(300ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, moveTo(win, file.x0 + 14, (file.y0 + file.y1) / 2), 5s);
+    frames.press(display, "click 1");
     rgb = photograph(dpy, win, "zarvo_program_menu_main.png", w, h);
     EXPECT_GT(captionBox().count, 100) << "no main menu after the home button";
     closeAndExpectCleanEnd(dpy, child, win, root);
@@ -2535,11 +2525,9 @@ TEST(ZarvoProgram, TheStartPageListsTheRecentFilesAndReopensOne) {
     ASSERT_NEAR(page.y1 - page.y0 + 1, 216, 3) << "the recent files are not listed";
 
     // The first file (the last opened) lies at 170 below the page's top.
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " +
-                        std::to_string((page.x0 + page.x1) / 2) + " " + std::to_string(page.y0 - 1 + 170 + 9)));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(300ms);
+    const ShownFrames frames = shownFrames(dpy);
+    frames.press(display, moveTo(win, (page.x0 + page.x1) / 2, page.y0 - 1 + 170 + 9), 10s);
+    frames.press(display, "mousemove_relative -- 1 0", 5s);
     xdotool(display, "click 1");
     Window edited = waitFor(child, [&] { return findWindow(dpy, wall + " - Zarvo", child.pid); }, 60s);
     ASSERT_NE(edited, 0u) << "the recent file did not open";
@@ -2557,8 +2545,7 @@ TEST(ZarvoProgram, TheStartPageListsTheRecentFilesAndReopensOne) {
     EXPECT_LT(pageLeft, 2000) << "the start page is still shown";
     // The bar's "Session" title: the session menu with every row, its first row the session
     // switch menu.
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(edited) + " 80 17"));
-    std::this_thread::sleep_for(300ms);
+    frames.press(display, moveTo(edited, 80, 17), 5s);
     xdotool(display, "click 1");
     long menuPixels = 0;
     const auto opened = std::chrono::steady_clock::now() + 60s;
@@ -2634,10 +2621,9 @@ TEST(ZarvoProgram, TheMenuBarShowsItsMenusAndButtonsAndOpensAMenuBelowATitle) {
     // "File", the first title: its menu opens with its top-left corner at the title's left edge,
     // right below the bar.
     const std::vector<unsigned char> closed = rgb;
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " 14 20"));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1500ms);
+    const ShownFrames frames = shownFrames(dpy);
+    frames.press(display, moveTo(win, 14, 20), 5s);
+    frames.press(display, "click 1");
     rgb = photograph(dpy, win, "zarvo_menubar_file_menu.png", w, h);
     int changedBelow = 0;
     for (int y = 36; y < 120; ++y)
@@ -2649,12 +2635,9 @@ TEST(ZarvoProgram, TheMenuBarShowsItsMenusAndButtonsAndOpensAMenuBelowATitle) {
 
     // ALT+E over the editing area: the export menu opens 10 pixels right of and below the pointer.
     const int mx = w - 260, my = 90;  // room for the whole menu: a window is kept inside the canvas
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(mx) + " " +
-                        std::to_string(my)));
-    std::this_thread::sleep_for(800ms);
+    frames.press(display, moveTo(win, mx, my), 5s);
     const std::vector<unsigned char> before = photograph(dpy, win, "zarvo_menubar_before_alt_e.png", w, h);
-    xdotool(display, "key alt+e");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "key alt+e");
     rgb = photograph(dpy, win, "zarvo_menubar_alt_e.png", w, h);
     auto changed = [&](int x, int y) { return std::memcmp(px(rgb, x, y), px(before, x, y), 3) != 0; };
     EXPECT_TRUE(changed(mx + 12, my + 12) && changed(mx + 40, my + 20)) << "no menu beside the pointer";
@@ -2787,17 +2770,12 @@ TEST(ZarvoProgram, ABrickDraggedOverAPlateSnapsOntoItsStudsOnlyWithPartSnapping)
 
         // Select the brick, then Shift+P with the pointer over the view.
         const std::string winId = std::to_string(win);
-        ASSERT_TRUE(xdotool(display, "mousemove --window " + winId + " " + std::to_string(brick.cx()) + " " +
-                                         std::to_string(brick.cy())));
-        std::this_thread::sleep_for(500ms);
-        xdotool(display, "mousemove_relative -- 1 0");
-        std::this_thread::sleep_for(500ms);
-        xdotool(display, "click 1");
-        std::this_thread::sleep_for(1s);
-        if (snapping) {
-            xdotool(display, "key shift+p");
-            std::this_thread::sleep_for(500ms);
-        }
+        const ShownFrames frames = shownFrames(dpy);
+        frames.press(display, moveTo(win, brick.cx(), brick.cy()));
+        frames.press(display, "mousemove_relative -- 1 0", 5s);
+        frames.press(display, "click 1");
+        if (snapping)
+            frames.press(display, "key shift+p", 5s);
 
         // Drag it over the plate: the target is above the plate's middle by about the brick's
         // height on the screen (the brick's origin follows the pointer ray, its anti-studs hang
@@ -2805,15 +2783,12 @@ TEST(ZarvoProgram, ABrickDraggedOverAPlateSnapsOntoItsStudsOnlyWithPartSnapping)
         const int tx = plate.cx();
         const int ty = plate.cy() - (brick.y1 - brick.y0);
         xdotool(display, "mousedown 1");
-        std::this_thread::sleep_for(300ms);
         const int steps = 12;
         for (int i = 1; i <= steps; ++i) {
             const int x = brick.cx() + (tx - brick.cx()) * i / steps;
             const int y = brick.cy() + (ty - brick.cy()) * i / steps;
-            xdotool(display, "mousemove --window " + winId + " " + std::to_string(x) + " " + std::to_string(y));
-            std::this_thread::sleep_for(150ms);
+            frames.press(display, moveTo(win, x, y), 10s);
         }
-        std::this_thread::sleep_for(1s);
         const std::vector<unsigned char> dragging =
             photograph(dpy, win, "zarvo_program_" + tag + "_dragging.png", w, h);
         // The editing grid (neutral greys) shows while the brick follows the pointer on the
@@ -2832,17 +2807,13 @@ TEST(ZarvoProgram, ABrickDraggedOverAPlateSnapsOntoItsStudsOnlyWithPartSnapping)
             EXPECT_LT(gridPixels(dragging), gridPixels(rgb) + 300) << "a grid while snapped";
         else
             EXPECT_GT(gridPixels(dragging), gridPixels(rgb) + 300) << "no grid while dragging";
-        xdotool(display, "mouseup 1");
-        std::this_thread::sleep_for(1500ms);
+        frames.press(display, "mouseup 1");
         // Off the model: the dropped brick as it stands.
-        xdotool(display, "mousemove --window " + winId + " " + std::to_string(area.x0 + 8) + " " +
-                             std::to_string(area.y0 + 8));
-        std::this_thread::sleep_for(1500ms);
+        frames.press(display, moveTo(win, area.x0 + 8, area.y0 + 8), 10s);
         const std::vector<unsigned char> dropped = photograph(dpy, win, "zarvo_program_" + tag + "_dropped.png", w, h);
         if (snapping) {
             // F11 shows the snap points of the parts as lines; F11 again hides them.
-            xdotool(display, "key F11");
-            std::this_thread::sleep_for(1500ms);
+            frames.press(display, "key F11");
             const std::vector<unsigned char> shown = photograph(dpy, win, "zarvo_program_snap_info.png", w, h);
             ASSERT_EQ(shown.size(), dropped.size());
             long changed = 0;
@@ -2852,8 +2823,7 @@ TEST(ZarvoProgram, ABrickDraggedOverAPlateSnapsOntoItsStudsOnlyWithPartSnapping)
                                ? 1
                                : 0;
             EXPECT_GT(changed, 50) << "F11 drew no snap points";
-            xdotool(display, "key F11");
-            std::this_thread::sleep_for(1500ms);
+            frames.press(display, "key F11");
         }
 
         kill(child.pid, SIGTERM);
@@ -2921,13 +2891,10 @@ TEST(ZarvoProgram, NestingKeysAndShiftToOriginRunInTheProgram) {
     const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_nest_before.png", rgb, w, h, 180s);
     ASSERT_GT(shown.modelPixels, 100) << "no model in the editing area";
     const int cx = (shown.x0 + shown.x1) / 2, cy = (shown.y0 + shown.y1) / 2;
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " +
-                        std::to_string(cy)));
-    std::this_thread::sleep_for(500ms);
-    for (const char* keys : {"ctrl+a", "n", "shift+n", "shift+c"}) {
-        EXPECT_TRUE(xdotool(display, std::string("key ") + keys)) << keys;
-        std::this_thread::sleep_for(700ms);
-    }
+    const ShownFrames frames = shownFrames(dpy);
+    frames.press(display, moveTo(win, cx, cy), 10s);
+    for (const char* keys : {"ctrl+a", "n", "shift+n", "shift+c"})
+        frames.press(display, std::string("key ") + keys, 5s);
     waitForSteadyModel(dpy, win, "zarvo_program_nest_shifted.png", rgb, w, h, 60s);
     kill(child.pid, SIGTERM);
     ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
@@ -2960,6 +2927,7 @@ TEST(ZarvoProgram, NestedClickAndBoxReachIntoASubmodelInTheProgram) {
                                           "\n0 FILE sub.ldr\n0 Sub\n0 Name: sub.ldr\n" + brick + "\n" + small + "\n");
     // Starts the program on the model, enters nested mode and runs the pointer actions at the
     // model's picture box; answers the selected paths at the end, one a line.
+    ShownFrames frames;
     auto run = [&](const char* shot, const std::function<void(const std::string&, Window, const EditAreaPicture&)>& act,
                    std::string& logs) {
         Child server;
@@ -2985,13 +2953,10 @@ TEST(ZarvoProgram, NestedClickAndBoxReachIntoASubmodelInTheProgram) {
         int w = 0, h = 0;
         const EditAreaPicture shown = waitForSteadyModel(dpy, win, std::string(shot) + "_before.png", rgb, w, h, 180s);
         if (shown.modelPixels > 100) {
-            xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string((shown.x0 + shown.x1) / 2) +
-                                 " " + std::to_string(shown.y0 + 10));
-            std::this_thread::sleep_for(500ms);
-            xdotool(display, "key n");
-            std::this_thread::sleep_for(700ms);
+            frames = shownFrames(dpy);
+            frames.press(display, ::moveTo(win, (shown.x0 + shown.x1) / 2, shown.y0 + 10), 10s);
+            frames.press(display, "key n", 5s);
             act(display, win, shown);
-            std::this_thread::sleep_for(700ms);
             photograph(dpy, win, std::string(shot) + "_after.png", w, h);
         }
         kill(child.pid, SIGTERM);
@@ -3001,9 +2966,9 @@ TEST(ZarvoProgram, NestedClickAndBoxReachIntoASubmodelInTheProgram) {
         logs = allLogs(root + "/state");
         return shown.modelPixels > 100 ? readAll(endState + ".selection") : std::string("no model shown");
     };
-    auto moveTo = [](const std::string& display, Window win, int x, int y) {
-        xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " + std::to_string(y));
-        std::this_thread::sleep_for(300ms);
+    auto moveTo = [&](const std::string& display, Window win, int x, int y) {
+        frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
+                                  std::to_string(y), 10s);
     };
     const std::string inner = refLine + " > ";
 
@@ -3012,7 +2977,7 @@ TEST(ZarvoProgram, NestedClickAndBoxReachIntoASubmodelInTheProgram) {
         "zarvo_program_nested_click",
         [&](const std::string& display, Window win, const EditAreaPicture& p) {
             moveTo(display, win, (p.mx0 + p.mx1) / 2, (p.my0 + p.my1) / 2);
-            xdotool(display, "click 1");
+            frames.press(display, "click 1");
         },
         logs);
     const bool onBrick = clicked == inner + brick + "\n", onSmall = clicked == inner + small + "\n";
@@ -3029,7 +2994,7 @@ TEST(ZarvoProgram, NestedClickAndBoxReachIntoASubmodelInTheProgram) {
             xdotool(display, "mousedown 3");
             moveTo(display, win, (x0 + x1) / 2, (y0 + y1) / 2);
             moveTo(display, win, x1, y1);
-            xdotool(display, "mouseup 3");
+            frames.press(display, "mouseup 3");
             xdotool(display, "keyup ctrl");
         },
         logs);
@@ -3066,11 +3031,10 @@ TEST(ZarvoProgram, PreferencesLDrawAndEditMenusOpenFromTheMainMenuRows) {
         rgb = photograph(dpy, win, "zarvo_program_prefs_start.png", w, h);
     } while (colourBox(rgb, w, h - 60, 77, 115, 166, 40).count < 10000 && std::chrono::steady_clock::now() < deadline);
 
+    const ShownFrames frames = shownFrames(dpy);
     auto click = [&](int x, int y) {
-        xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " + std::to_string(y));
-        std::this_thread::sleep_for(300ms);
-        xdotool(display, "click 1");
-        std::this_thread::sleep_for(1500ms);
+        frames.press(display, moveTo(win, x, y), 5s);
+        frames.press(display, "click 1");
     };
     // The menu window under its caption band ("menu_capBG"): top-left corner, height, rows.
     struct MenuShot {
@@ -3288,14 +3252,12 @@ bool findMoveArm(Display* dpy, Window win, const std::string& display, const Edi
     return true;
 }
 
-// A left (or right) button drag from where the pointer is, in steps of (dx, dy).
-void dragBy(const std::string& display, int button, int steps, int dx, int dy) {
+// A left (or right) button drag from where the pointer is, in steps of (dx, dy), each
+// move followed by the frames it causes.
+void dragBy(const std::string& display, const ShownFrames& frames, int button, int steps, int dx, int dy) {
     xdotool(display, "mousedown " + std::to_string(button));
-    std::this_thread::sleep_for(400ms);
-    for (int i = 0; i < steps; ++i) {
-        xdotool(display, "mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy));
-        std::this_thread::sleep_for(300ms);
-    }
+    for (int i = 0; i < steps; ++i)
+        frames.press(display, "mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy), 10s);
 }
 
 }  // namespace
@@ -3345,38 +3307,30 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
     ASSERT_GT(bx1 - bx0, 50) << "no model box";
     int cx = bx0 + (bx1 - bx0) * 17 / 100, cy = by0 + (by1 - by0) * 72 / 100;
     ASSERT_TRUE(modelPixelNear(area, rgb, w, cx, cy));
-    ASSERT_TRUE(xdotool(display, moveTo(win, cx, cy)));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1s);
-    xdotool(display, moveTo(win, area.x0 + 8, area.y0 + 8));
-    std::this_thread::sleep_for(300ms);
-    xdotool(display, "key m");
-    std::this_thread::sleep_for(2s);
+    const ShownFrames frames = shownFrames(dpy);
+    ASSERT_TRUE(frames.press(display, moveTo(win, cx, cy), 10s));
+    frames.press(display, "mousemove_relative -- 1 0", 10s);
+    frames.press(display, "click 1");
+    frames.press(display, moveTo(win, area.x0 + 8, area.y0 + 8), 10s);
+    frames.press(display, "key m");
     int pinX = -1, pinY = -1;
     std::string why;
-    ASSERT_TRUE(findMoveArm(dpy, win, display, area, "zarvo_program_pin", rgb, w, h, pinX, pinY, why)) << why;
+    ASSERT_TRUE(findMoveArm(dpy, win, display, area, "zarvo_program_pin", rgb, w, h, pinX, pinY, why, frames)) << why;
     long n = 0, sx = 0, sy = 0;
-    ASSERT_TRUE(xdotool(display, moveTo(win, pinX - 1, pinY)));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(500ms);
-    dragBy(display, 1, 3, 20, 0);
+    ASSERT_TRUE(frames.press(display, moveTo(win, pinX - 1, pinY), 10s));
+    frames.press(display, "mousemove_relative -- 1 0", 10s);
+    dragBy(display, frames, 1, 3, 20, 0);
     photograph(dpy, win, "zarvo_program_pin_dragging.png", w, h);
     xdotool(display, "mouseup 1");
     EXPECT_TRUE(logShows(root, "Handle drag in tool mode 4: committed (perspective view).", 30s))
         << allLogs(root + "/state");
     std::this_thread::sleep_for(1s);
-    xdotool(display, moveTo(win, area.x0 + 8, area.y0 + 8));
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, moveTo(win, area.x0 + 8, area.y0 + 8), 10s);
     const std::vector<unsigned char> moveMode = photograph(dpy, win, "zarvo_program_pin_dragged.png", w, h);
 
     // The rotate mode (R) puts the wheel where the cross was; dragging round it turns the
     // selection and the angle label follows.
-    xdotool(display, "key r");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "key r");
     const std::vector<unsigned char> rotateMode = photograph(dpy, win, "zarvo_program_pin_wheel.png", w, h);
     ASSERT_EQ(moveMode.size(), rotateMode.size());
     n = sx = sy = 0;
@@ -3398,18 +3352,12 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
     const int px = int(sx / n), py = int(sy / n);
     for (const auto& [x, y] : gone)
         reachX = std::max(reachX, std::abs(x - px)), reachY = std::max(reachY, std::abs(y - py));
-    ASSERT_TRUE(xdotool(display, moveTo(win, px - reachX / 2, py)));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 0 1");
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousedown 1");
-    std::this_thread::sleep_for(400ms);
-    xdotool(display, moveTo(win, px - reachX / 3, py + reachY / 3));
-    std::this_thread::sleep_for(300ms);
-    xdotool(display, moveTo(win, px, py + reachY / 2));
-    std::this_thread::sleep_for(300ms);
-    xdotool(display, moveTo(win, px + reachX / 3, py + reachY / 3));
-    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(frames.press(display, moveTo(win, px - reachX / 2, py), 10s));
+    frames.press(display, "mousemove_relative -- 0 1", 10s);
+    frames.press(display, "mousedown 1", 5s);
+    frames.press(display, moveTo(win, px - reachX / 3, py + reachY / 3), 10s);
+    frames.press(display, moveTo(win, px, py + reachY / 2), 10s);
+    frames.press(display, moveTo(win, px + reachX / 3, py + reachY / 3), 10s);
     photograph(dpy, win, "zarvo_program_pin_rotating.png", w, h);
     xdotool(display, "mouseup 1");
     EXPECT_TRUE(logShows(root, "Handle drag in tool mode 6: committed (perspective view).", 30s))
@@ -3422,18 +3370,13 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
     const int paneW = area.x1 - area.x0 + 1, paneH = area.y1 - area.y0 + 1;
     const int small = std::max(100, std::min(int(std::lround((paneW - 20) / 3.5)), std::min({paneW - 20, paneH - 20, 175})));
     const int large = std::max(200, std::min(int(std::lround((paneW - 20) / 2.5)), std::min({paneW - 20, paneH - 20, 300})));
-    xdotool(display, moveTo(win, area.x0 + 10 + small / 2, area.y1 - 10 - small / 2));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 1 1");
-    std::this_thread::sleep_for(1s);
+    frames.press(display, moveTo(win, area.x0 + 10 + small / 2, area.y1 - 10 - small / 2), 10s);
+    frames.press(display, "mousemove_relative -- 1 1", 10s);
     photograph(dpy, win, "zarvo_program_compass_open.png", w, h);
-    xdotool(display, moveTo(win, area.x0 + large - 14, area.y1 - 26));
-    std::this_thread::sleep_for(700ms);
+    frames.press(display, moveTo(win, area.x0 + large - 14, area.y1 - 26), 10s);
     photograph(dpy, win, "zarvo_program_compass_label.png", w, h);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1s);
-    xdotool(display, moveTo(win, area.x0 + 8, area.y0 + 8));
-    std::this_thread::sleep_for(2s);
+    frames.press(display, "click 1");
+    frames.press(display, moveTo(win, area.x0 + 8, area.y0 + 8), 10s);
     rgb = photograph(dpy, win, "zarvo_program_compass_2d.png", w, h);
 
     // The edit rectangle round the selection (its exact frame colour): its left edge moves the
@@ -3446,11 +3389,9 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
                 fx0 = std::min(fx0, x), fx1 = std::max(fx1, x), fy0 = std::min(fy0, y), fy1 = std::max(fy1, y);
         }
     ASSERT_GT(fx1 - fx0, 10) << "no edit rectangle in zarvo_program_compass_2d.png";
-    ASSERT_TRUE(xdotool(display, moveTo(win, fx0, (fy0 + fy1) / 2)));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(500ms);
-    dragBy(display, 1, 3, 15, 0);
+    ASSERT_TRUE(frames.press(display, moveTo(win, fx0, (fy0 + fy1) / 2), 10s));
+    frames.press(display, "mousemove_relative -- 1 0", 10s);
+    dragBy(display, frames, 1, 3, 15, 0);
     xdotool(display, "mouseup 1");
     EXPECT_TRUE(logShows(root, "Handle drag in tool mode 4: committed (orthographic view).", 30s))
         << allLogs(root + "/state");
@@ -3459,8 +3400,7 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
 
     // A corner of the rectangle turns the selection: the pie and the angle label show while
     // the pointer goes round.
-    xdotool(display, moveTo(win, area.x0 + 8, area.y0 + 8));
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, moveTo(win, area.x0 + 8, area.y0 + 8), 10s);
     rgb = photograph(dpy, win, "zarvo_program_rect_moved.png", w, h);
     fx0 = w, fy0 = h, fx1 = -1, fy1 = -1;
     for (int y = area.y0; y <= area.y1; ++y)
@@ -3470,11 +3410,9 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
                 fx0 = std::min(fx0, x), fx1 = std::max(fx1, x), fy0 = std::min(fy0, y), fy1 = std::max(fy1, y);
         }
     ASSERT_GT(std::min(fx1 - fx0, fy1 - fy0), 30) << "no edit rectangle in zarvo_program_rect_moved.png";
-    ASSERT_TRUE(xdotool(display, moveTo(win, fx1 - 8, fy0 + 8)));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 0 1");
-    std::this_thread::sleep_for(500ms);
-    dragBy(display, 1, 3, 0, (fy1 - fy0) / 2);
+    ASSERT_TRUE(frames.press(display, moveTo(win, fx1 - 8, fy0 + 8), 10s));
+    frames.press(display, "mousemove_relative -- 0 1", 10s);
+    dragBy(display, frames, 1, 3, 0, (fy1 - fy0) / 2);
     photograph(dpy, win, "zarvo_program_rect_rotating.png", w, h);
     xdotool(display, "mouseup 1");
     EXPECT_TRUE(logShows(root, "Handle drag in tool mode 6: committed (orthographic view).", 30s))
@@ -3484,11 +3422,9 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
 
     // Control with a right-button drag draws the box and adds what it holds to the selection.
     // (Off the step label in the top left corner.)
-    xdotool(display, moveTo(win, area.x0 + 120, area.y0 + 60));
-    std::this_thread::sleep_for(300ms);
-    xdotool(display, "keydown ctrl");
-    std::this_thread::sleep_for(300ms);
-    dragBy(display, 3, 4, (paneW - 160) / 4, (paneH - 120) / 4);
+    frames.press(display, moveTo(win, area.x0 + 120, area.y0 + 60), 10s);
+    frames.press(display, "keydown ctrl", 5s);
+    dragBy(display, frames, 3, 4, (paneW - 160) / 4, (paneH - 120) / 4);
     std::this_thread::sleep_for(700ms);
     photograph(dpy, win, "zarvo_program_box_drag.png", w, h);
     // The wheel pulls the box's back face toward the viewer and back to the far plane.
@@ -3499,8 +3435,7 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
     for (int i = 0; i < 10; ++i)
         xdotool(display, "click 4");
     std::this_thread::sleep_for(500ms);
-    xdotool(display, "mouseup 3");
-    std::this_thread::sleep_for(300ms);
+    frames.press(display, "mouseup 3");
     xdotool(display, "keyup ctrl");
     ASSERT_TRUE(logShows(root, "Box selection: ", 30s)) << allLogs(root + "/state");
     const std::string log = allLogs(root + "/state");
@@ -3552,23 +3487,20 @@ TEST(ZarvoProgram, TheFalconsPinDragShowsARenderTimeAfterEachOfTwentyMoves) {
     int w = 0, h = 0;
     const EditAreaPicture start = waitForSteadyModel(dpy, win, "zarvo_program_falcon_pin.png", rgb, w, h, 300s, 3s);
     ASSERT_GT(start.modelPixels, 1000) << "no model in the editing area";
+    // Each input waits for the frames it causes: under load a frame of the Falcon takes seconds.
+    const ShownFrames frames{times};
     // The view turned to look down on the hull (a right-button drag up from the middle): the
     // pin's arrow cross lies in the horizontal plane and shows its arms from above.
-    ASSERT_TRUE(xdotool(display, moveTo(win, (start.x0 + start.x1) / 2, (start.y0 + start.y1) / 2)));
-    std::this_thread::sleep_for(500ms);
-    dragBy(display, 3, 1, 0, -(start.y1 - start.y0) / 12);
+    ASSERT_TRUE(frames.press(display, moveTo(win, (start.x0 + start.x1) / 2, (start.y0 + start.y1) / 2), 10s));
+    dragBy(display, frames, 3, 1, 0, -(start.y1 - start.y0) / 12);
     xdotool(display, "mouseup 3");
     ASSERT_TRUE(logShows(root, "View orbit: turned ", 120s)) << allLogs(root + "/state");
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_falcon_pin_above.png", rgb, w, h, 120s, 3s);
     // A part in the middle of the hull, then move mode: the pin stands over it.
     int cx = (area.mx0 + area.mx1) / 2, cy = (area.my0 + area.my1) / 2;
     ASSERT_TRUE(modelPixelNear(area, rgb, w, cx, cy));
-    ASSERT_TRUE(xdotool(display, moveTo(win, cx, cy)));
-    std::this_thread::sleep_for(800ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(800ms);
-    // Each input waits for the frames it causes: under load a frame of the Falcon takes seconds.
-    const ShownFrames frames{times};
+    ASSERT_TRUE(frames.press(display, moveTo(win, cx, cy), 10s));
+    frames.press(display, "mousemove_relative -- 1 0", 10s);
     frames.press(display, "click 1");
     frames.press(display, moveTo(win, area.x0 + 8, area.y0 + 8), 10s);  // (no frame if nothing was hot)
     frames.press(display, "key m");
@@ -3577,10 +3509,8 @@ TEST(ZarvoProgram, TheFalconsPinDragShowsARenderTimeAfterEachOfTwentyMoves) {
     ASSERT_TRUE(
         findMoveArm(dpy, win, display, area, "zarvo_program_falcon_pin", rgb, w, h, pinX, pinY, why, frames))
         << why;
-    ASSERT_TRUE(xdotool(display, moveTo(win, pinX - 1, pinY)));
-    std::this_thread::sleep_for(800ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(800ms);
+    ASSERT_TRUE(frames.press(display, moveTo(win, pinX - 1, pinY), 10s));
+    frames.press(display, "mousemove_relative -- 1 0", 10s);
     const std::vector<unsigned char> before = photograph(dpy, win, "zarvo_program_falcon_pin_before.png", w, h);
 
     // Twenty moves; after each, the figure the next frame shows.
@@ -3592,8 +3522,7 @@ TEST(ZarvoProgram, TheFalconsPinDragShowsARenderTimeAfterEachOfTwentyMoves) {
                 out.push_back(line);
         return out;
     };
-    xdotool(display, "mousedown 1");
-    std::this_thread::sleep_for(500ms);
+    frames.press(display, "mousedown 1", 5s);
     std::vector<double> shown;
     for (int move = 0; move < 20; ++move) {
         const size_t had = figures().size();
@@ -3657,8 +3586,8 @@ TEST(ZarvoProgram, TheSearchPathsAndHotKeyDialogsOpenFromTheirHotKeys) {
     ASSERT_TRUE(logShows(root, "to file change watch list. | done", 120s)) << allLogs(root + "/state");
     ASSERT_NE(waitFor(child, [&] { return onlyWindowShown(dpy, child.pid, win) ? win : 0; }, 120s), 0u)
         << "another window of the program stays over the main window";
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " 400 300"));
-    std::this_thread::sleep_for(500ms);
+    const ShownFrames frames = shownFrames(dpy);
+    ASSERT_TRUE(frames.press(display, "mousemove --window " + std::to_string(win) + " 400 300", 10s));
     xdotool(display, "key ctrl+F9");
     Window dialog = waitFor(child, [&] { return findAnyWindow(dpy, "LDraw search paths", child.pid); }, 60s);
     ASSERT_NE(dialog, 0u) << "no search paths dialog after the hot key";
@@ -3748,8 +3677,7 @@ TEST(ZarvoProgram, ToolbarAndPartInfoMenusOpenBesideThePointerAndSelectionLabels
     };
     auto click = [&](int x, int y, int button) {
         moveTo(x, y);
-        xdotool(display, "click " + std::to_string(button));
-        std::this_thread::sleep_for(1500ms);
+        frames.press(display, "click " + std::to_string(button));
     };
     // The menu window's caption band ("menu_capBG") and its height down the white frame.
     struct MenuShot {
@@ -3832,8 +3760,7 @@ TEST(ZarvoProgram, ToolbarAndPartInfoMenusOpenBesideThePointerAndSelectionLabels
     // under the pointer, and a right click there opens the Edit menu beside it.
     const int qx = area.x1 - 55, qy = area.y1 - 45;
     moveTo(qx, qy);
-    xdotool(display, "key ctrl+a");
-    std::this_thread::sleep_for(2s);
+    frames.press(display, "key ctrl+a");
     moveTo(qx, qy);
     const std::vector<unsigned char> selected = photograph(dpy, win, "zarvo_program_menus_partinfo.png", w, h);
     click(qx, qy, 3);
@@ -3871,8 +3798,7 @@ TEST(ZarvoProgram, ToolbarAndPartInfoMenusOpenBesideThePointerAndSelectionLabels
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     waitForSteadyModel(dpy, win, "zarvo_program_menus_restart.png", rgb, w, h, 180s);
     moveTo(qx, qy);
-    xdotool(display, "key ctrl+a");
-    std::this_thread::sleep_for(2s);
+    frames.press(display, "key ctrl+a");
     moveTo(qx, qy);
     rgb = photograph(dpy, win, "zarvo_program_menus_restart_lengths.png", w, h);
     ASSERT_EQ(rgb.size(), selected.size());
@@ -3923,23 +3849,18 @@ TEST(ZarvoProgram, InsertKeyAndAClickInsertTheWorkingPartAtThePointer) {
     ASSERT_GT(plate.count, 50) << "the blue plate is not in view";
 
     const std::string winId = std::to_string(win);
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + winId + " " + std::to_string(brick.cx()) + " " +
-                                     std::to_string(brick.cy())));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "keydown shift click 1 keyup shift");
-    std::this_thread::sleep_for(1s);
+    const ShownFrames frames = shownFrames(dpy);
+    ASSERT_TRUE(frames.press(display, "mousemove --window " + winId + " " + std::to_string(brick.cx()) + " " +
+                                     std::to_string(brick.cy()), 10s));
+    frames.press(display, "mousemove_relative -- 1 0", 10s);
+    frames.press(display, "keydown shift click 1 keyup shift", 5s);
 
     // Between the two parts, where the area is empty.
     const int tx = (brick.cx() + plate.cx()) / 2, ty = (brick.cy() + plate.cy()) / 2;
-    xdotool(display, "mousemove --window " + winId + " " + std::to_string(tx) + " " + std::to_string(ty));
-    std::this_thread::sleep_for(800ms);
+    frames.press(display, "mousemove --window " + winId + " " + std::to_string(tx) + " " + std::to_string(ty), 10s);
     const std::vector<unsigned char> idle = photograph(dpy, win, "zarvo_program_insert_idle.png", w, h);
-    xdotool(display, "key Insert");
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 2 0");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "key Insert");
+    frames.press(display, "mousemove_relative -- 2 0", 10s);
     const std::vector<unsigned char> preview = photograph(dpy, win, "zarvo_program_insert_preview.png", w, h);
     ASSERT_EQ(preview.size(), idle.size());
     long changed = 0;
@@ -3952,11 +3873,9 @@ TEST(ZarvoProgram, InsertKeyAndAClickInsertTheWorkingPartAtThePointer) {
                            : 0;
         }
     EXPECT_GT(changed, 50) << "no preview of the working part at the pointer";
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1500ms);
-    xdotool(display, "mousemove --window " + winId + " " + std::to_string(area.x0 + 8) + " " +
-                         std::to_string(area.y0 + 8));
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "click 1");
+    frames.press(display, "mousemove --window " + winId + " " + std::to_string(area.x0 + 8) + " " +
+                         std::to_string(area.y0 + 8), 10s);
     photograph(dpy, win, "zarvo_program_insert_after.png", w, h);
 
     kill(child.pid, SIGTERM);
@@ -4025,14 +3944,11 @@ TEST(ZarvoProgram, TwoInsPressesOverAClickedPartBinCellInsertThePartTwice) {
 
     // The second cell of the part bin's first row ("Basic bricks": the 2 x 4 brick).
     const std::string winId = std::to_string(win);
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + winId + " 194 415"));
-    std::this_thread::sleep_for(800ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1s);
-    xdotool(display, "key Insert");
-    std::this_thread::sleep_for(1500ms);
-    xdotool(display, "key Insert");
-    std::this_thread::sleep_for(1500ms);
+    const ShownFrames frames = shownFrames(dpy);
+    ASSERT_TRUE(frames.press(display, "mousemove --window " + winId + " 194 415", 10s));
+    frames.press(display, "click 1");
+    frames.press(display, "key Insert");
+    frames.press(display, "key Insert");
     photograph(dpy, win, "zarvo_program_binins_after.png", w, h);
 
     kill(child.pid, SIGTERM);
@@ -4119,13 +4035,11 @@ TEST(ZarvoProgram, ThePartBinExportsItsGroupAndItsToolsShowShapesAndIcons) {
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     // A larger window: the part bin shows five rows of two cells.
     const std::string winId = std::to_string(win);
-    ASSERT_TRUE(xdotool(display, "windowmove " + winId + " 0 0 windowsize " + winId + " 1270 1000"));
-    std::this_thread::sleep_for(2s);
+    const ShownFrames frames = shownFrames(dpy);
+    ASSERT_TRUE(frames.press(display, "windowmove " + winId + " 0 0 windowsize " + winId + " 1270 1000"));
     auto clickAt = [&](int x, int y, int button) {
-        xdotool(display, "mousemove --window " + winId + " " + std::to_string(x) + " " + std::to_string(y));
-        std::this_thread::sleep_for(500ms);
-        xdotool(display, "click " + std::to_string(button));
-        std::this_thread::sleep_for(1500ms);
+        frames.press(display, "mousemove --window " + winId + " " + std::to_string(x) + " " + std::to_string(y), 10s);
+        frames.press(display, "click " + std::to_string(button));
     };
 
     // The start group's export: the context menu's fourth entry, the save dialog, a typed name.
@@ -4136,8 +4050,7 @@ TEST(ZarvoProgram, ThePartBinExportsItsGroupAndItsToolsShowShapesAndIcons) {
     ASSERT_NE(dialog, 0u) << "no save dialog after the menu's Export";
     std::this_thread::sleep_for(1s);
     const std::string tsv = root + "/bricks.tsv";
-    xdotool(display, "type --delay 20 '" + tsv + "'");
-    std::this_thread::sleep_for(500ms);
+    frames.press(display, "type --delay 20 '" + tsv + "'");
     xdotool(display, "key Return");
     const auto written = std::chrono::steady_clock::now() + 30s;
     while (readAll(tsv).empty() && std::chrono::steady_clock::now() < written)
@@ -4160,8 +4073,7 @@ TEST(ZarvoProgram, ThePartBinExportsItsGroupAndItsToolsShowShapesAndIcons) {
     clickAt(68, 428, 1);
     clickAt(190, 428, 1);
     clickAt(68, 773, 1);
-    xdotool(display, "mousemove --window " + winId + " 700 500");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "mousemove --window " + winId + " 700 500", 10s);
     rgb = photograph(dpy, win, "zarvo_program_bintools_tools.png", w, h);
     ASSERT_GE(w, 260);
     ASSERT_GE(h, 840);
@@ -4189,8 +4101,7 @@ TEST(ZarvoProgram, ThePartBinExportsItsGroupAndItsToolsShowShapesAndIcons) {
 
     // The triangle tool picked, INS with the pointer on it: one triangle line.
     clickAt(68, 545, 1);
-    xdotool(display, "key Insert");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "key Insert");
     photograph(dpy, win, "zarvo_program_bintools_after.png", w, h);
     kill(child.pid, SIGTERM);
     ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
@@ -4238,28 +4149,24 @@ TEST(ZarvoProgram, ThePartBinsHistoryFavouritesAndOverviewFollowTheEditing) {
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     // Five rows of two cells, 121 x 117 pixels from (8, 369).
     const std::string winId = std::to_string(win);
-    ASSERT_TRUE(xdotool(display, "windowmove " + winId + " 0 0 windowsize " + winId + " 1270 1000"));
-    std::this_thread::sleep_for(2s);
+    const ShownFrames frames = shownFrames(dpy);
+    ASSERT_TRUE(frames.press(display, "windowmove " + winId + " 0 0 windowsize " + winId + " 1270 1000"));
     auto cellX = [](int column) { return 68 + 121 * column; };
     auto cellY = [](int row) { return 427 + 117 * row; };
     auto pointAt = [&](int column, int row) {
-        xdotool(display, "mousemove --window " + winId + " " + std::to_string(cellX(column)) + " " +
-                             std::to_string(cellY(row)));
-        std::this_thread::sleep_for(500ms);
+        frames.press(display, "mousemove --window " + winId + " " + std::to_string(cellX(column)) + " " +
+                             std::to_string(cellY(row)), 10s);
     };
     auto clickCell = [&](int column, int row) {
         pointAt(column, row);
-        xdotool(display, "click 1");
-        std::this_thread::sleep_for(1500ms);
+        frames.press(display, "click 1");
     };
     auto key = [&](const std::string& keys) {
-        xdotool(display, "key " + keys);
-        std::this_thread::sleep_for(1500ms);
+        frames.press(display, "key " + keys);
     };
     // The cells of a group that show something, of the first six past the "up" cell.
     auto shownCells = [&](const char* picture) {
-        xdotool(display, "mousemove --window " + winId + " 700 500");
-        std::this_thread::sleep_for(1500ms);
+        frames.press(display, "mousemove --window " + winId + " 700 500", 10s);
         rgb = photograph(dpy, win, picture, w, h);
         std::vector<int> shown;
         if (w < 260 || h < 840)
@@ -4328,22 +4235,17 @@ TEST(ZarvoProgram, ThePartBinsHistoryFavouritesAndOverviewFollowTheEditing) {
     // Back in the history, the context menu's "Clear" (below "History") asks, Yes empties it.
     clickCell(0, 0);
     clickCell(1, 1);
-    xdotool(display, "mousemove --window " + winId + " 130 800");
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "click 3");
-    std::this_thread::sleep_for(1500ms);
-    xdotool(display, "mousemove --window " + winId + " 170 922");
-    std::this_thread::sleep_for(500ms);
+    frames.press(display, "mousemove --window " + winId + " 130 800", 10s);
+    frames.press(display, "click 3");
+    frames.press(display, "mousemove --window " + winId + " 170 922", 10s);
     xdotool(display, "click 1");
     const Window question = waitFor(child, [&] { return findAnyWindow(dpy, "Confirm", child.pid); }, 30s);
     ASSERT_NE(question, 0u) << "no question after the history's Clear";
     std::this_thread::sleep_for(1s);
     photograph(dpy, win, "zarvo_program_binlists_history_clear.png", w, h);
     // Yes: the right one of the two buttons.
-    xdotool(display, "mousemove --window " + std::to_string(question) + " 180 64");
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "mousemove --window " + std::to_string(question) + " 180 64", 10s);
+    frames.press(display, "click 1");
     EXPECT_EQ(shownCells("zarvo_program_binlists_history_cleared.png"), std::vector<int>())
         << "the history group after Clear";
 
@@ -4395,19 +4297,17 @@ TEST(ZarvoProgram, TheAnimationTimelineShowsItsButtonPictures) {
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     // Large enough for the whole timeline.
     const std::string winId = std::to_string(win);
-    ASSERT_TRUE(xdotool(display, "windowmove " + winId + " 0 0 windowsize " + winId + " 1270 1000"));
-    std::this_thread::sleep_for(2s);
+    const ShownFrames frames = shownFrames(dpy);
+    ASSERT_TRUE(frames.press(display, "windowmove " + winId + " 0 0 windowsize " + winId + " 1270 1000"));
     std::vector<unsigned char> before;
     int w = 0, h = 0;
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_timeline_before.png", before, w, h, 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     // The pointer in the view, away from the model (no hot part changes the picture).
-    xdotool(display, "mousemove --window " + winId + " " + std::to_string(area.x1 - 20) + " " +
-                         std::to_string(area.y0 + 100));
-    std::this_thread::sleep_for(500ms);
+    frames.press(display, "mousemove --window " + winId + " " + std::to_string(area.x1 - 20) + " " +
+                         std::to_string(area.y0 + 100), 10s);
     before = photograph(dpy, win, "zarvo_program_timeline_before.png", w, h);
-    xdotool(display, "key a");
-    std::this_thread::sleep_for(2s);
+    frames.press(display, "key a");
     int w2 = 0, h2 = 0;
     const std::vector<unsigned char> after = photograph(dpy, win, "zarvo_program_timeline.png", w2, h2);
     ASSERT_EQ(w2, w);
@@ -4576,10 +4476,9 @@ TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBa
             }
     ASSERT_TRUE(move(cx, cy));
     std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1s);
+    const ShownFrames frames = shownFrames(dpy);
+    frames.press(display, "mousemove_relative -- 1 0", 10s);
+    frames.press(display, "click 1");
     move(view.x0 + 8, view.y0 + 8);
     std::this_thread::sleep_for(2s);
     rgb = photograph(dpy, win, "zarvo_program_srcwin_selected.png", w, h);
@@ -4600,14 +4499,12 @@ TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBa
     // A drag on the frame (3 pixels in from the corner) floats the window.
     move(source.x0 + 3, source.y0 + 3);
     std::this_thread::sleep_for(300ms);
-    xdotool(display, "mousedown 1");
-    std::this_thread::sleep_for(200ms);
+    frames.press(display, "mousedown 1", 5s);
     for (int step = 1; step <= 4; ++step) {
         move(source.x0 + 3 + 30 * step, source.y0 + 3 + 30 * step);
         std::this_thread::sleep_for(150ms);
     }
-    xdotool(display, "mouseup 1");
-    std::this_thread::sleep_for(1s);
+    frames.press(display, "mouseup 1");
     move(w - 20, h / 2);
     std::this_thread::sleep_for(3s);
     rgb = photograph(dpy, win, "zarvo_program_srcwin_floating.png", w, h);
@@ -4620,16 +4517,14 @@ TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBa
     move(band.x0 + 40, band.y0 + 8);
     std::this_thread::sleep_for(300ms);
     xdotool(display, "keydown ctrl");
-    xdotool(display, "mousedown 1");
-    std::this_thread::sleep_for(200ms);
+    frames.press(display, "mousedown 1", 5s);
     const int targetY = (wide.y0 + wide.y1) / 2;
     for (int step = 1; step <= 5; ++step) {
         move(band.x0 + 40 + (wide.x0 + 6 - band.x0 - 40) * step / 5, band.y0 + 8 + (targetY - band.y0 - 8) * step / 5);
         std::this_thread::sleep_for(150ms);
     }
     xdotool(display, "mouseup 1");
-    xdotool(display, "keyup ctrl");
-    std::this_thread::sleep_for(2s);
+    frames.press(display, "keyup ctrl", 5s);
     rgb = photograph(dpy, win, "zarvo_program_srcwin_docked_again.png", w, h);
     EXPECT_LT(firstRun(rgb, w, h, 128, 128, 128, 100).x1, 0) << "the title band is gone once docked";
     const EditAreaPicture back = analyseEditArea(rgb, w, h);
@@ -4734,16 +4629,15 @@ TEST(ZarvoProgram, ARowDraggedInTheSourceWindowMovesItsLine) {
     const int toY = bands[6].first + pitch * 3 / 4;
     ASSERT_TRUE(move(x, fromY));
     std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousedown 1");
-    std::this_thread::sleep_for(300ms);
+    const ShownFrames frames = shownFrames(dpy);
+    frames.press(display, "mousedown 1", 5s);
     for (int step = 1; step <= 6; ++step) {
         move(x, fromY + (toY - fromY) * step / 6);
         std::this_thread::sleep_for(200ms);
     }
     std::this_thread::sleep_for(1s);
     photograph(dpy, win, "zarvo_program_srcwin_row_dragging.png", w, h);  // the insertion line
-    xdotool(display, "mouseup 1");
-    std::this_thread::sleep_for(1s);
+    frames.press(display, "mouseup 1");
     move(source.x1 + 30, source.y1 - 30);
     std::this_thread::sleep_for(2s);
     photograph(dpy, win, "zarvo_program_srcwin_row_dropped.png", w, h);
@@ -4755,8 +4649,7 @@ TEST(ZarvoProgram, ARowDraggedInTheSourceWindowMovesItsLine) {
     for (int k = 0; k < 2; ++k) {
         move(x, rowYs[k]);
         std::this_thread::sleep_for(500ms);
-        xdotool(display, "click 3");
-        std::this_thread::sleep_for(1500ms);
+        frames.press(display, "click 3");
         rgb = photograph(dpy, win, k == 0 ? "zarvo_program_srcwin_row_menu_selected.png"
                                           : "zarvo_program_srcwin_row_menu_select.png",
                          w, h);
@@ -4769,8 +4662,7 @@ TEST(ZarvoProgram, ARowDraggedInTheSourceWindowMovesItsLine) {
                                   rgb[(size_t(y) * w + caption.x0 - 1) * 3 + 2]}) >= 250)
             ++y;  // down the popup's white frame
         heights[k] = y - caption.y0;
-        xdotool(display, "key Escape");
-        std::this_thread::sleep_for(800ms);
+        frames.press(display, "key Escape");
     }
     EXPECT_GT(heights[0], 100);
     EXPECT_GT(heights[1], heights[0]) << "the same popup for a selected and an unselected row";
@@ -4838,8 +4730,8 @@ TEST(ZarvoProgram, TheMissingFilesOverviewListsBothPartsAndClosesOnEscapeAndClos
     Window dialog = open();
     ASSERT_NE(dialog, 0u) << "no missing files overview after the hot key";
     // The pointer off the list, so no tool tip covers it in the picture.
-    xdotool(display, "mousemove 2 2");
-    std::this_thread::sleep_for(1500ms);
+    const ShownFrames frames = shownFrames(dpy);
+    frames.press(display, "mousemove 2 2", 10s);
     int dw = 0, dh = 0;
     photograph(dpy, dialog, "zarvo_program_missing_files.png", dw, dh);
     EXPECT_GT(dw, 600);
@@ -4896,13 +4788,11 @@ TEST(ZarvoProgram, RightClicksInTheViewAndOnTheCompassAndAStepLabelOpenTheirPopu
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     // Left of the model, clear of the compass and the toolbar.
     const int x = area.x0 + 40, y = area.y0 + (area.y1 - area.y0) / 3;
-    EXPECT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
-                                     std::to_string(y)));
-    std::this_thread::sleep_for(400ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(800ms);
-    xdotool(display, "click 3");
-    std::this_thread::sleep_for(1500ms);
+    const ShownFrames frames = shownFrames(dpy);
+    EXPECT_TRUE(frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
+                                     std::to_string(y), 10s));
+    frames.press(display, "mousemove_relative -- 1 0", 10s);
+    frames.press(display, "click 3");
     rgb = photograph(dpy, win, "zarvo_program_popup_editing.png", w, h);
     // The menu window's caption band ("menu_capBG").
     const ColourBox caption = colourBox(rgb, w, h, 0, 38, 140);
@@ -4928,21 +4818,16 @@ TEST(ZarvoProgram, RightClicksInTheViewAndOnTheCompassAndAStepLabelOpenTheirPopu
 
     // Closed through its close button; then over the compass (bottom left of the pane) it
     // expands, and a right click there opens the compass popup instead.
-    xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(caption.x1 - 12) + " " +
-                         std::to_string((caption.y0 + caption.y1) / 2));
-    std::this_thread::sleep_for(400ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(caption.x1 - 12) + " " +
+                         std::to_string((caption.y0 + caption.y1) / 2), 10s);
+    frames.press(display, "click 1");
     rgb = photograph(dpy, win, "zarvo_program_popup_closed.png", w, h);
     EXPECT_EQ(colourBox(rgb, w, h, 0, 38, 140).count, 0) << "the editing popup stays open";
     const int cx = area.x0 + 64, cy = area.y1 - 74;
-    xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " + std::to_string(cy));
-    std::this_thread::sleep_for(400ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(800ms);
+    frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " + std::to_string(cy), 10s);
+    frames.press(display, "mousemove_relative -- 1 0", 10s);
     rgb = photograph(dpy, win, "zarvo_program_popup_compass_open.png", w, h);
-    xdotool(display, "click 3");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "click 3");
     rgb = photograph(dpy, win, "zarvo_program_popup_compass.png", w, h);
     const ColourBox compass = colourBox(rgb, w, h, 0, 38, 140);
     ASSERT_GT(compass.count, 100) << "no popup after a right click on the compass";
@@ -4952,20 +4837,14 @@ TEST(ZarvoProgram, RightClicksInTheViewAndOnTheCompassAndAStepLabelOpenTheirPopu
 
     // Closed again; a left click on the compass's first stepping label opens the stepping
     // presets beside the pointer.
-    xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(compass.x1 - 12) + " " +
-                         std::to_string((compass.y0 + compass.y1) / 2));
-    std::this_thread::sleep_for(400ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1500ms);
-    xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " + std::to_string(cy));
-    std::this_thread::sleep_for(400ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(800ms);
+    frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(compass.x1 - 12) + " " +
+                         std::to_string((compass.y0 + compass.y1) / 2), 10s);
+    frames.press(display, "click 1");
+    frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " + std::to_string(cy), 10s);
+    frames.press(display, "mousemove_relative -- 1 0", 10s);
     const int lx = area.x0 + 25, ly = area.y1 - 192;
-    xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(lx) + " " + std::to_string(ly));
-    std::this_thread::sleep_for(800ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(lx) + " " + std::to_string(ly), 10s);
+    frames.press(display, "click 1");
     rgb = photograph(dpy, win, "zarvo_program_popup_stepping.png", w, h);
     const ColourBox stepping = colourBox(rgb, w, h, 0, 38, 140);
     ASSERT_GT(stepping.count, 100) << "no stepping popup after a click on a stepping label";
@@ -5027,14 +4906,12 @@ TEST(ZarvoProgram, ARightClickOnAnEditingPinHandleOpensTheHandlesMenuBesideThePo
         }
         return y - box.y0;
     };
+    const ShownFrames frames = shownFrames(dpy);
     auto rightClickAt = [&](int x, int y, const char* picture) {
-        xdotool(display, moveTo(win, x, y));
-        std::this_thread::sleep_for(400ms);
-        xdotool(display, "mousemove_relative -- 1 0");
-        std::this_thread::sleep_for(800ms);
+        frames.press(display, moveTo(win, x, y), 10s);
+        frames.press(display, "mousemove_relative -- 1 0", 10s);
         const std::vector<unsigned char> before = photograph(dpy, win, picture, w, h);
-        xdotool(display, "click 3");
-        std::this_thread::sleep_for(1500ms);
+        frames.press(display, "click 3");
         rgb = photograph(dpy, win, picture, w, h);
         return newCaption(before, rgb);
     };
@@ -5044,19 +4921,15 @@ TEST(ZarvoProgram, ARightClickOnAnEditingPinHandleOpensTheHandlesMenuBesideThePo
                                            "zarvo_program_handle_menu_editing.png");
     ASSERT_GT(editing.count, 100) << "no popup after a right click in the view";
     const int editingHeight = frameHeight(rgb, editing);
-    xdotool(display, moveTo(win, editing.x1 - 12, (editing.y0 + editing.y1) / 2));
-    std::this_thread::sleep_for(400ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, moveTo(win, editing.x1 - 12, (editing.y0 + editing.y1) / 2), 10s);
+    frames.press(display, "click 1");
 
     // Zoomed out (the brick fills the pane, the pin would stand above it), select the brick (the
     // middle of the model's box, the compass corner left out); the move mode (M) gives the pin
     // its cross, the rotate mode (R) its wheel in the cross's place.
-    xdotool(display, moveTo(win, (area.x0 + area.x1) / 2, (area.y0 + area.y1) / 2));
-    std::this_thread::sleep_for(400ms);
+    frames.press(display, moveTo(win, (area.x0 + area.x1) / 2, (area.y0 + area.y1) / 2), 10s);
     for (int i = 0; i < 4; ++i) {
-        xdotool(display, "click 5");
-        std::this_thread::sleep_for(300ms);
+        frames.press(display, "click 5");
     }
     std::this_thread::sleep_for(1s);
     rgb = photograph(dpy, win, "zarvo_program_handle_menu_closed.png", w, h);
@@ -5068,22 +4941,15 @@ TEST(ZarvoProgram, ARightClickOnAnEditingPinHandleOpensTheHandlesMenuBesideThePo
     ASSERT_GT(bx1 - bx0, 20) << "no model box";
     int cx = (bx0 + bx1) / 2, cy = (by0 + by1) / 2;
     ASSERT_TRUE(modelPixelNear(area, rgb, w, cx, cy));
-    xdotool(display, moveTo(win, cx, cy));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1s);
-    xdotool(display, moveTo(win, area.x0 + 8, area.y0 + 8));
-    std::this_thread::sleep_for(300ms);
-    xdotool(display, "key m");
-    std::this_thread::sleep_for(2s);
+    frames.press(display, moveTo(win, cx, cy), 10s);
+    frames.press(display, "mousemove_relative -- 1 0", 10s);
+    frames.press(display, "click 1");
+    frames.press(display, moveTo(win, area.x0 + 8, area.y0 + 8), 10s);
+    frames.press(display, "key m");
     const std::vector<unsigned char> cross = photograph(dpy, win, "zarvo_program_handle_menu_pin.png", w, h);
-    xdotool(display, "key r");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "key r");
     const std::vector<unsigned char> wheel = photograph(dpy, win, "zarvo_program_handle_menu_wheel.png", w, h);
-    xdotool(display, "key m");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "key m");
     ASSERT_EQ(cross.size(), wheel.size());
     // The cross's dark blue pixels that the wheel replaced; a solid pixel about halfway out
     // along an arm is a move handle.
@@ -5175,11 +5041,10 @@ TEST(ZarvoProgram, AModelsOwnSnapMetaShowsWithF11AndIsHotAndDraggedUnderThePoint
     const int restX = area.x1 - 60, restY = area.y0 + 60;
     moveTo(restX, restY);
     std::this_thread::sleep_for(500ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1s);
+    const ShownFrames frames = shownFrames(dpy);
+    frames.press(display, "click 1");
     const std::vector<unsigned char> off = photograph(dpy, win, "zarvo_program_own_snap_off.png", w, h);
-    xdotool(display, "key F11");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "key F11");
     const std::vector<unsigned char> shown = photograph(dpy, win, "zarvo_program_own_snap_shown.png", w, h);
     ASSERT_EQ(shown.size(), off.size());
     auto differs = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int x, int y) {
@@ -5210,8 +5075,7 @@ TEST(ZarvoProgram, AModelsOwnSnapMetaShowsWithF11AndIsHotAndDraggedUnderThePoint
         }
     moveTo(px, py);
     std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "mousemove_relative -- 1 0", 10s);
     const std::vector<unsigned char> hot = photograph(dpy, win, "zarvo_program_own_snap_hot.png", w, h);
     ASSERT_EQ(hot.size(), shown.size());
     long lit = 0;
@@ -5227,15 +5091,13 @@ TEST(ZarvoProgram, AModelsOwnSnapMetaShowsWithF11AndIsHotAndDraggedUnderThePoint
     EXPECT_GT(hintPixels, 40) << "no hint for the hovered meta";
 
     // Press on it and drag it to the right.
-    xdotool(display, "mousedown 1");
-    std::this_thread::sleep_for(300ms);
+    frames.press(display, "mousedown 1", 5s);
     for (int i = 1; i <= 10; ++i) {
         moveTo(px + 1 + 6 * i, py);
         std::this_thread::sleep_for(150ms);
     }
     std::this_thread::sleep_for(500ms);
-    xdotool(display, "mouseup 1");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "mouseup 1");
     moveTo(restX, restY);
     std::this_thread::sleep_for(1s);
     photograph(dpy, win, "zarvo_program_own_snap_moved.png", w, h);
@@ -5290,10 +5152,10 @@ TEST(ZarvoProgram, CopyAndPasteKeysInTheViewPasteTheCopyWithTheFirstStartAnswers
     const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_copy_before.png", rgb, w, h, 180s);
     ASSERT_GT(shown.modelPixels, 100) << "no model in the editing area";
     const int cx = (shown.x0 + shown.x1) / 2, cy = (shown.y0 + shown.y1) / 2;
+    const ShownFrames frames = shownFrames(dpy);
     auto pointAtView = [&] {
-        EXPECT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " +
-                            std::to_string(cy)));
-        std::this_thread::sleep_for(500ms);
+        EXPECT_TRUE(frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " +
+                            std::to_string(cy), 10s));
     };
     // A first start answers every question that applies here ("never", "always", or a "yes"
     // whose case does not arise): neither key asks.
@@ -5307,8 +5169,7 @@ TEST(ZarvoProgram, CopyAndPasteKeysInTheViewPasteTheCopyWithTheFirstStartAnswers
         }
     };
     pointAtView();
-    EXPECT_TRUE(xdotool(display, "key ctrl+a"));
-    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(frames.press(display, "key ctrl+a"));
     noDialog("ctrl+c", "Copy selection to clipboard");
     noDialog("ctrl+v", "Paste from clipboard");
     std::this_thread::sleep_for(1s);
@@ -5439,8 +5300,8 @@ TEST(ZarvoProgram, AHosesPathPointMovesByKeyTheHoseFollowsAndSaveWritesItsBlock)
     // The seventh text row is the second PATH_POINT (file line 8).
     ASSERT_TRUE(move(source.x0 + 60, (bands[6].first + bands[6].second) / 2)) << bandText;
     std::this_thread::sleep_for(500ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1s);
+    const ShownFrames frames = shownFrames(dpy);
+    frames.press(display, "click 1");
     // Keys go to the window under the pointer: the view's lower right corner, off the hose.
     move(vx1 - 6, vy1 - 40);
     std::this_thread::sleep_for(1500ms);
@@ -5455,8 +5316,7 @@ TEST(ZarvoProgram, AHosesPathPointMovesByKeyTheHoseFollowsAndSaveWritesItsBlock)
         return n;
     };
     // The move mode (M), then one step to the right.
-    EXPECT_TRUE(xdotool(display, "key m"));
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(frames.press(display, "key m"));
     EXPECT_TRUE(xdotool(display, "key Right"));
     waitForSteadyModel(dpy, win, "zarvo_program_hose_moved.png", rgb, w, h, 60s);
     const long movedDiff = differing(selected, rgb);
@@ -5465,8 +5325,7 @@ TEST(ZarvoProgram, AHosesPathPointMovesByKeyTheHoseFollowsAndSaveWritesItsBlock)
     EXPECT_GT(moved.pixels, 1500);
     EXPECT_NE(moved.x1, shown.x1) << "the hose's far end stayed where it was";
 
-    EXPECT_TRUE(xdotool(display, "key ctrl+z"));
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(frames.press(display, "key ctrl+z"));
     waitForSteadyModel(dpy, win, "zarvo_program_hose_undone.png", rgb, w, h, 60s);
     // Compared by the hose's own pixels: the coordinate label may sit elsewhere now.
     auto hoseDiffering = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
@@ -5636,15 +5495,12 @@ TEST(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsALe
         return xdotool(display, "mousemove --window " + std::to_string(in) + " " + std::to_string(x) + " " +
                                     std::to_string(y));
     };
-    auto press = [&](const std::string& keys) {
-        EXPECT_TRUE(xdotool(display, "key " + keys)) << keys;
-        std::this_thread::sleep_for(800ms);
-    };
+    const ShownFrames frames = shownFrames(dpy);
+    auto press = [&](const std::string& keys) { EXPECT_TRUE(frames.press(display, "key " + keys)) << keys; };
     // The seventh text row is the second PATH_POINT; keys go to the view under the pointer.
     ASSERT_TRUE(move(win, source.x0 + 60, (bands[6].first + bands[6].second) / 2));
     std::this_thread::sleep_for(500ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1s);
+    frames.press(display, "click 1");
     move(win, vx1 - 6, vy1 - 40);
     std::this_thread::sleep_for(1500ms);
     const std::vector<unsigned char> before = photograph(dpy, win, "zarvo_program_hose_circle_before.png", w, h);
@@ -5656,16 +5512,13 @@ TEST(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsALe
     // "Type" is the first row: its list opens, the second entry ("Circle") is taken; then the
     // radius of the row below and Enter (Accept).
     ASSERT_TRUE(move(dialog, 314, 45));
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(800ms);
+    frames.press(display, "click 1");
     press("Down");
     press("Return");
     ASSERT_TRUE(move(dialog, 314, 85));
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(300ms);
+    frames.press(display, "click 1");
     press("ctrl+a");
-    EXPECT_TRUE(xdotool(display, "type --delay 40 30"));
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(frames.press(display, "type --delay 40 30"));
     photograph(dpy, dialog, "zarvo_program_hose_circle_dialog.png", w, h);
     press("Return");
     const auto closed = std::chrono::steady_clock::now() + 30s;
@@ -5711,8 +5564,7 @@ TEST(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsALe
     std::this_thread::sleep_for(500ms);
     const auto clickAt = [&](int x, int y) {
         EXPECT_TRUE(move(header, x, y));
-        xdotool(display, "click 1");
-        std::this_thread::sleep_for(800ms);
+        frames.press(display, "click 1");
     };
     clickAt(308, 23);   // the "Path" tab
     clickAt(110, 529);  // "New"
@@ -5720,8 +5572,7 @@ TEST(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsALe
     press("ctrl+a");
     EXPECT_TRUE(xdotool(display, "type --delay 40 120"));
     clickAt(596, 158);  // "Part name"
-    EXPECT_TRUE(xdotool(display, "type --delay 40 hose120.dat"));
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(frames.press(display, "type --delay 40 hose120.dat"));
     photograph(dpy, header, "zarvo_program_hose_path_page.png", w, h);
     press("Return");
     // The question about keeping the author as the default: declined.
@@ -5785,8 +5636,8 @@ TEST(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry
     const int restX = area.x1 - 60, restY = area.y0 + 60;
     moveTo(restX, restY);
     std::this_thread::sleep_for(500ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1500ms);
+    const ShownFrames frames = shownFrames(dpy);
+    frames.press(display, "click 1");
     const std::vector<unsigned char> before = photograph(dpy, win, "zarvo_program_hose_handles_rest.png", w, h);
     auto hosePixels = [&](const std::vector<unsigned char>& pic) {
         long n = 0;
@@ -5830,8 +5681,7 @@ TEST(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry
     // Hovered, the ball lights in the hot colour.
     moveTo(handle.cx(), handle.cy());
     std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "mousemove_relative -- 1 0", 10s);
     const std::vector<unsigned char> hot = photograph(dpy, win, "zarvo_program_hose_handle_hot.png", w, h);
     EXPECT_GT(ballNear(hot, w, area, handle.cx(), handle.cy(), 10, hotCyan).count, 6) << "the hovered ball is not lit";
 
@@ -5839,18 +5689,15 @@ TEST(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry
     auto drag = [&](const std::string& shot) {
         moveTo(handle.cx(), handle.cy());
         std::this_thread::sleep_for(500ms);
-        xdotool(display, "mousemove_relative -- 1 0");
-        std::this_thread::sleep_for(1s);
-        xdotool(display, "mousedown 1");
-        std::this_thread::sleep_for(300ms);
+        frames.press(display, "mousemove_relative -- 1 0", 10s);
+        frames.press(display, "mousedown 1", 5s);
         for (int i = 1; i <= 12; ++i) {
             moveTo(int(std::lround(handle.cx() + 1 + dx * 8 * i)), int(std::lround(handle.cy() + dy * 8 * i)));
             std::this_thread::sleep_for(200ms);
         }
         std::this_thread::sleep_for(1500ms);
         const std::vector<unsigned char> held = photograph(dpy, win, shot, w, h);
-        xdotool(display, "mouseup 1");
-        std::this_thread::sleep_for(500ms);
+        frames.press(display, "mouseup 1");
         moveTo(restX, restY);
         std::this_thread::sleep_for(1500ms);
         return held;
@@ -5865,8 +5712,7 @@ TEST(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry
     EXPECT_GT(hoseDiffering(before, released), 80) << "the bend went with the release";
 
     // One Ctrl+Z: the picture of before.
-    EXPECT_TRUE(xdotool(display, "key ctrl+z"));
-    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(frames.press(display, "key ctrl+z"));
     const std::vector<unsigned char> undone = photograph(dpy, win, "zarvo_program_hose_handle_undone.png", w, h);
     EXPECT_LT(hoseDiffering(before, undone) * 10, bent) << "one undo did not bring the hose back";
 
@@ -5932,10 +5778,8 @@ TEST(ZarvoProgram, APastedPartDeletedWhilePlacedUndoesToTheFalconsOwnBytes) {
         frames.press(display, std::string("key ") + keys, 5s);
         return photograph(dpy, win, picture, w, h);
     };
-    ASSERT_TRUE(xdotool(display, moveTo(win, cx, cy)));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(frames.press(display, moveTo(win, cx, cy), 10s));
+    frames.press(display, "mousemove_relative -- 1 0", 10s);
     frames.press(display, "click 1");
     const std::vector<unsigned char> copied = press("ctrl+c", "zarvo_program_falcon_paste_copied.png");
     press("ctrl+v", "zarvo_program_falcon_paste_placing.png");
@@ -6059,8 +5903,8 @@ TEST(ZarvoProgram, StepRotationsTurnTheViewAtEachStepOfAModelWithRotSteps) {
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_steprot_start.png", rgb, w, h, 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     // The pointer rests in a corner of the view, off the model.
-    ASSERT_TRUE(xdotool(display, moveTo(win, area.x1 - 60, area.y0 + 60)));
-    std::this_thread::sleep_for(500ms);
+    const ShownFrames frames = shownFrames(dpy);
+    ASSERT_TRUE(frames.press(display, moveTo(win, area.x1 - 60, area.y0 + 60), 10s));
     auto after = [&](const char* keys, const std::string& picture) {
         EXPECT_TRUE(xdotool(display, std::string("key ") + keys)) << keys;
         waitForSteadyModel(dpy, win, "zarvo_program_steprot_" + picture + ".png", rgb, w, h, 60s);
@@ -6147,9 +5991,9 @@ TEST(ZarvoProgram, AModelsAnimationPlaysFromTheKeysAndLeavesTheModelAsItWas) {
     int qw = 0, qh = 0;
     photograph(dpy, question, "zarvo_program_animation_question.png", qw, qh);
     // Yes: the right one of the two buttons at the bottom.
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(question) + " " + std::to_string(qw * 3 / 4) +
-                                     " " + std::to_string(qh - 18)));
-    std::this_thread::sleep_for(300ms);
+    const ShownFrames frames = shownFrames(dpy);
+    ASSERT_TRUE(frames.press(display, "mousemove --window " + std::to_string(question) + " " + std::to_string(qw * 3 / 4) +
+                                     " " + std::to_string(qh - 18), 10s));
     xdotool(display, "click 1");
     Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
@@ -6161,11 +6005,9 @@ TEST(ZarvoProgram, AModelsAnimationPlaysFromTheKeysAndLeavesTheModelAsItWas) {
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_animation_before.png", rgb, w, h, 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     // The pointer on empty space in the area's top corner: nothing hot under it.
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(area.x1 - 40) +
-                                     " " + std::to_string(area.y0 + 60)));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "key a");
-    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(area.x1 - 40) +
+                                     " " + std::to_string(area.y0 + 60), 10s));
+    frames.press(display, "key a");
     const std::vector<unsigned char> mode = photograph(dpy, win, "zarvo_program_animation_timeline.png", w, h);
     ASSERT_EQ(mode.size(), rgb.size());
     // The timeline over the area's bottom.
@@ -6185,8 +6027,7 @@ TEST(ZarvoProgram, AModelsAnimationPlaysFromTheKeysAndLeavesTheModelAsItWas) {
             }
         return n;
     };
-    xdotool(display, "key p");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "key p");
     const std::vector<unsigned char> first = photograph(dpy, win, "zarvo_program_animation_playing1.png", w, h);
     std::this_thread::sleep_for(1500ms);
     const std::vector<unsigned char> second = photograph(dpy, win, "zarvo_program_animation_playing2.png", w, h);
@@ -6194,8 +6035,7 @@ TEST(ZarvoProgram, AModelsAnimationPlaysFromTheKeysAndLeavesTheModelAsItWas) {
     EXPECT_GT(differing(first, second), 200) << "playback did not go on";
     EXPECT_EQ(allLogs(root + "/state").find("Playback is too slow"), std::string::npos);
 
-    xdotool(display, "key s");
-    std::this_thread::sleep_for(2s);
+    frames.press(display, "key s");
     const std::vector<unsigned char> stopped = photograph(dpy, win, "zarvo_program_animation_stopped.png", w, h);
     EXPECT_LT(differing(mode, stopped), 50) << "stopping did not bring the model and its light back";
 
