@@ -3126,13 +3126,11 @@ TEST(ZarvoProgram, TheFirstPictureOfAModelMatchesItsRedrawAfterAPointerCrossing)
 
     // Across the model (hovered parts are drawn again) and out of the window (the view again,
     // with nothing hovered).
-    for (int i = 1; i < 8; ++i) {
-        ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " +
-                                         std::to_string(a.mx0 + (a.mx1 - a.mx0) * i / 8) + " " +
-                                         std::to_string(a.my0 + (a.my1 - a.my0) * i / 8)));
-        std::this_thread::sleep_for(300ms);
-    }
-    xdotool(display, "mousemove 10 10");
+    const ShownFrames frames = shownFrames(dpy);
+    for (int i = 1; i < 8; ++i)
+        ASSERT_TRUE(frames.press(display, moveTo(win, a.mx0 + (a.mx1 - a.mx0) * i / 8, a.my0 + (a.my1 - a.my0) * i / 8),
+                                 10s));
+    frames.press(display, "mousemove 10 10", 10s);
     // A slow build may still be drawing the last hovered frame: the picture is taken once two
     // photographs a second apart agree.
     std::vector<unsigned char> redrawn = photograph(dpy, win, "zarvo_program_first_picture_redrawn.png", w, h);
@@ -3321,10 +3319,9 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
     frames.press(display, "mousemove_relative -- 1 0", 10s);
     dragBy(display, frames, 1, 3, 20, 0);
     photograph(dpy, win, "zarvo_program_pin_dragging.png", w, h);
-    xdotool(display, "mouseup 1");
+    frames.press(display, "mouseup 1");
     EXPECT_TRUE(logShows(root, "Handle drag in tool mode 4: committed (perspective view).", 30s))
         << allLogs(root + "/state");
-    std::this_thread::sleep_for(1s);
     frames.press(display, moveTo(win, area.x0 + 8, area.y0 + 8), 10s);
     const std::vector<unsigned char> moveMode = photograph(dpy, win, "zarvo_program_pin_dragged.png", w, h);
 
@@ -3359,10 +3356,9 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
     frames.press(display, moveTo(win, px, py + reachY / 2), 10s);
     frames.press(display, moveTo(win, px + reachX / 3, py + reachY / 3), 10s);
     photograph(dpy, win, "zarvo_program_pin_rotating.png", w, h);
-    xdotool(display, "mouseup 1");
+    frames.press(display, "mouseup 1");
     EXPECT_TRUE(logShows(root, "Handle drag in tool mode 6: committed (perspective view).", 30s))
         << allLogs(root + "/state");
-    std::this_thread::sleep_for(1s);
     photograph(dpy, win, "zarvo_program_pin_rotated.png", w, h);
 
     // The compass in the pane's lower left corner expands under the pointer; its "3D" label
@@ -3392,10 +3388,9 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
     ASSERT_TRUE(frames.press(display, moveTo(win, fx0, (fy0 + fy1) / 2), 10s));
     frames.press(display, "mousemove_relative -- 1 0", 10s);
     dragBy(display, frames, 1, 3, 15, 0);
-    xdotool(display, "mouseup 1");
+    frames.press(display, "mouseup 1");
     EXPECT_TRUE(logShows(root, "Handle drag in tool mode 4: committed (orthographic view).", 30s))
         << allLogs(root + "/state");
-    std::this_thread::sleep_for(1s);
     photograph(dpy, win, "zarvo_program_rect_dragged.png", w, h);
 
     // A corner of the rectangle turns the selection: the pie and the angle label show while
@@ -3414,10 +3409,9 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
     frames.press(display, "mousemove_relative -- 0 1", 10s);
     dragBy(display, frames, 1, 3, 0, (fy1 - fy0) / 2);
     photograph(dpy, win, "zarvo_program_rect_rotating.png", w, h);
-    xdotool(display, "mouseup 1");
+    frames.press(display, "mouseup 1");
     EXPECT_TRUE(logShows(root, "Handle drag in tool mode 6: committed (orthographic view).", 30s))
         << allLogs(root + "/state");
-    std::this_thread::sleep_for(1s);
     photograph(dpy, win, "zarvo_program_rect_rotated.png", w, h);
 
     // Control with a right-button drag draws the box and adds what it holds to the selection.
@@ -3425,23 +3419,23 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
     frames.press(display, moveTo(win, area.x0 + 120, area.y0 + 60), 10s);
     frames.press(display, "keydown ctrl", 5s);
     dragBy(display, frames, 3, 4, (paneW - 160) / 4, (paneH - 120) / 4);
-    std::this_thread::sleep_for(700ms);
     photograph(dpy, win, "zarvo_program_box_drag.png", w, h);
     // The wheel pulls the box's back face toward the viewer and back to the far plane.
+    size_t n0 = frames.count();
     for (int i = 0; i < 10; ++i)
         xdotool(display, "click 5");
-    std::this_thread::sleep_for(700ms);
+    frames.settle(n0);
     photograph(dpy, win, "zarvo_program_box_depth.png", w, h);
+    n0 = frames.count();
     for (int i = 0; i < 10; ++i)
         xdotool(display, "click 4");
-    std::this_thread::sleep_for(500ms);
+    frames.settle(n0);
     frames.press(display, "mouseup 3");
-    xdotool(display, "keyup ctrl");
+    frames.press(display, "keyup ctrl", 5s);
     ASSERT_TRUE(logShows(root, "Box selection: ", 30s)) << allLogs(root + "/state");
     const std::string log = allLogs(root + "/state");
     const int added = std::atoi(log.c_str() + log.rfind("Box selection: ") + std::strlen("Box selection: "));
     EXPECT_GE(added, 2) << "the box holds several parts";
-    std::this_thread::sleep_for(1s);
     photograph(dpy, win, "zarvo_program_box_selected.png", w, h);
 
     // Ending by signal writes the edited document and the one after undoing every entry.
@@ -3540,10 +3534,9 @@ TEST(ZarvoProgram, TheFalconsPinDragShowsARenderTimeAfterEachOfTwentyMoves) {
         shown.push_back(last[0] == '<' ? 0.5 : std::atof(last.c_str()));
     }
     photograph(dpy, win, "zarvo_program_falcon_pin_dragging.png", w, h);
-    xdotool(display, "mouseup 1");
+    frames.press(display, "mouseup 1", 30s);
     EXPECT_TRUE(logShows(root, "Handle drag in tool mode 4: committed (perspective view).", 60s))
         << allLogs(root + "/state");
-    std::this_thread::sleep_for(2s);
     const std::vector<unsigned char> after = photograph(dpy, win, "zarvo_program_falcon_pin_after.png", w, h);
     EXPECT_TRUE(before != after) << "the dragged part did not move";
     ASSERT_EQ(shown.size(), 20u);
@@ -3591,7 +3584,7 @@ TEST(ZarvoProgram, TheSearchPathsAndHotKeyDialogsOpenFromTheirHotKeys) {
     xdotool(display, "key ctrl+F9");
     Window dialog = waitFor(child, [&] { return findAnyWindow(dpy, "LDraw search paths", child.pid); }, 60s);
     ASSERT_NE(dialog, 0u) << "no search paths dialog after the hot key";
-    std::this_thread::sleep_for(1s);
+    waitForSteadyWindow(dpy, dialog);
     int dw = 0, dh = 0;
     const std::vector<unsigned char> rgb = photograph(dpy, dialog, "zarvo_program_search_paths.png", dw, dh);
     EXPECT_GT(dw, 600);
@@ -3606,7 +3599,7 @@ TEST(ZarvoProgram, TheSearchPathsAndHotKeyDialogsOpenFromTheirHotKeys) {
     xdotool(display, "key ctrl+F10");
     Window hotKeys = waitFor(child, [&] { return findAnyWindow(dpy, "Hotkey management", child.pid); }, 60s);
     ASSERT_NE(hotKeys, 0u) << "no hot-key dialog after the hot key";
-    std::this_thread::sleep_for(1s);
+    waitForSteadyWindow(dpy, hotKeys);
     photograph(dpy, hotKeys, "zarvo_program_hotkeys.png", dw, dh);
     EXPECT_GT(dw, 600);
     requestClose(dpy, hotKeys);
@@ -3625,7 +3618,7 @@ TEST(ZarvoProgram, TheSearchPathsAndHotKeyDialogsOpenFromTheirHotKeys) {
         xdotool(display, std::string("key ") + keys);
         Window shown = waitFor(child, [&] { return findAnyWindow(dpy, title, child.pid); }, 60s);
         ASSERT_NE(shown, 0u) << "no \"" << title << "\" after " << keys;
-        std::this_thread::sleep_for(1s);
+        waitForSteadyWindow(dpy, shown);
         photograph(dpy, shown, picture, dw, dh);
         requestClose(dpy, shown);
         XFlush(dpy);
@@ -4048,14 +4041,14 @@ TEST(ZarvoProgram, ThePartBinExportsItsGroupAndItsToolsShowShapesAndIcons) {
     const Window dialog =
         waitFor(child, [&] { return findAnyWindow(dpy, "Export current part bin group content.", child.pid); }, 60s);
     ASSERT_NE(dialog, 0u) << "no save dialog after the menu's Export";
-    std::this_thread::sleep_for(1s);
+    waitForSteadyWindow(dpy, dialog);
     const std::string tsv = root + "/bricks.tsv";
     frames.press(display, "type --delay 20 '" + tsv + "'");
     xdotool(display, "key Return");
     const auto written = std::chrono::steady_clock::now() + 30s;
     while (readAll(tsv).empty() && std::chrono::steady_clock::now() < written)
         std::this_thread::sleep_for(200ms);
-    const std::string bytes = readAll(tsv);
+    const std::string bytes = steadyBytes(tsv);
     ASSERT_EQ(bytes.rfind("name\tdescription\tcolorNr\tcolorName\tcount\r\n", 0), 0u) << bytes;
     EXPECT_NE(bytes.find("\r\n3001\tBrick  2 x  4\t16\t"), std::string::npos) << bytes;
     // Every row: five fields, ended by CR LF.
@@ -4241,7 +4234,7 @@ TEST(ZarvoProgram, ThePartBinsHistoryFavouritesAndOverviewFollowTheEditing) {
     xdotool(display, "click 1");
     const Window question = waitFor(child, [&] { return findAnyWindow(dpy, "Confirm", child.pid); }, 30s);
     ASSERT_NE(question, 0u) << "no question after the history's Clear";
-    std::this_thread::sleep_for(1s);
+    waitForSteadyWindow(dpy, question);
     photograph(dpy, win, "zarvo_program_binlists_history_clear.png", w, h);
     // Yes: the right one of the two buttons.
     frames.press(display, "mousemove --window " + std::to_string(question) + " 180 64", 10s);
@@ -4439,9 +4432,10 @@ TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBa
     int w = 0, h = 0;
     const EditAreaPicture view = waitForSteadyModel(dpy, win, "zarvo_program_srcwin_docked.png", rgb, w, h, 180s);
     ASSERT_GT(view.modelPixels, 100) << "no model in the editing area";
+    const ShownFrames frames = shownFrames(dpy);
     const auto move = [&](int x, int y) {
-        return xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
-                                    std::to_string(y));
+        return frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
+                                         std::to_string(y), 10s);
     };
 
     // The source window's background ("sourceWin_BG") fills a column left of the view.
@@ -4475,12 +4469,9 @@ TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBa
                     cx = px, cy = py, found = 1;
             }
     ASSERT_TRUE(move(cx, cy));
-    std::this_thread::sleep_for(500ms);
-    const ShownFrames frames = shownFrames(dpy);
     frames.press(display, "mousemove_relative -- 1 0", 10s);
     frames.press(display, "click 1");
     move(view.x0 + 8, view.y0 + 8);
-    std::this_thread::sleep_for(2s);
     rgb = photograph(dpy, win, "zarvo_program_srcwin_selected.png", w, h);
     // The view draws the part in cyan; the source window underlays its row in "sourceWin_itemSel"
     // (cyan at 35 % over the background).
@@ -4498,15 +4489,12 @@ TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBa
 
     // A drag on the frame (3 pixels in from the corner) floats the window.
     move(source.x0 + 3, source.y0 + 3);
-    std::this_thread::sleep_for(300ms);
     frames.press(display, "mousedown 1", 5s);
     for (int step = 1; step <= 4; ++step) {
         move(source.x0 + 3 + 30 * step, source.y0 + 3 + 30 * step);
-        std::this_thread::sleep_for(150ms);
     }
     frames.press(display, "mouseup 1");
     move(w - 20, h / 2);
-    std::this_thread::sleep_for(3s);
     rgb = photograph(dpy, win, "zarvo_program_srcwin_floating.png", w, h);
     const ColourBox band = firstRun(rgb, w, h, 128, 128, 128, 100);
     ASSERT_GE(band.x1, 0) << "no title band on the floating window";
@@ -4515,13 +4503,11 @@ TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBa
 
     // A CTRL drag on the band to the view's left edge docks it there again.
     move(band.x0 + 40, band.y0 + 8);
-    std::this_thread::sleep_for(300ms);
     xdotool(display, "keydown ctrl");
     frames.press(display, "mousedown 1", 5s);
     const int targetY = (wide.y0 + wide.y1) / 2;
     for (int step = 1; step <= 5; ++step) {
         move(band.x0 + 40 + (wide.x0 + 6 - band.x0 - 40) * step / 5, band.y0 + 8 + (targetY - band.y0 - 8) * step / 5);
-        std::this_thread::sleep_for(150ms);
     }
     xdotool(display, "mouseup 1");
     frames.press(display, "keyup ctrl", 5s);
@@ -4619,27 +4605,22 @@ TEST(ZarvoProgram, ARowDraggedInTheSourceWindowMovesItsLine) {
     ASSERT_GE(bands.size(), 7u) << "the seven lines are not shown as rows";
     const int pitch = (bands[6].first - bands[3].first) / 3;
     ASSERT_GT(pitch, 8);
+    const ShownFrames frames = shownFrames(dpy);
     const auto move = [&](int x, int y) {
-        return xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
-                                    std::to_string(y));
+        return frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
+                                         std::to_string(y), 10s);
     };
     // Press on the first brick's row (selecting it), drag it into the lower part of the last row.
     const int x = source.x0 + 90;
     const int fromY = (bands[3].first + bands[3].second) / 2;
     const int toY = bands[6].first + pitch * 3 / 4;
     ASSERT_TRUE(move(x, fromY));
-    std::this_thread::sleep_for(500ms);
-    const ShownFrames frames = shownFrames(dpy);
     frames.press(display, "mousedown 1", 5s);
-    for (int step = 1; step <= 6; ++step) {
+    for (int step = 1; step <= 6; ++step)
         move(x, fromY + (toY - fromY) * step / 6);
-        std::this_thread::sleep_for(200ms);
-    }
-    std::this_thread::sleep_for(1s);
     photograph(dpy, win, "zarvo_program_srcwin_row_dragging.png", w, h);  // the insertion line
     frames.press(display, "mouseup 1");
     move(source.x1 + 30, source.y1 - 30);
-    std::this_thread::sleep_for(2s);
     photograph(dpy, win, "zarvo_program_srcwin_row_dropped.png", w, h);
 
     // A right click on a row opens the Edit menu's entries beside the pointer: the selection's
@@ -4648,7 +4629,6 @@ TEST(ZarvoProgram, ARowDraggedInTheSourceWindowMovesItsLine) {
     const int rowYs[2] = {(bands[6].first + bands[6].second) / 2, (bands[0].first + bands[0].second) / 2};
     for (int k = 0; k < 2; ++k) {
         move(x, rowYs[k]);
-        std::this_thread::sleep_for(500ms);
         frames.press(display, "click 3");
         rgb = photograph(dpy, win, k == 0 ? "zarvo_program_srcwin_row_menu_selected.png"
                                           : "zarvo_program_srcwin_row_menu_select.png",
@@ -4711,7 +4691,11 @@ TEST(ZarvoProgram, TheMissingFilesOverviewListsBothPartsAndClosesOnEscapeAndClos
     ASSERT_GT(child.pid, 0);
     Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 120s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::this_thread::sleep_for(3s);
+    // Keys go to the window under the pointer: once the start has ended and the splash has gone.
+    ASSERT_TRUE(logShows(root, "to file change watch list. | done", 120s)) << allLogs(root + "/state");
+    ASSERT_NE(waitFor(child, [&] { return onlyWindowShown(dpy, child.pid, win) ? win : 0; }, 120s), 0u)
+        << "another window of the program stays over the main window";
+    const ShownFrames frames = shownFrames(dpy);
     const char* title = "Missing LDraw file dependcies";
     auto waitGone = [&] {
         const auto end = std::chrono::steady_clock::now() + 30s;
@@ -4720,9 +4704,8 @@ TEST(ZarvoProgram, TheMissingFilesOverviewListsBothPartsAndClosesOnEscapeAndClos
         return findAnyWindow(dpy, title, child.pid) == 0;
     };
     auto open = [&] {
-        if (!xdotool(display, "mousemove --window " + std::to_string(win) + " 400 300"))
+        if (!frames.press(display, "mousemove --window " + std::to_string(win) + " 400 300", 5s))
             return Window(0);
-        std::this_thread::sleep_for(300ms);
         xdotool(display, "key ctrl+F8");
         return waitFor(child, [&] { return findAnyWindow(dpy, title, child.pid); }, 60s);
     };
@@ -4730,7 +4713,6 @@ TEST(ZarvoProgram, TheMissingFilesOverviewListsBothPartsAndClosesOnEscapeAndClos
     Window dialog = open();
     ASSERT_NE(dialog, 0u) << "no missing files overview after the hot key";
     // The pointer off the list, so no tool tip covers it in the picture.
-    const ShownFrames frames = shownFrames(dpy);
     frames.press(display, "mousemove 2 2", 10s);
     int dw = 0, dh = 0;
     photograph(dpy, dialog, "zarvo_program_missing_files.png", dw, dh);
@@ -4740,7 +4722,7 @@ TEST(ZarvoProgram, TheMissingFilesOverviewListsBothPartsAndClosesOnEscapeAndClos
 
     dialog = open();
     ASSERT_NE(dialog, 0u) << "no missing files overview the second time";
-    std::this_thread::sleep_for(1s);
+    waitForSteadyWindow(dpy, dialog);
     requestClose(dpy, dialog);
     EXPECT_TRUE(waitGone()) << "the close request left the overview open";
 
@@ -4931,7 +4913,6 @@ TEST(ZarvoProgram, ARightClickOnAnEditingPinHandleOpensTheHandlesMenuBesideThePo
     for (int i = 0; i < 4; ++i) {
         frames.press(display, "click 5");
     }
-    std::this_thread::sleep_for(1s);
     rgb = photograph(dpy, win, "zarvo_program_handle_menu_closed.png", w, h);
     int bx0 = w, by0 = h, bx1 = -1, by1 = -1;
     for (int y = area.y0 + 50; y <= area.y1 - 45; ++y)
@@ -5034,14 +5015,13 @@ TEST(ZarvoProgram, AModelsOwnSnapMetaShowsWithF11AndIsHotAndDraggedUnderThePoint
     const ColourBlob bricks = blobOf(rgb, w, h, area, reddish);
     ASSERT_GT(bricks.count, 100) << "the red bricks are not in view";
     const std::string winId = std::to_string(win);
+    const ShownFrames frames = shownFrames(dpy);
     auto moveTo = [&](int x, int y) {
-        xdotool(display, "mousemove --window " + winId + " " + std::to_string(x) + " " + std::to_string(y));
+        frames.press(display, "mousemove --window " + winId + " " + std::to_string(x) + " " + std::to_string(y), 10s);
     };
     // Focus the view with a click on empty space, and leave the pointer there.
     const int restX = area.x1 - 60, restY = area.y0 + 60;
     moveTo(restX, restY);
-    std::this_thread::sleep_for(500ms);
-    const ShownFrames frames = shownFrames(dpy);
     frames.press(display, "click 1");
     const std::vector<unsigned char> off = photograph(dpy, win, "zarvo_program_own_snap_off.png", w, h);
     frames.press(display, "key F11");
@@ -5074,7 +5054,6 @@ TEST(ZarvoProgram, AModelsOwnSnapMetaShowsWithF11AndIsHotAndDraggedUnderThePoint
                 best = d, px = x, py = y;
         }
     moveTo(px, py);
-    std::this_thread::sleep_for(500ms);
     frames.press(display, "mousemove_relative -- 1 0", 10s);
     const std::vector<unsigned char> hot = photograph(dpy, win, "zarvo_program_own_snap_hot.png", w, h);
     ASSERT_EQ(hot.size(), shown.size());
@@ -5094,12 +5073,9 @@ TEST(ZarvoProgram, AModelsOwnSnapMetaShowsWithF11AndIsHotAndDraggedUnderThePoint
     frames.press(display, "mousedown 1", 5s);
     for (int i = 1; i <= 10; ++i) {
         moveTo(px + 1 + 6 * i, py);
-        std::this_thread::sleep_for(150ms);
     }
-    std::this_thread::sleep_for(500ms);
     frames.press(display, "mouseup 1");
     moveTo(restX, restY);
-    std::this_thread::sleep_for(1s);
     photograph(dpy, win, "zarvo_program_own_snap_moved.png", w, h);
 
     kill(child.pid, SIGTERM);
@@ -5172,7 +5148,7 @@ TEST(ZarvoProgram, CopyAndPasteKeysInTheViewPasteTheCopyWithTheFirstStartAnswers
     EXPECT_TRUE(frames.press(display, "key ctrl+a"));
     noDialog("ctrl+c", "Copy selection to clipboard");
     noDialog("ctrl+v", "Paste from clipboard");
-    std::this_thread::sleep_for(1s);
+    waitForSteadyWindow(dpy, win);
     photograph(dpy, win, "zarvo_program_copy_after.png", w, h);
     kill(child.pid, SIGTERM);
     ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
@@ -5293,18 +5269,16 @@ TEST(ZarvoProgram, AHosesPathPointMovesByKeyTheHoseFollowsAndSaveWritesItsBlock)
     for (const auto& b : bands)
         bandText += " " + std::to_string(b.first) + "-" + std::to_string(b.second);
     ASSERT_GE(bands.size(), 9u) << "the hose's nine text lines are not shown as rows:" << bandText;
+    const ShownFrames frames = shownFrames(dpy);
     const auto move = [&](int x, int y) {
-        return xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
-                                    std::to_string(y));
+        return frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
+                                         std::to_string(y), 10s);
     };
     // The seventh text row is the second PATH_POINT (file line 8).
     ASSERT_TRUE(move(source.x0 + 60, (bands[6].first + bands[6].second) / 2)) << bandText;
-    std::this_thread::sleep_for(500ms);
-    const ShownFrames frames = shownFrames(dpy);
     frames.press(display, "click 1");
     // Keys go to the window under the pointer: the view's lower right corner, off the hose.
     move(vx1 - 6, vy1 - 40);
-    std::this_thread::sleep_for(1500ms);
     const std::vector<unsigned char> selected = photograph(dpy, win, "zarvo_program_hose_selected.png", w, h);
     auto differing = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
         long n = 0;
@@ -5351,9 +5325,8 @@ TEST(ZarvoProgram, AHosesPathPointMovesByKeyTheHoseFollowsAndSaveWritesItsBlock)
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (modifiedNs(model) == savedBefore && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(200ms);
-    std::this_thread::sleep_for(500ms);
     EXPECT_NE(modifiedNs(model), savedBefore) << "Ctrl+S did not write the file";
-    const std::string saved = readAll(model);
+    const std::string saved = steadyBytes(model);
     const std::string golden = readAll(ZARVO_TEST_DATA_DIR "/generated/hose_saved.ldr");
     if (saved != golden)
         zarvo_test::writeBytes(ZARVO_TEST_OUTPUT_DIR "/hose_program_saved.actual.ldr", saved);
@@ -5491,24 +5464,22 @@ TEST(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsALe
         }
     }
     ASSERT_GE(bands.size(), 9u) << "the hose's nine text lines are not shown as rows";
-    const auto move = [&](Window in, int x, int y) {
-        return xdotool(display, "mousemove --window " + std::to_string(in) + " " + std::to_string(x) + " " +
-                                    std::to_string(y));
-    };
     const ShownFrames frames = shownFrames(dpy);
+    const auto move = [&](Window in, int x, int y) {
+        return frames.press(display, "mousemove --window " + std::to_string(in) + " " + std::to_string(x) + " " +
+                                         std::to_string(y), 10s);
+    };
     auto press = [&](const std::string& keys) { EXPECT_TRUE(frames.press(display, "key " + keys)) << keys; };
     // The seventh text row is the second PATH_POINT; keys go to the view under the pointer.
     ASSERT_TRUE(move(win, source.x0 + 60, (bands[6].first + bands[6].second) / 2));
-    std::this_thread::sleep_for(500ms);
     frames.press(display, "click 1");
     move(win, vx1 - 6, vy1 - 40);
-    std::this_thread::sleep_for(1500ms);
     const std::vector<unsigned char> before = photograph(dpy, win, "zarvo_program_hose_circle_before.png", w, h);
 
     press("Return");
     const Window dialog = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 30s);
     ASSERT_NE(dialog, 0u) << "Enter opened no path point dialog";
-    std::this_thread::sleep_for(500ms);
+    waitForSteadyWindow(dpy, dialog);
     // "Type" is the first row: its list opens, the second entry ("Circle") is taken; then the
     // radius of the row below and Enter (Accept).
     ASSERT_TRUE(move(dialog, 314, 45));
@@ -5543,9 +5514,8 @@ TEST(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsALe
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         while (modifiedNs(model) == was && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(200ms);
-        std::this_thread::sleep_for(500ms);
         EXPECT_NE(modifiedNs(model), was) << "Ctrl+S did not write the file";
-        return readAll(model);
+        return steadyBytes(model);
     };
     press("ctrl+z");
     const std::string undone = save();
@@ -5561,7 +5531,7 @@ TEST(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsALe
     press("Return");
     const Window header = waitFor(child, [&] { return findAnyWindow(dpy, "Edit header", child.pid); }, 30s);
     ASSERT_NE(header, 0u) << "Enter with nothing selected opened no header dialog";
-    std::this_thread::sleep_for(500ms);
+    waitForSteadyWindow(dpy, header);
     const auto clickAt = [&](int x, int y) {
         EXPECT_TRUE(move(header, x, y));
         frames.press(display, "click 1");
@@ -5583,7 +5553,6 @@ TEST(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsALe
         std::this_thread::sleep_for(100ms);
     ASSERT_EQ(findAnyWindow(dpy, "Edit header", child.pid), 0u) << "the header dialog stayed";
     move(win, vx1 - 6, vy1 - 40);
-    std::this_thread::sleep_for(500ms);
     const std::string constrained = save();
     EXPECT_NE(constrained.find("\r\n0 !ZARVO PATH_LENGTH [lenTarget=120] [lenMargin=0] [partName=hose120.dat]\r\n"),
               std::string::npos)
@@ -5629,14 +5598,13 @@ TEST(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry
     int w = 0, h = 0;
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_hose_handles.png", rgb, w, h, 180s);
     const std::string winId = std::to_string(win);
+    const ShownFrames frames = shownFrames(dpy);
     auto moveTo = [&](int x, int y) {
-        xdotool(display, "mousemove --window " + winId + " " + std::to_string(x) + " " + std::to_string(y));
+        frames.press(display, "mousemove --window " + winId + " " + std::to_string(x) + " " + std::to_string(y), 10s);
     };
     // Rest the pointer on empty space (a click there focuses the view).
     const int restX = area.x1 - 60, restY = area.y0 + 60;
     moveTo(restX, restY);
-    std::this_thread::sleep_for(500ms);
-    const ShownFrames frames = shownFrames(dpy);
     frames.press(display, "click 1");
     const std::vector<unsigned char> before = photograph(dpy, win, "zarvo_program_hose_handles_rest.png", w, h);
     auto hosePixels = [&](const std::vector<unsigned char>& pic) {
@@ -5680,7 +5648,6 @@ TEST(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry
 
     // Hovered, the ball lights in the hot colour.
     moveTo(handle.cx(), handle.cy());
-    std::this_thread::sleep_for(500ms);
     frames.press(display, "mousemove_relative -- 1 0", 10s);
     const std::vector<unsigned char> hot = photograph(dpy, win, "zarvo_program_hose_handle_hot.png", w, h);
     EXPECT_GT(ballNear(hot, w, area, handle.cx(), handle.cy(), 10, hotCyan).count, 6) << "the hovered ball is not lit";
@@ -5688,18 +5655,14 @@ TEST(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry
     // Dragged outwards along its axis: the hose bends while the button is held.
     auto drag = [&](const std::string& shot) {
         moveTo(handle.cx(), handle.cy());
-        std::this_thread::sleep_for(500ms);
         frames.press(display, "mousemove_relative -- 1 0", 10s);
         frames.press(display, "mousedown 1", 5s);
         for (int i = 1; i <= 12; ++i) {
             moveTo(int(std::lround(handle.cx() + 1 + dx * 8 * i)), int(std::lround(handle.cy() + dy * 8 * i)));
-            std::this_thread::sleep_for(200ms);
         }
-        std::this_thread::sleep_for(1500ms);
         const std::vector<unsigned char> held = photograph(dpy, win, shot, w, h);
         frames.press(display, "mouseup 1");
         moveTo(restX, restY);
-        std::this_thread::sleep_for(1500ms);
         return held;
     };
     const std::vector<unsigned char> held = drag("zarvo_program_hose_handle_dragging.png");
@@ -5987,7 +5950,7 @@ TEST(ZarvoProgram, AModelsAnimationPlaysFromTheKeysAndLeavesTheModelAsItWas) {
 
     const Window question = waitFor(child, [&] { return findAnyWindow(dpy, "Confirm", child.pid); }, 180s);
     ASSERT_NE(question, 0u) << "the script was not asked about";
-    std::this_thread::sleep_for(1s);
+    waitForSteadyWindow(dpy, question);
     int qw = 0, qh = 0;
     photograph(dpy, question, "zarvo_program_animation_question.png", qw, qh);
     // Yes: the right one of the two buttons at the bottom.
@@ -5997,7 +5960,7 @@ TEST(ZarvoProgram, AModelsAnimationPlaysFromTheKeysAndLeavesTheModelAsItWas) {
     xdotool(display, "click 1");
     Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::this_thread::sleep_for(2s);
+    waitForSteadyWindow(dpy, win);
     EXPECT_EQ(findAnyWindow(dpy, "Confirm", child.pid), 0u) << "the script was asked about again";
 
     std::vector<unsigned char> rgb;
@@ -6027,9 +5990,18 @@ TEST(ZarvoProgram, AModelsAnimationPlaysFromTheKeysAndLeavesTheModelAsItWas) {
             }
         return n;
     };
-    frames.press(display, "key p");
+    // Playback draws frame after frame: the pictures are taken a number of frames apart.
+    auto framesAfter = [&](size_t n, size_t more) {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (frames.count() < n + more && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(50ms);
+    };
+    size_t had = frames.count();
+    xdotool(display, "key p");
+    framesAfter(had, 3);
     const std::vector<unsigned char> first = photograph(dpy, win, "zarvo_program_animation_playing1.png", w, h);
-    std::this_thread::sleep_for(1500ms);
+    had = frames.count();
+    framesAfter(had, 30);
     const std::vector<unsigned char> second = photograph(dpy, win, "zarvo_program_animation_playing2.png", w, h);
     EXPECT_GT(differing(mode, first), 200) << "playback did not start";
     EXPECT_GT(differing(first, second), 200) << "playback did not go on";
