@@ -1189,6 +1189,16 @@ std::string moveTo(Window win, int x, int y) {
     return "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " + std::to_string(y);
 }
 
+// Starts the program on the model over the library on the private display and answers its
+// main window once the title names the model (0 when none came).
+Window startEditing(Child& child, const std::string& root, const std::string& library, const std::string& model,
+                    Display* dpy, const std::string& display) {
+    start(child, root, {"--library", library, model}, std::string(), true, display);
+    if (child.pid <= 0)
+        return 0;
+    return waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+}
+
 // What the program shows in answer to an input: the frames of its view (the lines of the file
 // ZARVO_TEST_RENDER_TIMES names; start() names one in the program's folder) and, given the
 // private display, any change on its screen (menus, dialogs, panels).
@@ -1340,9 +1350,7 @@ TEST(ZarvoProgram, TheFalconFillsTheEditingAreaAndARightDragOrbitsIt) {
     const std::string root = freshRoot(tmp);
     const std::string model = data + kFalcon;
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -1406,9 +1414,7 @@ TEST(ZarvoProgram, AFourPaneEditLayoutShowsTheModelInFourViews) {
     const std::string model = root + "/buggy.mpd";
     zarvo_test::writeBytes(model, readAll(data + "/models/1180-1 - Space Port Moon Buggy.mpd"));
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -1520,9 +1526,7 @@ TEST(ZarvoProgram, GlobalKeysSelectDeleteUndoSaveAndReloadAModel) {
     const std::string model = root + "/buggy.mpd";
     zarvo_test::writeBytes(model, original);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -1627,10 +1631,8 @@ TEST(ZarvoProgram, AClickSelectsAPartAnArrowKeyMovesItAndUndoGivesTheOriginalByt
     const std::string endState = root + "/end-state.mpd";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -1742,10 +1744,8 @@ TEST(ZarvoProgram, CtrlGGroupsTheSelectionAndUndoGivesTheOriginalBytes) {
     const std::string endState = root + "/end-state.ldr";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -1792,9 +1792,7 @@ TEST(ZarvoProgram, AGroupsNewNameFromItsPropertiesIsUndoneByOneCtrlZ) {
     zarvo_test::writeBytes(model, "0 Two bricks\r\n0 Name: two.ldr\r\n0 Author: Test\r\n"
                                   "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -1899,9 +1897,7 @@ TEST(ZarvoProgram, TheSessionToolbarInfoLabelsAndDocInfoSurroundTheView) {
     const std::string model = root + "/buggy.mpd";
     zarvo_test::writeBytes(model, withCrLf(readAll(data + kMoonBuggy)));
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -1997,9 +1993,7 @@ TEST(ZarvoProgram, SpaceShowsTheHoveredPaneFullSizeAndBack) {
                            "[envMan]\neditLayout=[ver 300 [win] [win]]\n[editing]\ndefSteppingVersion=1\n");
     const std::string model = data + kMoonBuggy;
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -2134,9 +2128,7 @@ TEST(ZarvoProgram, EditHeaderChangesOnlyTheHeaderLineAndANewModelOffersIt) {
     ASSERT_NE(original.find("\r\n0 Moon Buggy\r\n"), std::string::npos);
     zarvo_test::writeBytes(model, original);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -2224,9 +2216,7 @@ TEST(ZarvoProgram, OpenGLViewExportWritesTheViewAsAPngBesideTheModel) {
     const std::string model = root + "/models/falcon.mpd";
     ASSERT_TRUE(zarvo_test::writeBytes(model, readAll(data + kFalcon)));
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -2302,9 +2292,7 @@ TEST(ZarvoProgram, PovRayViewExportWritesASceneThatPovRayRenders) {
     const std::string model = root + "/models/buggy.mpd";
     ASSERT_TRUE(zarvo_test::writeBytes(model, readAll(data + kMoonBuggy)));
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -2752,10 +2740,8 @@ TEST(ZarvoProgram, ABrickDraggedOverAPlateSnapsOntoItsStudsOnlyWithPartSnapping)
         const std::string endState = root + "/end-state.ldr";
         setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
         Child child;
-        start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+        Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
         unsetenv("ZARVO_TEST_END_STATE");
-        ASSERT_GT(child.pid, 0);
-        Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
         ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
         const std::string tag = snapping ? "snap" : "nosnap";
         std::vector<unsigned char> rgb;
@@ -2881,10 +2867,8 @@ TEST(ZarvoProgram, NestingKeysAndShiftToOriginRunInTheProgram) {
     const std::string endState = root + "/end-state.mpd";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -3115,9 +3099,7 @@ TEST(ZarvoProgram, TheFirstPictureOfAModelMatchesItsRedrawAfterAPointerCrossing)
     const std::string root = freshRoot(tmp);
     const std::string model = data + kMoonBuggy;
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> first;
     int w = 0, h = 0;
@@ -3283,10 +3265,8 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
     const std::string endState = root + "/end-state.mpd";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -3472,10 +3452,8 @@ TEST(ZarvoProgram, TheFalconsPinDragShowsARenderTimeAfterEachOfTwentyMoves) {
     const std::string times = root + "/render-times.txt";
     setenv("ZARVO_TEST_RENDER_TIMES", times.c_str(), 1);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_RENDER_TIMES");
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -3654,9 +3632,7 @@ TEST(ZarvoProgram, ToolbarAndPartInfoMenusOpenBesideThePointerAndSelectionLabels
                                   "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
                                   "1 1 80 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -3827,10 +3803,8 @@ TEST(ZarvoProgram, InsertKeyAndAClickInsertTheWorkingPartAtThePointer) {
     const std::string endState = root + "/end-state.ldr";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -3925,10 +3899,8 @@ TEST(ZarvoProgram, TwoInsPressesOverAClickedPartBinCellInsertThePartTwice) {
     const std::string endState = root + "/end-state.ldr";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -4017,10 +3989,8 @@ TEST(ZarvoProgram, ThePartBinExportsItsGroupAndItsToolsShowShapesAndIcons) {
     const std::string endState = root + "/end-state.ldr";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -4131,10 +4101,8 @@ TEST(ZarvoProgram, ThePartBinsHistoryFavouritesAndOverviewFollowTheEditing) {
     const std::string endState = root + "/end-state.ldr";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -4284,9 +4252,7 @@ TEST(ZarvoProgram, TheAnimationTimelineShowsItsButtonPictures) {
     zarvo_test::writeBytes(model, "0 Animated\r\n0 Name: anim.ldr\r\n0 !ZARVO SCRIPT [source=" + script +
                                       "]\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     // Large enough for the whole timeline.
     const std::string winId = std::to_string(win);
@@ -4760,9 +4726,7 @@ TEST(ZarvoProgram, RightClicksInTheViewAndOnTheCompassAndAStepLabelOpenTheirPopu
     const std::string model = root + "/one.ldr";
     zarvo_test::writeBytes(model, "0 One brick\r\n0 Name: one.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -4852,9 +4816,7 @@ TEST(ZarvoProgram, ARightClickOnAnEditingPinHandleOpensTheHandlesMenuBesideThePo
     const std::string model = root + "/one.ldr";
     zarvo_test::writeBytes(model, "0 One brick\r\n0 Name: one.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -5004,10 +4966,8 @@ TEST(ZarvoProgram, AModelsOwnSnapMetaShowsWithF11AndIsHotAndDraggedUnderThePoint
     const std::string endState = root + "/end-state.ldr";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -5118,10 +5078,8 @@ TEST(ZarvoProgram, CopyAndPasteKeysInTheViewPasteTheCopyWithTheFirstStartAnswers
     const std::string endState = root + "/end-state.ldr";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -5589,10 +5547,8 @@ TEST(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry
     const std::string endState = root + "/end-state.ldr";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -5724,11 +5680,9 @@ TEST(ZarvoProgram, APastedPartDeletedWhilePlacedUndoesToTheFalconsOwnBytes) {
     const ShownFrames frames{root + "/render-times.txt"};
     setenv("ZARVO_TEST_RENDER_TIMES", frames.file.c_str(), 1);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_END_STATE");
     unsetenv("ZARVO_TEST_RENDER_TIMES");
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -5857,9 +5811,7 @@ TEST(ZarvoProgram, StepRotationsTurnTheViewAtEachStepOfAModelWithRotSteps) {
                                                        "1 14 40 -48 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
                                                        "0 ROTSTEP 30 45 0 ABS\n")));
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
