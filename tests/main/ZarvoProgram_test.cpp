@@ -208,14 +208,38 @@ std::vector<unsigned char> photograph(Display* dpy, Window win, const std::strin
     return rgb;
 }
 
+// Whether two pictures (rows of 32-bit pixels, height rows) differ by more than a blinking
+// text cursor: a line at most 3 pixels wide and 40 high.
+bool picturesDiffer(const char* a, const char* b, size_t aSize, size_t bSize, int height) {
+    if (aSize != bSize || height <= 0)
+        return true;
+    if (std::memcmp(a, b, aSize) == 0)
+        return false;
+    const size_t stride = aSize / size_t(height);
+    int x0 = 1 << 30, x1 = -1, y0 = 1 << 30, y1 = -1;
+    for (int y = 0; y < height; ++y) {
+        const size_t row = size_t(y) * stride;
+        if (std::memcmp(a + row, b + row, stride) == 0)
+            continue;
+        for (size_t x = 0; x + 4 <= stride; x += 4)
+            if (std::memcmp(a + row + x, b + row + x, 4) != 0) {
+                x0 = std::min(x0, int(x / 4)), x1 = std::max(x1, int(x / 4));
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    }
+    return x1 - x0 >= 3 || y1 - y0 >= 40;
+}
+
 // Waits until the window's picture stays the same for a while (it has drawn itself).
 void waitForSteadyWindow(Display* dpy, Window win, std::chrono::seconds limit = 60s) {
+    int height = 0;
     auto picture = [&] {
         std::string bytes;
         XWindowAttributes a;
         if (XGetWindowAttributes(dpy, win, &a))
             if (XImage* image = XGetImage(dpy, win, 0, 0, a.width, a.height, AllPlanes, ZPixmap)) {
                 bytes.assign(image->data, size_t(image->bytes_per_line) * image->height);
+                height = image->height;
                 XDestroyImage(image);
             }
         return bytes;
@@ -226,7 +250,7 @@ void waitForSteadyWindow(Display* dpy, Window win, std::chrono::seconds limit = 
     while (std::chrono::steady_clock::now() < deadline && std::chrono::steady_clock::now() - since < 400ms) {
         std::this_thread::sleep_for(100ms);
         std::string now = picture();
-        if (now != shot || now.empty()) {
+        if (now.empty() || picturesDiffer(now.data(), shot.data(), now.size(), shot.size(), height)) {
             shot = std::move(now);
             since = std::chrono::steady_clock::now();
         }
@@ -1209,29 +1233,57 @@ struct ShownFrames {
     std::chrono::milliseconds quiet = 2000ms;
     // How long the first frame or change may take to come.
     std::chrono::milliseconds first = 120s;
+    // How long the frames and changes may go on (some views of a small model keep drawing).
+    std::chrono::milliseconds longest = 120s;
     size_t count() const {
         const std::string text = readAll(file);
         return size_t(std::count(text.begin(), text.end(), '\n'));
     }
+    // The picture of the screen, or of the program's dialog while one is shown (the view keeps
+    // drawing behind a dialog: its frames do not count then). A header names which and its height.
     std::string screen() const {
         std::string bytes;
         if (!dpy)
             return bytes;
-        const int sw = DisplayWidth(dpy, DefaultScreen(dpy)), sh = DisplayHeight(dpy, DefaultScreen(dpy));
-        if (XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), 0, 0, sw, sh, AllPlanes, ZPixmap)) {
-            bytes.assign(image->data, size_t(image->bytes_per_line) * image->height);
+        const Window dialog = findMessageBox(dpy);
+        const Window shown = dialog ? dialog : DefaultRootWindow(dpy);
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(dpy, shown, &a))
+            return bytes;
+        if (XImage* image = XGetImage(dpy, shown, 0, 0, a.width, a.height, AllPlanes, ZPixmap)) {
+            char header[kHeader] = {};
+            std::snprintf(header, sizeof header, "%c %lx %d", dialog ? 'D' : 'S', shown, image->height);
+            bytes.assign(header, kHeader);
+            bytes.append(image->data, size_t(image->bytes_per_line) * image->height);
             XDestroyImage(image);
         }
         return bytes;
     }
+    static constexpr size_t kHeader = 32;
+    static bool dialogShown(const std::string& shot) { return !shot.empty() && shot[0] == 'D'; }
+    static bool differ(const std::string& a, const std::string& b) {
+        if (a.size() < kHeader || b.size() < kHeader)
+            return a != b;
+        if (a.compare(0, kHeader, b, 0, kHeader) != 0)
+            return true;
+        return picturesDiffer(a.data() + kHeader, b.data() + kHeader, a.size() - kHeader, b.size() - kHeader,
+                              std::atoi(a.c_str() + std::string(a.c_str()).rfind(' ') + 1));
+    }
     // After an input sent when count() was n and the screen was before: a frame or a change
     // after it (if one comes within first), then quiet without another one.
-    void settle(size_t n, const std::string& before, std::chrono::milliseconds within = 0ms) const {
+    // Answers whether anything came.
+    bool settle(size_t n, const std::string& before, std::chrono::milliseconds within = 0ms) const {
         const auto poll = dpy ? 100ms : 50ms;
         auto deadline = std::chrono::steady_clock::now() + (within > 0ms ? within : first);
-        while (count() <= n && screen() == before && std::chrono::steady_clock::now() < deadline)
+        bool came = false;
+        for (;;) {
+            const std::string shot = screen();
+            came = (!dialogShown(shot) && count() > n) || differ(shot, before);
+            if (came || std::chrono::steady_clock::now() >= deadline)
+                break;
             std::this_thread::sleep_for(poll);
-        deadline = std::chrono::steady_clock::now() + 120s;
+        }
+        deadline = std::chrono::steady_clock::now() + longest;
         size_t seen = count();
         std::string shot = screen();
         auto since = std::chrono::steady_clock::now();
@@ -1239,28 +1291,30 @@ struct ShownFrames {
             std::this_thread::sleep_for(poll);
             const size_t now = count();
             std::string picture = screen();
-            if (now != seen || picture != shot) {
-                seen = now;
+            if ((!dialogShown(picture) && now != seen) || differ(picture, shot)) {
                 shot = std::move(picture);
                 since = std::chrono::steady_clock::now();
             }
+            seen = now;
         }
+        return came;
     }
-    void settle(size_t n, std::chrono::milliseconds within = 0ms) const { settle(n, screen(), within); }
+    bool settle(size_t n, std::chrono::milliseconds within = 0ms) const { return settle(n, screen(), within); }
     // A key (or click, or pointer move) sent to the program, then what it causes. An input that
     // may change nothing is given a short time for its first change.
     bool press(const std::string& display, const std::string& what, std::chrono::milliseconds within = 0ms) const {
         const size_t n = count();
         const std::string before = screen();
         const bool sent = xdotool(display, what);
-        settle(n, before, within);
+        if (!settle(n, before, within))
+            std::fprintf(stderr, "nothing shown after \"%s\"\n", what.c_str());
         return sent;
     }
 };
 
-// The answers of the program started last, on its private display dpy: a short quiet time
-// is enough for a small model.
-ShownFrames shownFrames(Display* dpy) { return ShownFrames{startedRoot() + "/render-times.txt", dpy, 400ms, 30s}; }
+// The answers of the program started last, on its private display dpy: short times are
+// enough for a small model.
+ShownFrames shownFrames(Display* dpy) { return ShownFrames{startedRoot() + "/render-times.txt", dpy, 400ms, 10s, 10s}; }
 
 // Photographs (every so often: the Falcon's frames take long) until the model's pixel count
 // stays the same over three pictures without a frame between them or the time is up, once the program logged a frame drawn after the model loaded completely (a busy machine
@@ -1557,7 +1611,7 @@ TEST(ZarvoProgram, GlobalKeysSelectDeleteUndoSaveAndReloadAModel) {
     // The undone change still counts as unsaved: saving writes the file again, as it was.
     const long long before = modifiedNs(model);
     std::this_thread::sleep_for(1100ms);
-    press("ctrl+s");
+    xdotool(display, "key ctrl+s");
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (modifiedNs(model) == before && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(200ms);
@@ -1805,7 +1859,7 @@ TEST(ZarvoProgram, AGroupsNewNameFromItsPropertiesIsUndoneByOneCtrlZ) {
     auto save = [&]() {
         const long long was = modifiedNs(model);
         std::this_thread::sleep_for(1100ms);  // (a file system may keep whole seconds)
-        press("ctrl+s");
+        xdotool(display, "key ctrl+s");
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         while (modifiedNs(model) == was && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(200ms);
@@ -1906,8 +1960,7 @@ TEST(ZarvoProgram, TheSessionToolbarInfoLabelsAndDocInfoSurroundTheView) {
     const ShownFrames frames = shownFrames(dpy);
     auto moveTo = [&](int x, int y) {
         frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
-                                  std::to_string(y), 10s);
-        frames.press(display, "mousemove_relative -- 1 0", 5s);
+                                  std::to_string(y) + " mousemove_relative -- 1 0", 5s);
     };
 
     // Everything selected: the part info panel shows the main item's position next to the pointer.
@@ -2010,8 +2063,7 @@ TEST(ZarvoProgram, SpaceShowsTheHoveredPaneFullSizeAndBack) {
     ASSERT_GT(mx, 0) << "no divider between the two panes";
 
     const ShownFrames frames = shownFrames(dpy);
-    frames.press(display, moveTo(win, (a.x0 + mx) / 2, (a.y0 + a.y1) / 2), 10s);
-    frames.press(display, "mousemove_relative -- 1 0", 5s);
+    frames.press(display, moveTo(win, (a.x0 + mx) / 2, (a.y0 + a.y1) / 2) + " mousemove_relative -- 1 0", 5s);
     frames.press(display, "key space");
     const std::vector<unsigned char> full = photograph(dpy, win, "zarvo_program_pane_full_size.png", w, h);
     ASSERT_EQ(full.size(), rgb.size());
@@ -2147,7 +2199,7 @@ TEST(ZarvoProgram, EditHeaderChangesOnlyTheHeaderLineAndANewModelOffersIt) {
     auto save = [&]() {
         const long long was = modifiedNs(model);
         std::this_thread::sleep_for(1100ms);  // (a file system may keep whole seconds)
-        press("ctrl+s");
+        xdotool(display, "key ctrl+s");
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         while (modifiedNs(model) == was && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(200ms);
@@ -2391,8 +2443,7 @@ TEST(ZarvoProgram, TheStartPageShowsWithoutASessionAndOpensTheFileDialog) {
 
     // Entry 1 lies 6 + 32 + 12 + 22 pixels below the page's top, 18 pixels high.
     const ShownFrames frames = shownFrames(dpy);
-    frames.press(display, moveTo(win, cx, page.y0 - 1 + 72 + 9), 10s);
-    frames.press(display, "mousemove_relative -- 1 0", 5s);
+    frames.press(display, moveTo(win, cx, page.y0 - 1 + 72 + 9) + " mousemove_relative -- 1 0", 5s);
     photograph(dpy, win, "zarvo_program_start_page_hot.png", w, h);
     xdotool(display, "click 1");
     Window dialog = waitFor(child, [&] { return findAnyWindow(dpy, "Open file for editing", child.pid); }, 60s);
@@ -2448,7 +2499,7 @@ TEST(ZarvoProgram, MenusOpenFromTheirHotKeyAndTheBarAndLeadToTheMainMenu) {
     ASSERT_GT(export_.count, 100) << "no menu window after Alt+E";
     EXPECT_NEAR(export_.x0, px + 10, 3);
     EXPECT_NEAR(export_.y0, py + 10, 3);
-    frames.press(display, "key Escape");
+    frames.press(display, "key Escape", 3s);
 
     // The bar's first title.
     frames.press(display, moveTo(win, 20, 17), 5s);
@@ -2514,8 +2565,7 @@ TEST(ZarvoProgram, TheStartPageListsTheRecentFilesAndReopensOne) {
 
     // The first file (the last opened) lies at 170 below the page's top.
     const ShownFrames frames = shownFrames(dpy);
-    frames.press(display, moveTo(win, (page.x0 + page.x1) / 2, page.y0 - 1 + 170 + 9), 10s);
-    frames.press(display, "mousemove_relative -- 1 0", 5s);
+    frames.press(display, moveTo(win, (page.x0 + page.x1) / 2, page.y0 - 1 + 170 + 9) + " mousemove_relative -- 1 0", 5s);
     xdotool(display, "click 1");
     Window edited = waitFor(child, [&] { return findWindow(dpy, wall + " - Zarvo", child.pid); }, 60s);
     ASSERT_NE(edited, 0u) << "the recent file did not open";
@@ -2952,7 +3002,7 @@ TEST(ZarvoProgram, NestedClickAndBoxReachIntoASubmodelInTheProgram) {
     };
     auto moveTo = [&](const std::string& display, Window win, int x, int y) {
         frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
-                                  std::to_string(y), 10s);
+                                  std::to_string(y), 5s);
     };
     const std::string inner = refLine + " > ";
 
@@ -3112,7 +3162,7 @@ TEST(ZarvoProgram, TheFirstPictureOfAModelMatchesItsRedrawAfterAPointerCrossing)
     for (int i = 1; i < 8; ++i)
         ASSERT_TRUE(frames.press(display, moveTo(win, a.mx0 + (a.mx1 - a.mx0) * i / 8, a.my0 + (a.my1 - a.my0) * i / 8),
                                  10s));
-    frames.press(display, "mousemove 10 10", 10s);
+    frames.press(display, "mousemove 10 10", 5s);
     // A slow build may still be drawing the last hovered frame: the picture is taken once two
     // photographs a second apart agree.
     std::vector<unsigned char> redrawn = photograph(dpy, win, "zarvo_program_first_picture_redrawn.png", w, h);
@@ -3287,7 +3337,7 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
     ASSERT_TRUE(modelPixelNear(area, rgb, w, cx, cy));
     const ShownFrames frames = shownFrames(dpy);
     ASSERT_TRUE(frames.press(display, moveTo(win, cx, cy), 10s));
-    frames.press(display, "mousemove_relative -- 1 0", 10s);
+    frames.press(display, "mousemove_relative -- 1 0", 5s);
     frames.press(display, "click 1");
     frames.press(display, moveTo(win, area.x0 + 8, area.y0 + 8), 10s);
     frames.press(display, "key m");
@@ -3296,7 +3346,7 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
     ASSERT_TRUE(findMoveArm(dpy, win, display, area, "zarvo_program_pin", rgb, w, h, pinX, pinY, why, frames)) << why;
     long n = 0, sx = 0, sy = 0;
     ASSERT_TRUE(frames.press(display, moveTo(win, pinX - 1, pinY), 10s));
-    frames.press(display, "mousemove_relative -- 1 0", 10s);
+    frames.press(display, "mousemove_relative -- 1 0", 5s);
     dragBy(display, frames, 1, 3, 20, 0);
     photograph(dpy, win, "zarvo_program_pin_dragging.png", w, h);
     frames.press(display, "mouseup 1");
@@ -3330,8 +3380,8 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
     for (const auto& [x, y] : gone)
         reachX = std::max(reachX, std::abs(x - px)), reachY = std::max(reachY, std::abs(y - py));
     ASSERT_TRUE(frames.press(display, moveTo(win, px - reachX / 2, py), 10s));
-    frames.press(display, "mousemove_relative -- 0 1", 10s);
-    frames.press(display, "mousedown 1", 5s);
+    frames.press(display, "mousemove_relative -- 0 1", 5s);
+    frames.press(display, "mousedown 1", 2s);
     frames.press(display, moveTo(win, px - reachX / 3, py + reachY / 3), 10s);
     frames.press(display, moveTo(win, px, py + reachY / 2), 10s);
     frames.press(display, moveTo(win, px + reachX / 3, py + reachY / 3), 10s);
@@ -3346,8 +3396,7 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
     const int paneW = area.x1 - area.x0 + 1, paneH = area.y1 - area.y0 + 1;
     const int small = std::max(100, std::min(int(std::lround((paneW - 20) / 3.5)), std::min({paneW - 20, paneH - 20, 175})));
     const int large = std::max(200, std::min(int(std::lround((paneW - 20) / 2.5)), std::min({paneW - 20, paneH - 20, 300})));
-    frames.press(display, moveTo(win, area.x0 + 10 + small / 2, area.y1 - 10 - small / 2), 10s);
-    frames.press(display, "mousemove_relative -- 1 1", 10s);
+    frames.press(display, moveTo(win, area.x0 + 10 + small / 2, area.y1 - 10 - small / 2) + " mousemove_relative -- 1 1", 5s);
     photograph(dpy, win, "zarvo_program_compass_open.png", w, h);
     frames.press(display, moveTo(win, area.x0 + large - 14, area.y1 - 26), 10s);
     photograph(dpy, win, "zarvo_program_compass_label.png", w, h);
@@ -3366,7 +3415,7 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
         }
     ASSERT_GT(fx1 - fx0, 10) << "no edit rectangle in zarvo_program_compass_2d.png";
     ASSERT_TRUE(frames.press(display, moveTo(win, fx0, (fy0 + fy1) / 2), 10s));
-    frames.press(display, "mousemove_relative -- 1 0", 10s);
+    frames.press(display, "mousemove_relative -- 1 0", 5s);
     dragBy(display, frames, 1, 3, 15, 0);
     frames.press(display, "mouseup 1");
     EXPECT_TRUE(logShows(root, "Handle drag in tool mode 4: committed (orthographic view).", 30s))
@@ -3386,7 +3435,7 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
         }
     ASSERT_GT(std::min(fx1 - fx0, fy1 - fy0), 30) << "no edit rectangle in zarvo_program_rect_moved.png";
     ASSERT_TRUE(frames.press(display, moveTo(win, fx1 - 8, fy0 + 8), 10s));
-    frames.press(display, "mousemove_relative -- 0 1", 10s);
+    frames.press(display, "mousemove_relative -- 0 1", 5s);
     dragBy(display, frames, 1, 3, 0, (fy1 - fy0) / 2);
     photograph(dpy, win, "zarvo_program_rect_rotating.png", w, h);
     frames.press(display, "mouseup 1");
@@ -3494,7 +3543,7 @@ TEST(ZarvoProgram, TheFalconsPinDragShowsARenderTimeAfterEachOfTwentyMoves) {
                 out.push_back(line);
         return out;
     };
-    frames.press(display, "mousedown 1", 5s);
+    frames.press(display, "mousedown 1", 2s);
     std::vector<double> shown;
     for (int move = 0; move < 20; ++move) {
         const size_t had = figures().size();
@@ -3558,7 +3607,7 @@ TEST(ZarvoProgram, TheSearchPathsAndHotKeyDialogsOpenFromTheirHotKeys) {
     ASSERT_NE(waitFor(child, [&] { return onlyWindowShown(dpy, child.pid, win) ? win : 0; }, 120s), 0u)
         << "another window of the program stays over the main window";
     const ShownFrames frames = shownFrames(dpy);
-    ASSERT_TRUE(frames.press(display, "mousemove --window " + std::to_string(win) + " 400 300", 10s));
+    ASSERT_TRUE(frames.press(display, "mousemove --window " + std::to_string(win) + " 400 300", 5s));
     xdotool(display, "key ctrl+F9");
     Window dialog = waitFor(child, [&] { return findAnyWindow(dpy, "LDraw search paths", child.pid); }, 60s);
     ASSERT_NE(dialog, 0u) << "no search paths dialog after the hot key";
@@ -3641,8 +3690,7 @@ TEST(ZarvoProgram, ToolbarAndPartInfoMenusOpenBesideThePointerAndSelectionLabels
     const ShownFrames frames = shownFrames(dpy);
     auto moveTo = [&](int x, int y) {
         frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
-                                  std::to_string(y), 10s);
-        frames.press(display, "mousemove_relative -- 1 0", 5s);
+                                  std::to_string(y) + " mousemove_relative -- 1 0", 5s);
     };
     auto click = [&](int x, int y, int button) {
         moveTo(x, y);
@@ -3818,16 +3866,16 @@ TEST(ZarvoProgram, InsertKeyAndAClickInsertTheWorkingPartAtThePointer) {
     const std::string winId = std::to_string(win);
     const ShownFrames frames = shownFrames(dpy);
     ASSERT_TRUE(frames.press(display, "mousemove --window " + winId + " " + std::to_string(brick.cx()) + " " +
-                                     std::to_string(brick.cy()), 10s));
-    frames.press(display, "mousemove_relative -- 1 0", 10s);
+                                     std::to_string(brick.cy()), 5s));
+    frames.press(display, "mousemove_relative -- 1 0", 5s);
     frames.press(display, "keydown shift click 1 keyup shift", 5s);
 
     // Between the two parts, where the area is empty.
     const int tx = (brick.cx() + plate.cx()) / 2, ty = (brick.cy() + plate.cy()) / 2;
-    frames.press(display, "mousemove --window " + winId + " " + std::to_string(tx) + " " + std::to_string(ty), 10s);
+    frames.press(display, "mousemove --window " + winId + " " + std::to_string(tx) + " " + std::to_string(ty), 5s);
     const std::vector<unsigned char> idle = photograph(dpy, win, "zarvo_program_insert_idle.png", w, h);
     frames.press(display, "key Insert");
-    frames.press(display, "mousemove_relative -- 2 0", 10s);
+    frames.press(display, "mousemove_relative -- 2 0", 5s);
     const std::vector<unsigned char> preview = photograph(dpy, win, "zarvo_program_insert_preview.png", w, h);
     ASSERT_EQ(preview.size(), idle.size());
     long changed = 0;
@@ -3842,7 +3890,7 @@ TEST(ZarvoProgram, InsertKeyAndAClickInsertTheWorkingPartAtThePointer) {
     EXPECT_GT(changed, 50) << "no preview of the working part at the pointer";
     frames.press(display, "click 1");
     frames.press(display, "mousemove --window " + winId + " " + std::to_string(area.x0 + 8) + " " +
-                         std::to_string(area.y0 + 8), 10s);
+                         std::to_string(area.y0 + 8), 5s);
     photograph(dpy, win, "zarvo_program_insert_after.png", w, h);
 
     kill(child.pid, SIGTERM);
@@ -3910,7 +3958,7 @@ TEST(ZarvoProgram, TwoInsPressesOverAClickedPartBinCellInsertThePartTwice) {
     // The second cell of the part bin's first row ("Basic bricks": the 2 x 4 brick).
     const std::string winId = std::to_string(win);
     const ShownFrames frames = shownFrames(dpy);
-    ASSERT_TRUE(frames.press(display, "mousemove --window " + winId + " 194 415", 10s));
+    ASSERT_TRUE(frames.press(display, "mousemove --window " + winId + " 194 415", 5s));
     frames.press(display, "click 1");
     frames.press(display, "key Insert");
     frames.press(display, "key Insert");
@@ -4001,7 +4049,7 @@ TEST(ZarvoProgram, ThePartBinExportsItsGroupAndItsToolsShowShapesAndIcons) {
     const ShownFrames frames = shownFrames(dpy);
     ASSERT_TRUE(frames.press(display, "windowmove " + winId + " 0 0 windowsize " + winId + " 1270 1000"));
     auto clickAt = [&](int x, int y, int button) {
-        frames.press(display, "mousemove --window " + winId + " " + std::to_string(x) + " " + std::to_string(y), 10s);
+        frames.press(display, "mousemove --window " + winId + " " + std::to_string(x) + " " + std::to_string(y), 5s);
         frames.press(display, "click " + std::to_string(button));
     };
 
@@ -4036,7 +4084,7 @@ TEST(ZarvoProgram, ThePartBinExportsItsGroupAndItsToolsShowShapesAndIcons) {
     clickAt(68, 428, 1);
     clickAt(190, 428, 1);
     clickAt(68, 773, 1);
-    frames.press(display, "mousemove --window " + winId + " 700 500", 10s);
+    frames.press(display, "mousemove --window " + winId + " 700 500", 5s);
     rgb = photograph(dpy, win, "zarvo_program_bintools_tools.png", w, h);
     ASSERT_GE(w, 260);
     ASSERT_GE(h, 840);
@@ -4116,7 +4164,7 @@ TEST(ZarvoProgram, ThePartBinsHistoryFavouritesAndOverviewFollowTheEditing) {
     auto cellY = [](int row) { return 427 + 117 * row; };
     auto pointAt = [&](int column, int row) {
         frames.press(display, "mousemove --window " + winId + " " + std::to_string(cellX(column)) + " " +
-                             std::to_string(cellY(row)), 10s);
+                             std::to_string(cellY(row)), 5s);
     };
     auto clickCell = [&](int column, int row) {
         pointAt(column, row);
@@ -4127,7 +4175,7 @@ TEST(ZarvoProgram, ThePartBinsHistoryFavouritesAndOverviewFollowTheEditing) {
     };
     // The cells of a group that show something, of the first six past the "up" cell.
     auto shownCells = [&](const char* picture) {
-        frames.press(display, "mousemove --window " + winId + " 700 500", 10s);
+        frames.press(display, "mousemove --window " + winId + " 700 500", 5s);
         rgb = photograph(dpy, win, picture, w, h);
         std::vector<int> shown;
         if (w < 260 || h < 840)
@@ -4196,16 +4244,16 @@ TEST(ZarvoProgram, ThePartBinsHistoryFavouritesAndOverviewFollowTheEditing) {
     // Back in the history, the context menu's "Clear" (below "History") asks, Yes empties it.
     clickCell(0, 0);
     clickCell(1, 1);
-    frames.press(display, "mousemove --window " + winId + " 130 800", 10s);
+    frames.press(display, "mousemove --window " + winId + " 130 800", 5s);
     frames.press(display, "click 3");
-    frames.press(display, "mousemove --window " + winId + " 170 922", 10s);
+    frames.press(display, "mousemove --window " + winId + " 170 922", 5s);
     xdotool(display, "click 1");
     const Window question = waitFor(child, [&] { return findAnyWindow(dpy, "Confirm", child.pid); }, 30s);
     ASSERT_NE(question, 0u) << "no question after the history's Clear";
     waitForSteadyWindow(dpy, question);
     photograph(dpy, win, "zarvo_program_binlists_history_clear.png", w, h);
     // Yes: the right one of the two buttons.
-    frames.press(display, "mousemove --window " + std::to_string(question) + " 180 64", 10s);
+    frames.press(display, "mousemove --window " + std::to_string(question) + " 180 64", 5s);
     frames.press(display, "click 1");
     EXPECT_EQ(shownCells("zarvo_program_binlists_history_cleared.png"), std::vector<int>())
         << "the history group after Clear";
@@ -4264,7 +4312,7 @@ TEST(ZarvoProgram, TheAnimationTimelineShowsItsButtonPictures) {
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     // The pointer in the view, away from the model (no hot part changes the picture).
     frames.press(display, "mousemove --window " + winId + " " + std::to_string(area.x1 - 20) + " " +
-                         std::to_string(area.y0 + 100), 10s);
+                         std::to_string(area.y0 + 100), 5s);
     before = photograph(dpy, win, "zarvo_program_timeline_before.png", w, h);
     frames.press(display, "key a");
     int w2 = 0, h2 = 0;
@@ -4401,7 +4449,7 @@ TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBa
     const ShownFrames frames = shownFrames(dpy);
     const auto move = [&](int x, int y) {
         return frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
-                                         std::to_string(y), 10s);
+                                         std::to_string(y), 5s);
     };
 
     // The source window's background ("sourceWin_BG") fills a column left of the view.
@@ -4435,7 +4483,7 @@ TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBa
                     cx = px, cy = py, found = 1;
             }
     ASSERT_TRUE(move(cx, cy));
-    frames.press(display, "mousemove_relative -- 1 0", 10s);
+    frames.press(display, "mousemove_relative -- 1 0", 5s);
     frames.press(display, "click 1");
     move(view.x0 + 8, view.y0 + 8);
     rgb = photograph(dpy, win, "zarvo_program_srcwin_selected.png", w, h);
@@ -4455,7 +4503,7 @@ TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBa
 
     // A drag on the frame (3 pixels in from the corner) floats the window.
     move(source.x0 + 3, source.y0 + 3);
-    frames.press(display, "mousedown 1", 5s);
+    frames.press(display, "mousedown 1", 2s);
     for (int step = 1; step <= 4; ++step) {
         move(source.x0 + 3 + 30 * step, source.y0 + 3 + 30 * step);
     }
@@ -4470,7 +4518,7 @@ TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBa
     // A CTRL drag on the band to the view's left edge docks it there again.
     move(band.x0 + 40, band.y0 + 8);
     xdotool(display, "keydown ctrl");
-    frames.press(display, "mousedown 1", 5s);
+    frames.press(display, "mousedown 1", 2s);
     const int targetY = (wide.y0 + wide.y1) / 2;
     for (int step = 1; step <= 5; ++step) {
         move(band.x0 + 40 + (wide.x0 + 6 - band.x0 - 40) * step / 5, band.y0 + 8 + (targetY - band.y0 - 8) * step / 5);
@@ -4574,14 +4622,14 @@ TEST(ZarvoProgram, ARowDraggedInTheSourceWindowMovesItsLine) {
     const ShownFrames frames = shownFrames(dpy);
     const auto move = [&](int x, int y) {
         return frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
-                                         std::to_string(y), 10s);
+                                         std::to_string(y), 5s);
     };
     // Press on the first brick's row (selecting it), drag it into the lower part of the last row.
     const int x = source.x0 + 90;
     const int fromY = (bands[3].first + bands[3].second) / 2;
     const int toY = bands[6].first + pitch * 3 / 4;
     ASSERT_TRUE(move(x, fromY));
-    frames.press(display, "mousedown 1", 5s);
+    frames.press(display, "mousedown 1", 2s);
     for (int step = 1; step <= 6; ++step)
         move(x, fromY + (toY - fromY) * step / 6);
     photograph(dpy, win, "zarvo_program_srcwin_row_dragging.png", w, h);  // the insertion line
@@ -4679,7 +4727,7 @@ TEST(ZarvoProgram, TheMissingFilesOverviewListsBothPartsAndClosesOnEscapeAndClos
     Window dialog = open();
     ASSERT_NE(dialog, 0u) << "no missing files overview after the hot key";
     // The pointer off the list, so no tool tip covers it in the picture.
-    frames.press(display, "mousemove 2 2", 10s);
+    frames.press(display, "mousemove 2 2", 5s);
     int dw = 0, dh = 0;
     photograph(dpy, dialog, "zarvo_program_missing_files.png", dw, dh);
     EXPECT_GT(dw, 600);
@@ -4736,8 +4784,8 @@ TEST(ZarvoProgram, RightClicksInTheViewAndOnTheCompassAndAStepLabelOpenTheirPopu
     const int x = area.x0 + 40, y = area.y0 + (area.y1 - area.y0) / 3;
     const ShownFrames frames = shownFrames(dpy);
     EXPECT_TRUE(frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
-                                     std::to_string(y), 10s));
-    frames.press(display, "mousemove_relative -- 1 0", 10s);
+                                     std::to_string(y), 5s));
+    frames.press(display, "mousemove_relative -- 1 0", 5s);
     frames.press(display, "click 3");
     rgb = photograph(dpy, win, "zarvo_program_popup_editing.png", w, h);
     // The menu window's caption band ("menu_capBG").
@@ -4765,13 +4813,12 @@ TEST(ZarvoProgram, RightClicksInTheViewAndOnTheCompassAndAStepLabelOpenTheirPopu
     // Closed through its close button; then over the compass (bottom left of the pane) it
     // expands, and a right click there opens the compass popup instead.
     frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(caption.x1 - 12) + " " +
-                         std::to_string((caption.y0 + caption.y1) / 2), 10s);
+                         std::to_string((caption.y0 + caption.y1) / 2), 5s);
     frames.press(display, "click 1");
     rgb = photograph(dpy, win, "zarvo_program_popup_closed.png", w, h);
     EXPECT_EQ(colourBox(rgb, w, h, 0, 38, 140).count, 0) << "the editing popup stays open";
     const int cx = area.x0 + 64, cy = area.y1 - 74;
-    frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " + std::to_string(cy), 10s);
-    frames.press(display, "mousemove_relative -- 1 0", 10s);
+    frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " + std::to_string(cy) + " mousemove_relative -- 1 0", 5s);
     rgb = photograph(dpy, win, "zarvo_program_popup_compass_open.png", w, h);
     frames.press(display, "click 3");
     rgb = photograph(dpy, win, "zarvo_program_popup_compass.png", w, h);
@@ -4784,12 +4831,11 @@ TEST(ZarvoProgram, RightClicksInTheViewAndOnTheCompassAndAStepLabelOpenTheirPopu
     // Closed again; a left click on the compass's first stepping label opens the stepping
     // presets beside the pointer.
     frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(compass.x1 - 12) + " " +
-                         std::to_string((compass.y0 + compass.y1) / 2), 10s);
+                         std::to_string((compass.y0 + compass.y1) / 2), 5s);
     frames.press(display, "click 1");
-    frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " + std::to_string(cy), 10s);
-    frames.press(display, "mousemove_relative -- 1 0", 10s);
+    frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " + std::to_string(cy) + " mousemove_relative -- 1 0", 5s);
     const int lx = area.x0 + 25, ly = area.y1 - 192;
-    frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(lx) + " " + std::to_string(ly), 10s);
+    frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(lx) + " " + std::to_string(ly), 5s);
     frames.press(display, "click 1");
     rgb = photograph(dpy, win, "zarvo_program_popup_stepping.png", w, h);
     const ColourBox stepping = colourBox(rgb, w, h, 0, 38, 140);
@@ -4852,8 +4898,7 @@ TEST(ZarvoProgram, ARightClickOnAnEditingPinHandleOpensTheHandlesMenuBesideThePo
     };
     const ShownFrames frames = shownFrames(dpy);
     auto rightClickAt = [&](int x, int y, const char* picture) {
-        frames.press(display, moveTo(win, x, y), 10s);
-        frames.press(display, "mousemove_relative -- 1 0", 10s);
+        frames.press(display, moveTo(win, x, y) + " mousemove_relative -- 1 0", 5s);
         const std::vector<unsigned char> before = photograph(dpy, win, picture, w, h);
         frames.press(display, "click 3");
         rgb = photograph(dpy, win, picture, w, h);
@@ -4884,8 +4929,7 @@ TEST(ZarvoProgram, ARightClickOnAnEditingPinHandleOpensTheHandlesMenuBesideThePo
     ASSERT_GT(bx1 - bx0, 20) << "no model box";
     int cx = (bx0 + bx1) / 2, cy = (by0 + by1) / 2;
     ASSERT_TRUE(modelPixelNear(area, rgb, w, cx, cy));
-    frames.press(display, moveTo(win, cx, cy), 10s);
-    frames.press(display, "mousemove_relative -- 1 0", 10s);
+    frames.press(display, moveTo(win, cx, cy) + " mousemove_relative -- 1 0", 5s);
     frames.press(display, "click 1");
     frames.press(display, moveTo(win, area.x0 + 8, area.y0 + 8), 10s);
     frames.press(display, "key m");
@@ -4977,7 +5021,7 @@ TEST(ZarvoProgram, AModelsOwnSnapMetaShowsWithF11AndIsHotAndDraggedUnderThePoint
     const std::string winId = std::to_string(win);
     const ShownFrames frames = shownFrames(dpy);
     auto moveTo = [&](int x, int y) {
-        frames.press(display, "mousemove --window " + winId + " " + std::to_string(x) + " " + std::to_string(y), 10s);
+        frames.press(display, "mousemove --window " + winId + " " + std::to_string(x) + " " + std::to_string(y), 5s);
     };
     // Focus the view with a click on empty space, and leave the pointer there.
     const int restX = area.x1 - 60, restY = area.y0 + 60;
@@ -5014,7 +5058,7 @@ TEST(ZarvoProgram, AModelsOwnSnapMetaShowsWithF11AndIsHotAndDraggedUnderThePoint
                 best = d, px = x, py = y;
         }
     moveTo(px, py);
-    frames.press(display, "mousemove_relative -- 1 0", 10s);
+    frames.press(display, "mousemove_relative -- 1 0", 5s);
     const std::vector<unsigned char> hot = photograph(dpy, win, "zarvo_program_own_snap_hot.png", w, h);
     ASSERT_EQ(hot.size(), shown.size());
     long lit = 0;
@@ -5030,7 +5074,7 @@ TEST(ZarvoProgram, AModelsOwnSnapMetaShowsWithF11AndIsHotAndDraggedUnderThePoint
     EXPECT_GT(hintPixels, 40) << "no hint for the hovered meta";
 
     // Press on it and drag it to the right.
-    frames.press(display, "mousedown 1", 5s);
+    frames.press(display, "mousedown 1", 2s);
     for (int i = 1; i <= 10; ++i) {
         moveTo(px + 1 + 6 * i, py);
     }
@@ -5089,7 +5133,7 @@ TEST(ZarvoProgram, CopyAndPasteKeysInTheViewPasteTheCopyWithTheFirstStartAnswers
     const ShownFrames frames = shownFrames(dpy);
     auto pointAtView = [&] {
         EXPECT_TRUE(frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " +
-                            std::to_string(cy), 10s));
+                            std::to_string(cy), 5s));
     };
     // A first start answers every question that applies here ("never", "always", or a "yes"
     // whose case does not arise): neither key asks.
@@ -5230,7 +5274,7 @@ TEST(ZarvoProgram, AHosesPathPointMovesByKeyTheHoseFollowsAndSaveWritesItsBlock)
     const ShownFrames frames = shownFrames(dpy);
     const auto move = [&](int x, int y) {
         return frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
-                                         std::to_string(y), 10s);
+                                         std::to_string(y), 5s);
     };
     // The seventh text row is the second PATH_POINT (file line 8).
     ASSERT_TRUE(move(source.x0 + 60, (bands[6].first + bands[6].second) / 2)) << bandText;
@@ -5425,7 +5469,7 @@ TEST(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsALe
     const ShownFrames frames = shownFrames(dpy);
     const auto move = [&](Window in, int x, int y) {
         return frames.press(display, "mousemove --window " + std::to_string(in) + " " + std::to_string(x) + " " +
-                                         std::to_string(y), 10s);
+                                         std::to_string(y), 5s);
     };
     auto press = [&](const std::string& keys) { EXPECT_TRUE(frames.press(display, "key " + keys)) << keys; };
     // The seventh text row is the second PATH_POINT; keys go to the view under the pointer.
@@ -5468,7 +5512,7 @@ TEST(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsALe
     auto save = [&]() {
         const long long was = modifiedNs(model);
         std::this_thread::sleep_for(1100ms);
-        press("ctrl+s");
+        xdotool(display, "key ctrl+s");
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         while (modifiedNs(model) == was && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(200ms);
@@ -5556,7 +5600,7 @@ TEST(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry
     const std::string winId = std::to_string(win);
     const ShownFrames frames = shownFrames(dpy);
     auto moveTo = [&](int x, int y) {
-        frames.press(display, "mousemove --window " + winId + " " + std::to_string(x) + " " + std::to_string(y), 10s);
+        frames.press(display, "mousemove --window " + winId + " " + std::to_string(x) + " " + std::to_string(y), 5s);
     };
     // Rest the pointer on empty space (a click there focuses the view).
     const int restX = area.x1 - 60, restY = area.y0 + 60;
@@ -5604,15 +5648,15 @@ TEST(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry
 
     // Hovered, the ball lights in the hot colour.
     moveTo(handle.cx(), handle.cy());
-    frames.press(display, "mousemove_relative -- 1 0", 10s);
+    frames.press(display, "mousemove_relative -- 1 0", 5s);
     const std::vector<unsigned char> hot = photograph(dpy, win, "zarvo_program_hose_handle_hot.png", w, h);
     EXPECT_GT(ballNear(hot, w, area, handle.cx(), handle.cy(), 10, hotCyan).count, 6) << "the hovered ball is not lit";
 
     // Dragged outwards along its axis: the hose bends while the button is held.
     auto drag = [&](const std::string& shot) {
         moveTo(handle.cx(), handle.cy());
-        frames.press(display, "mousemove_relative -- 1 0", 10s);
-        frames.press(display, "mousedown 1", 5s);
+        frames.press(display, "mousemove_relative -- 1 0", 5s);
+        frames.press(display, "mousedown 1", 2s);
         for (int i = 1; i <= 12; ++i) {
             moveTo(int(std::lround(handle.cx() + 1 + dx * 8 * i)), int(std::lround(handle.cy() + dy * 8 * i)));
         }
@@ -5908,20 +5952,19 @@ TEST(ZarvoProgram, AModelsAnimationPlaysFromTheKeysAndLeavesTheModelAsItWas) {
     // Yes: the right one of the two buttons at the bottom.
     const ShownFrames frames = shownFrames(dpy);
     ASSERT_TRUE(frames.press(display, "mousemove --window " + std::to_string(question) + " " + std::to_string(qw * 3 / 4) +
-                                     " " + std::to_string(qh - 18), 10s));
+                                     " " + std::to_string(qh - 18), 5s));
     xdotool(display, "click 1");
     Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    waitForSteadyWindow(dpy, win);
-    EXPECT_EQ(findAnyWindow(dpy, "Confirm", child.pid), 0u) << "the script was asked about again";
 
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_animation_before.png", rgb, w, h, 180s);
+    EXPECT_EQ(findAnyWindow(dpy, "Confirm", child.pid), 0u) << "the script was asked about again";
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     // The pointer on empty space in the area's top corner: nothing hot under it.
     ASSERT_TRUE(frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(area.x1 - 40) +
-                                     " " + std::to_string(area.y0 + 60), 10s));
+                                     " " + std::to_string(area.y0 + 60), 5s));
     frames.press(display, "key a");
     const std::vector<unsigned char> mode = photograph(dpy, win, "zarvo_program_animation_timeline.png", w, h);
     ASSERT_EQ(mode.size(), rgb.size());
