@@ -1353,9 +1353,10 @@ EditAreaPicture waitForSteadyModel(Display* dpy, Window win, const std::string& 
         if (rgb.empty())
             continue;
         a = analyseEditArea(rgb, w, h);
-        // (No frame came between the pictures.)
+        // (No frame came between the pictures, or the view keeps drawing frame after frame.)
         const size_t shown = frames.count();
-        same = a.modelPixels > 0 && a.modelPixels == previous && shown == framesBefore ? same + 1 : 0;
+        const bool settled = shown == framesBefore || shown > framesBefore + 20;
+        same = a.modelPixels > 0 && a.modelPixels == previous && settled ? same + 1 : 0;
         framesBefore = shown;
         if (same == 2)
             break;
