@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -65,7 +66,6 @@ std::string runUntil(const std::string& root, const std::string& library, const 
             break;
         std::this_thread::sleep_for(200ms);
     }
-    std::this_thread::sleep_for(500ms);
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -93,7 +93,10 @@ TEST(PartBinProgram, FirstStartComputesTheFilterGroupSecondStartSyncsNothing) {
     EXPECT_NE(bricks.find("\r\n3001.dat\r\n"), std::string::npos) << bricks.substr(0, 400);
 
     const std::string firstLog = newestLog(root);
-    std::this_thread::sleep_for(1100ms);  // a log file of its own (named by the second)
+    // A log file of its own (named by the second): the clock is past the first run's second.
+    const std::time_t ended = std::time(nullptr);
+    while (std::time(nullptr) == ended)
+        std::this_thread::sleep_for(50ms);
     const std::string second = runUntil(root, library, "Syncing partbin content | done.", firstLog);
     EXPECT_NE(second.find("Syncing partbin content | done."), std::string::npos) << second.substr(0, 2000);
     const size_t resync = second.find("Syncing part bin group");

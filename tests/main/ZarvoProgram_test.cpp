@@ -208,6 +208,55 @@ std::vector<unsigned char> photograph(Display* dpy, Window win, const std::strin
     return rgb;
 }
 
+// Whether two pictures (rows of 32-bit pixels, height rows) differ by more than a blinking
+// text cursor: a line at most 3 pixels wide and 40 high.
+bool picturesDiffer(const char* a, const char* b, size_t aSize, size_t bSize, int height) {
+    if (aSize != bSize || height <= 0)
+        return true;
+    if (std::memcmp(a, b, aSize) == 0)
+        return false;
+    const size_t stride = aSize / size_t(height);
+    int x0 = 1 << 30, x1 = -1, y0 = 1 << 30, y1 = -1;
+    for (int y = 0; y < height; ++y) {
+        const size_t row = size_t(y) * stride;
+        if (std::memcmp(a + row, b + row, stride) == 0)
+            continue;
+        for (size_t x = 0; x + 4 <= stride; x += 4)
+            if (std::memcmp(a + row + x, b + row + x, 4) != 0) {
+                x0 = std::min(x0, int(x / 4)), x1 = std::max(x1, int(x / 4));
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    }
+    return x1 - x0 >= 3 || y1 - y0 >= 40;
+}
+
+// Waits until the window's picture stays the same for a while (it has drawn itself).
+void waitForSteadyWindow(Display* dpy, Window win, std::chrono::seconds limit = 60s) {
+    int height = 0;
+    auto picture = [&] {
+        std::string bytes;
+        XWindowAttributes a;
+        if (XGetWindowAttributes(dpy, win, &a))
+            if (XImage* image = XGetImage(dpy, win, 0, 0, a.width, a.height, AllPlanes, ZPixmap)) {
+                bytes.assign(image->data, size_t(image->bytes_per_line) * image->height);
+                height = image->height;
+                XDestroyImage(image);
+            }
+        return bytes;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::string shot = picture();
+    auto since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < deadline && std::chrono::steady_clock::now() - since < 400ms) {
+        std::this_thread::sleep_for(100ms);
+        std::string now = picture();
+        if (now.empty() || picturesDiffer(now.data(), shot.data(), now.size(), shot.size(), height)) {
+            shot = std::move(now);
+            since = std::chrono::steady_clock::now();
+        }
+    }
+}
+
 struct Child {
     pid_t pid = -1;
     int status = -1;
@@ -256,6 +305,8 @@ void start(Child& child, const std::string& root, const std::vector<std::string>
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     if (!library.empty())
         setenv("ZARVO_LIBRARY", library.c_str(), 1);
+    // Each shown frame's render time, for the waits of the tests.
+    setenv("ZARVO_TEST_RENDER_TIMES", (root + "/render-times.txt").c_str(), 0);
     if (!withDisplay)
         unsetenv("DISPLAY");
     else if (!display.empty())
@@ -562,7 +613,7 @@ TEST(ZarvoProgram, WithoutOpenGLItSaysSoSavesAndEndsWithAnError) {
             std::this_thread::sleep_for(100ms);
     }
     ASSERT_NE(box, 0u) << "no message box appeared";
-    std::this_thread::sleep_for(500ms);  // let it draw
+    waitForSteadyWindow(dpy, box);
     int w = 0, h = 0;
     photograph(dpy, box, "zarvo_no_opengl_message.png", w, h);
     EXPECT_EQ(findWindow(dpy, "Zarvo", child.pid), 0u);  // no main window without OpenGL
@@ -647,12 +698,18 @@ bool onlyWindowShown(Display* dpy, pid_t pid, Window win) {
 
 // Closes a dialog the way a window manager does and waits until it has gone, so the next
 // look finds the next dialog and not this one again.
+// A request that comes before the dialog listens is sent again.
 void closeDialog(Display* dpy, Window box, pid_t pid) {
-    requestClose(dpy, box);
-    XFlush(dpy);
     const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (findMessageBox(dpy, pid) == box && std::chrono::steady_clock::now() < deadline)
+    auto next = std::chrono::steady_clock::now();
+    while (findMessageBox(dpy, pid) == box && std::chrono::steady_clock::now() < deadline) {
+        if (std::chrono::steady_clock::now() >= next) {
+            requestClose(dpy, box);
+            XFlush(dpy);
+            next = std::chrono::steady_clock::now() + 2s;
+        }
         std::this_thread::sleep_for(100ms);
+    }
 }
 
 // Closes the main window and expects a clean end.
@@ -730,7 +787,6 @@ TEST(ZarvoProgram, SigtermClosesTheProgramAndSavesItsSettings) {
     ASSERT_GT(child.pid, 0);
     ASSERT_NE(waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s), 0u) << readAll(root + "/stderr.txt");
     ASSERT_TRUE(logShows(root, "Adding \"" + lib + "/\" to file change watch list. | done (succes).", 60s));
-    std::this_thread::sleep_for(500ms);
     kill(child.pid, SIGTERM);
     ASSERT_TRUE(child.wait(120s)) << "the program did not end on SIGTERM";
     child.pid = -1;
@@ -839,7 +895,7 @@ TEST(ZarvoProgram, AMissingModelAndAFolderAreShownToTheUser) {
     ASSERT_GT(child.pid, 0);
     Window box = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 120s);
     ASSERT_NE(box, 0u) << "no message for the missing model; stderr:\n" << readAll(root + "/stderr.txt");
-    std::this_thread::sleep_for(700ms);  // let it draw
+    waitForSteadyWindow(dpy, box);
     int w = 0, h = 0;
     photograph(dpy, box, "zarvo_missing_model_message.png", w, h);
     closeDialog(dpy, box, child.pid);
@@ -874,7 +930,6 @@ TEST(ZarvoProgram, TheLibraryOptionWorksAfterACancelledQuestion) {
         for (int i = 0; i < dialogs; ++i) {
             Window box = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 120s);
             ASSERT_NE(box, 0u) << "run " << run << ", dialog " << i << ": " << readAll(root + "/stderr" + tag + ".txt");
-            std::this_thread::sleep_for(500ms);
             closeDialog(dpy, box, child.pid);
         }
         Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
@@ -944,7 +999,6 @@ TEST(ZarvoProgram, ACorruptNamedLibraryIsShownAndNeverStored) {
     for (int i = 0; i < 2; ++i) {  // the message, then the question
         Window box = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 120s);
         ASSERT_NE(box, 0u) << "dialog " << i << ": " << readAll(root + "/stderr.txt");
-        std::this_thread::sleep_for(500ms);
         closeDialog(dpy, box, child.pid);
     }
     Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 60s);
@@ -1151,11 +1205,123 @@ EditAreaPicture analyseEditArea(const std::vector<unsigned char>& rgb, int w, in
     return a;
 }
 
-// Photographs until the model's pixel count stays the same over three pictures or the time is
-// up, once the program logged a frame drawn after the model loaded completely (a busy machine
+bool xdotool(const std::string& display, const std::string& args) {
+    return std::system(("DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string moveTo(Window win, int x, int y) {
+    return "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " + std::to_string(y);
+}
+
+// Starts the program on the model over the library on the private display and answers its
+// main window once the title names the model (0 when none came).
+Window startEditing(Child& child, const std::string& root, const std::string& library, const std::string& model,
+                    Display* dpy, const std::string& display) {
+    start(child, root, {"--library", library, model}, std::string(), true, display);
+    if (child.pid <= 0)
+        return 0;
+    return waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+}
+
+// What the program shows in answer to an input: the frames of its view (the lines of the file
+// ZARVO_TEST_RENDER_TIMES names; start() names one in the program's folder) and, given the
+// private display, any change on its screen (menus, dialogs, panels).
+struct ShownFrames {
+    std::string file;
+    Display* dpy = nullptr;
+    // How long nothing may change before the answer counts as complete.
+    std::chrono::milliseconds quiet = 2000ms;
+    // How long the first frame or change may take to come.
+    std::chrono::milliseconds first = 120s;
+    // How long the frames and changes may go on (some views of a small model keep drawing).
+    std::chrono::milliseconds longest = 120s;
+    size_t count() const {
+        const std::string text = readAll(file);
+        return size_t(std::count(text.begin(), text.end(), '\n'));
+    }
+    // The picture of the screen, or of the program's dialog while one is shown (the view keeps
+    // drawing behind a dialog: its frames do not count then). A header names which and its height.
+    std::string screen() const {
+        std::string bytes;
+        if (!dpy)
+            return bytes;
+        const Window dialog = findMessageBox(dpy);
+        const Window shown = dialog ? dialog : DefaultRootWindow(dpy);
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(dpy, shown, &a))
+            return bytes;
+        if (XImage* image = XGetImage(dpy, shown, 0, 0, a.width, a.height, AllPlanes, ZPixmap)) {
+            char header[kHeader] = {};
+            std::snprintf(header, sizeof header, "%c %lx %d", dialog ? 'D' : 'S', shown, image->height);
+            bytes.assign(header, kHeader);
+            bytes.append(image->data, size_t(image->bytes_per_line) * image->height);
+            XDestroyImage(image);
+        }
+        return bytes;
+    }
+    static constexpr size_t kHeader = 32;
+    static bool dialogShown(const std::string& shot) { return !shot.empty() && shot[0] == 'D'; }
+    static bool differ(const std::string& a, const std::string& b) {
+        if (a.size() < kHeader || b.size() < kHeader)
+            return a != b;
+        if (a.compare(0, kHeader, b, 0, kHeader) != 0)
+            return true;
+        return picturesDiffer(a.data() + kHeader, b.data() + kHeader, a.size() - kHeader, b.size() - kHeader,
+                              std::atoi(a.c_str() + std::string(a.c_str()).rfind(' ') + 1));
+    }
+    // After an input sent when count() was n and the screen was before: a frame or a change
+    // after it (if one comes within first), then quiet without another one.
+    // Answers whether anything came.
+    bool settle(size_t n, const std::string& before, std::chrono::milliseconds within = 0ms) const {
+        const auto poll = dpy ? 100ms : 50ms;
+        auto deadline = std::chrono::steady_clock::now() + (within > 0ms ? within : first);
+        bool came = false;
+        for (;;) {
+            const std::string shot = screen();
+            came = (!dialogShown(shot) && count() > n) || differ(shot, before);
+            if (came || std::chrono::steady_clock::now() >= deadline)
+                break;
+            std::this_thread::sleep_for(poll);
+        }
+        deadline = std::chrono::steady_clock::now() + longest;
+        size_t seen = count();
+        std::string shot = screen();
+        auto since = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() < deadline && std::chrono::steady_clock::now() - since < quiet) {
+            std::this_thread::sleep_for(poll);
+            const size_t now = count();
+            std::string picture = screen();
+            if ((!dialogShown(picture) && now != seen) || differ(picture, shot)) {
+                shot = std::move(picture);
+                since = std::chrono::steady_clock::now();
+            }
+            seen = now;
+        }
+        return came;
+    }
+    bool settle(size_t n, std::chrono::milliseconds within = 0ms) const { return settle(n, screen(), within); }
+    // A key (or click, or pointer move) sent to the program, then what it causes. An input that
+    // may change nothing is given a short time for its first change.
+    bool press(const std::string& display, const std::string& what, std::chrono::milliseconds within = 0ms) const {
+        const size_t n = count();
+        const std::string before = screen();
+        const bool sent = xdotool(display, what);
+        if (!settle(n, before, within))
+            std::fprintf(stderr, "nothing shown after \"%s\"\n", what.c_str());
+        return sent;
+    }
+};
+
+// The answers of the program started last, on its private display dpy: short times are
+// enough for a small model.
+ShownFrames shownFrames(Display* dpy) { return ShownFrames{startedRoot() + "/render-times.txt", dpy, 400ms, 10s, 10s}; }
+
+// Photographs (every so often: the Falcon's frames take long) until the model's pixel count
+// stays the same over three pictures without a frame between them or the time is up, once the program logged a frame drawn after the model loaded completely (a busy machine
 // may take long for it; no picture before counts).
 EditAreaPicture waitForSteadyModel(Display* dpy, Window win, const std::string& fileName,
-                                   std::vector<unsigned char>& rgb, int& w, int& h, std::chrono::seconds limit) {
+                                   std::vector<unsigned char>& rgb, int& w, int& h, std::chrono::seconds limit,
+                                   std::chrono::milliseconds every = 700ms) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     const std::string& root = startedRoot();
     // The view's last word counts: parts prepared again (a changed option, a reload) draw as
@@ -1177,15 +1343,21 @@ EditAreaPicture waitForSteadyModel(Display* dpy, Window win, const std::string& 
     while (!root.empty() && std::chrono::steady_clock::now() < deadline && !drawnCompletely())
         std::this_thread::sleep_for(200ms);
     long previous = -1;
+    size_t framesBefore = 0;
     int same = 0;
     EditAreaPicture a;
+    const ShownFrames frames{root + "/render-times.txt"};
     while (std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(3s);
+        std::this_thread::sleep_for(every);
         rgb = photograph(dpy, win, fileName, w, h);
         if (rgb.empty())
             continue;
         a = analyseEditArea(rgb, w, h);
-        same = a.modelPixels > 0 && a.modelPixels == previous ? same + 1 : 0;
+        // (No frame came between the pictures, or the view keeps drawing frame after frame.)
+        const size_t shown = frames.count();
+        const bool settled = shown == framesBefore || shown > framesBefore + 20;
+        same = a.modelPixels > 0 && a.modelPixels == previous && settled ? same + 1 : 0;
+        framesBefore = shown;
         if (same == 2)
             break;
         previous = a.modelPixels;
@@ -1211,9 +1383,7 @@ EditAreaPicture waitForPicture(Display* dpy, Window win, const std::string& file
     return a;
 }
 
-bool xdotool(const std::string& display, const std::string& args) {
-    return std::system(("DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1").c_str()) == 0;
-}
+
 
 const char* const kFalcon = "/models/10179-1 - Millennium Falcon - UCS.mpd";
 
@@ -1235,14 +1405,12 @@ TEST(ZarvoProgram, TheFalconFillsTheEditingAreaAndARightDragOrbitsIt) {
     const std::string root = freshRoot(tmp);
     const std::string model = data + kFalcon;
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture before =
-        waitForSteadyModel(dpy, win, "zarvo_program_falcon.png", rgb, w, h, 300s);
+        waitForSteadyModel(dpy, win, "zarvo_program_falcon.png", rgb, w, h, 300s, 3s);
     ASSERT_GT(before.areaPixels(), 10000) << "no editing area found";
     EXPECT_GT(before.modelPixels * 10, before.areaPixels())
         << "the model covers " << before.modelPixels << " of " << before.areaPixels() << " pixels";
@@ -1257,15 +1425,12 @@ TEST(ZarvoProgram, TheFalconFillsTheEditingAreaAndARightDragOrbitsIt) {
     const int cx = (before.x0 + before.x1 + 1) / 2, cy = (before.y0 + before.y1 + 1) / 2;
     const int paneW = before.x1 - before.x0 + 1;
     const int dx = paneW / 7, first = dx / 2;
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " +
-                        std::to_string(cy)));
-    std::this_thread::sleep_for(300ms);
+    // Each input waits for the frames it causes: under load a frame of the Falcon takes seconds.
+    const ShownFrames frames{root + "/render-times.txt"};
+    frames.press(display, moveTo(win, cx, cy), 10s);  // (no frame if nothing is hot)
     xdotool(display, "mousedown 3");
-    std::this_thread::sleep_for(300ms);
-    xdotool(display, "mousemove_relative -- " + std::to_string(first) + " 0");
-    std::this_thread::sleep_for(300ms);
-    xdotool(display, "mousemove_relative -- " + std::to_string(dx - first) + " 0");
-    std::this_thread::sleep_for(300ms);
+    frames.press(display, "mousemove_relative -- " + std::to_string(first) + " 0");
+    frames.press(display, "mousemove_relative -- " + std::to_string(dx - first) + " 0");
     xdotool(display, "mouseup 3");
     ASSERT_TRUE(logShows(root, "View orbit: turned ", 120s)) << allLogs(root + "/state");
     const std::string log = allLogs(root + "/state");
@@ -1274,7 +1439,7 @@ TEST(ZarvoProgram, TheFalconFillsTheEditingAreaAndARightDragOrbitsIt) {
     const double expected = std::asin(2.0 * dx / paneW / 0.5) * 180 / M_PI;
     EXPECT_NEAR(turned, expected, 2.0);
 
-    const EditAreaPicture after = waitForSteadyModel(dpy, win, "zarvo_program_falcon_orbited.png", rgb, w, h, 120s);
+    const EditAreaPicture after = waitForSteadyModel(dpy, win, "zarvo_program_falcon_orbited.png", rgb, w, h, 120s, 3s);
     EXPECT_TRUE(after.mx0 != before.mx0 || after.mx1 != before.mx1 || after.my0 != before.my0 ||
                 after.my1 != before.my1)
         << "the model's box stayed at " << before.mx0 << "," << before.my0 << " - " << before.mx1 << ","
@@ -1304,9 +1469,7 @@ TEST(ZarvoProgram, AFourPaneEditLayoutShowsTheModelInFourViews) {
     const std::string model = root + "/buggy.mpd";
     zarvo_test::writeBytes(model, readAll(data + "/models/1180-1 - Space Port Moon Buggy.mpd"));
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -1378,6 +1541,19 @@ long long modifiedNs(const std::string& path) {
     return (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
 }
 
+// The file's bytes once they stay the same for a moment (a save may still be writing them).
+std::string steadyBytes(const std::string& path) {
+    std::string bytes = readAll(path);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    for (;;) {
+        std::this_thread::sleep_for(200ms);
+        std::string again = readAll(path);
+        if (again == bytes || std::chrono::steady_clock::now() >= deadline)
+            return again;
+        bytes = std::move(again);
+    }
+}
+
 }  // namespace
 
 // Keys no window takes run the global commands: select all, delete, undo, save and reload.
@@ -1405,9 +1581,7 @@ TEST(ZarvoProgram, GlobalKeysSelectDeleteUndoSaveAndReloadAModel) {
     const std::string model = root + "/buggy.mpd";
     zarvo_test::writeBytes(model, original);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -1415,13 +1589,10 @@ TEST(ZarvoProgram, GlobalKeysSelectDeleteUndoSaveAndReloadAModel) {
     ASSERT_GT(shown.modelPixels, 100) << "the model was not drawn";
     // The pointer rests in the editing area; keys go to the window under it.
     const int cx = (shown.x0 + shown.x1) / 2, cy = (shown.y0 + shown.y1) / 2;
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " +
-                        std::to_string(cy)));
-    std::this_thread::sleep_for(500ms);
-    auto press = [&](const char* keys) {
-        EXPECT_TRUE(xdotool(display, std::string("key ") + keys)) << keys;
-        std::this_thread::sleep_for(500ms);
-    };
+    const ShownFrames frames = shownFrames(dpy);
+    frames.press(display, moveTo(win, cx, cy), 5s);
+    // (Saving draws nothing.)
+    auto press = [&](const char* keys) { frames.press(display, std::string("key ") + keys, 5s); };
 
     press("ctrl+a");
     press("Delete");
@@ -1441,7 +1612,7 @@ TEST(ZarvoProgram, GlobalKeysSelectDeleteUndoSaveAndReloadAModel) {
     // The undone change still counts as unsaved: saving writes the file again, as it was.
     const long long before = modifiedNs(model);
     std::this_thread::sleep_for(1100ms);
-    press("ctrl+s");
+    xdotool(display, "key ctrl+s");
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (modifiedNs(model) == before && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(200ms);
@@ -1515,10 +1686,8 @@ TEST(ZarvoProgram, AClickSelectsAPartAnArrowKeyMovesItAndUndoGivesTheOriginalByt
     const std::string endState = root + "/end-state.mpd";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -1549,18 +1718,13 @@ TEST(ZarvoProgram, AClickSelectsAPartAnArrowKeyMovesItAndUndoGivesTheOriginalByt
                     found = 1;
                 }
             }
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " +
-                        std::to_string(cy)));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1s);
+    const ShownFrames frames = shownFrames(dpy);
+    frames.press(display, moveTo(win, cx, cy));
+    frames.press(display, "mousemove_relative -- 1 0", 5s);
+    frames.press(display, "click 1");
     photograph(dpy, win, "zarvo_program_edit_clicked.png", w, h);  // the part is hot and selected
     // Off the model (still over the view): the selection shows in its own colour.
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(before.x0 + 8) +
-                        " " + std::to_string(before.y0 + 8)));
-    std::this_thread::sleep_for(2s);
+    frames.press(display, moveTo(win, before.x0 + 8, before.y0 + 8), 10s);
     rgb = photograph(dpy, win, "zarvo_program_edit_selected.png", w, h);
     ASSERT_EQ(rgb.size(), unselected.size());
     // The selection shows in its colour (cyan by default: little red, much green and blue).
@@ -1574,10 +1738,8 @@ TEST(ZarvoProgram, AClickSelectsAPartAnArrowKeyMovesItAndUndoGivesTheOriginalByt
     EXPECT_GT(changed, 100) << "the selection is not drawn";
 
     // The move mode (M), then one step to the right (the pointer stays over the view).
-    xdotool(display, "key m");
-    std::this_thread::sleep_for(300ms);
-    xdotool(display, "key Right");
-    std::this_thread::sleep_for(2s);
+    frames.press(display, "key m");
+    frames.press(display, "key Right");
     const std::vector<unsigned char> moved = photograph(dpy, win, "zarvo_program_edit_moved.png", w, h);
     auto differentPixels = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
         long n = 0;
@@ -1595,12 +1757,10 @@ TEST(ZarvoProgram, AClickSelectsAPartAnArrowKeyMovesItAndUndoGivesTheOriginalByt
     EXPECT_EQ(saved.find('\r'), std::string::npos) << "the save changed the line ends";
 
     // Undo and redo are drawn at once, each picture differing from the one before.
-    xdotool(display, "key ctrl+z");
-    std::this_thread::sleep_for(2s);
+    frames.press(display, "key ctrl+z");
     const std::vector<unsigned char> undonePicture = photograph(dpy, win, "zarvo_program_edit_undone.png", w, h);
     EXPECT_GT(differentPixels(undonePicture, moved), 50) << "Ctrl+Z is drawn at once";
-    xdotool(display, "key ctrl+shift+z");
-    std::this_thread::sleep_for(2s);
+    frames.press(display, "key ctrl+shift+z");
     const std::vector<unsigned char> redone = photograph(dpy, win, "zarvo_program_edit_redone.png", w, h);
     EXPECT_GT(differentPixels(redone, undonePicture), 50) << "Ctrl+Shift+Z is drawn at once";
 
@@ -1639,10 +1799,8 @@ TEST(ZarvoProgram, CtrlGGroupsTheSelectionAndUndoGivesTheOriginalBytes) {
     const std::string endState = root + "/end-state.ldr";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -1650,15 +1808,11 @@ TEST(ZarvoProgram, CtrlGGroupsTheSelectionAndUndoGivesTheOriginalBytes) {
     ASSERT_GT(before.modelPixels, 100) << "no model in the editing area";
 
     // Focus the view, select everything and group it (layer 1 is active by default).
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " +
-                        std::to_string((before.mx0 + before.mx1) / 2) + " " + std::to_string((before.my0 + before.my1) / 2)));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1s);
-    xdotool(display, "key ctrl+a");
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "key ctrl+g");
-    std::this_thread::sleep_for(2s);
+    const ShownFrames frames = shownFrames(dpy);
+    frames.press(display, moveTo(win, (before.mx0 + before.mx1) / 2, (before.my0 + before.my1) / 2), 10s);
+    frames.press(display, "click 1", 10s);
+    frames.press(display, "key ctrl+a", 10s);
+    frames.press(display, "key ctrl+g", 10s);
     photograph(dpy, win, "zarvo_program_grouped.png", w, h);
 
     kill(child.pid, SIGTERM);
@@ -1693,35 +1847,27 @@ TEST(ZarvoProgram, AGroupsNewNameFromItsPropertiesIsUndoneByOneCtrlZ) {
     zarvo_test::writeBytes(model, "0 Two bricks\r\n0 Name: two.ldr\r\n0 Author: Test\r\n"
                                   "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture before = waitForSteadyModel(dpy, win, "zarvo_program_group_props.png", rgb, w, h, 180s);
     ASSERT_GT(before.modelPixels, 100) << "no model in the editing area";
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " +
-                        std::to_string((before.mx0 + before.mx1) / 2) + " " + std::to_string((before.my0 + before.my1) / 2)));
-    std::this_thread::sleep_for(500ms);
-    auto press = [&](const std::string& keys) {
-        EXPECT_TRUE(xdotool(display, "key " + keys)) << keys;
-        std::this_thread::sleep_for(700ms);
-    };
+    const ShownFrames frames = shownFrames(dpy);
+    frames.press(display, moveTo(win, (before.mx0 + before.mx1) / 2, (before.my0 + before.my1) / 2), 10s);
+    auto press = [&](const std::string& keys) { frames.press(display, "key " + keys, 5s); };
     // Saves and answers the file's bytes once they are written.
     auto save = [&]() {
         const long long was = modifiedNs(model);
-        std::this_thread::sleep_for(1100ms);
-        press("ctrl+s");
+        std::this_thread::sleep_for(1100ms);  // (a file system may keep whole seconds)
+        xdotool(display, "key ctrl+s");
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         while (modifiedNs(model) == was && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(200ms);
-        std::this_thread::sleep_for(300ms);
         EXPECT_NE(modifiedNs(model), was) << "Ctrl+S did not write the file";
-        return readAll(model);
+        return steadyBytes(model);
     };
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1s);
+    frames.press(display, "click 1", 10s);
     press("ctrl+a");
     press("ctrl+g");
     const std::string grouped = save();
@@ -1731,7 +1877,7 @@ TEST(ZarvoProgram, AGroupsNewNameFromItsPropertiesIsUndoneByOneCtrlZ) {
     press("Return");
     const Window dialog = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 30s);
     ASSERT_NE(dialog, 0u) << "Enter opened no group properties";
-    std::this_thread::sleep_for(1s);
+    waitForSteadyWindow(dpy, dialog);
     photograph(dpy, dialog, "zarvo_program_group_props_dialog.png", w, h);
     EXPECT_TRUE(xdotool(display, "type --delay 50 Wheels"));
     press("Return");
@@ -1739,9 +1885,7 @@ TEST(ZarvoProgram, AGroupsNewNameFromItsPropertiesIsUndoneByOneCtrlZ) {
     while (findMessageBox(dpy, child.pid) && std::chrono::steady_clock::now() < closed)
         std::this_thread::sleep_for(100ms);
     ASSERT_EQ(findMessageBox(dpy, child.pid), 0u) << "Accept left the dialog open";
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(before.x0 + 8) +
-                        " " + std::to_string(before.y1 - 8)));
-    std::this_thread::sleep_for(500ms);
+    frames.press(display, moveTo(win, before.x0 + 8, before.y1 - 8), 5s);
     const std::string renamed = save();
     EXPECT_NE(renamed.find("[name=Wheels]"), std::string::npos) << renamed;
     EXPECT_EQ(differingLines(renamed, grouped), 1) << renamed;
@@ -1808,28 +1952,23 @@ TEST(ZarvoProgram, TheSessionToolbarInfoLabelsAndDocInfoSurroundTheView) {
     const std::string model = root + "/buggy.mpd";
     zarvo_test::writeBytes(model, withCrLf(readAll(data + kMoonBuggy)));
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_surround_before.png", rgb, w, h, 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
+    const ShownFrames frames = shownFrames(dpy);
     auto moveTo = [&](int x, int y) {
-        EXPECT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
-                                         std::to_string(y)));
-        std::this_thread::sleep_for(400ms);
-        xdotool(display, "mousemove_relative -- 1 0");
-        std::this_thread::sleep_for(800ms);
+        frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
+                                  std::to_string(y) + " mousemove_relative -- 1 0", 5s);
     };
 
     // Everything selected: the part info panel shows the main item's position next to the pointer.
     const int px = (area.x0 + area.x1) / 2 - 150, py = (area.y0 + area.y1) / 2 - 100;
     moveTo(px, py);
     const std::vector<unsigned char> unselected = photograph(dpy, win, "zarvo_program_surround_pointer.png", w, h);
-    xdotool(display, "key ctrl+a");
-    std::this_thread::sleep_for(2s);
+    frames.press(display, "key ctrl+a");
     rgb = photograph(dpy, win, "zarvo_program_surround_info.png", w, h);
     ASSERT_EQ(rgb.size(), unselected.size());
     const int ix0 = px + 100, iy0 = py + 50;
@@ -1856,8 +1995,7 @@ TEST(ZarvoProgram, TheSessionToolbarInfoLabelsAndDocInfoSurroundTheView) {
 
     // A click on "View" runs the mode action: the yellow caption moves onto it.
     moveTo((view.x0 + view.x1) / 2 + 2, (view.y0 + view.y1) / 2);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "click 1");
     rgb = photograph(dpy, win, "zarvo_program_surround_view_mode.png", w, h);
     const PixelBox current = pixelsWhere(rgb, w, h, tx0, area.y0, area.x1, ty1, fresh(yellow));
     ASSERT_TRUE(current.found());
@@ -1872,8 +2010,7 @@ TEST(ZarvoProgram, TheSessionToolbarInfoLabelsAndDocInfoSurroundTheView) {
     const long iconBefore = pixelsWhere(rgb, w, h, area.x1 - 42, area.y1 - 42, area.x1, area.y1, whitePixel).count;
     EXPECT_GT(iconBefore, 10) << "no document info icon";
     moveTo(on.x0 + 8, (on.y0 + on.y1) / 2);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "click 1");
     rgb = photograph(dpy, win, "zarvo_program_surround_info_off.png", w, h);
     const PixelBox off = pixelsWhere(rgb, w, h, on.x0 - 2, on.y0 - 2, on.x0 + 40, on.y1 + 2, fresh(red));
     EXPECT_TRUE(off.found()) << "INFO did not turn off";
@@ -1910,9 +2047,7 @@ TEST(ZarvoProgram, SpaceShowsTheHoveredPaneFullSizeAndBack) {
                            "[envMan]\neditLayout=[ver 300 [win] [win]]\n[editing]\ndefSteppingVersion=1\n");
     const std::string model = data + kMoonBuggy;
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -1928,19 +2063,14 @@ TEST(ZarvoProgram, SpaceShowsTheHoveredPaneFullSizeAndBack) {
     const int mx = divider(rgb);
     ASSERT_GT(mx, 0) << "no divider between the two panes";
 
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string((a.x0 + mx) / 2) +
-                        " " + std::to_string((a.y0 + a.y1) / 2)));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "key space");
-    std::this_thread::sleep_for(3s);
+    const ShownFrames frames = shownFrames(dpy);
+    frames.press(display, moveTo(win, (a.x0 + mx) / 2, (a.y0 + a.y1) / 2) + " mousemove_relative -- 1 0", 5s);
+    frames.press(display, "key space");
     const std::vector<unsigned char> full = photograph(dpy, win, "zarvo_program_pane_full_size.png", w, h);
     ASSERT_EQ(full.size(), rgb.size());
     EXPECT_LT(divider(full), 0) << "the divider is still shown";
 
-    xdotool(display, "key space");
-    std::this_thread::sleep_for(3s);
+    frames.press(display, "key space");
     const std::vector<unsigned char> back = photograph(dpy, win, "zarvo_program_panes_back.png", w, h);
     ASSERT_EQ(back.size(), rgb.size());
     EXPECT_GT(divider(back), 0) << "the panes did not come back";
@@ -2051,21 +2181,15 @@ TEST(ZarvoProgram, EditHeaderChangesOnlyTheHeaderLineAndANewModelOffersIt) {
     ASSERT_NE(original.find("\r\n0 Moon Buggy\r\n"), std::string::npos);
     zarvo_test::writeBytes(model, original);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_header.png", rgb, w, h, 180s);
     ASSERT_GT(shown.modelPixels, 100) << "no model in the editing area";
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(shown.x1 - 8) +
-                        " " + std::to_string(shown.y1 - 8)));
-    std::this_thread::sleep_for(500ms);
-    auto press = [&](const std::string& keys) {
-        EXPECT_TRUE(xdotool(display, "key " + keys)) << keys;
-        std::this_thread::sleep_for(1500ms);
-    };
+    const ShownFrames frames = shownFrames(dpy);
+    frames.press(display, moveTo(win, shown.x1 - 8, shown.y1 - 8), 5s);
+    auto press = [&](const std::string& keys) { frames.press(display, "key " + keys, 5s); };
     auto header = [&] { return findAnyWindow(dpy, "Edit header", child.pid); };
     auto waitGone = [&] {
         const auto deadline = std::chrono::steady_clock::now() + 30s;
@@ -2075,23 +2199,22 @@ TEST(ZarvoProgram, EditHeaderChangesOnlyTheHeaderLineAndANewModelOffersIt) {
     };
     auto save = [&]() {
         const long long was = modifiedNs(model);
-        std::this_thread::sleep_for(1100ms);
-        press("ctrl+s");
+        std::this_thread::sleep_for(1100ms);  // (a file system may keep whole seconds)
+        xdotool(display, "key ctrl+s");
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         while (modifiedNs(model) == was && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(200ms);
-        std::this_thread::sleep_for(300ms);
         EXPECT_NE(modifiedNs(model), was) << "Ctrl+S did not write the file";
-        return readAll(model);
+        return steadyBytes(model);
     };
 
     press("Return");
     Window dialog = waitFor(child, header, 30s);
     ASSERT_NE(dialog, 0u) << "Enter with nothing selected opened no header dialog";
+    waitForSteadyWindow(dpy, dialog);
     photograph(dpy, dialog, "zarvo_program_header_dialog.png", w, h);
     // The description field: the fourth row of the "Main" page.
-    EXPECT_TRUE(xdotool(display, "mousemove --window " + std::to_string(dialog) + " 383 179 click 1"));
-    std::this_thread::sleep_for(300ms);
+    frames.press(display, "mousemove --window " + std::to_string(dialog) + " 383 179 click 1", 5s);
     press("ctrl+a");
     EXPECT_TRUE(xdotool(display, "type --delay 40 'Lunar buggy'"));
     press("Return");
@@ -2099,9 +2222,7 @@ TEST(ZarvoProgram, EditHeaderChangesOnlyTheHeaderLineAndANewModelOffersIt) {
     for (int i = 0; i < 2 && header(); ++i)
         press("Escape");
     ASSERT_TRUE(waitGone()) << "the header dialog stayed";
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(shown.x1 - 8) +
-                        " " + std::to_string(shown.y1 - 8)));
-    std::this_thread::sleep_for(500ms);
+    frames.press(display, moveTo(win, shown.x1 - 8, shown.y1 - 8), 5s);
     const std::string edited = save();
     EXPECT_EQ(differingLines(edited, original), 1);
     EXPECT_NE(edited.find("\r\n0 Lunar buggy\r\n"), std::string::npos);
@@ -2112,6 +2233,7 @@ TEST(ZarvoProgram, EditHeaderChangesOnlyTheHeaderLineAndANewModelOffersIt) {
     dialog = waitFor(child, header, 30s);
     EXPECT_NE(dialog, 0u) << "a new model did not offer the header dialog";
     if (dialog) {
+        waitForSteadyWindow(dpy, dialog);
         photograph(dpy, dialog, "zarvo_program_header_new_model.png", w, h);
         press("Escape");
         EXPECT_TRUE(waitGone());
@@ -2147,23 +2269,19 @@ TEST(ZarvoProgram, OpenGLViewExportWritesTheViewAsAPngBesideTheModel) {
     const std::string model = root + "/models/falcon.mpd";
     ASSERT_TRUE(zarvo_test::writeBytes(model, readAll(data + kFalcon)));
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_export_view.png", rgb, w, h, 300s);
+    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_export_view.png", rgb, w, h, 300s, 3s);
     ASSERT_GT(area.modelPixels, 1000) << "no model in the editing area";
 
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " +
-                                     std::to_string((area.x0 + area.x1) / 2) + " " +
-                                     std::to_string((area.y0 + area.y1) / 2)));
-    std::this_thread::sleep_for(500ms);
+    const ShownFrames frames{root + "/render-times.txt"};
+    frames.press(display, moveTo(win, (area.x0 + area.x1) / 2, (area.y0 + area.y1) / 2), 10s);
     xdotool(display, "key ctrl+F9");
     Window dialog = waitFor(child, [&] { return findAnyWindow(dpy, "OpenGL export options", child.pid); }, 60s);
     ASSERT_NE(dialog, 0u) << "no export dialog after the hot key";
-    std::this_thread::sleep_for(1s);
+    waitForSteadyWindow(dpy, dialog);
     int dw = 0, dh = 0;
     photograph(dpy, dialog, "zarvo_program_export_dialog.png", dw, dh);
     xdotool(display, "key Return");
@@ -2174,7 +2292,7 @@ TEST(ZarvoProgram, OpenGLViewExportWritesTheViewAsAPngBesideTheModel) {
     // The message box that names the size (its picture is kept in the build folder).
     const Window box = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 180s);
     ASSERT_NE(box, 0u) << "no message after the export";
-    std::this_thread::sleep_for(1s);
+    waitForSteadyWindow(dpy, box);
     photograph(dpy, box, "zarvo_program_export_message.png", dw, dh);
     closeDialog(dpy, box, child.pid);
 
@@ -2227,19 +2345,14 @@ TEST(ZarvoProgram, PovRayViewExportWritesASceneThatPovRayRenders) {
     const std::string model = root + "/models/buggy.mpd";
     ASSERT_TRUE(zarvo_test::writeBytes(model, readAll(data + kMoonBuggy)));
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_pov_view.png", rgb, w, h, 300s);
     ASSERT_GT(area.modelPixels, 1000) << "no model in the editing area";
 
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " +
-                                     std::to_string((area.x0 + area.x1) / 2) + " " +
-                                     std::to_string((area.y0 + area.y1) / 2)));
-    std::this_thread::sleep_for(500ms);
+    shownFrames(dpy).press(display, moveTo(win, (area.x0 + area.x1) / 2, (area.y0 + area.y1) / 2), 10s);
     // The editing area zoomed over the whole window (Ctrl+Space): a view far wider than high,
     // where a scene framed with the wrong field of view shows the model narrower than the view.
     xdotool(display, "key ctrl+space");
@@ -2251,7 +2364,7 @@ TEST(ZarvoProgram, PovRayViewExportWritesASceneThatPovRayRenders) {
     xdotool(display, "key ctrl+F10");
     Window dialog = waitFor(child, [&] { return findAnyWindow(dpy, "POV-Ray export", child.pid); }, 60s);
     ASSERT_NE(dialog, 0u) << "no export dialog after the hot key";
-    std::this_thread::sleep_for(1s);
+    waitForSteadyWindow(dpy, dialog);
     int dw = 0, dh = 0;
     photograph(dpy, dialog, "zarvo_program_pov_dialog.png", dw, dh);
     xdotool(display, "key Return");  // Export is the default button
@@ -2266,7 +2379,7 @@ TEST(ZarvoProgram, PovRayViewExportWritesASceneThatPovRayRenders) {
     };
     const Window box = waitFor(child, message, 300s);
     ASSERT_NE(box, 0u) << "no message after the export";
-    std::this_thread::sleep_for(1s);
+    waitForSteadyWindow(dpy, box);
     photograph(dpy, box, "zarvo_program_pov_message.png", dw, dh);
     closeDialog(dpy, box, child.pid);
 
@@ -2379,16 +2492,13 @@ TEST(ZarvoProgram, TheStartPageShowsWithoutASessionAndOpensTheFileDialog) {
     EXPECT_GT(colourBox(rgb, w, h, 255, 255, 255).count, 500);
 
     // Entry 1 lies 6 + 32 + 12 + 22 pixels below the page's top, 18 pixels high.
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " +
-                        std::to_string(page.y0 - 1 + 72 + 9)));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(500ms);
+    const ShownFrames frames = shownFrames(dpy);
+    frames.press(display, moveTo(win, cx, page.y0 - 1 + 72 + 9) + " mousemove_relative -- 1 0", 5s);
     photograph(dpy, win, "zarvo_program_start_page_hot.png", w, h);
     xdotool(display, "click 1");
     Window dialog = waitFor(child, [&] { return findAnyWindow(dpy, "Open file for editing", child.pid); }, 60s);
     ASSERT_NE(dialog, 0u) << "no file dialog after the click";
-    std::this_thread::sleep_for(1s);
+    waitForSteadyWindow(dpy, dialog);
     int dw = 0, dh = 0;
     photograph(dpy, dialog, "zarvo_program_start_page_dialog.png", dw, dh);
     requestClose(dpy, dialog);
@@ -2431,33 +2541,25 @@ TEST(ZarvoProgram, MenusOpenFromTheirHotKeyAndTheBarAndLeadToTheMainMenu) {
     // The caption band of a menu window ("menu_capBG").
     auto captionBox = [&] { return colourBox(rgb, w, h, 0, 38, 140); };
     const int px = 400, py = 100;
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(px) + " " +
-                        std::to_string(py)));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "key alt+e");
-    std::this_thread::sleep_for(1500ms);
+    const ShownFrames frames = shownFrames(dpy);
+    frames.press(display, moveTo(win, px, py), 5s);
+    frames.press(display, "key alt+e");
     rgb = photograph(dpy, win, "zarvo_program_menu_export.png", w, h);
     ColourBox export_ = captionBox();
     ASSERT_GT(export_.count, 100) << "no menu window after Alt+E";
     EXPECT_NEAR(export_.x0, px + 10, 3);
     EXPECT_NEAR(export_.y0, py + 10, 3);
-    xdotool(display, "key Escape");
-    std::this_thread::sleep_for(300ms);
+    frames.press(display, "key Escape", 3s);
 
     // The bar's first title.
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " 20 17"));
-    std::this_thread::sleep_for(300ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, moveTo(win, 20, 17), 5s);
+    frames.press(display, "click 1");
     rgb = photograph(dpy, win, "zarvo_program_menu_file.png", w, h);
     const ColourBox file = captionBox();
     ASSERT_GT(file.count, 100) << "no file menu after a click on the bar";
     // The home button sits at the caption's left end.
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(file.x0 + 14) +
-                        " " + std::to_string((file.y0 + file.y1) / 2)));
-    std::this_thread::sleep_for(300ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, moveTo(win, file.x0 + 14, (file.y0 + file.y1) / 2), 5s);
+    frames.press(display, "click 1");
     rgb = photograph(dpy, win, "zarvo_program_menu_main.png", w, h);
     EXPECT_GT(captionBox().count, 100) << "no main menu after the home button";
     closeAndExpectCleanEnd(dpy, child, win, root);
@@ -2512,11 +2614,8 @@ TEST(ZarvoProgram, TheStartPageListsTheRecentFilesAndReopensOne) {
     ASSERT_NEAR(page.y1 - page.y0 + 1, 216, 3) << "the recent files are not listed";
 
     // The first file (the last opened) lies at 170 below the page's top.
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " +
-                        std::to_string((page.x0 + page.x1) / 2) + " " + std::to_string(page.y0 - 1 + 170 + 9)));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(300ms);
+    const ShownFrames frames = shownFrames(dpy);
+    frames.press(display, moveTo(win, (page.x0 + page.x1) / 2, page.y0 - 1 + 170 + 9) + " mousemove_relative -- 1 0", 5s);
     xdotool(display, "click 1");
     Window edited = waitFor(child, [&] { return findWindow(dpy, wall + " - Zarvo", child.pid); }, 60s);
     ASSERT_NE(edited, 0u) << "the recent file did not open";
@@ -2534,8 +2633,7 @@ TEST(ZarvoProgram, TheStartPageListsTheRecentFilesAndReopensOne) {
     EXPECT_LT(pageLeft, 2000) << "the start page is still shown";
     // The bar's "Session" title: the session menu with every row, its first row the session
     // switch menu.
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(edited) + " 80 17"));
-    std::this_thread::sleep_for(300ms);
+    frames.press(display, moveTo(edited, 80, 17), 5s);
     xdotool(display, "click 1");
     long menuPixels = 0;
     const auto opened = std::chrono::steady_clock::now() + 60s;
@@ -2611,10 +2709,9 @@ TEST(ZarvoProgram, TheMenuBarShowsItsMenusAndButtonsAndOpensAMenuBelowATitle) {
     // "File", the first title: its menu opens with its top-left corner at the title's left edge,
     // right below the bar.
     const std::vector<unsigned char> closed = rgb;
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " 14 20"));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1500ms);
+    const ShownFrames frames = shownFrames(dpy);
+    frames.press(display, moveTo(win, 14, 20), 5s);
+    frames.press(display, "click 1");
     rgb = photograph(dpy, win, "zarvo_menubar_file_menu.png", w, h);
     int changedBelow = 0;
     for (int y = 36; y < 120; ++y)
@@ -2626,12 +2723,9 @@ TEST(ZarvoProgram, TheMenuBarShowsItsMenusAndButtonsAndOpensAMenuBelowATitle) {
 
     // ALT+E over the editing area: the export menu opens 10 pixels right of and below the pointer.
     const int mx = w - 260, my = 90;  // room for the whole menu: a window is kept inside the canvas
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(mx) + " " +
-                        std::to_string(my)));
-    std::this_thread::sleep_for(800ms);
+    frames.press(display, moveTo(win, mx, my), 5s);
     const std::vector<unsigned char> before = photograph(dpy, win, "zarvo_menubar_before_alt_e.png", w, h);
-    xdotool(display, "key alt+e");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "key alt+e");
     rgb = photograph(dpy, win, "zarvo_menubar_alt_e.png", w, h);
     auto changed = [&](int x, int y) { return std::memcmp(px(rgb, x, y), px(before, x, y), 3) != 0; };
     EXPECT_TRUE(changed(mx + 12, my + 12) && changed(mx + 40, my + 20)) << "no menu beside the pointer";
@@ -2746,10 +2840,8 @@ TEST(ZarvoProgram, ABrickDraggedOverAPlateSnapsOntoItsStudsOnlyWithPartSnapping)
         const std::string endState = root + "/end-state.ldr";
         setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
         Child child;
-        start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+        Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
         unsetenv("ZARVO_TEST_END_STATE");
-        ASSERT_GT(child.pid, 0);
-        Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
         ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
         const std::string tag = snapping ? "snap" : "nosnap";
         std::vector<unsigned char> rgb;
@@ -2764,17 +2856,12 @@ TEST(ZarvoProgram, ABrickDraggedOverAPlateSnapsOntoItsStudsOnlyWithPartSnapping)
 
         // Select the brick, then Shift+P with the pointer over the view.
         const std::string winId = std::to_string(win);
-        ASSERT_TRUE(xdotool(display, "mousemove --window " + winId + " " + std::to_string(brick.cx()) + " " +
-                                         std::to_string(brick.cy())));
-        std::this_thread::sleep_for(500ms);
-        xdotool(display, "mousemove_relative -- 1 0");
-        std::this_thread::sleep_for(500ms);
-        xdotool(display, "click 1");
-        std::this_thread::sleep_for(1s);
-        if (snapping) {
-            xdotool(display, "key shift+p");
-            std::this_thread::sleep_for(500ms);
-        }
+        const ShownFrames frames = shownFrames(dpy);
+        frames.press(display, moveTo(win, brick.cx(), brick.cy()));
+        frames.press(display, "mousemove_relative -- 1 0", 5s);
+        frames.press(display, "click 1");
+        if (snapping)
+            frames.press(display, "key shift+p", 5s);
 
         // Drag it over the plate: the target is above the plate's middle by about the brick's
         // height on the screen (the brick's origin follows the pointer ray, its anti-studs hang
@@ -2782,15 +2869,12 @@ TEST(ZarvoProgram, ABrickDraggedOverAPlateSnapsOntoItsStudsOnlyWithPartSnapping)
         const int tx = plate.cx();
         const int ty = plate.cy() - (brick.y1 - brick.y0);
         xdotool(display, "mousedown 1");
-        std::this_thread::sleep_for(300ms);
         const int steps = 12;
         for (int i = 1; i <= steps; ++i) {
             const int x = brick.cx() + (tx - brick.cx()) * i / steps;
             const int y = brick.cy() + (ty - brick.cy()) * i / steps;
-            xdotool(display, "mousemove --window " + winId + " " + std::to_string(x) + " " + std::to_string(y));
-            std::this_thread::sleep_for(150ms);
+            frames.press(display, moveTo(win, x, y), 10s);
         }
-        std::this_thread::sleep_for(1s);
         const std::vector<unsigned char> dragging =
             photograph(dpy, win, "zarvo_program_" + tag + "_dragging.png", w, h);
         // The editing grid (neutral greys) shows while the brick follows the pointer on the
@@ -2809,17 +2893,13 @@ TEST(ZarvoProgram, ABrickDraggedOverAPlateSnapsOntoItsStudsOnlyWithPartSnapping)
             EXPECT_LT(gridPixels(dragging), gridPixels(rgb) + 300) << "a grid while snapped";
         else
             EXPECT_GT(gridPixels(dragging), gridPixels(rgb) + 300) << "no grid while dragging";
-        xdotool(display, "mouseup 1");
-        std::this_thread::sleep_for(1500ms);
+        frames.press(display, "mouseup 1");
         // Off the model: the dropped brick as it stands.
-        xdotool(display, "mousemove --window " + winId + " " + std::to_string(area.x0 + 8) + " " +
-                             std::to_string(area.y0 + 8));
-        std::this_thread::sleep_for(1500ms);
+        frames.press(display, moveTo(win, area.x0 + 8, area.y0 + 8), 10s);
         const std::vector<unsigned char> dropped = photograph(dpy, win, "zarvo_program_" + tag + "_dropped.png", w, h);
         if (snapping) {
             // F11 shows the snap points of the parts as lines; F11 again hides them.
-            xdotool(display, "key F11");
-            std::this_thread::sleep_for(1500ms);
+            frames.press(display, "key F11");
             const std::vector<unsigned char> shown = photograph(dpy, win, "zarvo_program_snap_info.png", w, h);
             ASSERT_EQ(shown.size(), dropped.size());
             long changed = 0;
@@ -2829,8 +2909,7 @@ TEST(ZarvoProgram, ABrickDraggedOverAPlateSnapsOntoItsStudsOnlyWithPartSnapping)
                                ? 1
                                : 0;
             EXPECT_GT(changed, 50) << "F11 drew no snap points";
-            xdotool(display, "key F11");
-            std::this_thread::sleep_for(1500ms);
+            frames.press(display, "key F11");
         }
 
         kill(child.pid, SIGTERM);
@@ -2888,23 +2967,18 @@ TEST(ZarvoProgram, NestingKeysAndShiftToOriginRunInTheProgram) {
     const std::string endState = root + "/end-state.mpd";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_nest_before.png", rgb, w, h, 180s);
     ASSERT_GT(shown.modelPixels, 100) << "no model in the editing area";
     const int cx = (shown.x0 + shown.x1) / 2, cy = (shown.y0 + shown.y1) / 2;
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " +
-                        std::to_string(cy)));
-    std::this_thread::sleep_for(500ms);
-    for (const char* keys : {"ctrl+a", "n", "shift+n", "shift+c"}) {
-        EXPECT_TRUE(xdotool(display, std::string("key ") + keys)) << keys;
-        std::this_thread::sleep_for(700ms);
-    }
+    const ShownFrames frames = shownFrames(dpy);
+    frames.press(display, moveTo(win, cx, cy), 10s);
+    for (const char* keys : {"ctrl+a", "n", "shift+n", "shift+c"})
+        frames.press(display, std::string("key ") + keys, 5s);
     waitForSteadyModel(dpy, win, "zarvo_program_nest_shifted.png", rgb, w, h, 60s);
     kill(child.pid, SIGTERM);
     ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
@@ -2937,6 +3011,7 @@ TEST(ZarvoProgram, NestedClickAndBoxReachIntoASubmodelInTheProgram) {
                                           "\n0 FILE sub.ldr\n0 Sub\n0 Name: sub.ldr\n" + brick + "\n" + small + "\n");
     // Starts the program on the model, enters nested mode and runs the pointer actions at the
     // model's picture box; answers the selected paths at the end, one a line.
+    ShownFrames frames;
     auto run = [&](const char* shot, const std::function<void(const std::string&, Window, const EditAreaPicture&)>& act,
                    std::string& logs) {
         Child server;
@@ -2962,13 +3037,10 @@ TEST(ZarvoProgram, NestedClickAndBoxReachIntoASubmodelInTheProgram) {
         int w = 0, h = 0;
         const EditAreaPicture shown = waitForSteadyModel(dpy, win, std::string(shot) + "_before.png", rgb, w, h, 180s);
         if (shown.modelPixels > 100) {
-            xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string((shown.x0 + shown.x1) / 2) +
-                                 " " + std::to_string(shown.y0 + 10));
-            std::this_thread::sleep_for(500ms);
-            xdotool(display, "key n");
-            std::this_thread::sleep_for(700ms);
+            frames = shownFrames(dpy);
+            frames.press(display, ::moveTo(win, (shown.x0 + shown.x1) / 2, shown.y0 + 10), 10s);
+            frames.press(display, "key n", 5s);
             act(display, win, shown);
-            std::this_thread::sleep_for(700ms);
             photograph(dpy, win, std::string(shot) + "_after.png", w, h);
         }
         kill(child.pid, SIGTERM);
@@ -2978,9 +3050,9 @@ TEST(ZarvoProgram, NestedClickAndBoxReachIntoASubmodelInTheProgram) {
         logs = allLogs(root + "/state");
         return shown.modelPixels > 100 ? readAll(endState + ".selection") : std::string("no model shown");
     };
-    auto moveTo = [](const std::string& display, Window win, int x, int y) {
-        xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " + std::to_string(y));
-        std::this_thread::sleep_for(300ms);
+    auto moveTo = [&](const std::string& display, Window win, int x, int y) {
+        frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
+                                  std::to_string(y), 5s);
     };
     const std::string inner = refLine + " > ";
 
@@ -2989,7 +3061,7 @@ TEST(ZarvoProgram, NestedClickAndBoxReachIntoASubmodelInTheProgram) {
         "zarvo_program_nested_click",
         [&](const std::string& display, Window win, const EditAreaPicture& p) {
             moveTo(display, win, (p.mx0 + p.mx1) / 2, (p.my0 + p.my1) / 2);
-            xdotool(display, "click 1");
+            frames.press(display, "click 1");
         },
         logs);
     const bool onBrick = clicked == inner + brick + "\n", onSmall = clicked == inner + small + "\n";
@@ -3006,7 +3078,7 @@ TEST(ZarvoProgram, NestedClickAndBoxReachIntoASubmodelInTheProgram) {
             xdotool(display, "mousedown 3");
             moveTo(display, win, (x0 + x1) / 2, (y0 + y1) / 2);
             moveTo(display, win, x1, y1);
-            xdotool(display, "mouseup 3");
+            frames.press(display, "mouseup 3");
             xdotool(display, "keyup ctrl");
         },
         logs);
@@ -3043,11 +3115,10 @@ TEST(ZarvoProgram, PreferencesLDrawAndEditMenusOpenFromTheMainMenuRows) {
         rgb = photograph(dpy, win, "zarvo_program_prefs_start.png", w, h);
     } while (colourBox(rgb, w, h - 60, 77, 115, 166, 40).count < 10000 && std::chrono::steady_clock::now() < deadline);
 
+    const ShownFrames frames = shownFrames(dpy);
     auto click = [&](int x, int y) {
-        xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " + std::to_string(y));
-        std::this_thread::sleep_for(300ms);
-        xdotool(display, "click 1");
-        std::this_thread::sleep_for(1500ms);
+        frames.press(display, moveTo(win, x, y), 5s);
+        frames.press(display, "click 1");
     };
     // The menu window under its caption band ("menu_capBG"): top-left corner, height, rows.
     struct MenuShot {
@@ -3128,9 +3199,7 @@ TEST(ZarvoProgram, TheFirstPictureOfAModelMatchesItsRedrawAfterAPointerCrossing)
     const std::string root = freshRoot(tmp);
     const std::string model = data + kMoonBuggy;
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> first;
     int w = 0, h = 0;
@@ -3139,13 +3208,11 @@ TEST(ZarvoProgram, TheFirstPictureOfAModelMatchesItsRedrawAfterAPointerCrossing)
 
     // Across the model (hovered parts are drawn again) and out of the window (the view again,
     // with nothing hovered).
-    for (int i = 1; i < 8; ++i) {
-        ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " +
-                                         std::to_string(a.mx0 + (a.mx1 - a.mx0) * i / 8) + " " +
-                                         std::to_string(a.my0 + (a.my1 - a.my0) * i / 8)));
-        std::this_thread::sleep_for(300ms);
-    }
-    xdotool(display, "mousemove 10 10");
+    const ShownFrames frames = shownFrames(dpy);
+    for (int i = 1; i < 8; ++i)
+        ASSERT_TRUE(frames.press(display, moveTo(win, a.mx0 + (a.mx1 - a.mx0) * i / 8, a.my0 + (a.my1 - a.my0) * i / 8),
+                                 10s));
+    frames.press(display, "mousemove 10 10", 5s);
     // A slow build may still be drawing the last hovered frame: the picture is taken once two
     // photographs a second apart agree.
     std::vector<unsigned char> redrawn = photograph(dpy, win, "zarvo_program_first_picture_redrawn.png", w, h);
@@ -3198,50 +3265,13 @@ bool modelPixelNear(const EditAreaPicture& a, const std::vector<unsigned char>& 
     return false;
 }
 
-std::string moveTo(Window win, int x, int y) {
-    return "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " + std::to_string(y);
-}
-
-// The frames the program has shown: the lines of the file ZARVO_TEST_RENDER_TIMES named. Without
-// that file a fixed wait stands in, enough for a small model.
-struct ShownFrames {
-    std::string file;
-    size_t count() const {
-        const std::string text = readAll(file);
-        return size_t(std::count(text.begin(), text.end(), '\n'));
-    }
-    // After an input sent when count() was n: a frame after it (if one comes within the first
-    // limit), then 2 s without another one.
-    void settle(size_t n, std::chrono::seconds first = 120s) const {
-        if (file.empty()) {
-            std::this_thread::sleep_for(1500ms);
-            return;
-        }
-        auto deadline = std::chrono::steady_clock::now() + first;
-        while (count() <= n && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(100ms);
-        deadline = std::chrono::steady_clock::now() + 120s;
-        for (size_t seen = count(); std::chrono::steady_clock::now() < deadline; seen = count()) {
-            std::this_thread::sleep_for(2s);
-            if (count() == seen)
-                break;
-        }
-    }
-    // A key (or click) sent to the program, then the frames it causes.
-    void press(const std::string& display, const std::string& what, std::chrono::seconds first = 120s) const {
-        const size_t n = count();
-        xdotool(display, what);
-        settle(n, first);
-    }
-};
-
 // With the selection's pin shown, the pixel well inside one arm of the move mode's (M) arrow
 // cross, about halfway out: the handle that moves the selection along that arm. The cross is
 // told from the rotate mode's (R) wheel by the pixels that change; move mode stays on. rgb
 // holds the picture with the cross (<stem>_shown.png).
 bool findMoveArm(Display* dpy, Window win, const std::string& display, const EditAreaPicture& area,
                  const std::string& stem, std::vector<unsigned char>& rgb, int& w, int& h, int& pinX, int& pinY,
-                 std::string& why, const ShownFrames& frames = ShownFrames()) {
+                 std::string& why, const ShownFrames& frames) {
     rgb = photograph(dpy, win, stem + "_shown.png", w, h);
     frames.press(display, "key r");
     const std::vector<unsigned char> unselected = photograph(dpy, win, stem + "_wheel_first.png", w, h);
@@ -3302,14 +3332,12 @@ bool findMoveArm(Display* dpy, Window win, const std::string& display, const Edi
     return true;
 }
 
-// A left (or right) button drag from where the pointer is, in steps of (dx, dy).
-void dragBy(const std::string& display, int button, int steps, int dx, int dy) {
+// A left (or right) button drag from where the pointer is, in steps of (dx, dy), each
+// move followed by the frames it causes.
+void dragBy(const std::string& display, const ShownFrames& frames, int button, int steps, int dx, int dy) {
     xdotool(display, "mousedown " + std::to_string(button));
-    std::this_thread::sleep_for(400ms);
-    for (int i = 0; i < steps; ++i) {
-        xdotool(display, "mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy));
-        std::this_thread::sleep_for(300ms);
-    }
+    for (int i = 0; i < steps; ++i)
+        frames.press(display, "mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy), 10s);
 }
 
 }  // namespace
@@ -3337,10 +3365,8 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
     const std::string endState = root + "/end-state.mpd";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -3359,38 +3385,29 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
     ASSERT_GT(bx1 - bx0, 50) << "no model box";
     int cx = bx0 + (bx1 - bx0) * 17 / 100, cy = by0 + (by1 - by0) * 72 / 100;
     ASSERT_TRUE(modelPixelNear(area, rgb, w, cx, cy));
-    ASSERT_TRUE(xdotool(display, moveTo(win, cx, cy)));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1s);
-    xdotool(display, moveTo(win, area.x0 + 8, area.y0 + 8));
-    std::this_thread::sleep_for(300ms);
-    xdotool(display, "key m");
-    std::this_thread::sleep_for(2s);
+    const ShownFrames frames = shownFrames(dpy);
+    ASSERT_TRUE(frames.press(display, moveTo(win, cx, cy), 10s));
+    frames.press(display, "mousemove_relative -- 1 0", 5s);
+    frames.press(display, "click 1");
+    frames.press(display, moveTo(win, area.x0 + 8, area.y0 + 8), 10s);
+    frames.press(display, "key m");
     int pinX = -1, pinY = -1;
     std::string why;
-    ASSERT_TRUE(findMoveArm(dpy, win, display, area, "zarvo_program_pin", rgb, w, h, pinX, pinY, why)) << why;
+    ASSERT_TRUE(findMoveArm(dpy, win, display, area, "zarvo_program_pin", rgb, w, h, pinX, pinY, why, frames)) << why;
     long n = 0, sx = 0, sy = 0;
-    ASSERT_TRUE(xdotool(display, moveTo(win, pinX - 1, pinY)));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(500ms);
-    dragBy(display, 1, 3, 20, 0);
+    ASSERT_TRUE(frames.press(display, moveTo(win, pinX - 1, pinY), 10s));
+    frames.press(display, "mousemove_relative -- 1 0", 5s);
+    dragBy(display, frames, 1, 3, 20, 0);
     photograph(dpy, win, "zarvo_program_pin_dragging.png", w, h);
-    xdotool(display, "mouseup 1");
+    frames.press(display, "mouseup 1");
     EXPECT_TRUE(logShows(root, "Handle drag in tool mode 4: committed (perspective view).", 30s))
         << allLogs(root + "/state");
-    std::this_thread::sleep_for(1s);
-    xdotool(display, moveTo(win, area.x0 + 8, area.y0 + 8));
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, moveTo(win, area.x0 + 8, area.y0 + 8), 10s);
     const std::vector<unsigned char> moveMode = photograph(dpy, win, "zarvo_program_pin_dragged.png", w, h);
 
     // The rotate mode (R) puts the wheel where the cross was; dragging round it turns the
     // selection and the angle label follows.
-    xdotool(display, "key r");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "key r");
     const std::vector<unsigned char> rotateMode = photograph(dpy, win, "zarvo_program_pin_wheel.png", w, h);
     ASSERT_EQ(moveMode.size(), rotateMode.size());
     n = sx = sy = 0;
@@ -3412,23 +3429,16 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
     const int px = int(sx / n), py = int(sy / n);
     for (const auto& [x, y] : gone)
         reachX = std::max(reachX, std::abs(x - px)), reachY = std::max(reachY, std::abs(y - py));
-    ASSERT_TRUE(xdotool(display, moveTo(win, px - reachX / 2, py)));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 0 1");
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousedown 1");
-    std::this_thread::sleep_for(400ms);
-    xdotool(display, moveTo(win, px - reachX / 3, py + reachY / 3));
-    std::this_thread::sleep_for(300ms);
-    xdotool(display, moveTo(win, px, py + reachY / 2));
-    std::this_thread::sleep_for(300ms);
-    xdotool(display, moveTo(win, px + reachX / 3, py + reachY / 3));
-    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(frames.press(display, moveTo(win, px - reachX / 2, py), 10s));
+    frames.press(display, "mousemove_relative -- 0 1", 5s);
+    frames.press(display, "mousedown 1", 2s);
+    frames.press(display, moveTo(win, px - reachX / 3, py + reachY / 3), 10s);
+    frames.press(display, moveTo(win, px, py + reachY / 2), 10s);
+    frames.press(display, moveTo(win, px + reachX / 3, py + reachY / 3), 10s);
     photograph(dpy, win, "zarvo_program_pin_rotating.png", w, h);
-    xdotool(display, "mouseup 1");
+    frames.press(display, "mouseup 1");
     EXPECT_TRUE(logShows(root, "Handle drag in tool mode 6: committed (perspective view).", 30s))
         << allLogs(root + "/state");
-    std::this_thread::sleep_for(1s);
     photograph(dpy, win, "zarvo_program_pin_rotated.png", w, h);
 
     // The compass in the pane's lower left corner expands under the pointer; its "3D" label
@@ -3436,18 +3446,12 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
     const int paneW = area.x1 - area.x0 + 1, paneH = area.y1 - area.y0 + 1;
     const int small = std::max(100, std::min(int(std::lround((paneW - 20) / 3.5)), std::min({paneW - 20, paneH - 20, 175})));
     const int large = std::max(200, std::min(int(std::lround((paneW - 20) / 2.5)), std::min({paneW - 20, paneH - 20, 300})));
-    xdotool(display, moveTo(win, area.x0 + 10 + small / 2, area.y1 - 10 - small / 2));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 1 1");
-    std::this_thread::sleep_for(1s);
+    frames.press(display, moveTo(win, area.x0 + 10 + small / 2, area.y1 - 10 - small / 2) + " mousemove_relative -- 1 1", 5s);
     photograph(dpy, win, "zarvo_program_compass_open.png", w, h);
-    xdotool(display, moveTo(win, area.x0 + large - 14, area.y1 - 26));
-    std::this_thread::sleep_for(700ms);
+    frames.press(display, moveTo(win, area.x0 + large - 14, area.y1 - 26), 10s);
     photograph(dpy, win, "zarvo_program_compass_label.png", w, h);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1s);
-    xdotool(display, moveTo(win, area.x0 + 8, area.y0 + 8));
-    std::this_thread::sleep_for(2s);
+    frames.press(display, "click 1");
+    frames.press(display, moveTo(win, area.x0 + 8, area.y0 + 8), 10s);
     rgb = photograph(dpy, win, "zarvo_program_compass_2d.png", w, h);
 
     // The edit rectangle round the selection (its exact frame colour): its left edge moves the
@@ -3460,21 +3464,17 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
                 fx0 = std::min(fx0, x), fx1 = std::max(fx1, x), fy0 = std::min(fy0, y), fy1 = std::max(fy1, y);
         }
     ASSERT_GT(fx1 - fx0, 10) << "no edit rectangle in zarvo_program_compass_2d.png";
-    ASSERT_TRUE(xdotool(display, moveTo(win, fx0, (fy0 + fy1) / 2)));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(500ms);
-    dragBy(display, 1, 3, 15, 0);
-    xdotool(display, "mouseup 1");
+    ASSERT_TRUE(frames.press(display, moveTo(win, fx0, (fy0 + fy1) / 2), 10s));
+    frames.press(display, "mousemove_relative -- 1 0", 5s);
+    dragBy(display, frames, 1, 3, 15, 0);
+    frames.press(display, "mouseup 1");
     EXPECT_TRUE(logShows(root, "Handle drag in tool mode 4: committed (orthographic view).", 30s))
         << allLogs(root + "/state");
-    std::this_thread::sleep_for(1s);
     photograph(dpy, win, "zarvo_program_rect_dragged.png", w, h);
 
     // A corner of the rectangle turns the selection: the pie and the angle label show while
     // the pointer goes round.
-    xdotool(display, moveTo(win, area.x0 + 8, area.y0 + 8));
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, moveTo(win, area.x0 + 8, area.y0 + 8), 10s);
     rgb = photograph(dpy, win, "zarvo_program_rect_moved.png", w, h);
     fx0 = w, fy0 = h, fx1 = -1, fy1 = -1;
     for (int y = area.y0; y <= area.y1; ++y)
@@ -3484,43 +3484,37 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
                 fx0 = std::min(fx0, x), fx1 = std::max(fx1, x), fy0 = std::min(fy0, y), fy1 = std::max(fy1, y);
         }
     ASSERT_GT(std::min(fx1 - fx0, fy1 - fy0), 30) << "no edit rectangle in zarvo_program_rect_moved.png";
-    ASSERT_TRUE(xdotool(display, moveTo(win, fx1 - 8, fy0 + 8)));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 0 1");
-    std::this_thread::sleep_for(500ms);
-    dragBy(display, 1, 3, 0, (fy1 - fy0) / 2);
+    ASSERT_TRUE(frames.press(display, moveTo(win, fx1 - 8, fy0 + 8), 10s));
+    frames.press(display, "mousemove_relative -- 0 1", 5s);
+    dragBy(display, frames, 1, 3, 0, (fy1 - fy0) / 2);
     photograph(dpy, win, "zarvo_program_rect_rotating.png", w, h);
-    xdotool(display, "mouseup 1");
+    frames.press(display, "mouseup 1");
     EXPECT_TRUE(logShows(root, "Handle drag in tool mode 6: committed (orthographic view).", 30s))
         << allLogs(root + "/state");
-    std::this_thread::sleep_for(1s);
     photograph(dpy, win, "zarvo_program_rect_rotated.png", w, h);
 
     // Control with a right-button drag draws the box and adds what it holds to the selection.
     // (Off the step label in the top left corner.)
-    xdotool(display, moveTo(win, area.x0 + 120, area.y0 + 60));
-    std::this_thread::sleep_for(300ms);
-    xdotool(display, "keydown ctrl");
-    std::this_thread::sleep_for(300ms);
-    dragBy(display, 3, 4, (paneW - 160) / 4, (paneH - 120) / 4);
-    std::this_thread::sleep_for(700ms);
+    frames.press(display, moveTo(win, area.x0 + 120, area.y0 + 60), 10s);
+    frames.press(display, "keydown ctrl", 5s);
+    dragBy(display, frames, 3, 4, (paneW - 160) / 4, (paneH - 120) / 4);
     photograph(dpy, win, "zarvo_program_box_drag.png", w, h);
     // The wheel pulls the box's back face toward the viewer and back to the far plane.
+    size_t n0 = frames.count();
     for (int i = 0; i < 10; ++i)
         xdotool(display, "click 5");
-    std::this_thread::sleep_for(700ms);
+    frames.settle(n0);
     photograph(dpy, win, "zarvo_program_box_depth.png", w, h);
+    n0 = frames.count();
     for (int i = 0; i < 10; ++i)
         xdotool(display, "click 4");
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mouseup 3");
-    std::this_thread::sleep_for(300ms);
-    xdotool(display, "keyup ctrl");
+    frames.settle(n0);
+    frames.press(display, "mouseup 3");
+    frames.press(display, "keyup ctrl", 5s);
     ASSERT_TRUE(logShows(root, "Box selection: ", 30s)) << allLogs(root + "/state");
     const std::string log = allLogs(root + "/state");
     const int added = std::atoi(log.c_str() + log.rfind("Box selection: ") + std::strlen("Box selection: "));
     EXPECT_GE(added, 2) << "the box holds several parts";
-    std::this_thread::sleep_for(1s);
     photograph(dpy, win, "zarvo_program_box_selected.png", w, h);
 
     // Ending by signal writes the edited document and the one after undoing every entry.
@@ -3557,32 +3551,27 @@ TEST(ZarvoProgram, TheFalconsPinDragShowsARenderTimeAfterEachOfTwentyMoves) {
     const std::string times = root + "/render-times.txt";
     setenv("ZARVO_TEST_RENDER_TIMES", times.c_str(), 1);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_RENDER_TIMES");
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
-    const EditAreaPicture start = waitForSteadyModel(dpy, win, "zarvo_program_falcon_pin.png", rgb, w, h, 300s);
+    const EditAreaPicture start = waitForSteadyModel(dpy, win, "zarvo_program_falcon_pin.png", rgb, w, h, 300s, 3s);
     ASSERT_GT(start.modelPixels, 1000) << "no model in the editing area";
+    // Each input waits for the frames it causes: under load a frame of the Falcon takes seconds.
+    const ShownFrames frames{times};
     // The view turned to look down on the hull (a right-button drag up from the middle): the
     // pin's arrow cross lies in the horizontal plane and shows its arms from above.
-    ASSERT_TRUE(xdotool(display, moveTo(win, (start.x0 + start.x1) / 2, (start.y0 + start.y1) / 2)));
-    std::this_thread::sleep_for(500ms);
-    dragBy(display, 3, 1, 0, -(start.y1 - start.y0) / 12);
+    ASSERT_TRUE(frames.press(display, moveTo(win, (start.x0 + start.x1) / 2, (start.y0 + start.y1) / 2), 10s));
+    dragBy(display, frames, 3, 1, 0, -(start.y1 - start.y0) / 12);
     xdotool(display, "mouseup 3");
     ASSERT_TRUE(logShows(root, "View orbit: turned ", 120s)) << allLogs(root + "/state");
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_falcon_pin_above.png", rgb, w, h, 120s);
+    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_falcon_pin_above.png", rgb, w, h, 120s, 3s);
     // A part in the middle of the hull, then move mode: the pin stands over it.
     int cx = (area.mx0 + area.mx1) / 2, cy = (area.my0 + area.my1) / 2;
     ASSERT_TRUE(modelPixelNear(area, rgb, w, cx, cy));
-    ASSERT_TRUE(xdotool(display, moveTo(win, cx, cy)));
-    std::this_thread::sleep_for(800ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(800ms);
-    // Each input waits for the frames it causes: under load a frame of the Falcon takes seconds.
-    const ShownFrames frames{times};
+    ASSERT_TRUE(frames.press(display, moveTo(win, cx, cy), 10s));
+    frames.press(display, "mousemove_relative -- 1 0", 10s);
     frames.press(display, "click 1");
     frames.press(display, moveTo(win, area.x0 + 8, area.y0 + 8), 10s);  // (no frame if nothing was hot)
     frames.press(display, "key m");
@@ -3591,10 +3580,8 @@ TEST(ZarvoProgram, TheFalconsPinDragShowsARenderTimeAfterEachOfTwentyMoves) {
     ASSERT_TRUE(
         findMoveArm(dpy, win, display, area, "zarvo_program_falcon_pin", rgb, w, h, pinX, pinY, why, frames))
         << why;
-    ASSERT_TRUE(xdotool(display, moveTo(win, pinX - 1, pinY)));
-    std::this_thread::sleep_for(800ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(800ms);
+    ASSERT_TRUE(frames.press(display, moveTo(win, pinX - 1, pinY), 10s));
+    frames.press(display, "mousemove_relative -- 1 0", 10s);
     const std::vector<unsigned char> before = photograph(dpy, win, "zarvo_program_falcon_pin_before.png", w, h);
 
     // Twenty moves; after each, the figure the next frame shows.
@@ -3606,8 +3593,7 @@ TEST(ZarvoProgram, TheFalconsPinDragShowsARenderTimeAfterEachOfTwentyMoves) {
                 out.push_back(line);
         return out;
     };
-    xdotool(display, "mousedown 1");
-    std::this_thread::sleep_for(500ms);
+    frames.press(display, "mousedown 1", 2s);
     std::vector<double> shown;
     for (int move = 0; move < 20; ++move) {
         const size_t had = figures().size();
@@ -3625,10 +3611,9 @@ TEST(ZarvoProgram, TheFalconsPinDragShowsARenderTimeAfterEachOfTwentyMoves) {
         shown.push_back(last[0] == '<' ? 0.5 : std::atof(last.c_str()));
     }
     photograph(dpy, win, "zarvo_program_falcon_pin_dragging.png", w, h);
-    xdotool(display, "mouseup 1");
+    frames.press(display, "mouseup 1", 30s);
     EXPECT_TRUE(logShows(root, "Handle drag in tool mode 4: committed (perspective view).", 60s))
         << allLogs(root + "/state");
-    std::this_thread::sleep_for(2s);
     const std::vector<unsigned char> after = photograph(dpy, win, "zarvo_program_falcon_pin_after.png", w, h);
     EXPECT_TRUE(before != after) << "the dragged part did not move";
     ASSERT_EQ(shown.size(), 20u);
@@ -3671,12 +3656,12 @@ TEST(ZarvoProgram, TheSearchPathsAndHotKeyDialogsOpenFromTheirHotKeys) {
     ASSERT_TRUE(logShows(root, "to file change watch list. | done", 120s)) << allLogs(root + "/state");
     ASSERT_NE(waitFor(child, [&] { return onlyWindowShown(dpy, child.pid, win) ? win : 0; }, 120s), 0u)
         << "another window of the program stays over the main window";
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " 400 300"));
-    std::this_thread::sleep_for(500ms);
+    const ShownFrames frames = shownFrames(dpy);
+    ASSERT_TRUE(frames.press(display, "mousemove --window " + std::to_string(win) + " 400 300", 5s));
     xdotool(display, "key ctrl+F9");
     Window dialog = waitFor(child, [&] { return findAnyWindow(dpy, "LDraw search paths", child.pid); }, 60s);
     ASSERT_NE(dialog, 0u) << "no search paths dialog after the hot key";
-    std::this_thread::sleep_for(1s);
+    waitForSteadyWindow(dpy, dialog);
     int dw = 0, dh = 0;
     const std::vector<unsigned char> rgb = photograph(dpy, dialog, "zarvo_program_search_paths.png", dw, dh);
     EXPECT_GT(dw, 600);
@@ -3691,7 +3676,7 @@ TEST(ZarvoProgram, TheSearchPathsAndHotKeyDialogsOpenFromTheirHotKeys) {
     xdotool(display, "key ctrl+F10");
     Window hotKeys = waitFor(child, [&] { return findAnyWindow(dpy, "Hotkey management", child.pid); }, 60s);
     ASSERT_NE(hotKeys, 0u) << "no hot-key dialog after the hot key";
-    std::this_thread::sleep_for(1s);
+    waitForSteadyWindow(dpy, hotKeys);
     photograph(dpy, hotKeys, "zarvo_program_hotkeys.png", dw, dh);
     EXPECT_GT(dw, 600);
     requestClose(dpy, hotKeys);
@@ -3710,7 +3695,7 @@ TEST(ZarvoProgram, TheSearchPathsAndHotKeyDialogsOpenFromTheirHotKeys) {
         xdotool(display, std::string("key ") + keys);
         Window shown = waitFor(child, [&] { return findAnyWindow(dpy, title, child.pid); }, 60s);
         ASSERT_NE(shown, 0u) << "no \"" << title << "\" after " << keys;
-        std::this_thread::sleep_for(1s);
+        waitForSteadyWindow(dpy, shown);
         photograph(dpy, shown, picture, dw, dh);
         requestClose(dpy, shown);
         XFlush(dpy);
@@ -3746,25 +3731,20 @@ TEST(ZarvoProgram, ToolbarAndPartInfoMenusOpenBesideThePointerAndSelectionLabels
                                   "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
                                   "1 1 80 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_menus_before.png", rgb, w, h, 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
+    const ShownFrames frames = shownFrames(dpy);
     auto moveTo = [&](int x, int y) {
-        EXPECT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
-                                         std::to_string(y)));
-        std::this_thread::sleep_for(400ms);
-        xdotool(display, "mousemove_relative -- 1 0");
-        std::this_thread::sleep_for(800ms);
+        frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
+                                  std::to_string(y) + " mousemove_relative -- 1 0", 5s);
     };
     auto click = [&](int x, int y, int button) {
         moveTo(x, y);
-        xdotool(display, "click " + std::to_string(button));
-        std::this_thread::sleep_for(1500ms);
+        frames.press(display, "click " + std::to_string(button));
     };
     // The menu window's caption band ("menu_capBG") and its height down the white frame.
     struct MenuShot {
@@ -3847,8 +3827,7 @@ TEST(ZarvoProgram, ToolbarAndPartInfoMenusOpenBesideThePointerAndSelectionLabels
     // under the pointer, and a right click there opens the Edit menu beside it.
     const int qx = area.x1 - 55, qy = area.y1 - 45;
     moveTo(qx, qy);
-    xdotool(display, "key ctrl+a");
-    std::this_thread::sleep_for(2s);
+    frames.press(display, "key ctrl+a");
     moveTo(qx, qy);
     const std::vector<unsigned char> selected = photograph(dpy, win, "zarvo_program_menus_partinfo.png", w, h);
     click(qx, qy, 3);
@@ -3886,8 +3865,7 @@ TEST(ZarvoProgram, ToolbarAndPartInfoMenusOpenBesideThePointerAndSelectionLabels
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     waitForSteadyModel(dpy, win, "zarvo_program_menus_restart.png", rgb, w, h, 180s);
     moveTo(qx, qy);
-    xdotool(display, "key ctrl+a");
-    std::this_thread::sleep_for(2s);
+    frames.press(display, "key ctrl+a");
     moveTo(qx, qy);
     rgb = photograph(dpy, win, "zarvo_program_menus_restart_lengths.png", w, h);
     ASSERT_EQ(rgb.size(), selected.size());
@@ -3923,10 +3901,8 @@ TEST(ZarvoProgram, InsertKeyAndAClickInsertTheWorkingPartAtThePointer) {
     const std::string endState = root + "/end-state.ldr";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -3938,23 +3914,18 @@ TEST(ZarvoProgram, InsertKeyAndAClickInsertTheWorkingPartAtThePointer) {
     ASSERT_GT(plate.count, 50) << "the blue plate is not in view";
 
     const std::string winId = std::to_string(win);
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + winId + " " + std::to_string(brick.cx()) + " " +
-                                     std::to_string(brick.cy())));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "keydown shift click 1 keyup shift");
-    std::this_thread::sleep_for(1s);
+    const ShownFrames frames = shownFrames(dpy);
+    ASSERT_TRUE(frames.press(display, "mousemove --window " + winId + " " + std::to_string(brick.cx()) + " " +
+                                     std::to_string(brick.cy()), 5s));
+    frames.press(display, "mousemove_relative -- 1 0", 5s);
+    frames.press(display, "keydown shift click 1 keyup shift", 5s);
 
     // Between the two parts, where the area is empty.
     const int tx = (brick.cx() + plate.cx()) / 2, ty = (brick.cy() + plate.cy()) / 2;
-    xdotool(display, "mousemove --window " + winId + " " + std::to_string(tx) + " " + std::to_string(ty));
-    std::this_thread::sleep_for(800ms);
+    frames.press(display, "mousemove --window " + winId + " " + std::to_string(tx) + " " + std::to_string(ty), 5s);
     const std::vector<unsigned char> idle = photograph(dpy, win, "zarvo_program_insert_idle.png", w, h);
-    xdotool(display, "key Insert");
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 2 0");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "key Insert");
+    frames.press(display, "mousemove_relative -- 2 0", 5s);
     const std::vector<unsigned char> preview = photograph(dpy, win, "zarvo_program_insert_preview.png", w, h);
     ASSERT_EQ(preview.size(), idle.size());
     long changed = 0;
@@ -3967,11 +3938,9 @@ TEST(ZarvoProgram, InsertKeyAndAClickInsertTheWorkingPartAtThePointer) {
                            : 0;
         }
     EXPECT_GT(changed, 50) << "no preview of the working part at the pointer";
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1500ms);
-    xdotool(display, "mousemove --window " + winId + " " + std::to_string(area.x0 + 8) + " " +
-                         std::to_string(area.y0 + 8));
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "click 1");
+    frames.press(display, "mousemove --window " + winId + " " + std::to_string(area.x0 + 8) + " " +
+                         std::to_string(area.y0 + 8), 5s);
     photograph(dpy, win, "zarvo_program_insert_after.png", w, h);
 
     kill(child.pid, SIGTERM);
@@ -4028,10 +3997,8 @@ TEST(ZarvoProgram, TwoInsPressesOverAClickedPartBinCellInsertThePartTwice) {
     const std::string endState = root + "/end-state.ldr";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -4040,14 +4007,11 @@ TEST(ZarvoProgram, TwoInsPressesOverAClickedPartBinCellInsertThePartTwice) {
 
     // The second cell of the part bin's first row ("Basic bricks": the 2 x 4 brick).
     const std::string winId = std::to_string(win);
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + winId + " 194 415"));
-    std::this_thread::sleep_for(800ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1s);
-    xdotool(display, "key Insert");
-    std::this_thread::sleep_for(1500ms);
-    xdotool(display, "key Insert");
-    std::this_thread::sleep_for(1500ms);
+    const ShownFrames frames = shownFrames(dpy);
+    ASSERT_TRUE(frames.press(display, "mousemove --window " + winId + " 194 415", 5s));
+    frames.press(display, "click 1");
+    frames.press(display, "key Insert");
+    frames.press(display, "key Insert");
     photograph(dpy, win, "zarvo_program_binins_after.png", w, h);
 
     kill(child.pid, SIGTERM);
@@ -4123,10 +4087,8 @@ TEST(ZarvoProgram, ThePartBinExportsItsGroupAndItsToolsShowShapesAndIcons) {
     const std::string endState = root + "/end-state.ldr";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -4134,13 +4096,11 @@ TEST(ZarvoProgram, ThePartBinExportsItsGroupAndItsToolsShowShapesAndIcons) {
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     // A larger window: the part bin shows five rows of two cells.
     const std::string winId = std::to_string(win);
-    ASSERT_TRUE(xdotool(display, "windowmove " + winId + " 0 0 windowsize " + winId + " 1270 1000"));
-    std::this_thread::sleep_for(2s);
+    const ShownFrames frames = shownFrames(dpy);
+    ASSERT_TRUE(frames.press(display, "windowmove " + winId + " 0 0 windowsize " + winId + " 1270 1000"));
     auto clickAt = [&](int x, int y, int button) {
-        xdotool(display, "mousemove --window " + winId + " " + std::to_string(x) + " " + std::to_string(y));
-        std::this_thread::sleep_for(500ms);
-        xdotool(display, "click " + std::to_string(button));
-        std::this_thread::sleep_for(1500ms);
+        frames.press(display, "mousemove --window " + winId + " " + std::to_string(x) + " " + std::to_string(y), 5s);
+        frames.press(display, "click " + std::to_string(button));
     };
 
     // The start group's export: the context menu's fourth entry, the save dialog, a typed name.
@@ -4149,15 +4109,14 @@ TEST(ZarvoProgram, ThePartBinExportsItsGroupAndItsToolsShowShapesAndIcons) {
     const Window dialog =
         waitFor(child, [&] { return findAnyWindow(dpy, "Export current part bin group content.", child.pid); }, 60s);
     ASSERT_NE(dialog, 0u) << "no save dialog after the menu's Export";
-    std::this_thread::sleep_for(1s);
+    waitForSteadyWindow(dpy, dialog);
     const std::string tsv = root + "/bricks.tsv";
-    xdotool(display, "type --delay 20 '" + tsv + "'");
-    std::this_thread::sleep_for(500ms);
+    frames.press(display, "type --delay 20 '" + tsv + "'");
     xdotool(display, "key Return");
     const auto written = std::chrono::steady_clock::now() + 30s;
     while (readAll(tsv).empty() && std::chrono::steady_clock::now() < written)
         std::this_thread::sleep_for(200ms);
-    const std::string bytes = readAll(tsv);
+    const std::string bytes = steadyBytes(tsv);
     ASSERT_EQ(bytes.rfind("name\tdescription\tcolorNr\tcolorName\tcount\r\n", 0), 0u) << bytes;
     EXPECT_NE(bytes.find("\r\n3001\tBrick  2 x  4\t16\t"), std::string::npos) << bytes;
     // Every row: five fields, ended by CR LF.
@@ -4175,8 +4134,7 @@ TEST(ZarvoProgram, ThePartBinExportsItsGroupAndItsToolsShowShapesAndIcons) {
     clickAt(68, 428, 1);
     clickAt(190, 428, 1);
     clickAt(190, 773, 1);
-    xdotool(display, "mousemove --window " + winId + " 700 500");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "mousemove --window " + winId + " 700 500", 5s);
     rgb = photograph(dpy, win, "zarvo_program_bintools_tools.png", w, h);
     ASSERT_GE(w, 260);
     ASSERT_GE(h, 840);
@@ -4204,8 +4162,7 @@ TEST(ZarvoProgram, ThePartBinExportsItsGroupAndItsToolsShowShapesAndIcons) {
 
     // The triangle tool picked, INS with the pointer on it: one triangle line.
     clickAt(68, 545, 1);
-    xdotool(display, "key Insert");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "key Insert");
     photograph(dpy, win, "zarvo_program_bintools_after.png", w, h);
     kill(child.pid, SIGTERM);
     ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
@@ -4242,10 +4199,8 @@ TEST(ZarvoProgram, ThePartBinsHistoryFavouritesAndOverviewFollowTheEditing) {
     const std::string endState = root + "/end-state.ldr";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -4253,28 +4208,24 @@ TEST(ZarvoProgram, ThePartBinsHistoryFavouritesAndOverviewFollowTheEditing) {
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     // Five rows of two cells, 121 x 117 pixels from (8, 369).
     const std::string winId = std::to_string(win);
-    ASSERT_TRUE(xdotool(display, "windowmove " + winId + " 0 0 windowsize " + winId + " 1270 1000"));
-    std::this_thread::sleep_for(2s);
+    const ShownFrames frames = shownFrames(dpy);
+    ASSERT_TRUE(frames.press(display, "windowmove " + winId + " 0 0 windowsize " + winId + " 1270 1000"));
     auto cellX = [](int column) { return 68 + 121 * column; };
     auto cellY = [](int row) { return 427 + 117 * row; };
     auto pointAt = [&](int column, int row) {
-        xdotool(display, "mousemove --window " + winId + " " + std::to_string(cellX(column)) + " " +
-                             std::to_string(cellY(row)));
-        std::this_thread::sleep_for(500ms);
+        frames.press(display, "mousemove --window " + winId + " " + std::to_string(cellX(column)) + " " +
+                             std::to_string(cellY(row)), 5s);
     };
     auto clickCell = [&](int column, int row) {
         pointAt(column, row);
-        xdotool(display, "click 1");
-        std::this_thread::sleep_for(1500ms);
+        frames.press(display, "click 1");
     };
     auto key = [&](const std::string& keys) {
-        xdotool(display, "key " + keys);
-        std::this_thread::sleep_for(1500ms);
+        frames.press(display, "key " + keys);
     };
     // The cells of a group that show something, of the first six past the "up" cell.
     auto shownCells = [&](const char* picture) {
-        xdotool(display, "mousemove --window " + winId + " 700 500");
-        std::this_thread::sleep_for(1500ms);
+        frames.press(display, "mousemove --window " + winId + " 700 500", 5s);
         rgb = photograph(dpy, win, picture, w, h);
         std::vector<int> shown;
         if (w < 260 || h < 840)
@@ -4343,22 +4294,17 @@ TEST(ZarvoProgram, ThePartBinsHistoryFavouritesAndOverviewFollowTheEditing) {
     // Back in the history, the context menu's "Clear" (below "History") asks, Yes empties it.
     clickCell(0, 0);
     clickCell(1, 1);
-    xdotool(display, "mousemove --window " + winId + " 130 800");
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "click 3");
-    std::this_thread::sleep_for(1500ms);
-    xdotool(display, "mousemove --window " + winId + " 170 922");
-    std::this_thread::sleep_for(500ms);
+    frames.press(display, "mousemove --window " + winId + " 130 800", 5s);
+    frames.press(display, "click 3");
+    frames.press(display, "mousemove --window " + winId + " 170 922", 5s);
     xdotool(display, "click 1");
     const Window question = waitFor(child, [&] { return findAnyWindow(dpy, "Confirm", child.pid); }, 30s);
     ASSERT_NE(question, 0u) << "no question after the history's Clear";
-    std::this_thread::sleep_for(1s);
+    waitForSteadyWindow(dpy, question);
     photograph(dpy, win, "zarvo_program_binlists_history_clear.png", w, h);
     // Yes: the right one of the two buttons.
-    xdotool(display, "mousemove --window " + std::to_string(question) + " 180 64");
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "mousemove --window " + std::to_string(question) + " 180 64", 5s);
+    frames.press(display, "click 1");
     EXPECT_EQ(shownCells("zarvo_program_binlists_history_cleared.png"), std::vector<int>())
         << "the history group after Clear";
 
@@ -4404,25 +4350,21 @@ TEST(ZarvoProgram, TheAnimationTimelineShowsItsButtonPictures) {
     zarvo_test::writeBytes(model, "0 Animated\r\n0 Name: anim.ldr\r\n0 !ZARVO SCRIPT [source=" + script +
                                       "]\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     // Large enough for the whole timeline.
     const std::string winId = std::to_string(win);
-    ASSERT_TRUE(xdotool(display, "windowmove " + winId + " 0 0 windowsize " + winId + " 1270 1000"));
-    std::this_thread::sleep_for(2s);
+    const ShownFrames frames = shownFrames(dpy);
+    ASSERT_TRUE(frames.press(display, "windowmove " + winId + " 0 0 windowsize " + winId + " 1270 1000"));
     std::vector<unsigned char> before;
     int w = 0, h = 0;
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_timeline_before.png", before, w, h, 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     // The pointer in the view, away from the model (no hot part changes the picture).
-    xdotool(display, "mousemove --window " + winId + " " + std::to_string(area.x1 - 20) + " " +
-                         std::to_string(area.y0 + 100));
-    std::this_thread::sleep_for(500ms);
+    frames.press(display, "mousemove --window " + winId + " " + std::to_string(area.x1 - 20) + " " +
+                         std::to_string(area.y0 + 100), 5s);
     before = photograph(dpy, win, "zarvo_program_timeline_before.png", w, h);
-    xdotool(display, "key a");
-    std::this_thread::sleep_for(2s);
+    frames.press(display, "key a");
     int w2 = 0, h2 = 0;
     const std::vector<unsigned char> after = photograph(dpy, win, "zarvo_program_timeline.png", w2, h2);
     ASSERT_EQ(w2, w);
@@ -4554,9 +4496,10 @@ TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBa
     int w = 0, h = 0;
     const EditAreaPicture view = waitForSteadyModel(dpy, win, "zarvo_program_srcwin_docked.png", rgb, w, h, 180s);
     ASSERT_GT(view.modelPixels, 100) << "no model in the editing area";
+    const ShownFrames frames = shownFrames(dpy);
     const auto move = [&](int x, int y) {
-        return xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
-                                    std::to_string(y));
+        return frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
+                                         std::to_string(y), 5s);
     };
 
     // The source window's background ("sourceWin_BG") fills a column left of the view.
@@ -4590,13 +4533,9 @@ TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBa
                     cx = px, cy = py, found = 1;
             }
     ASSERT_TRUE(move(cx, cy));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1s);
+    frames.press(display, "mousemove_relative -- 1 0", 5s);
+    frames.press(display, "click 1");
     move(view.x0 + 8, view.y0 + 8);
-    std::this_thread::sleep_for(2s);
     rgb = photograph(dpy, win, "zarvo_program_srcwin_selected.png", w, h);
     // The view draws the part in cyan; the source window underlays its row in "sourceWin_itemSel"
     // (cyan at 35 % over the background).
@@ -4614,17 +4553,12 @@ TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBa
 
     // A drag on the frame (3 pixels in from the corner) floats the window.
     move(source.x0 + 3, source.y0 + 3);
-    std::this_thread::sleep_for(300ms);
-    xdotool(display, "mousedown 1");
-    std::this_thread::sleep_for(200ms);
+    frames.press(display, "mousedown 1", 2s);
     for (int step = 1; step <= 4; ++step) {
         move(source.x0 + 3 + 30 * step, source.y0 + 3 + 30 * step);
-        std::this_thread::sleep_for(150ms);
     }
-    xdotool(display, "mouseup 1");
-    std::this_thread::sleep_for(1s);
+    frames.press(display, "mouseup 1");
     move(w - 20, h / 2);
-    std::this_thread::sleep_for(3s);
     rgb = photograph(dpy, win, "zarvo_program_srcwin_floating.png", w, h);
     const ColourBox band = firstRun(rgb, w, h, 128, 128, 128, 100);
     ASSERT_GE(band.x1, 0) << "no title band on the floating window";
@@ -4633,18 +4567,14 @@ TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBa
 
     // A CTRL drag on the band to the view's left edge docks it there again.
     move(band.x0 + 40, band.y0 + 8);
-    std::this_thread::sleep_for(300ms);
     xdotool(display, "keydown ctrl");
-    xdotool(display, "mousedown 1");
-    std::this_thread::sleep_for(200ms);
+    frames.press(display, "mousedown 1", 2s);
     const int targetY = (wide.y0 + wide.y1) / 2;
     for (int step = 1; step <= 5; ++step) {
         move(band.x0 + 40 + (wide.x0 + 6 - band.x0 - 40) * step / 5, band.y0 + 8 + (targetY - band.y0 - 8) * step / 5);
-        std::this_thread::sleep_for(150ms);
     }
     xdotool(display, "mouseup 1");
-    xdotool(display, "keyup ctrl");
-    std::this_thread::sleep_for(2s);
+    frames.press(display, "keyup ctrl", 5s);
     rgb = photograph(dpy, win, "zarvo_program_srcwin_docked_again.png", w, h);
     EXPECT_LT(firstRun(rgb, w, h, 128, 128, 128, 100).x1, 0) << "the title band is gone once docked";
     const EditAreaPicture back = analyseEditArea(rgb, w, h);
@@ -4739,28 +4669,22 @@ TEST(ZarvoProgram, ARowDraggedInTheSourceWindowMovesItsLine) {
     ASSERT_GE(bands.size(), 7u) << "the seven lines are not shown as rows";
     const int pitch = (bands[6].first - bands[3].first) / 3;
     ASSERT_GT(pitch, 8);
+    const ShownFrames frames = shownFrames(dpy);
     const auto move = [&](int x, int y) {
-        return xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
-                                    std::to_string(y));
+        return frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
+                                         std::to_string(y), 5s);
     };
     // Press on the first brick's row (selecting it), drag it into the lower part of the last row.
     const int x = source.x0 + 90;
     const int fromY = (bands[3].first + bands[3].second) / 2;
     const int toY = bands[6].first + pitch * 3 / 4;
     ASSERT_TRUE(move(x, fromY));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousedown 1");
-    std::this_thread::sleep_for(300ms);
-    for (int step = 1; step <= 6; ++step) {
+    frames.press(display, "mousedown 1", 2s);
+    for (int step = 1; step <= 6; ++step)
         move(x, fromY + (toY - fromY) * step / 6);
-        std::this_thread::sleep_for(200ms);
-    }
-    std::this_thread::sleep_for(1s);
     photograph(dpy, win, "zarvo_program_srcwin_row_dragging.png", w, h);  // the insertion line
-    xdotool(display, "mouseup 1");
-    std::this_thread::sleep_for(1s);
+    frames.press(display, "mouseup 1");
     move(source.x1 + 30, source.y1 - 30);
-    std::this_thread::sleep_for(2s);
     photograph(dpy, win, "zarvo_program_srcwin_row_dropped.png", w, h);
 
     // A right click on a row opens the Edit menu's entries beside the pointer: the selection's
@@ -4769,9 +4693,7 @@ TEST(ZarvoProgram, ARowDraggedInTheSourceWindowMovesItsLine) {
     const int rowYs[2] = {(bands[6].first + bands[6].second) / 2, (bands[0].first + bands[0].second) / 2};
     for (int k = 0; k < 2; ++k) {
         move(x, rowYs[k]);
-        std::this_thread::sleep_for(500ms);
-        xdotool(display, "click 3");
-        std::this_thread::sleep_for(1500ms);
+        frames.press(display, "click 3");
         rgb = photograph(dpy, win, k == 0 ? "zarvo_program_srcwin_row_menu_selected.png"
                                           : "zarvo_program_srcwin_row_menu_select.png",
                          w, h);
@@ -4784,8 +4706,7 @@ TEST(ZarvoProgram, ARowDraggedInTheSourceWindowMovesItsLine) {
                                   rgb[(size_t(y) * w + caption.x0 - 1) * 3 + 2]}) >= 250)
             ++y;  // down the popup's white frame
         heights[k] = y - caption.y0;
-        xdotool(display, "key Escape");
-        std::this_thread::sleep_for(800ms);
+        frames.press(display, "key Escape");
     }
     EXPECT_GT(heights[0], 100);
     EXPECT_GT(heights[1], heights[0]) << "the same popup for a selected and an unselected row";
@@ -4834,7 +4755,11 @@ TEST(ZarvoProgram, TheMissingFilesOverviewListsBothPartsAndClosesOnEscapeAndClos
     ASSERT_GT(child.pid, 0);
     Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 120s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::this_thread::sleep_for(3s);
+    // Keys go to the window under the pointer: once the start has ended and the splash has gone.
+    ASSERT_TRUE(logShows(root, "to file change watch list. | done", 120s)) << allLogs(root + "/state");
+    ASSERT_NE(waitFor(child, [&] { return onlyWindowShown(dpy, child.pid, win) ? win : 0; }, 120s), 0u)
+        << "another window of the program stays over the main window";
+    const ShownFrames frames = shownFrames(dpy);
     const char* title = "Missing LDraw file dependcies";
     auto waitGone = [&] {
         const auto end = std::chrono::steady_clock::now() + 30s;
@@ -4843,9 +4768,8 @@ TEST(ZarvoProgram, TheMissingFilesOverviewListsBothPartsAndClosesOnEscapeAndClos
         return findAnyWindow(dpy, title, child.pid) == 0;
     };
     auto open = [&] {
-        if (!xdotool(display, "mousemove --window " + std::to_string(win) + " 400 300"))
+        if (!frames.press(display, "mousemove --window " + std::to_string(win) + " 400 300", 5s))
             return Window(0);
-        std::this_thread::sleep_for(300ms);
         xdotool(display, "key ctrl+F8");
         return waitFor(child, [&] { return findAnyWindow(dpy, title, child.pid); }, 60s);
     };
@@ -4853,8 +4777,7 @@ TEST(ZarvoProgram, TheMissingFilesOverviewListsBothPartsAndClosesOnEscapeAndClos
     Window dialog = open();
     ASSERT_NE(dialog, 0u) << "no missing files overview after the hot key";
     // The pointer off the list, so no tool tip covers it in the picture.
-    xdotool(display, "mousemove 2 2");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "mousemove 2 2", 5s);
     int dw = 0, dh = 0;
     photograph(dpy, dialog, "zarvo_program_missing_files.png", dw, dh);
     EXPECT_GT(dw, 600);
@@ -4863,7 +4786,7 @@ TEST(ZarvoProgram, TheMissingFilesOverviewListsBothPartsAndClosesOnEscapeAndClos
 
     dialog = open();
     ASSERT_NE(dialog, 0u) << "no missing files overview the second time";
-    std::this_thread::sleep_for(1s);
+    waitForSteadyWindow(dpy, dialog);
     requestClose(dpy, dialog);
     EXPECT_TRUE(waitGone()) << "the close request left the overview open";
 
@@ -4901,9 +4824,7 @@ TEST(ZarvoProgram, RightClicksInTheViewAndOnTheCompassAndAStepLabelOpenTheirPopu
     const std::string model = root + "/one.ldr";
     zarvo_test::writeBytes(model, "0 One brick\r\n0 Name: one.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -4911,13 +4832,11 @@ TEST(ZarvoProgram, RightClicksInTheViewAndOnTheCompassAndAStepLabelOpenTheirPopu
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     // Left of the model, clear of the compass and the toolbar.
     const int x = area.x0 + 40, y = area.y0 + (area.y1 - area.y0) / 3;
-    EXPECT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
-                                     std::to_string(y)));
-    std::this_thread::sleep_for(400ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(800ms);
-    xdotool(display, "click 3");
-    std::this_thread::sleep_for(1500ms);
+    const ShownFrames frames = shownFrames(dpy);
+    EXPECT_TRUE(frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
+                                     std::to_string(y), 5s));
+    frames.press(display, "mousemove_relative -- 1 0", 5s);
+    frames.press(display, "click 3");
     rgb = photograph(dpy, win, "zarvo_program_popup_editing.png", w, h);
     // The menu window's caption band ("menu_capBG").
     const ColourBox caption = colourBox(rgb, w, h, 0, 38, 140);
@@ -4943,21 +4862,15 @@ TEST(ZarvoProgram, RightClicksInTheViewAndOnTheCompassAndAStepLabelOpenTheirPopu
 
     // Closed through its close button; then over the compass (bottom left of the pane) it
     // expands, and a right click there opens the compass popup instead.
-    xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(caption.x1 - 12) + " " +
-                         std::to_string((caption.y0 + caption.y1) / 2));
-    std::this_thread::sleep_for(400ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(caption.x1 - 12) + " " +
+                         std::to_string((caption.y0 + caption.y1) / 2), 5s);
+    frames.press(display, "click 1");
     rgb = photograph(dpy, win, "zarvo_program_popup_closed.png", w, h);
     EXPECT_EQ(colourBox(rgb, w, h, 0, 38, 140).count, 0) << "the editing popup stays open";
     const int cx = area.x0 + 64, cy = area.y1 - 74;
-    xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " + std::to_string(cy));
-    std::this_thread::sleep_for(400ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(800ms);
+    frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " + std::to_string(cy) + " mousemove_relative -- 1 0", 5s);
     rgb = photograph(dpy, win, "zarvo_program_popup_compass_open.png", w, h);
-    xdotool(display, "click 3");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "click 3");
     rgb = photograph(dpy, win, "zarvo_program_popup_compass.png", w, h);
     const ColourBox compass = colourBox(rgb, w, h, 0, 38, 140);
     ASSERT_GT(compass.count, 100) << "no popup after a right click on the compass";
@@ -4967,20 +4880,13 @@ TEST(ZarvoProgram, RightClicksInTheViewAndOnTheCompassAndAStepLabelOpenTheirPopu
 
     // Closed again; a left click on the compass's first stepping label opens the stepping
     // presets beside the pointer.
-    xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(compass.x1 - 12) + " " +
-                         std::to_string((compass.y0 + compass.y1) / 2));
-    std::this_thread::sleep_for(400ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1500ms);
-    xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " + std::to_string(cy));
-    std::this_thread::sleep_for(400ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(800ms);
+    frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(compass.x1 - 12) + " " +
+                         std::to_string((compass.y0 + compass.y1) / 2), 5s);
+    frames.press(display, "click 1");
+    frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " + std::to_string(cy) + " mousemove_relative -- 1 0", 5s);
     const int lx = area.x0 + 25, ly = area.y1 - 192;
-    xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(lx) + " " + std::to_string(ly));
-    std::this_thread::sleep_for(800ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(lx) + " " + std::to_string(ly), 5s);
+    frames.press(display, "click 1");
     rgb = photograph(dpy, win, "zarvo_program_popup_stepping.png", w, h);
     const ColourBox stepping = colourBox(rgb, w, h, 0, 38, 140);
     ASSERT_GT(stepping.count, 100) << "no stepping popup after a click on a stepping label";
@@ -5006,9 +4912,7 @@ TEST(ZarvoProgram, ARightClickOnAnEditingPinHandleOpensTheHandlesMenuBesideThePo
     const std::string model = root + "/one.ldr";
     zarvo_test::writeBytes(model, "0 One brick\r\n0 Name: one.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -5042,14 +4946,11 @@ TEST(ZarvoProgram, ARightClickOnAnEditingPinHandleOpensTheHandlesMenuBesideThePo
         }
         return y - box.y0;
     };
+    const ShownFrames frames = shownFrames(dpy);
     auto rightClickAt = [&](int x, int y, const char* picture) {
-        xdotool(display, moveTo(win, x, y));
-        std::this_thread::sleep_for(400ms);
-        xdotool(display, "mousemove_relative -- 1 0");
-        std::this_thread::sleep_for(800ms);
+        frames.press(display, moveTo(win, x, y) + " mousemove_relative -- 1 0", 5s);
         const std::vector<unsigned char> before = photograph(dpy, win, picture, w, h);
-        xdotool(display, "click 3");
-        std::this_thread::sleep_for(1500ms);
+        frames.press(display, "click 3");
         rgb = photograph(dpy, win, picture, w, h);
         return newCaption(before, rgb);
     };
@@ -5059,21 +4960,16 @@ TEST(ZarvoProgram, ARightClickOnAnEditingPinHandleOpensTheHandlesMenuBesideThePo
                                            "zarvo_program_handle_menu_editing.png");
     ASSERT_GT(editing.count, 100) << "no popup after a right click in the view";
     const int editingHeight = frameHeight(rgb, editing);
-    xdotool(display, moveTo(win, editing.x1 - 12, (editing.y0 + editing.y1) / 2));
-    std::this_thread::sleep_for(400ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, moveTo(win, editing.x1 - 12, (editing.y0 + editing.y1) / 2), 10s);
+    frames.press(display, "click 1");
 
     // Zoomed out (the brick fills the pane, the pin would stand above it), select the brick (the
     // middle of the model's box, the compass corner left out); the move mode (M) gives the pin
     // its cross, the rotate mode (R) its wheel in the cross's place.
-    xdotool(display, moveTo(win, (area.x0 + area.x1) / 2, (area.y0 + area.y1) / 2));
-    std::this_thread::sleep_for(400ms);
+    frames.press(display, moveTo(win, (area.x0 + area.x1) / 2, (area.y0 + area.y1) / 2), 10s);
     for (int i = 0; i < 4; ++i) {
-        xdotool(display, "click 5");
-        std::this_thread::sleep_for(300ms);
+        frames.press(display, "click 5");
     }
-    std::this_thread::sleep_for(1s);
     rgb = photograph(dpy, win, "zarvo_program_handle_menu_closed.png", w, h);
     int bx0 = w, by0 = h, bx1 = -1, by1 = -1;
     for (int y = area.y0 + 50; y <= area.y1 - 45; ++y)
@@ -5083,22 +4979,14 @@ TEST(ZarvoProgram, ARightClickOnAnEditingPinHandleOpensTheHandlesMenuBesideThePo
     ASSERT_GT(bx1 - bx0, 20) << "no model box";
     int cx = (bx0 + bx1) / 2, cy = (by0 + by1) / 2;
     ASSERT_TRUE(modelPixelNear(area, rgb, w, cx, cy));
-    xdotool(display, moveTo(win, cx, cy));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1s);
-    xdotool(display, moveTo(win, area.x0 + 8, area.y0 + 8));
-    std::this_thread::sleep_for(300ms);
-    xdotool(display, "key m");
-    std::this_thread::sleep_for(2s);
+    frames.press(display, moveTo(win, cx, cy) + " mousemove_relative -- 1 0", 5s);
+    frames.press(display, "click 1");
+    frames.press(display, moveTo(win, area.x0 + 8, area.y0 + 8), 10s);
+    frames.press(display, "key m");
     const std::vector<unsigned char> cross = photograph(dpy, win, "zarvo_program_handle_menu_pin.png", w, h);
-    xdotool(display, "key r");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "key r");
     const std::vector<unsigned char> wheel = photograph(dpy, win, "zarvo_program_handle_menu_wheel.png", w, h);
-    xdotool(display, "key m");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "key m");
     ASSERT_EQ(cross.size(), wheel.size());
     // The cross's dark blue pixels that the wheel replaced; a solid pixel about halfway out
     // along an arm is a move handle.
@@ -5172,10 +5060,8 @@ TEST(ZarvoProgram, AModelsOwnSnapMetaShowsWithF11AndIsHotAndDraggedUnderThePoint
     const std::string endState = root + "/end-state.ldr";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -5183,18 +5069,16 @@ TEST(ZarvoProgram, AModelsOwnSnapMetaShowsWithF11AndIsHotAndDraggedUnderThePoint
     const ColourBlob bricks = blobOf(rgb, w, h, area, reddish);
     ASSERT_GT(bricks.count, 100) << "the red bricks are not in view";
     const std::string winId = std::to_string(win);
+    const ShownFrames frames = shownFrames(dpy);
     auto moveTo = [&](int x, int y) {
-        xdotool(display, "mousemove --window " + winId + " " + std::to_string(x) + " " + std::to_string(y));
+        frames.press(display, "mousemove --window " + winId + " " + std::to_string(x) + " " + std::to_string(y), 5s);
     };
     // Focus the view with a click on empty space, and leave the pointer there.
     const int restX = area.x1 - 60, restY = area.y0 + 60;
     moveTo(restX, restY);
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1s);
+    frames.press(display, "click 1");
     const std::vector<unsigned char> off = photograph(dpy, win, "zarvo_program_own_snap_off.png", w, h);
-    xdotool(display, "key F11");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "key F11");
     const std::vector<unsigned char> shown = photograph(dpy, win, "zarvo_program_own_snap_shown.png", w, h);
     ASSERT_EQ(shown.size(), off.size());
     auto differs = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int x, int y) {
@@ -5224,9 +5108,7 @@ TEST(ZarvoProgram, AModelsOwnSnapMetaShowsWithF11AndIsHotAndDraggedUnderThePoint
                 best = d, px = x, py = y;
         }
     moveTo(px, py);
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "mousemove_relative -- 1 0", 5s);
     const std::vector<unsigned char> hot = photograph(dpy, win, "zarvo_program_own_snap_hot.png", w, h);
     ASSERT_EQ(hot.size(), shown.size());
     long lit = 0;
@@ -5242,17 +5124,12 @@ TEST(ZarvoProgram, AModelsOwnSnapMetaShowsWithF11AndIsHotAndDraggedUnderThePoint
     EXPECT_GT(hintPixels, 40) << "no hint for the hovered meta";
 
     // Press on it and drag it to the right.
-    xdotool(display, "mousedown 1");
-    std::this_thread::sleep_for(300ms);
+    frames.press(display, "mousedown 1", 2s);
     for (int i = 1; i <= 10; ++i) {
         moveTo(px + 1 + 6 * i, py);
-        std::this_thread::sleep_for(150ms);
     }
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mouseup 1");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "mouseup 1");
     moveTo(restX, restY);
-    std::this_thread::sleep_for(1s);
     photograph(dpy, win, "zarvo_program_own_snap_moved.png", w, h);
 
     kill(child.pid, SIGTERM);
@@ -5295,20 +5172,18 @@ TEST(ZarvoProgram, CopyAndPasteKeysInTheViewPasteTheCopyWithTheFirstStartAnswers
     const std::string endState = root + "/end-state.ldr";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_copy_before.png", rgb, w, h, 180s);
     ASSERT_GT(shown.modelPixels, 100) << "no model in the editing area";
     const int cx = (shown.x0 + shown.x1) / 2, cy = (shown.y0 + shown.y1) / 2;
+    const ShownFrames frames = shownFrames(dpy);
     auto pointAtView = [&] {
-        EXPECT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " +
-                            std::to_string(cy)));
-        std::this_thread::sleep_for(500ms);
+        EXPECT_TRUE(frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " +
+                            std::to_string(cy), 5s));
     };
     // A first start answers every question that applies here ("never", "always", or a "yes"
     // whose case does not arise): neither key asks.
@@ -5322,11 +5197,10 @@ TEST(ZarvoProgram, CopyAndPasteKeysInTheViewPasteTheCopyWithTheFirstStartAnswers
         }
     };
     pointAtView();
-    EXPECT_TRUE(xdotool(display, "key ctrl+a"));
-    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(frames.press(display, "key ctrl+a"));
     noDialog("ctrl+c", "Copy selection to clipboard");
     noDialog("ctrl+v", "Paste from clipboard");
-    std::this_thread::sleep_for(1s);
+    waitForSteadyWindow(dpy, win);
     photograph(dpy, win, "zarvo_program_copy_after.png", w, h);
     kill(child.pid, SIGTERM);
     ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
@@ -5447,18 +5321,16 @@ TEST(ZarvoProgram, AHosesPathPointMovesByKeyTheHoseFollowsAndSaveWritesItsBlock)
     for (const auto& b : bands)
         bandText += " " + std::to_string(b.first) + "-" + std::to_string(b.second);
     ASSERT_GE(bands.size(), 9u) << "the hose's nine text lines are not shown as rows:" << bandText;
+    const ShownFrames frames = shownFrames(dpy);
     const auto move = [&](int x, int y) {
-        return xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
-                                    std::to_string(y));
+        return frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
+                                         std::to_string(y), 5s);
     };
     // The seventh text row is the second PATH_POINT (file line 8).
     ASSERT_TRUE(move(source.x0 + 60, (bands[6].first + bands[6].second) / 2)) << bandText;
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1s);
+    frames.press(display, "click 1");
     // Keys go to the window under the pointer: the view's lower right corner, off the hose.
     move(vx1 - 6, vy1 - 40);
-    std::this_thread::sleep_for(1500ms);
     const std::vector<unsigned char> selected = photograph(dpy, win, "zarvo_program_hose_selected.png", w, h);
     auto differing = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
         long n = 0;
@@ -5470,8 +5342,7 @@ TEST(ZarvoProgram, AHosesPathPointMovesByKeyTheHoseFollowsAndSaveWritesItsBlock)
         return n;
     };
     // The move mode (M), then one step to the right.
-    EXPECT_TRUE(xdotool(display, "key m"));
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(frames.press(display, "key m"));
     EXPECT_TRUE(xdotool(display, "key Right"));
     waitForSteadyModel(dpy, win, "zarvo_program_hose_moved.png", rgb, w, h, 60s);
     const long movedDiff = differing(selected, rgb);
@@ -5480,8 +5351,7 @@ TEST(ZarvoProgram, AHosesPathPointMovesByKeyTheHoseFollowsAndSaveWritesItsBlock)
     EXPECT_GT(moved.pixels, 1500);
     EXPECT_NE(moved.x1, shown.x1) << "the hose's far end stayed where it was";
 
-    EXPECT_TRUE(xdotool(display, "key ctrl+z"));
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(frames.press(display, "key ctrl+z"));
     waitForSteadyModel(dpy, win, "zarvo_program_hose_undone.png", rgb, w, h, 60s);
     // Compared by the hose's own pixels: the coordinate label may sit elsewhere now.
     auto hoseDiffering = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
@@ -5507,9 +5377,8 @@ TEST(ZarvoProgram, AHosesPathPointMovesByKeyTheHoseFollowsAndSaveWritesItsBlock)
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (modifiedNs(model) == savedBefore && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(200ms);
-    std::this_thread::sleep_for(500ms);
     EXPECT_NE(modifiedNs(model), savedBefore) << "Ctrl+S did not write the file";
-    const std::string saved = readAll(model);
+    const std::string saved = steadyBytes(model);
     const std::string golden = readAll(ZARVO_TEST_DATA_DIR "/generated/hose_saved.ldr");
     if (saved != golden)
         zarvo_test::writeBytes(ZARVO_TEST_OUTPUT_DIR "/hose_program_saved.actual.ldr", saved);
@@ -5647,40 +5516,32 @@ TEST(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsALe
         }
     }
     ASSERT_GE(bands.size(), 9u) << "the hose's nine text lines are not shown as rows";
+    const ShownFrames frames = shownFrames(dpy);
     const auto move = [&](Window in, int x, int y) {
-        return xdotool(display, "mousemove --window " + std::to_string(in) + " " + std::to_string(x) + " " +
-                                    std::to_string(y));
+        return frames.press(display, "mousemove --window " + std::to_string(in) + " " + std::to_string(x) + " " +
+                                         std::to_string(y), 5s);
     };
-    auto press = [&](const std::string& keys) {
-        EXPECT_TRUE(xdotool(display, "key " + keys)) << keys;
-        std::this_thread::sleep_for(800ms);
-    };
+    auto press = [&](const std::string& keys) { EXPECT_TRUE(frames.press(display, "key " + keys)) << keys; };
     // The seventh text row is the second PATH_POINT; keys go to the view under the pointer.
     ASSERT_TRUE(move(win, source.x0 + 60, (bands[6].first + bands[6].second) / 2));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1s);
+    frames.press(display, "click 1");
     move(win, vx1 - 6, vy1 - 40);
-    std::this_thread::sleep_for(1500ms);
     const std::vector<unsigned char> before = photograph(dpy, win, "zarvo_program_hose_circle_before.png", w, h);
 
     press("Return");
     const Window dialog = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 30s);
     ASSERT_NE(dialog, 0u) << "Enter opened no path point dialog";
-    std::this_thread::sleep_for(500ms);
+    waitForSteadyWindow(dpy, dialog);
     // "Type" is the first row: its list opens, the second entry ("Circle") is taken; then the
     // radius of the row below and Enter (Accept).
     ASSERT_TRUE(move(dialog, 314, 45));
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(800ms);
+    frames.press(display, "click 1");
     press("Down");
     press("Return");
     ASSERT_TRUE(move(dialog, 314, 85));
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(300ms);
+    frames.press(display, "click 1");
     press("ctrl+a");
-    EXPECT_TRUE(xdotool(display, "type --delay 40 30"));
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(frames.press(display, "type --delay 40 30"));
     photograph(dpy, dialog, "zarvo_program_hose_circle_dialog.png", w, h);
     press("Return");
     const auto closed = std::chrono::steady_clock::now() + 30s;
@@ -5701,13 +5562,12 @@ TEST(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsALe
     auto save = [&]() {
         const long long was = modifiedNs(model);
         std::this_thread::sleep_for(1100ms);
-        press("ctrl+s");
+        xdotool(display, "key ctrl+s");
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         while (modifiedNs(model) == was && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(200ms);
-        std::this_thread::sleep_for(500ms);
         EXPECT_NE(modifiedNs(model), was) << "Ctrl+S did not write the file";
-        return readAll(model);
+        return steadyBytes(model);
     };
     press("ctrl+z");
     const std::string undone = save();
@@ -5723,11 +5583,10 @@ TEST(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsALe
     press("Return");
     const Window header = waitFor(child, [&] { return findAnyWindow(dpy, "Edit header", child.pid); }, 30s);
     ASSERT_NE(header, 0u) << "Enter with nothing selected opened no header dialog";
-    std::this_thread::sleep_for(500ms);
+    waitForSteadyWindow(dpy, header);
     const auto clickAt = [&](int x, int y) {
         EXPECT_TRUE(move(header, x, y));
-        xdotool(display, "click 1");
-        std::this_thread::sleep_for(800ms);
+        frames.press(display, "click 1");
     };
     clickAt(308, 23);   // the "Path" tab
     clickAt(110, 529);  // "New"
@@ -5735,8 +5594,7 @@ TEST(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsALe
     press("ctrl+a");
     EXPECT_TRUE(xdotool(display, "type --delay 40 120"));
     clickAt(596, 158);  // "Part name"
-    EXPECT_TRUE(xdotool(display, "type --delay 40 hose120.dat"));
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(frames.press(display, "type --delay 40 hose120.dat"));
     photograph(dpy, header, "zarvo_program_hose_path_page.png", w, h);
     press("Return");
     // The question about keeping the author as the default: declined.
@@ -5747,7 +5605,6 @@ TEST(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsALe
         std::this_thread::sleep_for(100ms);
     ASSERT_EQ(findAnyWindow(dpy, "Edit header", child.pid), 0u) << "the header dialog stayed";
     move(win, vx1 - 6, vy1 - 40);
-    std::this_thread::sleep_for(500ms);
     const std::string constrained = save();
     EXPECT_NE(constrained.find("\r\n0 !ZARVO PATH_LENGTH [lenTarget=120] [lenMargin=0] [partName=hose120.dat]\r\n"),
               std::string::npos)
@@ -5784,24 +5641,21 @@ TEST(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry
     const std::string endState = root + "/end-state.ldr";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_hose_handles.png", rgb, w, h, 180s);
     const std::string winId = std::to_string(win);
+    const ShownFrames frames = shownFrames(dpy);
     auto moveTo = [&](int x, int y) {
-        xdotool(display, "mousemove --window " + winId + " " + std::to_string(x) + " " + std::to_string(y));
+        frames.press(display, "mousemove --window " + winId + " " + std::to_string(x) + " " + std::to_string(y), 5s);
     };
     // Rest the pointer on empty space (a click there focuses the view).
     const int restX = area.x1 - 60, restY = area.y0 + 60;
     moveTo(restX, restY);
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "click 1");
     const std::vector<unsigned char> before = photograph(dpy, win, "zarvo_program_hose_handles_rest.png", w, h);
     auto hosePixels = [&](const std::vector<unsigned char>& pic) {
         long n = 0;
@@ -5851,30 +5705,21 @@ TEST(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry
 
     // Hovered, the ball lights in the hot colour.
     moveTo(handle.cx(), handle.cy());
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "mousemove_relative -- 1 0", 5s);
     const std::vector<unsigned char> hot = photograph(dpy, win, "zarvo_program_hose_handle_hot.png", w, h);
     EXPECT_GT(ballNear(hot, w, area, handle.cx(), handle.cy(), 10, hotCyan).count, 6) << "the hovered ball is not lit";
 
     // Dragged outwards along its axis: the hose bends while the button is held.
     auto drag = [&](const std::string& shot) {
         moveTo(handle.cx(), handle.cy());
-        std::this_thread::sleep_for(500ms);
-        xdotool(display, "mousemove_relative -- 1 0");
-        std::this_thread::sleep_for(1s);
-        xdotool(display, "mousedown 1");
-        std::this_thread::sleep_for(300ms);
+        frames.press(display, "mousemove_relative -- 1 0", 5s);
+        frames.press(display, "mousedown 1", 2s);
         for (int i = 1; i <= 12; ++i) {
             moveTo(int(std::lround(handle.cx() + 1 + dx * 8 * i)), int(std::lround(handle.cy() + dy * 8 * i)));
-            std::this_thread::sleep_for(200ms);
         }
-        std::this_thread::sleep_for(1500ms);
         const std::vector<unsigned char> held = photograph(dpy, win, shot, w, h);
-        xdotool(display, "mouseup 1");
-        std::this_thread::sleep_for(500ms);
+        frames.press(display, "mouseup 1");
         moveTo(restX, restY);
-        std::this_thread::sleep_for(1500ms);
         return held;
     };
     const std::vector<unsigned char> held = drag("zarvo_program_hose_handle_dragging.png");
@@ -5889,8 +5734,7 @@ TEST(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry
     EXPECT_GT(hoseDiffering(before, released, true), 150) << "the bend went with the release";
 
     // One Ctrl+Z: the picture of before.
-    EXPECT_TRUE(xdotool(display, "key ctrl+z"));
-    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(frames.press(display, "key ctrl+z"));
     const std::vector<unsigned char> undone = photograph(dpy, win, "zarvo_program_hose_handle_undone.png", w, h);
     EXPECT_LT(hoseDiffering(before, undone) * 10, bent) << "one undo did not bring the hose back";
 
@@ -5939,15 +5783,13 @@ TEST(ZarvoProgram, APastedPartDeletedWhilePlacedUndoesToTheFalconsOwnBytes) {
     const ShownFrames frames{root + "/render-times.txt"};
     setenv("ZARVO_TEST_RENDER_TIMES", frames.file.c_str(), 1);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_END_STATE");
     unsetenv("ZARVO_TEST_RENDER_TIMES");
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
-    const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_falcon_paste_before.png", rgb, w, h, 300s);
+    const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_falcon_paste_before.png", rgb, w, h, 300s, 3s);
     ASSERT_GT(shown.modelPixels, 100) << "no model in the editing area";
     int cx = (shown.mx0 + shown.mx1) / 2, cy = (shown.my0 + shown.my1) / 2;
     ASSERT_TRUE(modelPixelNear(shown, rgb, w, cx, cy));
@@ -5956,10 +5798,8 @@ TEST(ZarvoProgram, APastedPartDeletedWhilePlacedUndoesToTheFalconsOwnBytes) {
         frames.press(display, std::string("key ") + keys, 5s);
         return photograph(dpy, win, picture, w, h);
     };
-    ASSERT_TRUE(xdotool(display, moveTo(win, cx, cy)));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "mousemove_relative -- 1 0");
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(frames.press(display, moveTo(win, cx, cy), 10s));
+    frames.press(display, "mousemove_relative -- 1 0", 10s);
     frames.press(display, "click 1");
     const std::vector<unsigned char> copied = press("ctrl+c", "zarvo_program_falcon_paste_copied.png");
     press("ctrl+v", "zarvo_program_falcon_paste_placing.png");
@@ -6074,17 +5914,15 @@ TEST(ZarvoProgram, StepRotationsTurnTheViewAtEachStepOfAModelWithRotSteps) {
                                                        "1 14 40 -48 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
                                                        "0 ROTSTEP 30 45 0 ABS\n")));
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_steprot_start.png", rgb, w, h, 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     // The pointer rests in a corner of the view, off the model.
-    ASSERT_TRUE(xdotool(display, moveTo(win, area.x1 - 60, area.y0 + 60)));
-    std::this_thread::sleep_for(500ms);
+    const ShownFrames frames = shownFrames(dpy);
+    ASSERT_TRUE(frames.press(display, moveTo(win, area.x1 - 60, area.y0 + 60), 10s));
     auto after = [&](const char* keys, const std::string& picture) {
         EXPECT_TRUE(xdotool(display, std::string("key ") + keys)) << keys;
         waitForSteadyModel(dpy, win, "zarvo_program_steprot_" + picture + ".png", rgb, w, h, 60s);
@@ -6167,29 +6005,26 @@ TEST(ZarvoProgram, AModelsAnimationPlaysFromTheKeysAndLeavesTheModelAsItWas) {
 
     const Window question = waitFor(child, [&] { return findAnyWindow(dpy, "Confirm", child.pid); }, 180s);
     ASSERT_NE(question, 0u) << "the script was not asked about";
-    std::this_thread::sleep_for(1s);
+    waitForSteadyWindow(dpy, question);
     int qw = 0, qh = 0;
     photograph(dpy, question, "zarvo_program_animation_question.png", qw, qh);
     // Yes: the right one of the two buttons at the bottom.
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(question) + " " + std::to_string(qw * 3 / 4) +
-                                     " " + std::to_string(qh - 18)));
-    std::this_thread::sleep_for(300ms);
+    const ShownFrames frames = shownFrames(dpy);
+    ASSERT_TRUE(frames.press(display, "mousemove --window " + std::to_string(question) + " " + std::to_string(qw * 3 / 4) +
+                                     " " + std::to_string(qh - 18), 5s));
     xdotool(display, "click 1");
     Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::this_thread::sleep_for(2s);
-    EXPECT_EQ(findAnyWindow(dpy, "Confirm", child.pid), 0u) << "the script was asked about again";
 
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_animation_before.png", rgb, w, h, 180s);
+    EXPECT_EQ(findAnyWindow(dpy, "Confirm", child.pid), 0u) << "the script was asked about again";
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     // The pointer on empty space in the area's top corner: nothing hot under it.
-    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(area.x1 - 40) +
-                                     " " + std::to_string(area.y0 + 60)));
-    std::this_thread::sleep_for(500ms);
-    xdotool(display, "key a");
-    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(frames.press(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(area.x1 - 40) +
+                                     " " + std::to_string(area.y0 + 60), 5s));
+    frames.press(display, "key a");
     const std::vector<unsigned char> mode = photograph(dpy, win, "zarvo_program_animation_timeline.png", w, h);
     ASSERT_EQ(mode.size(), rgb.size());
     // The timeline over the area's bottom.
@@ -6209,17 +6044,24 @@ TEST(ZarvoProgram, AModelsAnimationPlaysFromTheKeysAndLeavesTheModelAsItWas) {
             }
         return n;
     };
+    // Playback draws frame after frame: the pictures are taken a number of frames apart.
+    auto framesAfter = [&](size_t n, size_t more) {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (frames.count() < n + more && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(50ms);
+    };
+    size_t had = frames.count();
     xdotool(display, "key p");
-    std::this_thread::sleep_for(1500ms);
+    framesAfter(had, 3);
     const std::vector<unsigned char> first = photograph(dpy, win, "zarvo_program_animation_playing1.png", w, h);
-    std::this_thread::sleep_for(1500ms);
+    had = frames.count();
+    framesAfter(had, 30);
     const std::vector<unsigned char> second = photograph(dpy, win, "zarvo_program_animation_playing2.png", w, h);
     EXPECT_GT(differing(mode, first), 200) << "playback did not start";
     EXPECT_GT(differing(first, second), 200) << "playback did not go on";
     EXPECT_EQ(allLogs(root + "/state").find("Playback is too slow"), std::string::npos);
 
-    xdotool(display, "key s");
-    std::this_thread::sleep_for(2s);
+    frames.press(display, "key s");
     const std::vector<unsigned char> stopped = photograph(dpy, win, "zarvo_program_animation_stopped.png", w, h);
     EXPECT_LT(differing(mode, stopped), 50) << "stopping did not bring the model and its light back";
 
