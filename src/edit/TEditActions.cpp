@@ -536,7 +536,7 @@ bool regenerateContent(TEditManagerSession& s, bool recursive) {
     if (recursive)
         return own->file()->regenerateDynamic(true) > 0;
     TGeneratorBase* gen = own->generator();
-    if (!gen || gen->getContentType() == 0)
+    if (!gen || gen->getContentType() == ckNone)
         return false;
     // Regeneration writes no line: it only flags the file, which the session expects.
     TLDChangeGroupScope expected(*own->file());

@@ -229,7 +229,7 @@ bool TWorkPart::place(TLDSubFile* target, TLDInsertPos& pos, bool atStepEnd, int
     added.clear();
     if (isEmpty() || !target || !target->file())
         return false;
-    if (subFile_ && target->generator() && target->generator()->getContentType() != 0) {
+    if (subFile_ && target->generator() && target->generator()->getContentType() != ckNone) {
         // A part placed into a path or spring part becomes what its generator makes of it (a cap).
         TLDChangeGroupScope scope(*target->file());
         TLDLibraryLink* lib = ldservices::library();

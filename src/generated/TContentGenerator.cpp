@@ -18,6 +18,7 @@
 #include "ldraw/model/TPovExportVisitor.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineParser.h"
+#include "ldraw/model/TLDLocationKind.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TRenderMesh.h"
@@ -165,7 +166,7 @@ TLDLineBase* TContentGenerator::getGenMetaLine() { return getSettingsMeta(); }
 void TContentGenerator::setGeneratedMeta(TLDLineBase* line) {
     TLDFile* file = owner ? owner->file() : nullptr;
     // A repair at load time, outside every history; an edit of a ready file flags it itself.
-    if (!file || file->ready() || file->mainChanged() || getContentType() == 0)
+    if (!file || file->ready() || file->mainChanged() || getContentType() == ckNone)
         return;
     bool write = false;
     if (line) {
@@ -629,4 +630,41 @@ void TContentGenerator::visitPlacedPart(TPovExportVisitor& exporter, TLDLineBase
     if (exporter.addSubFile(part, owner))
         part->visitForPovExport(exporter);
     exporter.addRefLine(line, shownInExport(exporter, *line));
+}
+
+// ---------------------------------------------------------------- shared by flexible parts
+
+bool TContentGenerator::finitePosition(const TPoint3& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+void TContentGenerator::warnNotFinite(const TLDLineBase& line, const char* what) {
+    logMessage(defaultLog(), logLevelWarning, "A %s whose position is not a finite number is ignored (line %i).", what,
+               line.getIndex() + 1);
+}
+
+bool TContentGenerator::templateAllowed(const TLDSubFile* part, TString* reason, const char* refusal) {
+    if (!part || !part->file() || !isTemplateLocation(part->file()->locationKind()))
+        return true;
+    if (reason)
+        *reason = TString(refusal);
+    return false;
+}
+
+bool TContentGenerator::insertCapMeta(std::unique_ptr<TLDLineBase> cap, TLDInsertPos& pos, bool afterCaps,
+                                      std::vector<TLDLineBase*>& out) {
+    TLDLineBase* raw = cap.get();
+    int at = pos.first;
+    madeBlanks_.clear();
+    if (insertMetaLine(at, std::move(cap), afterCaps ? 2 : 0) < 0)
+        return false;
+    if (!afterCaps)
+        pos.first = at;  // an index only when inserting (a step number when appending)
+    out.insert(out.end(), madeBlanks_.begin(), madeBlanks_.end());
+    out.push_back(raw);
+    return true;
+}
+
+void TContentGenerator::logRefusal(const TString& reason) {
+    logMessage(defaultLog(), logLevelWarning, "%s", reason.toUtf8().c_str());
 }

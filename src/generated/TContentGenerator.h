@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/TString.h"
+#include "foundation/TVector.h"
 #include "ldraw/model/TGeneratorBase.h"
 
 class TContentMetaLine;
@@ -26,7 +27,7 @@ public:
     // ---- what the document asks ----
     TLDDocKind getDocKind() const override { return dkUnknown; }
     int getContentStart() const override;
-    int getContentType() const override { return 0; }
+    int getContentType() const override { return ckNone; }
     void regenerate(TLogSink* log) override;
     void contentRenamed() override;
     void postChanged() override;
@@ -87,6 +88,31 @@ public:
     virtual void indexPoints() {}
     // The lists anew from the lines: resetCounts, collectMetas, indexPoints.
     void recollect();
+    // Numbers a list 1, 2, ... in content order, the last one negated (setIndex).
+    template <class Meta>
+    static void numberMetas(std::vector<Meta*>& list) {
+        for (size_t i = 0; i < list.size(); ++i)
+            list[i]->setIndex(int(i), i + 1 == list.size());
+    }
+    // Appends line to list when it is of the list's class.
+    template <class Meta>
+    static void collectMeta(TLDLineBase* line, std::vector<Meta*>& list) {
+        if (auto* meta = dynamic_cast<Meta*>(line))
+            list.push_back(meta);
+    }
+    // The same for a point-like meta (posOri): one whose position is not finite is left out with
+    // "A <what> whose position is not a finite number is ignored (line n)."
+    template <class Meta>
+    static void collectPointMeta(TLDLineBase* line, std::vector<Meta*>& list, const char* what) {
+        if (auto* meta = dynamic_cast<Meta*>(line)) {
+            if (finitePosition(meta->posOri.pos()))
+                list.push_back(meta);
+            else
+                warnNotFinite(*line, what);
+        }
+    }
+    static bool finitePosition(const TPoint3& p);
+    static void warnNotFinite(const TLDLineBase& line, const char* what);
 
     // The next describing meta after index (parsed, not the GENERATED meta, handled).
     bool nextContentMeta(int& index, TLDLineBase*& line) const;
@@ -97,6 +123,28 @@ public:
     // Inserted empty lines are noted in madeBlanks_ (callers clear it before an insertion).
     void ensureBlankLines(int& pos);
     void ensureGeneratedMeta(bool flagChanged);
+
+    // ---- caps of flexible parts ----
+    // True unless part lies in a template location; then reason gets refusal.
+    static bool templateAllowed(const TLDSubFile* part, TString* reason, const char* refusal);
+    // A new cap meta placed behind the caps (afterCaps, insertMetaLine mode 2) or at pos (mode 0,
+    // pos then moves to it); it and any blank line made join out. False when not placed.
+    bool insertCapMeta(std::unique_ptr<TLDLineBase> cap, TLDInsertPos& pos, bool afterCaps,
+                       std::vector<TLDLineBase*>& out);
+    // A part placed into the content becomes a cap made by makeCap (never a reference): refused,
+    // the reason logged, when allowed says so.
+    template <class Allowed, class MakeCap>
+    bool insertUseAsCap(TLDSubFile* used, Allowed allowed, MakeCap makeCap, bool& refMade, bool& handled) {
+        handled = true;
+        refMade = false;
+        TString reason;
+        if (!allowed(used, &reason)) {
+            logRefusal(reason);
+            return false;
+        }
+        return makeCap();
+    }
+    static void logRefusal(const TString& reason);
 
     // ---- writing primitives (between regenerate's start and end) ----
     void appendLine(std::unique_ptr<TLDLineBase> line);

@@ -63,7 +63,7 @@ public:
             return placeholder && tester_.testBox(placeholder->box, kind, object, 0);
         }
         // The edited path or spring part: its handles, then its caps.
-        if (!via && s.generator() && s.generator()->getContentType() != 0) {
+        if (!via && s.generator() && s.generator()->getContentType() != ckNone) {
             helper_.pushSubFile(&s);
             bool any = pickOwnSnapMetas(s);
             any = pickContent(s) || any;
@@ -76,7 +76,7 @@ public:
                 return pickOwnSnapMetas(s);
             bool hit = mesh && mesh->hitTestPolygons(tester_, kind, object);
             // The line that stands for a spring which can not be built picks the spring.
-            if (mesh && s.generator() && s.generator()->getContentType() == 2)
+            if (mesh && s.generator() && s.generator()->getContentType() == ckSpring)
                 hit = mesh->hitTestLines(tester_, kind, object) || hit;
             return hit;
         }
@@ -233,7 +233,7 @@ private:
     // Points and anchors (while their handles show), then caps. With handle precedence a hit
     // handle stays the hit whatever is found nearer among the caps.
     bool pickContent(TLDSubFile& s) {
-        if (s.generator()->getContentType() == 2)
+        if (s.generator()->getContentType() == ckSpring)
             return pickSpringContent(s);
         bool any = false, handleHit = false;
         if (helper_.handlesShown(&s)) {

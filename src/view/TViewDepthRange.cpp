@@ -67,7 +67,7 @@ bool TEditorView::depthExtras(TViewDepthExtras& out, TBoundBox& box) {
 
 void TEditorView::addHandleDepth(TViewDepthExtras& out) {
     const TLDSubFile* part = session_ ? session_->subFile() : nullptr;
-    if (!part || !part->generator() || part->generator()->getContentType() != 1)
+    if (!part || !part->generator() || part->generator()->getContentType() != ckPath)
         return;
     // Depth along the view axis: what the camera's eye z follows.
     const TMatrix o = camera().viewOrientation();

@@ -26,16 +26,8 @@ class TGeneratorPrep : public TGeneratedPrep {
 public:
     bool prep(TLDSubFile* subFile, TSubFileRenderData& data, const TRenderMeshSettings& settings, TLogSink* log,
               bool& ok) override {
-        if (auto* path = dynamic_cast<TPathGenerator*>(subFile->generator())) {
-            // A script's regeneration is prepared without messages.
-            ok = path->renderPrep(data, settings, path->isQuiet() ? nullptr : log);
-            return true;
-        }
-        if (auto* spring = dynamic_cast<TSpringGenerator*>(subFile->generator())) {
-            ok = spring->renderPrep(data, settings, spring->isQuiet() ? nullptr : log);
-            return true;
-        }
-        return false;
+        TGeneratorBase* generator = subFile->generator();
+        return generator && generator->prepareRender(data, settings, log, ok);
     }
 };
 

@@ -24,8 +24,6 @@ std::string fixed2(double v) {
     return std::string(buf, res.ptr);
 }
 
-bool finitePoint(const TPoint3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
 TLDrawColor* colourObject(int code) {
     TLDLibraryLink* lib = ldservices::library();
     return code == 16 || !lib ? nullptr : lib->getColor(code);
@@ -40,7 +38,7 @@ TPathGenerator::~TPathGenerator() = default;
 
 std::unique_ptr<TContentMetaLine> TPathGenerator::createSettingsMeta() {
     auto line = std::make_unique<TPathGenMetaLine>(owner ? owner->file() : nullptr, TString(), owner);
-    line->contentType = 1;
+    line->contentType = ckPath;
     return line;
 }
 
@@ -65,47 +63,22 @@ void TPathGenerator::collectMetas() {
     TLDLineBase* line = nullptr;
     while (nextContentMeta(index, line)) {
         switch (line->getMetaID()) {
-        case metaPathPoint:
-            if (auto* p = dynamic_cast<TPathPointMetaLine*>(line)) {
-                if (finitePoint(p->posOri.pos()))
-                    points.push_back(p);
-                else
-                    logMessage(defaultLog(), logLevelWarning,
-                               "A path point whose position is not a finite number is ignored (line %i).",
-                               line->getIndex() + 1);
-            }
-            break;
-        case metaPathSkin:
-            if (auto* s = dynamic_cast<TZRVPathSkinMetaLine*>(line))
-                skinMetas.push_back(s);
-            break;
-        case metaPathCap:
-            if (auto* c = dynamic_cast<TPathCapMetaLine*>(line))
-                caps.push_back(c);
-            break;
-        case metaPathAnchor:
-            if (auto* a = dynamic_cast<TPathAnchorMetaLine*>(line))
-                anchors.push_back(a);
-            break;
-        case metaPathLength:
-            if (auto* l = dynamic_cast<TPathLengthMetaLine*>(line))
-                lengthOptions.push_back(l);
-            break;
+        case metaPathPoint: collectPointMeta(line, points, "path point"); break;
+        case metaPathSkin: collectMeta(line, skinMetas); break;
+        case metaPathCap: collectMeta(line, caps); break;
+        case metaPathAnchor: collectMeta(line, anchors); break;
+        case metaPathLength: collectMeta(line, lengthOptions); break;
         default: break;
         }
     }
 }
 
 void TPathGenerator::indexPoints() {
-    auto number = [](auto& list) {
-        for (size_t i = 0; i < list.size(); ++i)
-            list[i]->setIndex(int(i), i + 1 == list.size());
-    };
-    number(points);
-    number(caps);
-    number(anchors);
-    number(skinMetas);
-    number(lengthOptions);
+    numberMetas(points);
+    numberMetas(caps);
+    numberMetas(anchors);
+    numberMetas(skinMetas);
+    numberMetas(lengthOptions);
 }
 
 void TPathGenerator::fixUpMetas(TLogSink* log, bool fileLineNumbers) {
@@ -143,7 +116,7 @@ bool TPathGenerator::getEndGroupLines(int kinds[2], std::vector<TLDLineBase*> li
     TLDLineBase* line = nullptr;
     while (nextContentMeta(index, line)) {
         if (auto* p = dynamic_cast<TPathPointMetaLine*>(line)) {
-            if (finitePoint(p->posOri.pos()))
+            if (finitePosition(p->posOri.pos()))
                 ownPoints.push_back(p);
         } else if (auto* c = dynamic_cast<TPathCapMetaLine*>(line)) {
             ownCaps.push_back(c);
@@ -167,11 +140,7 @@ bool TPathGenerator::getEndGroupLines(int kinds[2], std::vector<TLDLineBase*> li
 }
 
 bool TPathGenerator::checkTemplateUsage(const TLDSubFile* part, TString* reason) const {
-    if (!part || !part->file() || !isTemplateLocation(part->file()->locationKind()))
-        return true;
-    if (reason)
-        *reason = TString("Template usage is not supported inside a path part.");
-    return false;
+    return templateAllowed(part, reason, "Template usage is not supported inside a path part.");
 }
 
 bool TPathGenerator::createCapMeta(TLDSubFile* part, const TMatrix* placement, TLDrawColor* colour,
@@ -187,16 +156,7 @@ bool TPathGenerator::createCapMeta(TLDSubFile* part, const TMatrix* placement, T
     cap->setColor(colour, true);
     cap->partRef.setSubFile(part, true);
     cap->clearText();
-    TPathCapMetaLine* raw = cap.get();
-    int at = pos.first;
-    madeBlanks_.clear();
-    if (insertMetaLine(at, std::move(cap), afterCaps ? 2 : 0) < 0)
-        return false;
-    if (!afterCaps)
-        pos.first = at;  // an index only when inserting (a step number when appending)
-    out.insert(out.end(), madeBlanks_.begin(), madeBlanks_.end());
-    out.push_back(raw);
-    return true;
+    return insertCapMeta(std::move(cap), pos, afterCaps, out);
 }
 
 bool TPathGenerator::insertSubFileUse(TLDSubFile* used, const TMatrix* matrix, TLDrawColor* color,
@@ -205,14 +165,9 @@ bool TPathGenerator::insertSubFileUse(TLDSubFile* used, const TMatrix* matrix, T
                                       bool& handled) {
     (void)stepOut;
     (void)cancelled;
-    handled = true;
-    refMade = false;
-    TString reason;
-    if (!checkTemplateUsage(used, &reason)) {
-        logMessage(defaultLog(), logLevelWarning, "%s", reason.toUtf8().c_str());
-        return false;
-    }
-    return createCapMeta(used, matrix, color, pos, append, added);
+    return insertUseAsCap(
+        used, [this](const TLDSubFile* part, TString* reason) { return checkTemplateUsage(part, reason); },
+        [&] { return createCapMeta(used, matrix, color, pos, append, added); }, refMade, handled);
 }
 
 bool TPathGenerator::addContentLine(std::unique_ptr<TLDLineBase>& line, const TLDLineBase* source,

@@ -29,7 +29,7 @@ public:
     ~TPathGenerator() override;
 
     TLDDocKind getDocKind() const override { return dkPath; }
-    int getContentType() const override { return 1; }
+    int getContentType() const override { return ckPath; }
     bool handlesKind(int metaID) const override { return metaID >= metaPathPoint && metaID <= metaPathLength; }
     std::unique_ptr<TContentMetaLine> createSettingsMeta() override;
     bool ownsSettings(const TContentMetaLine& line) const override;
@@ -83,6 +83,11 @@ public:
     bool build(TLogSink* log);
     // Builds everything and prepares the part's mesh into data (the loading worker's job).
     bool renderPrep(TSubFileRenderData& data, const TRenderMeshSettings& settings, TLogSink* log);
+    bool prepareRender(TSubFileRenderData& data, const TRenderMeshSettings& settings, TLogSink* log,
+                       bool& ok) override {
+        ok = renderPrep(data, settings, isQuiet() ? nullptr : log);
+        return true;
+    }
     // The length as the settings show it ("Length=" in front with prefix).
     void getLengthText(TString& out, bool withPrefix);
     // Appends the length text with "Length=" (nothing while the part is being prepared).

@@ -28,8 +28,6 @@ TLDrawColor* springColourObject(int code) {
     return code == 16 || !lib ? nullptr : lib->getColor(code);
 }
 
-bool springFinitePoint(const TPoint3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
 }  // namespace
 
 TSpringGenerator::TSpringGenerator(TLDSubFile* owner, TLDLineBase* generatedLine)
@@ -39,7 +37,7 @@ TSpringGenerator::~TSpringGenerator() = default;
 
 std::unique_ptr<TContentMetaLine> TSpringGenerator::createSettingsMeta() {
     auto line = std::make_unique<TSpringGenMetaLine>(owner ? owner->file() : nullptr, TString(), owner);
-    line->contentType = 2;
+    line->contentType = ckSpring;
     return line;
 }
 
@@ -75,11 +73,7 @@ bool TSpringGenerator::addContentLine(std::unique_ptr<TLDLineBase>& line, const 
 }
 
 bool TSpringGenerator::checkTemplateUsage(const TLDSubFile* part, TString* reason) const {
-    if (!part || !part->file() || !isTemplateLocation(part->file()->locationKind()))
-        return true;
-    if (reason)
-        *reason = TString("Template usage is not supported inside a spring part.");
-    return false;
+    return templateAllowed(part, reason, "Template usage is not supported inside a spring part.");
 }
 
 bool TSpringGenerator::createCapMeta(TLDSubFile* part, const TMatrix* placement, TLDrawColor* colour,
@@ -93,15 +87,8 @@ bool TSpringGenerator::createCapMeta(TLDSubFile* part, const TMatrix* placement,
     cap->setColor(colour, true);
     cap->partRef.setSubFile(part, true);
     cap->clearText();
-    TSpringCapMetaLine* raw = cap.get();
-    int at = pos.first;
-    madeBlanks_.clear();
-    if (insertMetaLine(at, std::move(cap), afterCaps ? 2 : 0) < 0)
+    if (!insertCapMeta(std::move(cap), pos, afterCaps, out))
         return false;
-    if (!afterCaps)
-        pos.first = at;  // an index only when inserting (a step number when appending)
-    out.insert(out.end(), madeBlanks_.begin(), madeBlanks_.end());
-    out.push_back(raw);
     owner->changed(true, true);
     return true;
 }
@@ -112,14 +99,9 @@ bool TSpringGenerator::insertSubFileUse(TLDSubFile* used, const TMatrix* matrix,
                                         bool& handled) {
     (void)stepOut;
     (void)cancelled;
-    handled = true;
-    refMade = false;
-    TString reason;
-    if (!checkTemplateUsage(used, &reason)) {
-        logMessage(defaultLog(), logLevelWarning, "%s", reason.toUtf8().c_str());
-        return false;
-    }
-    return createCapMeta(used, matrix, color, pos, append, added);
+    return insertUseAsCap(
+        used, [this](const TLDSubFile* part, TString* reason) { return checkTemplateUsage(part, reason); },
+        [&] { return createCapMeta(used, matrix, color, pos, append, added); }, refMade, handled);
 }
 
 TSpringGenMetaLine* TSpringGenerator::springSettings() const {
@@ -145,42 +127,20 @@ void TSpringGenerator::collectMetas() {
     TLDLineBase* line = nullptr;
     while (nextContentMeta(index, line)) {
         switch (line->getMetaID()) {
-        case metaSpringPoint:
-            if (auto* p = dynamic_cast<TSpringPointMetaLine*>(line)) {
-                if (springFinitePoint(p->posOri.pos()))
-                    points.push_back(p);
-                else
-                    logMessage(defaultLog(), logLevelWarning,
-                               "A spring point whose position is not a finite number is ignored (line %i).",
-                               line->getIndex() + 1);
-            }
-            break;
-        case metaSpringSection:
-            if (auto* s = dynamic_cast<TSpringSectionMetaLine*>(line))
-                sections.push_back(s);
-            break;
-        case metaSpringCap:
-            if (auto* c = dynamic_cast<TSpringCapMetaLine*>(line))
-                caps.push_back(c);
-            break;
-        case metaSpringAnchor:
-            if (auto* a = dynamic_cast<TSpringAnchorMetaLine*>(line))
-                anchors.push_back(a);
-            break;
+        case metaSpringPoint: collectPointMeta(line, points, "spring point"); break;
+        case metaSpringSection: collectMeta(line, sections); break;
+        case metaSpringCap: collectMeta(line, caps); break;
+        case metaSpringAnchor: collectMeta(line, anchors); break;
         default: break;
         }
     }
 }
 
 void TSpringGenerator::indexPoints() {
-    auto number = [](auto& list) {
-        for (size_t i = 0; i < list.size(); ++i)
-            list[i]->setIndex(int(i), i + 1 == list.size());
-    };
-    number(points);
-    number(sections);
-    number(caps);
-    number(anchors);
+    numberMetas(points);
+    numberMetas(sections);
+    numberMetas(caps);
+    numberMetas(anchors);
 }
 
 void TSpringGenerator::fixUpMetas(TLogSink* log, bool fileLineNumbers) {
@@ -244,7 +204,7 @@ bool TSpringGenerator::getEndGroupLines(int kinds[2], std::vector<TLDLineBase*> 
         switch (line->getMetaID()) {
         case metaSpringPoint:
             if (auto* p = dynamic_cast<TSpringPointMetaLine*>(line))
-                if (springFinitePoint(p->posOri.pos()))
+                if (finitePosition(p->posOri.pos()))
                     ownPoints.push_back(p);
             break;
         case metaSpringCap:
@@ -336,7 +296,7 @@ bool TSpringGenerator::getInfoFacts(TGenInfoFacts& out) const {
         switch (line->getMetaID()) {
         case metaSpringPoint:
             if (auto* p = dynamic_cast<TSpringPointMetaLine*>(line))
-                if (pts.size() < 2 && springFinitePoint(p->posOri.pos()))
+                if (pts.size() < 2 && finitePosition(p->posOri.pos()))
                     pts.push_back(p);
             break;
         case metaSpringSection:
@@ -374,7 +334,7 @@ TLDLineBase* TSpringGenerator::contentMetaAt(const TPoint3& point) const {
     TLDLineBase* line = nullptr;
     while (nextContentMeta(index, line)) {
         if (auto* p = dynamic_cast<TSpringPointMetaLine*>(line)) {
-            if (pts.size() < 2 && springFinitePoint(p->posOri.pos()))
+            if (pts.size() < 2 && finitePosition(p->posOri.pos()))
                 pts.push_back(p);
         } else if (auto* sec = dynamic_cast<TSpringSectionMetaLine*>(line)) {
             secs.push_back(sec);
@@ -426,7 +386,7 @@ bool TSpringGenerator::metaInVolume(const TLDLineBase& meta, TLDVolumeTest& volu
     TLDLineBase* line = nullptr;
     while (nextContentMeta(index, line)) {
         if (auto* p = dynamic_cast<TSpringPointMetaLine*>(line)) {
-            if (pts.size() < 2 && finitePoint(p->posOri.pos()))
+            if (pts.size() < 2 && finitePosition(p->posOri.pos()))
                 pts.push_back(p);
         } else if (auto* sec = dynamic_cast<TSpringSectionMetaLine*>(line)) {
             secs.push_back(sec);

@@ -22,7 +22,7 @@ public:
     ~TSpringGenerator() override;
 
     TLDDocKind getDocKind() const override { return dkSpring; }
-    int getContentType() const override { return 2; }
+    int getContentType() const override { return ckSpring; }
     bool handlesKind(int metaID) const override {
         return metaID >= metaSpringPoint && metaID <= metaSpringAnchor;
     }
@@ -69,6 +69,11 @@ public:
     bool prepSpring(TLogSink* log);
     // Prepares the part's mesh into data (the loading worker's job).
     bool renderPrep(TSubFileRenderData& data, const TRenderMeshSettings& settings, TLogSink* log);
+    bool prepareRender(TSubFileRenderData& data, const TRenderMeshSettings& settings, TLogSink* log,
+                       bool& ok) override {
+        ok = renderPrep(data, settings, isQuiet() ? nullptr : log);
+        return true;
+    }
     void writeHeaderComments(bool asSubPart);
     // The coil goes into a sub part of its own: a fixed wire colour, or caps with sepMesh.
     bool usesSubPart() const;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ldraw/meta/TZarvoMetaLine.h"
+#include "ldraw/model/TContentKind.h"
 
 class TContentMetaLine : public TZarvoMetaLine {
 public:
@@ -25,6 +26,6 @@ public:
     // words never.
     bool managesFallBack() const;
 
-    int contentType = 0;   // 0 none, 1 "path", 2 "spring"; 3 a word not in the table
+    int contentType = ckNone;  // TContentKind
     int fallBackMode = 0;  // 0 "default", 1 "never", 2 "always", 3 "remove"; 4 a word not in the table
 };

@@ -229,7 +229,7 @@ std::unique_ptr<TLDLineBase> TPathLengthMetaLine::newDefault(bool plain, TLDFile
 
 void TPathGenMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     TContentMetaLine::parseProperty(store, reading, log, forFile);
-    if ((reading && textState != tsParsed) || contentType != 1)
+    if ((reading && textState != tsParsed) || contentType != ckPath)
         return;  // the keys of path parts only
     store.ioBool(reading, TString("looped"), looped, looped);
     ioEnum(store, reading, "displayKind", displayKind, pathLenDisplayKindKeys, displayKind);

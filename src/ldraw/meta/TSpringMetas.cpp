@@ -264,7 +264,7 @@ bool TSpringSettings::assignIfChanged(const TSpringSettings& other) {
 
 void TSpringGenMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     TPathGenMetaLine::parseProperty(store, reading, log, forFile);
-    if ((reading && textState != tsParsed) || contentType != 2)
+    if ((reading && textState != tsParsed) || contentType != ckSpring)
         return;  // the keys of spring parts only
     const int p = springMetasPrecisionOf(*this, forFile);
     TSpringSettings& s = settings;

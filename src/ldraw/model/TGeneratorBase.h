@@ -7,6 +7,7 @@
 
 #include "foundation/TString.h"
 #include "foundation/TVector.h"
+#include "ldraw/model/TContentKind.h"
 #include "ldraw/model/TLDDocKind.h"
 
 class TBoundBox;
@@ -19,8 +20,10 @@ class TLogContext;
 class TLogSink;
 class TMatrix;
 class TPovExportVisitor;
+struct TRenderMeshSettings;
 class TString;
 struct TLDInsertPos;
+class TSubFileRenderData;
 struct TSubFileStats;
 struct TSubFileStatsWalk;
 
@@ -116,6 +119,11 @@ public:
         (void)counters; (void)walk; (void)bothLists; (void)placement; (void)colour; }
     // Lets go of what the generator keeps for drawing; the content is prepared anew.
     virtual void releaseMeshes() {}
+    // Prepares the content for drawing into data (without messages when quiet); ok tells
+    // whether it worked. False: no preparation of its own, the plain one serves.
+    virtual bool prepareRender(TSubFileRenderData& data, const TRenderMeshSettings& settings, TLogSink* log,
+                               bool& ok) {
+        (void)data; (void)settings; (void)log; (void)ok; return false; }
     // The POV-Ray export walk of the owner, element by element (content prepared again first
     // when it is stale); false leaves the owner to the plain walk.
     virtual bool visitForPovExport(TPovExportVisitor& exporter) {
@@ -143,7 +151,7 @@ public:
     virtual void setQuiet(bool quiet) { (void)quiet; }
 
     // The CONTENT type it manages: 0 none (the block is never rewritten), 1 path, 2 spring.
-    virtual int getContentType() const { return 0; }
+    virtual int getContentType() const { return ckNone; }
     // Rewrites the generated block before the owner's file is saved; the render preparation
     // of the owner is paused meanwhile.
     virtual void regenerate(TLogSink* log) { (void)log; }

@@ -469,7 +469,7 @@ void TLDFile::tellBefore(const TLDChange& change) {
     // A loading worker reads the lines of a generated subfile while it prepares it: no worker
     // prepares it while its lines change.
     if (ready_ && change.subFile && change.kind < ckFileState && change.subFile->generator() &&
-        change.subFile->generator()->getContentType() != 0)
+        change.subFile->generator()->getContentType() != ckNone)
         holdGeneratedPrep(change.subFile);
 }
 

@@ -132,7 +132,7 @@ void TLDFile::regenerateContent(TLogSink* log) {
     for (size_t i = 0; i < subFiles_.size(); ++i) {
         TLDSubFile* s = subFiles_[i].get();
         TGeneratorBase* generator = s->generator();
-        if (!generator || generator->getContentType() == 0)
+        if (!generator || generator->getContentType() == ckNone)
             continue;
         holdGeneratedPrep(s);
         s->getGenMetaLine();
@@ -151,7 +151,7 @@ int TLDFile::regenerateDynamic(bool recursive) {
         TLDChangeGroupScope expected(*file);
         for (TLDSubFile* s : file->subFiles()) {
             TGeneratorBase* generator = s->generator();
-            if (generator && generator->getContentType() != 0) {
+            if (generator && generator->getContentType() != ckNone) {
                 if (s->session()) {
                     s->queryGenerated(true, false);
                 } else {

@@ -2,6 +2,8 @@
 // FILE and NOFILE metas and merging GENERATED slave blocks into their masters.
 #include "ldraw/model/TLDMpdSplit.h"
 
+#include "ldraw/model/TContentKind.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -55,7 +57,7 @@ void flushSubFileRange(int first, int last, TLDLineBase*& pendingGenerated, TLDL
     ranges.firsts.push_back(first);
     ranges.counts.push_back(last < 0 ? 0 : last - first + 1);
     ranges.generated.push_back(pendingGenerated);
-    ranges.contentTypes.push_back(pendingContent ? contentTypeOf(pendingContent) : 0);
+    ranges.contentTypes.push_back(pendingContent ? contentTypeOf(pendingContent) : ckNone);
     ++ranges.count;
     pendingGenerated = nullptr;
     pendingContent = nullptr;
@@ -218,7 +220,7 @@ void TLDFile::splitMPD(TLogContext* log) {
             ranges.firsts.push_back(0);
             ranges.counts.push_back(1);
             ranges.generated.push_back(nullptr);
-            ranges.contentTypes.push_back(0);
+            ranges.contentTypes.push_back(ckNone);
             ranges.count = 1;
         }
     } else {
@@ -278,7 +280,7 @@ void TLDFile::resolveGeneratedMasters(TLogContext* log, TLDSubFileRanges& ranges
             problem[size_t(j)] = unknownMaster;
         else if (l == j)
             problem[size_t(j)] = pointsToSelf;
-        else if (ranges.contentTypes[size_t(l)] == 0)
+        else if (ranges.contentTypes[size_t(l)] == ckNone)
             problem[size_t(j)] = unknownType;
         else
             master[size_t(j)] = l;

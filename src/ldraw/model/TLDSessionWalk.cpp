@@ -14,7 +14,7 @@ bool describes(const TLDLineBase* line) {
     const TLDSubFile* s = line->getSubFile();
     const bool flexMeta =
         (id >= metaPathPoint && id <= metaPathLength) || (id >= metaSpringPoint && id <= metaSpringAnchor);
-    return flexMeta && s && s->generator() && s->generator()->getContentType() != 0;
+    return flexMeta && s && s->generator() && s->generator()->getContentType() != ckNone;
 }
 
 struct Walker {

@@ -205,7 +205,7 @@ void TLDSubFile::queryGenerated(bool regenerate, bool queue) {
     } else if (queue) {
         return;
     }
-    if (generator_ && generator_->getContentType() != 0)
+    if (generator_ && generator_->getContentType() != ckNone)
         generator_->setContentDirty();
     file_->lineChanged(nullptr);
 }
@@ -378,7 +378,7 @@ int TLDSubFile::insertClones(std::vector<std::unique_ptr<TLDLineBase>> lines, TL
                              int& stepOut, std::vector<TLDLineBase*>* added) {
     if (refuseEdit(this, "TLDSubFile::insertClones"))
         return 0;
-    if (generator_ && generator_->getContentType() != 0) {
+    if (generator_ && generator_->getContentType() != ckNone) {
         // The generator places each line by its kind.
         int count = 0;
         for (auto& line : lines) {

@@ -286,10 +286,10 @@ void TLDSubFileAnalysis::takeMeta(int i, TLDLineBase* line) {
             groupObjs.push_back(obj);
         break;
     default:
-        if (isPathMeta(id) && !(contentLine && contentLine->contentType == 1)) {
+        if (isPathMeta(id) && !(contentLine && contentLine->contentType == ckPath)) {
             logIf(log, logLevelWarning, "Path meta not supported outside path content, ignoring meta.");
             ignore(line);
-        } else if (isSpringMeta(id) && !(contentLine && contentLine->contentType == 2)) {
+        } else if (isSpringMeta(id) && !(contentLine && contentLine->contentType == ckSpring)) {
             logIf(log, logLevelWarning, "Spring meta not supported outside spring content, ignoring meta.");
             ignore(line);
         }
@@ -413,7 +413,7 @@ void TLDSubFileAnalysis::takeTexMap(int i, TLDLineBase* line) {
 
 void TLDSubFileAnalysis::takeContent(TLDLineBase* line) {
     contentLine = dynamic_cast<TContentMetaLine*>(line);
-    if (!contentLine || (contentLine->contentType != 1 && contentLine->contentType != 2))
+    if (!contentLine || (contentLine->contentType != ckPath && contentLine->contentType != ckSpring))
         return;
     if (s.level_ != 0 && s.level_ != 3)
         logIf(log, logLevelWarning,

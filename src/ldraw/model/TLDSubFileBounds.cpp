@@ -48,7 +48,7 @@ bool TLDSubFile::updateBounds() {
     const bool partInSession = session_ && sessionDocKind_ == dkPart;
     // A generated part adds its describing metas (handles, caps) to its mesh.
     const bool generatedComplete =
-        standIn_ == siMesh && generator_ && generator_->getContentType() != 0 ? generator_->getBounds(bounds_) : true;
+        standIn_ == siMesh && generator_ && generator_->getContentType() != ckNone ? generator_->getBounds(bounds_) : true;
     if (standIn_ == siMesh && !partInSession)
         return generatedComplete;
     // Model level: the boxes of the lines; a part edited in a session adds its markers and

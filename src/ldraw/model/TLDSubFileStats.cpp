@@ -67,7 +67,7 @@ const TBoundBox& contentBounds(const TLDSubFile* subFile, std::unordered_map<con
         const int limit = subFile->getEditableCount();
         // The describing metas of generated content are measured by its generator
         // (collectExportDeps): a skin's donor does not lie where the meta would place it.
-        const bool generated = subFile->generator() && subFile->generator()->getContentType() != 0;
+        const bool generated = subFile->generator() && subFile->generator()->getContentType() != ckNone;
         for (int i = 0; i < subFile->lineCount(); ++i) {
             TLDLineBase* line = subFile->lineAt(i);
             if (line->getTextState() != tsParsed || ((i >= limit || generated) && line->getCategory() == lcMeta))
