@@ -668,3 +668,18 @@ bool TContentGenerator::insertCapMeta(std::unique_ptr<TLDLineBase> cap, TLDInser
 void TContentGenerator::logRefusal(const TString& reason) {
     logMessage(defaultLog(), logLevelWarning, "%s", reason.toUtf8().c_str());
 }
+
+int TContentGenerator::messageLineNumber(const TLDLineBase& line, bool fileLineNumbers) const {
+    return (fileLineNumbers && owner ? owner->firstIndex() : 0) + line.getIndex() + 1;
+}
+
+void TContentGenerator::warnRemoved(const TLDLineBase& line, const char* message, TLogSink* log,
+                                    bool fileLineNumbers) const {
+    logIf(log, logLevelWarning, "%s (line %i)", message, messageLineNumber(line, fileLineNumbers));
+}
+
+void TContentGenerator::warnGroupCorrected(const TLDLineBase& line, const char* what, const char* from, const char* to,
+                                           TLogSink* log, bool fileLineNumbers) const {
+    logIf(log, logLevelWarning, "Group \"%s\" already used in preceding %s, will correct this one to \"%s\". (line %i)",
+          from, what, to, messageLineNumber(line, fileLineNumbers));
+}

@@ -113,6 +113,33 @@ public:
     }
     static bool finitePosition(const TPoint3& p);
     static void warnNotFinite(const TLDLineBase& line, const char* what);
+    // The line's number in messages: counted in the file with fileLineNumbers, else in the subfile.
+    int messageLineNumber(const TLDLineBase& line, bool fileLineNumbers) const;
+    // Only two of a kind: the entries behind the second are suppressed, each with
+    // "<message> (line n)".
+    template <class Meta>
+    void keepFirstTwo(std::vector<Meta*>& list, const char* message, TLogSink* log, bool fileLineNumbers) {
+        while (list.size() > 2) {
+            warnRemoved(*list[2], message, log, fileLineNumbers);
+            list[2]->setSuppressed(true, false, true);
+            list.erase(list.begin() + 2);
+        }
+    }
+    // Two entries of one end group: the second gets the other group, with a warning that names
+    // what and the groups by names (start, end).
+    template <class Meta>
+    void separateEndGroups(std::vector<Meta*>& list, const char* what, const char* const names[2], TLogSink* log,
+                           bool fileLineNumbers) {
+        if (list.size() != 2 || list[0]->group != list[1]->group || list[1]->group < 0 || list[1]->group > 1)
+            return;
+        const int other = 1 - list[1]->group;
+        warnGroupCorrected(*list[1], what, names[list[1]->group], names[other], log, fileLineNumbers);
+        list[1]->group = other;
+        list[1]->markChanged();
+    }
+    void warnRemoved(const TLDLineBase& line, const char* message, TLogSink* log, bool fileLineNumbers) const;
+    void warnGroupCorrected(const TLDLineBase& line, const char* what, const char* from, const char* to, TLogSink* log,
+                            bool fileLineNumbers) const;
 
     // The next describing meta after index (parsed, not the GENERATED meta, handled).
     bool nextContentMeta(int& index, TLDLineBase*& line) const;

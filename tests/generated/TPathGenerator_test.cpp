@@ -365,4 +365,18 @@ TEST(PathGenerator, SegmentsStopAtTheMeshBudget) {
     EXPECT_LT(renderMeshOf(s)->triangleCount(), whole / 10);
 }
 
+TEST(PathGenerator, AnchorsAreRepairedWhenLoaded) {
+    // A third anchor is suppressed; a second anchor of the first one's group takes the other.
+    Fixture f;
+    zarvo_test::LogCapture log;
+    const std::string anchor = "0 !ZARVO PATH_ANCHOR [group=start] [posOri=0 0 0 1 0 0 0 1 0 0 0 1]\n";
+    TLDSubFile* s = f.load(straightHose(100, kPathGeneratorSkin, anchor + anchor + anchor));
+    TPathGenerator* g = Fixture::generator(s);
+    ASSERT_EQ(g->anchors.size(), 2u);
+    EXPECT_EQ(g->anchors[0]->group, gegStart);
+    EXPECT_EQ(g->anchors[1]->group, gegEnd);
+    EXPECT_TRUE(log.contains("Only 2 anchors are allowed, This line will be removed. (line 10)"));
+    EXPECT_TRUE(log.contains("Group \"Start\" already used in preceding anchor, will correct this one to \"End\". (line 9)"));
+}
+
 }  // namespace

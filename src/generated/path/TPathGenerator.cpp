@@ -83,24 +83,8 @@ void TPathGenerator::indexPoints() {
 
 void TPathGenerator::fixUpMetas(TLogSink* log, bool fileLineNumbers) {
     recollect();
-    auto lineNo = [&](const TLDLineBase* l) {
-        return (fileLineNumbers && owner ? owner->firstIndex() : 0) + l->getIndex() + 1;
-    };
-    while (anchors.size() > 2) {
-        TPathAnchorMetaLine* third = anchors[2];
-        logIf(log, logLevelWarning, "Only 2 anchors are allowed, This line will be removed. (line %i)", lineNo(third));
-        third->setSuppressed(true, false, true);
-        anchors.erase(anchors.begin() + 2);
-    }
-    if (anchors.size() == 2 && anchors[0]->group == anchors[1]->group && anchors[1]->group >= 0 &&
-        anchors[1]->group < 2) {
-        const int g = anchors[1]->group, other = 1 - g;
-        logIf(log, logLevelWarning,
-              "Group \"%s\" already used in preceding anchor, will correct this one to \"%s\". (line %i)",
-              genEndGroupCaptions[g], genEndGroupCaptions[other], lineNo(anchors[1]));
-        anchors[1]->group = other;
-        anchors[1]->markChanged();
-    }
+    keepFirstTwo(anchors, "Only 2 anchors are allowed, This line will be removed.", log, fileLineNumbers);
+    separateEndGroups(anchors, "anchor", genEndGroupCaptions, log, fileLineNumbers);
 }
 
 bool TPathGenerator::getEndGroupLines(int kinds[2], std::vector<TLDLineBase*> lines[2]) {

@@ -145,30 +145,10 @@ void TSpringGenerator::indexPoints() {
 
 void TSpringGenerator::fixUpMetas(TLogSink* log, bool fileLineNumbers) {
     recollect();
-    auto lineNo = [&](const TLDLineBase* l) {
-        return (fileLineNumbers && owner ? owner->firstIndex() : 0) + l->getIndex() + 1;
-    };
-    auto trim = [&](auto& list, const char* message) {
-        while (list.size() > 2) {
-            auto* third = list[2];
-            logIf(log, logLevelWarning, "%s (line %i)", message, lineNo(third));
-            third->setSuppressed(true, false, true);
-            list.erase(list.begin() + 2);
-        }
-    };
-    trim(points, "Only 2 points are allowed, This line will be removed.");
-    trim(anchors, "Only 2 anchors are allowed, This line will be removed.");
-    auto regroup = [&](auto& list, const char* what) {
-        if (list.size() != 2 || list[0]->group != list[1]->group || list[1]->group < 0 || list[1]->group > 1)
-            return;
-        const int g = list[1]->group, other = 1 - g;
-        logIf(log, logLevelWarning, "Group \"%s\" already used in preceding %s, will correct this one to \"%s\". (line %i)",
-              genEndGroupKeys[g], what, genEndGroupKeys[other], lineNo(list[1]));
-        list[1]->group = other;
-        list[1]->markChanged();
-    };
-    regroup(points, "point");
-    regroup(anchors, "anchor");
+    keepFirstTwo(points, "Only 2 points are allowed, This line will be removed.", log, fileLineNumbers);
+    keepFirstTwo(anchors, "Only 2 anchors are allowed, This line will be removed.", log, fileLineNumbers);
+    separateEndGroups(points, "point", genEndGroupKeys, log, fileLineNumbers);
+    separateEndGroups(anchors, "anchor", genEndGroupKeys, log, fileLineNumbers);
 }
 
 void TSpringGenerator::postAnalyse(TLogContext* log, bool fileLineNumbers) {
