@@ -276,7 +276,7 @@ void TApp::installManagers() {
                 TImageExportLinks exportLinks = imageExportLinks();
                 exportLinks.makeExporter = [this](const TImageExportOptions& o) { return makeFrameExporter(o); };
                 setImageExportLinks(exportLinks);
-                setViewExportCommand(9, [](TEditorView& view) { return exportCurrentView(view); });
+                setViewExportCommand(vexViewPicture, [](TEditorView& view) { return exportCurrentView(view); });
                 edit->setMissingFilesRunner(
                     missingFilesRunner(parent, [edit](TLDSubFile* s) { return edit->sessionOf(s) != nullptr; }));
             }

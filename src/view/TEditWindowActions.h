@@ -41,11 +41,20 @@ TViewCommand editViewCommand(int family, int kind, int mode = 0);
 // the current view (activeEditView()).
 std::vector<TActionRow> editViewRows(int family, int mode = 0);
 
-// Whether the editing-window kind can run in this program (the exports, kinds 9-13, once the
-// program installed their command; the others stay disabled).
+// The editing-window commands whose work other subsystems install.
+enum TViewExport : int {
+    vexViewPicture,        // "editWin_viewOpenGLExport"
+    vexViewPovRay,         // "editWin_viewPovRayExport"
+    vexAnimationPictures,  // "editWin_aniOpenGLExport"
+    vexAnimationPovRay,    // "editWin_aniPovRayExport"
+    vexAnimationCamera,    // "editWin_aniApplyCam"
+    vexCount
+};
+// Whether the editing-window kind can run in this program (an export once the program
+// installed its command).
 bool editWinKindBuilt(int kind);
-// The command of an export kind (9 picture, 10 POV-Ray, 11-13 the animation's) on a view.
-void setViewExportCommand(int kind, std::function<bool(TEditorView&)> command);
+// The command of an export on a view; null removes it.
+void setViewExportCommand(TViewExport which, std::function<bool(TEditorView&)> command);
 // Adds the families to the manager's contexts once.
 void registerEditViewActions(TEditManager& manager);
 // The view the actions work on: the active editing window's current view.

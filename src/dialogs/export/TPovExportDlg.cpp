@@ -544,5 +544,5 @@ void installPovExportDialogs(std::function<wxWindow*()> parent) {
     setProgressDialogMaker([parent](const TString& title, const TString& message, int maximum) {
         return std::unique_ptr<TProgressDialog>(std::make_unique<TWxProgressDialog>(parent(), title, message, maximum));
     });
-    setViewExportCommand(10, [](TEditorView& view) { return exportCurrentViewPov(view); });
+    setViewExportCommand(vexViewPovRay, [](TEditorView& view) { return exportCurrentViewPov(view); });
 }

@@ -159,16 +159,16 @@ void installAnimation(TAppLifecycle& life, TAnimationTicker& ticker) {
             setAnimTimelineSource(&timelineSource);
             setAnimationCommands(animationSessionCommands());
             // The animation exports of the editing window.
-            setViewExportCommand(11, [](TEditorView& view) {
+            setViewExportCommand(vexAnimationPictures, [](TEditorView& view) {
                 TAnimationManager* m = animationManager();
                 return m && m->exportOpenGL(&view);
             });
-            setViewExportCommand(12, [](TEditorView& view) {
+            setViewExportCommand(vexAnimationPovRay, [](TEditorView& view) {
                 TAnimationManager* m = animationManager();
                 return m && m->exportPovRay(&view);
             });
             // "Apply camera state": the view keeps the animation's camera after playback.
-            setViewExportCommand(13, [](TEditorView& view) {
+            setViewExportCommand(vexAnimationCamera, [](TEditorView& view) {
                 TAnimationManager* m = animationManager();
                 TAnimation* a = m ? m->getCurrentAnimation() : nullptr;
                 return view.camera().applyAnimationCamera(a && a->cameraCount() > 0);
@@ -184,9 +184,9 @@ void installAnimation(TAppLifecycle& life, TAnimationTicker& ticker) {
             setAnimationMenuLinks(TAnimationMenuLinks());
             setAnimTimelineSource(nullptr);
             setAnimationCommands(TAnimationCommands());
-            setViewExportCommand(11, nullptr);
-            setViewExportCommand(12, nullptr);
-            setViewExportCommand(13, nullptr);
+            setViewExportCommand(vexAnimationPictures, nullptr);
+            setViewExportCommand(vexAnimationPovRay, nullptr);
+            setViewExportCommand(vexAnimationCamera, nullptr);
             if (TAppEnv* app = appEnv())
                 app->setSettingsParty(ssAnimationManager, nullptr);
             setAnimationManager(nullptr);
