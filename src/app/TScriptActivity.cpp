@@ -34,7 +34,7 @@ bool runScriptMacro(const TString& path, const TString& name) {
     return menuLinks().runMacro && menuLinks().runMacro(path, name);
 }
 
-bool openScriptByPath(const TString& path) { return menuLinks().open && menuLinks().open(path); }
+bool openScriptEnv(TLuaEnv* env) { return env && menuLinks().open && menuLinks().open(env); }
 
 namespace {
 TAnimationMenuLinks& aniLinks() {

@@ -8,14 +8,18 @@
 
 #include "foundation/TString.h"
 
+class TLuaEnv;
+
 void setScriptActivityProbe(std::function<bool()> probe);
 bool scriptsOrAnimationsRunning();
 
 // The scripts the Scripts menu lists, and their reload, through the script manager. Entries
-// name their environment by path, so a menu row never reaches a deleted environment.
+// name their environment by path; the environment pointer is only compared with the listed
+// ones, so a menu row never reaches a deleted environment.
 struct TScriptMenuEntry {
     TString path;
     bool global = true;
+    TLuaEnv* env = nullptr;  // not owned
 };
 // A macro a script declared: named by the script's path and its name, so a menu row never
 // reaches a deleted macro.
@@ -29,9 +33,9 @@ struct TScriptMenuLinks {
     std::function<bool(const TString& path)> reload;
     std::function<std::vector<TScriptMacroEntry>(const TString& path)> macros;
     std::function<bool(const TString& path, const TString& name)> runMacro;
-    // Opens the script file with the desktop's default handler; false (the user told why) when
-    // it could not.
-    std::function<bool(const TString& path)> open;
+    // Opens the script file of a listed environment with the desktop's default handler; false
+    // for one no longer listed, or (the user told why) when it could not.
+    std::function<bool(TLuaEnv* env)> open;
 };
 void setScriptMenuLinks(TScriptMenuLinks links);
 std::vector<TScriptMenuEntry> scriptMenuEntries();
@@ -39,8 +43,8 @@ bool reloadScriptByPath(const TString& path);
 std::vector<TScriptMacroEntry> scriptMacroEntries(const TString& path);
 // Runs the macro when its run function is set; whether it ran.
 bool runScriptMacro(const TString& path, const TString& name);
-// False when the script is no longer listed or could not be opened.
-bool openScriptByPath(const TString& path);
+// False when the environment is no longer listed or its script could not be opened.
+bool openScriptEnv(TLuaEnv* env);
 
 // The animations the "Select animation" menu lists, through the animation manager. An entry
 // names its animation by a handle and the animation's serial, checked on use, so a menu row

@@ -551,7 +551,9 @@ public:
     // The grouping layer (1..32) whose groups act as groups while editing; 0 switches grouping
     // off. A change clears a non-empty selection and posts kind 76; false when unchanged.
     int activeGroupLayer() const { return activeGroupLayer_; }
-    bool setActiveGroupLayer(int layer);
+    bool setGroupLayer(int layer);
+    // "none/disabled" for 0 and below, else "Layer " and the number.
+    static TString groupLayerCaption(int layer);
     THideList* hideList() const { return hideList_.get(); }
     // The selected lines move to the end of the step (0: the current one); one entry of kind 93.
     bool moveSelectionToStep(int step);

@@ -384,7 +384,15 @@ bool TEditSelection::dropLinesAfterStep() {
 
 // ---------------------------------------------------------------- the session's part
 
-bool TEditManagerSession::setActiveGroupLayer(int layer) {
+TString TEditManagerSession::groupLayerCaption(int layer) {
+    if (layer <= 0)
+        return TString("none/disabled");
+    TString caption("Layer ");
+    caption.appendInt(layer);
+    return caption;
+}
+
+bool TEditManagerSession::setGroupLayer(int layer) {
     // Layer 0 switches grouping off.
     if (layer < 0 || layer > 32 || layer == activeGroupLayer_)
         return false;

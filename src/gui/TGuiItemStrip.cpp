@@ -56,12 +56,18 @@ void TGuiItemStrip::setArea(int fromX, int toX, int windowHeight) {
     area_ = TRect(fromX, 0, std::max(visibleWidth_, 0), windowHeight);
 }
 
-void TGuiItemStrip::draw(TDrawList& list, int hotIndex) {
+bool TGuiItemStrip::prepareDraw(TDrawList& list) {
     if (extentDirty_)
         measureExtent();
     if (area_.w <= 0 || area_.h <= 0)
-        return;
+        return false;
     list.pushClip(area_);
+    return true;
+}
+
+void TGuiItemStrip::draw(TDrawList& list, int hotIndex) {
+    if (!prepareDraw(list))
+        return;
     const int shift = originX_ - scrollOffset_;
     for (const auto& item : items_) {
         const int left = item->x - scrollOffset_;

@@ -73,6 +73,9 @@ public:
     TGuiItemStrip& operator=(const TGuiItemStrip&) = delete;
     virtual ~TGuiItemStrip() = default;
 
+    // Sets the list up for the items: the layout brought up to date and the clip pushed to the
+    // visible area. False when nothing shows; the clip is then not pushed.
+    virtual bool prepareDraw(TDrawList& list);
     // Pixels per scroll step: 80 for the menus, 30 for the buttons.
     virtual int scrollStep() const { return kind_ == stripMenus ? 80 : 30; }
 

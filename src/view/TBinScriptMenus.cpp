@@ -80,21 +80,22 @@ void TGlobalLocalMenu::fillChildren() {
     }
     if (taken.empty())
         addItem(this, "scriptMan_showConsole");
-    std::vector<TString> globals, locals;
+    std::vector<TScriptMenuEntry> globals, locals;
     for (const TScriptMenuEntry& entry : scriptMenuEntries())
-        (entry.global ? globals : locals).push_back(entry.path);
+        (entry.global ? globals : locals).push_back(entry);
     globalMenus_.sync(globals);
     globalMenus_.appendTo(TString("Global"));
     localMenus_.sync(locals);
     localMenus_.appendTo(TString("Local"));
 }
 
-void TScriptEnvMenuList::sync(const std::vector<TString>& paths) {
-    for (const TString& path : paths)
-        if (std::none_of(menus_.begin(), menus_.end(), [&](const TScriptEnvMenu* m) { return m->path() == path; }))
-            menus_.push_back(new TScriptEnvMenu(parent_, path));
+void TScriptEnvMenuList::sync(const std::vector<TScriptMenuEntry>& scripts) {
+    for (const TScriptMenuEntry& script : scripts)
+        if (std::none_of(menus_.begin(), menus_.end(), [&](const TScriptEnvMenu* m) { return m->isFor(script); }))
+            menus_.push_back(new TScriptEnvMenu(parent_, script.path, script.env));
     for (size_t i = menus_.size(); i-- > 0;)
-        if (std::find(paths.begin(), paths.end(), menus_[i]->path()) == paths.end()) {
+        if (std::none_of(scripts.begin(), scripts.end(),
+                         [&](const TScriptMenuEntry& script) { return menus_[i]->isFor(script); })) {
             delete menus_[i];
             menus_.erase(menus_.begin() + long(i));
         }
@@ -112,8 +113,8 @@ void TScriptEnvMenuList::appendTo(const TString& caption) {
         parent_->addChild(menu);
 }
 
-TScriptEnvMenu::TScriptEnvMenu(TGuiMenuBase* parent, const TString& path)
-    : TGuiSubMenu(parent, 40), path_(path), caption_(scriptMenuCaption(path)) {
+TScriptEnvMenu::TScriptEnvMenu(TGuiMenuBase* parent, const TString& path, TLuaEnv* env)
+    : TGuiSubMenu(parent, 40), path_(path), env_(env), caption_(scriptMenuCaption(path)) {
     for (TNotifyKind kind : {nkScriptEnvClosed, nkScriptFileRun, nkScriptEnvRemoved, nkMacroAdded, nkMacroRemoved,
                              nkAnimationAdded, nkAnimationRemoved})
         subscribe(kind);
@@ -133,7 +134,7 @@ void TScriptEnvMenu::fillChildren() {
         addChild(taken[1]);
     } else {
         addChild(new TReloadScriptMenuItem(this, path_));
-        addChild(new TOpenScriptItem(this, path_));
+        addChild(new TOpenScriptItem(this, env_, path_));
     }
     const std::vector<TScriptMacroEntry> macros = scriptMacroEntries(path_);
     if (!macros.empty()) {
@@ -152,7 +153,7 @@ void TScriptEnvMenu::fillChildren() {
 void TScriptEnvMenu::onNotify(TAppNotification* msg) {
     if (msg->kind() == nkScriptEnvRemoved) {
         const std::vector<TScriptMenuEntry> listed = scriptMenuEntries();
-        if (std::none_of(listed.begin(), listed.end(), [this](const TScriptMenuEntry& e) { return e.path == path_; }))
+        if (std::none_of(listed.begin(), listed.end(), [this](const TScriptMenuEntry& e) { return isFor(e); }))
             closeWindows();
         return;
     }
@@ -189,7 +190,12 @@ TString TOpenScriptItem::getHint() const {
                    true);
 }
 
-bool TOpenScriptItem::execute(TGuiMenuWindow*) { return openScriptByPath(path_); }
+bool TOpenScriptItem::execute(TGuiMenuWindow*) {
+    const std::vector<TScriptMenuEntry> listed = scriptMenuEntries();
+    if (std::none_of(listed.begin(), listed.end(), [this](const TScriptMenuEntry& e) { return e.env == scriptEnv(); }))
+        return false;
+    return openScriptEnv(scriptEnv());
+}
 
 void TGlobalLocalMenu::onNotify(TAppNotification* msg) {
     (void)msg;

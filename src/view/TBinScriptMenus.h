@@ -34,7 +34,8 @@ TString scriptMenuCaption(const TString& path);
 // animations; its windows close when the script is removed.
 class TScriptEnvMenu : public TGuiSubMenu, public TNotifyClient {
 public:
-    TScriptEnvMenu(TGuiMenuBase* parent, const TString& path);
+    // env: not owned; only compared with the listed environments.
+    TScriptEnvMenu(TGuiMenuBase* parent, const TString& path, TLuaEnv* env);
     TString getCaption() const override { return caption_; }
     TString getHint() const override;
     int getHotKey() const override;
@@ -43,9 +44,13 @@ public:
     void fillChildren() override;
     void onNotify(TAppNotification* msg) override;
     const TString& path() const { return path_; }
+    TLuaEnv* env() const { return env_; }
+    // The entry names this menu's script.
+    bool isFor(const TScriptMenuEntry& entry) const { return entry.path == path_ && entry.env == env_; }
 
 private:
     TString path_;
+    TLuaEnv* env_;
     TString caption_;
 };
 
@@ -57,8 +62,8 @@ public:
     explicit TScriptEnvMenuList(TGuiMenuBase* parent) : parent_(parent) {}
     TScriptEnvMenuList(const TScriptEnvMenuList&) = delete;
     TScriptEnvMenuList& operator=(const TScriptEnvMenuList&) = delete;
-    // The menus follow the paths; the parent must not hold them while this runs.
-    void sync(const std::vector<TString>& paths);
+    // The menus follow the listed scripts; the parent must not hold them while this runs.
+    void sync(const std::vector<TScriptMenuEntry>& scripts);
     // A captioned separator (when caption is not empty) and the menus, appended to the parent;
     // nothing for an empty list.
     void appendTo(const TString& caption);
@@ -117,14 +122,18 @@ private:
 // Opens one script with the desktop's default ".lua" handler.
 class TOpenScriptItem : public TGuiMenuBase {
 public:
-    TOpenScriptItem(TGuiMenuBase* parent, const TString& path) : TGuiMenuBase(parent, mkOpenScript), path_(path) {}
+    // scriptEnv: not owned; looked up among the listed environments before use.
+    TOpenScriptItem(TGuiMenuBase* parent, TLuaEnv* scriptEnv, const TString& path)
+        : TGuiMenuBase(parent, mkOpenScript), scriptEnv_(scriptEnv), path_(path) {}
     TString getCaption() const override { return TString("Open script"); }
     TString getHint() const override;
     bool closesMenu() const override { return true; }
-    // False when the script is no longer listed or could not be opened.
+    // False when the environment is no longer listed or its script could not be opened.
     bool execute(TGuiMenuWindow* window) override;
+    TLuaEnv* scriptEnv() const { return scriptEnv_; }
 
 private:
+    TLuaEnv* scriptEnv_;
     TString path_;
 };
 
@@ -136,6 +145,9 @@ public:
     bool childrenValid() const override { return false; }
     void fillChildren() override;
     void onNotify(TAppNotification* msg) override;
+    // The menus of the scripts without a session, and of those of an edit session.
+    const TScriptEnvMenuList& globalMenus() const { return globalMenus_; }
+    const TScriptEnvMenuList& localMenus() const { return localMenus_; }
 
 private:
     TScriptEnvMenuList globalMenus_;

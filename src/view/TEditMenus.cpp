@@ -71,16 +71,10 @@ TEditManagerSession* currentSession() {
 }
 }  // namespace
 
-TString TGroupLayerItem::layerCaption(int layer) {
-    if (layer <= 0)
-        return TString("none/disabled");
-    return TString("Layer ") + num(layer);
-}
-
 TString TGroupLayerItem::getCaption() const {
     if (!currentSession())
         return TString();
-    return num(layer_) + TString(": ") + layerCaption(layer_);
+    return num(layer_) + TString(": ") + TEditManagerSession::groupLayerCaption(layer_);
 }
 
 TString TGroupLayerItem::getHint() const {
@@ -100,10 +94,7 @@ TDrawColor TGroupLayerItem::textColor() const {
 
 bool TGroupLayerItem::execute(TGuiMenuWindow* window) {
     TEditManagerSession* session = currentSession();
-    if (!session || session->activeGroupLayer() == layer_)
-        return false;
-    session->setActiveGroupLayer(layer_);
-    if (session->activeGroupLayer() != layer_)
+    if (!session || !session->setGroupLayer(layer_))
         return false;
     // The new current row shows at once, also before the session's notice arrives.
     if (window)

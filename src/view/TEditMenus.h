@@ -62,9 +62,6 @@ public:
     bool execute(TGuiMenuWindow* window) override;
     int layer() const { return layer_; }
 
-    // "none/disabled" for 0 and below, else "Layer " and the number.
-    static TString layerCaption(int layer);
-
 private:
     int layer_;
 };

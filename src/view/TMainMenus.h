@@ -207,6 +207,8 @@ public:
 class TFileRecentMenu : public TGuiSubMenu, public TNotifyClient {
 public:
     explicit TFileRecentMenu(TGuiMenuBase* parent);
+    // The rows follow the list, so they are built again after every change.
+    bool childrenValid() const override { return false; }
     void fillChildren() override;
     void onNotify(TAppNotification* msg) override;
 };

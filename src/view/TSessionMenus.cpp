@@ -91,7 +91,8 @@ void TFileRecentMenu::fillChildren() {
 void TFileRecentMenu::onNotify(TAppNotification* msg) {
     (void)msg;
     // Flagged even before the GL context exists, so the next reader builds the new rows.
-    setChildrenDirty();
+    if (!childrenValid())
+        setChildrenDirty();
     if (glReady())
         relayoutWindows(this);
 }

@@ -798,10 +798,21 @@ TEST(TEditActions, NestedModeFollowsCanNestAndAGroupLayerChangeClearsTheSelectio
     EXPECT_FALSE(nested->isEnabled());
 
     ASSERT_TRUE(s->selection()->selectLine(EditFixture::placed(s)[0], false, 0));
-    EXPECT_FALSE(s->setActiveGroupLayer(s->activeGroupLayer()));
+    EXPECT_FALSE(s->setGroupLayer(s->activeGroupLayer()));
     EXPECT_EQ(s->selection()->count(), 1);
-    EXPECT_TRUE(s->setActiveGroupLayer(s->activeGroupLayer() + 1));
+    EXPECT_TRUE(s->setGroupLayer(s->activeGroupLayer() + 1));
     EXPECT_EQ(s->selection()->count(), 0);
+    const int kept = s->activeGroupLayer();
+    for (int outside : {-1, 33})
+        EXPECT_FALSE(s->setGroupLayer(outside)) << outside;
+    EXPECT_EQ(s->activeGroupLayer(), kept);
+}
+
+TEST(TEditActions, GroupLayerCaptionNamesTheLayerOrSaysGroupingIsOff) {
+    const std::pair<int, const char*> cases[] = {
+        {-3, "none/disabled"}, {0, "none/disabled"}, {1, "Layer 1"}, {32, "Layer 32"}};
+    for (const auto& [layer, caption] : cases)
+        EXPECT_EQ(TEditManagerSession::groupLayerCaption(layer).toUtf8(), caption) << layer;
 }
 
 // "Paste" right after a source window was activated waits for a place picked there (tool mode

@@ -216,7 +216,7 @@ TEST(TGroupManager, CapGroupsNeedTwoLinesAndNoUserGroup) {
     EXPECT_FALSE(f.groups.updateGroupSet(s, {lines[0], lines[2]}, sgPathEnd));
     EXPECT_EQ(f.groups.findGroupSet(s, sgPathEnd), -1);
     // Another layer: the group does not group, the cap group forms.
-    s->setActiveGroupLayer(2);
+    s->setGroupLayer(2);
     EXPECT_EQ(f.groups.groupOf(s, lines[2]), nullptr);
     EXPECT_TRUE(f.groups.updateGroupSet(s, {lines[0], lines[2]}, sgPathEnd));
 }
@@ -229,7 +229,7 @@ TEST(TGroupManager, EndAllRemovesTheMetasOfTheActiveLayerOnly) {
     s->selection()->selectLines({lines[0], lines[1]}, false, 0);
     ASSERT_NE(f.groups.groupSelection(s, TString("one")), nullptr);
     const std::string firstOnly = savedText(s->subFile()->file());
-    s->setActiveGroupLayer(2);
+    s->setGroupLayer(2);
     s->selection()->selectLines({lines[2], lines[3]}, false, 0);
     ASSERT_NE(f.groups.groupSelection(s, TString("two")), nullptr);
     const std::string both = savedText(s->subFile()->file());

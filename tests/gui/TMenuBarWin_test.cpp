@@ -154,6 +154,25 @@ TEST(GuiItemStrip, ScrollsWithinItsRangeAndFindsItemsThroughTheOffset) {
     EXPECT_FALSE(strip.scroll(7));
 }
 
+TEST(GuiItemStrip, DrawsOnlyTheItemsInsideItsAreaClippedToIt) {
+    TGuiItemStrip strip(stripButtons);
+    for (int i = 0; i < 10; ++i)
+        strip.addItem(std::make_unique<FixedItem>(24, 3));
+    TDrawList before;
+    strip.draw(before, 0);
+    EXPECT_TRUE(before.commands().empty()) << "no area yet: nothing, not even the outline";
+    // Items at 5, 35, 65, 95, ...: scrolled by 30, the first starts left of the area and the
+    // fourth (95 - 30 = 65) is the last that starts inside its 70 pixels.
+    strip.setArea(200, 270, 34);
+    ASSERT_TRUE(strip.scroll(3));
+    TDrawList list;
+    strip.draw(list, -1);
+    ASSERT_FALSE(list.commands().empty());
+    for (const TDrawCommand& c : list.commands())
+        EXPECT_EQ(c.rect, TRect(200, 0, 70, 34));
+    EXPECT_EQ(list.indexCount(), 3 * 6) << "items 1 to 3 as two triangles each";
+}
+
 TEST(MenuBarWin, StripsShareTheWidthAtTheSplitter) {
     Bar bar;
     bar.source.menus = {1, 9};  // "File", "Session"

@@ -111,12 +111,17 @@ TEST_F(BinScriptMenus, AScriptsMacrosFollowItsReloadUnderMacros) {
 }
 
 TEST_F(BinScriptMenus, AScriptsMenuOpensTheScriptAndPlaysItsAnimations) {
-    std::vector<std::string> opened, played;
+    std::vector<std::string> played;
+    std::vector<TLuaEnv*> opened;
     bool openWorks = true;
+    // Environments are only compared, never reached: two addresses stand for them.
+    int envTokens[2] = {};
+    TLuaEnv* gearsEnv = reinterpret_cast<TLuaEnv*>(&envTokens[0]);
+    TLuaEnv* listedEnv = gearsEnv;
     TScriptMenuLinks links;
-    links.list = [] { return std::vector<TScriptMenuEntry>{{TString("\\s\\gears.lua"), true}}; };
-    links.open = [&](const TString& path) {
-        opened.push_back(path.toUtf8());
+    links.list = [&listedEnv] { return std::vector<TScriptMenuEntry>{{TString("\\s\\gears.lua"), true, listedEnv}}; };
+    links.open = [&](TLuaEnv* env) {
+        opened.push_back(env);
         return openWorks;
     };
     setScriptMenuLinks(links);
@@ -139,10 +144,15 @@ TEST_F(BinScriptMenus, AScriptsMenuOpensTheScriptAndPlaysItsAnimations) {
     EXPECT_EQ(open->kind(), mkOpenScript);
     EXPECT_EQ(open->getHint().toUtf8(), "Open the \"/s/gears.lua\" lua script using the system's default .lua handler.");
     EXPECT_TRUE(open->closesMenu());
+    EXPECT_EQ(static_cast<TOpenScriptItem*>(open)->scriptEnv(), gearsEnv);
     EXPECT_TRUE(open->execute(nullptr));
     openWorks = false;
     EXPECT_FALSE(open->execute(nullptr)) << "a failed start keeps the menu open";
-    EXPECT_EQ(opened, (std::vector<std::string>{"\\s\\gears.lua", "\\s\\gears.lua"}));
+    // The script was loaded again as another environment: the old entry opens nothing.
+    listedEnv = reinterpret_cast<TLuaEnv*>(&envTokens[1]);
+    openWorks = true;
+    EXPECT_FALSE(open->execute(nullptr));
+    EXPECT_EQ(opened, (std::vector<TLuaEnv*>{gearsEnv, gearsEnv}));
     TGuiMenuBase* late = gears->child(3);
     EXPECT_EQ(late->kind(), mkAnimationItem);
     EXPECT_EQ(late->getHint().toUtf8(), "Play the \"Sp\u00e4t\" animation.");
@@ -191,6 +201,20 @@ TEST_F(BinScriptMenus, ScriptMenusKeepNaturalOrderSurviveRebuildsAndCloseWhenThe
         EXPECT_TRUE(s10->windows().empty());
         EXPECT_EQ(captions(&scripts),
                   (std::vector<std::string>{"scriptMan_showConsole", "--Global", "s2", "s3", "--Local", "a", "b"}));
+        EXPECT_EQ(scripts.globalMenus().count(), 2);
+        ASSERT_EQ(scripts.localMenus().count(), 2);
+        EXPECT_EQ(scripts.localMenus().at(0), scripts.child(5));
+        // "a" loaded again as another environment: its menu holds the new one.
+        int envToken = 0;
+        TLuaEnv* reloaded = reinterpret_cast<TLuaEnv*>(&envToken);
+        for (TScriptMenuEntry& entry : listed)
+            if (entry.path == TString("\\s\\a.lua"))
+                entry.env = reloaded;
+        postAs<TScriptNotification, TScriptNotice>(nkScriptEnvAdded);
+        scripts.buildChildren();
+        ASSERT_EQ(scripts.localMenus().count(), 2);
+        EXPECT_EQ(scripts.localMenus().at(0)->env(), reloaded);
+        EXPECT_EQ(static_cast<TOpenScriptItem*>(scripts.localMenus().at(0)->child(1))->scriptEnv(), reloaded);
         menuBar.closeAllMenuWindows();
         env.deleteClosedWindows();
     }

@@ -138,6 +138,28 @@ TEST_F(MainMenus, MainMenuTreeInItsOrderWithUnregisteredActionsShownDisabled) {
     EXPECT_EQ(mainMenusCaption(main.viewMenu->child(4)), "Editing views");
 }
 
+// Recent is built again whenever its windows are refreshed; the other file submenus keep their
+// rows. Only Source shows all its rows at once.
+TEST_F(MainMenus, FileSubmenusKeepTheirRowsExceptRecentAndScrollAfterTwentyExceptSource) {
+    TFileRecentMenu recentMenu(nullptr);
+    TFileExampleMenu example(nullptr);
+    TViewExportMenu exportMenu(nullptr);
+    TSrcWinMenu source(nullptr);
+    const struct {
+        TGuiMenuBase* menu;
+        bool keeps;
+        int rows;  // -1: its child count
+    } cases[] = {{&recentMenu, false, 20}, {&example, true, 20}, {&exportMenu, true, 20}, {&source, true, -1}};
+    for (const auto& c : cases) {
+        const std::string name = mainMenusCaption(c.menu);
+        EXPECT_EQ(c.menu->childrenValid(), c.keeps) << name;
+        EXPECT_EQ(c.menu->maxVisibleRows(), c.rows < 0 ? c.menu->childCount() : c.rows) << name;
+        c.menu->buildChildren();
+        c.menu->refreshWindows(true);
+        EXPECT_EQ(c.menu->childrenDirty(), !c.keeps) << name;
+    }
+}
+
 TEST_F(MainMenus, RecentMenuShowsNoneThenRebuildsWhenTheListChanges) {
     TFileRecentMenu menu(nullptr);
     ASSERT_EQ(menu.childCount(), 1);

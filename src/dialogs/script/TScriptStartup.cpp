@@ -53,7 +53,8 @@ void installScripting(TAppLifecycle& life, std::function<TLDFileWatcher*()> watc
                 std::vector<TScriptMenuEntry> out;
                 if (TScriptManager* manager = scriptManager())
                     for (int i = 0; i < manager->envCount(); ++i)
-                        out.push_back({manager->envAt(i)->path(), manager->envAt(i)->session() == nullptr});
+                        out.push_back({manager->envAt(i)->path(), manager->envAt(i)->session() == nullptr,
+                                       manager->envAt(i)});
                 return out;
             };
             links.reload = [](const TString& path) {
@@ -81,10 +82,13 @@ void installScripting(TAppLifecycle& life, std::function<TLDFileWatcher*()> watc
                 const int at = index >= 0 && macros ? macros->indexOf(name, manager->envAt(index)) : -1;
                 return at >= 0 && macros->at(at)->runIfSet();
             };
-            links.open = [](const TString& path) {
+            links.open = [](TLuaEnv* env) {
+                // Only a listed environment is touched: a menu may hold one that is gone.
                 TScriptManager* manager = scriptManager();
-                const int index = manager ? manager->indexOf(path) : -1;
-                return index >= 0 && manager->openEnvScript(manager->envAt(index));
+                for (int i = 0; manager && i < manager->envCount(); ++i)
+                    if (manager->envAt(i) == env)
+                        return manager->openEnvScript(env);
+                return false;
             };
             setScriptMenuLinks(links);
         },
