@@ -1,6 +1,7 @@
 #include "script/TAnimationManager.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 
@@ -61,33 +62,59 @@ public:
     int getKind() const override { return hkcAnimation; }
 };
 
-struct ActionText {
+// One animation command: its texts, hot key and what it does with the current animation (a
+// command of the animation's own settings needs one).
+struct AnimationCommand {
     const char* id;
     const char* hotKey;
     const char* category;
     const char* hint;
+    bool needsAnimation;
+    bool (*run)(TAnimationManager& m, TAnimation* a);
 };
 
-const ActionText actionTexts[aniActionCount] = {
-    {"aniMan_seekFrameInc", "RIGHT", "Seek", "Next frame."},
-    {"aniMan_seekFrameDec", "LEFT", "Seek", "Previous frame."},
-    {"aniMan_seekSecInc", "CTRL+RIGHT", "Seek", "Next second."},
-    {"aniMan_seekSecDec", "CTRL+LEFT", "Seek", "Previous second."},
-    {"aniMan_seekHome", "HOME", "Seek", "Go to the first frame / start of animation."},
-    {"aniMan_seekEnd", "END", "Seek", "Go to the last frame / end of animation."},
-    {"aniMan_playSlow", "CTRL+SHIFT+P", "Play", "Play animation in slow motion"},
-    {"aniMan_play", "P", "Play", "Start normal playback."},
-    {"aniMan_playFast", "CTRL+P", "Play", "Start fast playback."},
-    {"aniMan_reverseSlow", "CTRL+SHIFT+R", "Reverse", "Play animation in slow motion backwards"},
-    {"aniMan_reverse", "R", "Reverse", "Reverse playback."},
-    {"aniMan_reverseFast", "CTRL+R", "Reverse", "Fast reverse playback."},
-    {"aniMan_pause", "CTRL+S", "Pause", "Pause playback."},
-    {"aniMan_stop", "S", "Stop", "Stop playback."},
-    {"aniMan_flipLoop", "L", "Config", "Enable/disable animation looped playback."},
-    {"aniMan_intSetA", "", "Interval", "Set interval start"},
-    {"aniMan_intSetB", "", "Interval", "Set interval end"},
-    {"aniMan_intSetClr", "", "Interval", "Clear interval"},
+const AnimationCommand aniManagerCommands[] = {
+    {"aniMan_seekFrameInc", "RIGHT", "Seek", "Next frame.", false,
+     [](TAnimationManager& m, TAnimation*) { return m.seekRelative(1, false, true); }},
+    {"aniMan_seekFrameDec", "LEFT", "Seek", "Previous frame.", false,
+     [](TAnimationManager& m, TAnimation*) { return m.seekRelative(-1, false, true); }},
+    {"aniMan_seekSecInc", "CTRL+RIGHT", "Seek", "Next second.", false,
+     [](TAnimationManager& m, TAnimation*) { return m.seekRelative(1, true, true); }},
+    {"aniMan_seekSecDec", "CTRL+LEFT", "Seek", "Previous second.", false,
+     [](TAnimationManager& m, TAnimation*) { return m.seekRelative(-1, true, true); }},
+    {"aniMan_seekHome", "HOME", "Seek", "Go to the first frame / start of animation.", false,
+     [](TAnimationManager& m, TAnimation*) { return m.seekRelative(0, false, false); }},
+    {"aniMan_seekEnd", "END", "Seek", "Go to the last frame / end of animation.", false,
+     [](TAnimationManager& m, TAnimation* a) { return a && m.seekRelative(a->totalFrames() - 1, false, false); }},
+    {"aniMan_playSlow", "CTRL+SHIFT+P", "Play", "Play animation in slow motion", false,
+     [](TAnimationManager& m, TAnimation*) { return m.setPlayMode(pmSlow, false); }},
+    {"aniMan_play", "P", "Play", "Start normal playback.", false,
+     [](TAnimationManager& m, TAnimation*) { return m.setPlayMode(pmNormal, false); }},
+    {"aniMan_playFast", "CTRL+P", "Play", "Start fast playback.", false,
+     [](TAnimationManager& m, TAnimation*) { return m.setPlayMode(pmFast, false); }},
+    {"aniMan_reverseSlow", "CTRL+SHIFT+R", "Reverse", "Play animation in slow motion backwards", false,
+     [](TAnimationManager& m, TAnimation*) { return m.setPlayMode(pmSlow, true); }},
+    {"aniMan_reverse", "R", "Reverse", "Reverse playback.", false,
+     [](TAnimationManager& m, TAnimation*) { return m.setPlayMode(pmNormal, true); }},
+    {"aniMan_reverseFast", "CTRL+R", "Reverse", "Fast reverse playback.", false,
+     [](TAnimationManager& m, TAnimation*) { return m.setPlayMode(pmFast, true); }},
+    {"aniMan_pause", "CTRL+S", "Pause", "Pause playback.", false,
+     [](TAnimationManager& m, TAnimation*) { return m.setPlayMode(pmPause, false); }},
+    {"aniMan_stop", "S", "Stop", "Stop playback.", false,
+     [](TAnimationManager& m, TAnimation*) { return m.setPlayMode(pmStop, false); }},
+    {"aniMan_flipLoop", "L", "Config", "Enable/disable animation looped playback.", true,
+     [](TAnimationManager&, TAnimation* a) {
+         a->setLooped(!a->looped());
+         return true;
+     }},
+    {"aniMan_intSetA", "", "Interval", "Set interval start", true,
+     [](TAnimationManager&, TAnimation* a) { return a->setInterval(a->frame(), a->intervalLast()); }},
+    {"aniMan_intSetB", "", "Interval", "Set interval end", true,
+     [](TAnimationManager&, TAnimation* a) { return a->setInterval(a->intervalFirst(), a->frame()); }},
+    {"aniMan_intSetClr", "", "Interval", "Clear interval", true,
+     [](TAnimationManager&, TAnimation* a) { return a->setInterval(-1, -1); }},
 };
+static_assert(std::size(aniManagerCommands) == aniActionCount, "one row per animation action id");
 
 }  // namespace
 
@@ -131,48 +158,23 @@ void TAnimationManager::subscribeEvents() {
 std::vector<TActionRow> TAnimationManager::actionRows() {
     std::vector<TActionRow> rows;
     for (int kind = 0; kind < aniActionCount; ++kind) {
-        const ActionText& t = actionTexts[kind];
+        const AnimationCommand& c = aniManagerCommands[kind];
         TActionRow row;
         row.id = aidAnimation + kind;
-        row.idText = TString(t.id);
+        row.idText = TString(c.id);
         row.caption = TString("?");
-        row.hotKey = hotKeyFromText(t.hotKey);
-        row.category = TString(t.category);
-        row.hint = TString(t.hint);
+        row.hotKey = hotKeyFromText(c.hotKey);
+        row.category = TString(c.category);
+        row.hint = TString(c.hint);
         row.refreshKinds = {nkCurrentSession, nkCurrentAnimation, nkAnimationAdded, nkPlayMode};
-        row.enabled = [this, kind] {
+        row.enabled = [this, needs = c.needsAnimation] {
             TEditManager* edit = editManager();
             if (!edit || !edit->currentSession())
                 return false;
-            return kind < 14 || getCurrentAnimation() != nullptr;
+            return !needs || getCurrentAnimation() != nullptr;
         };
-        row.run = [this, kind, enabled = row.enabled](int) {
-            if (!enabled())
-                return false;
-            TAnimation* a = getCurrentAnimation();
-            switch (kind) {
-            case 0: return seekRelative(1, false, true);
-            case 1: return seekRelative(-1, false, true);
-            case 2: return seekRelative(1, true, true);
-            case 3: return seekRelative(-1, true, true);
-            case 4: return seekRelative(0, false, false);
-            case 5: return a && seekRelative(a->totalFrames() - 1, false, false);
-            case 6: return setPlayMode(pmSlow, false);
-            case 7: return setPlayMode(pmNormal, false);
-            case 8: return setPlayMode(pmFast, false);
-            case 9: return setPlayMode(pmSlow, true);
-            case 10: return setPlayMode(pmNormal, true);
-            case 11: return setPlayMode(pmFast, true);
-            case 12: return setPlayMode(pmPause, false);
-            case 13: return setPlayMode(pmStop, false);
-            case 14:
-                a->setLooped(!a->looped());
-                return true;
-            case 15: return a->setInterval(a->frame(), a->intervalLast());
-            case 16: return a->setInterval(a->intervalFirst(), a->frame());
-            case 17: return a->setInterval(-1, -1);
-            default: return false;
-            }
+        row.run = [this, run = c.run, enabled = row.enabled](int) {
+            return enabled() && run(*this, getCurrentAnimation());
         };
         rows.push_back(std::move(row));
     }
