@@ -354,7 +354,7 @@ TEST(TEditorView, KeyMovesAndKeyRotationsAreOneUndoEntryEach) {
 
     ASSERT_TRUE(e.view->moveByKeys(false, 0, false, false));
     EXPECT_EQ(e.session->historyCount(), entries + 1);
-    const double step = e.session->movePreset().stepX;
+    const double step = e.session->getMoveStep(0);
     for (size_t i = 0; i < e.lines.size(); ++i)
         EXPECT_NEAR(e.lines[i]->getMatrix()->pos().x, before[i].pos().x + step, 1e-9);
     ASSERT_TRUE(e.session->undo());
