@@ -380,6 +380,29 @@ TEST(TEditorView, KeyMovesAndKeyRotationsAreOneUndoEntryEach) {
     EXPECT_EQ(e.session->historyCount(), count);
 }
 
+// The pin's wheel takes the current rotation preset: its step split to 2.5 degrees at most, the
+// colours alternating every frequency steps.
+TEST(TEditorView, PinWheelFollowsTheRotationPresetAndItsFrequency) {
+    Editing e;
+    ASSERT_NE(e.view, nullptr);
+    TRotationStepping& rotations = e.manager->settings().rotatePresets;
+    rotations.clear();
+    rotations.addFromText(TString("15,3"));
+    rotations.addFromText(TString("2,4"));
+    const struct {
+        int index;
+        double wheelStep;
+        int block;
+    } rows[] = {{0, 2.5, 18}, {1, 2, 4}};
+    for (const auto& row : rows) {
+        e.session->setStepRotateIndex(row.index);
+        TEditingPin& pin = e.view->pin();
+        pin.prepGeometry();
+        EXPECT_DOUBLE_EQ(pin.wheelStep(), row.wheelStep) << row.index;
+        EXPECT_EQ(pin.colourBlock(), row.block) << row.index;
+    }
+}
+
 // Every change of the model, by key, undo or redo, asks the pane for a frame in the same call.
 TEST(TEditorView, EveryKeyEditUndoAndRedoRedrawsThePaneAtOnce) {
     Editing e;
