@@ -22,7 +22,6 @@
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDServices.h"
-#include "ldraw/model/TLDStepList.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/THotKeyCode.h"
 #include "render/TRenderColors.h"
@@ -505,13 +504,6 @@ const char* const snapModeTexts[3] = {"Disabled", "Relative", "Absolute"};
 // they show.
 constexpr bool editFocus = true;
 
-// The line of the session's own subfile that holds the main selected item; null when none.
-TLDLineBase* mainTopLine(TEditManagerSession& s) {
-    TSelItem* item = s.selection() ? s.selection()->mainItem() : nullptr;
-    TLDLineBase* line = !item ? nullptr : item->count() > 0 ? item->at(0) : item->line();
-    return line && line->getSubFile() == s.subFile() && line->getIndex() >= 0 ? line : nullptr;
-}
-
 // The selection moves so that its centre lies at the origin.
 bool shiftSelectionToOrigin(TEditManagerSession& s) {
     TPoint3 centre;
@@ -520,11 +512,6 @@ bool shiftSelectionToOrigin(TEditManagerSession& s) {
     if (centre.x == 0 && centre.y == 0 && centre.z == 0)
         return false;
     return s.moveSelectionBy(TPoint3{-centre.x, -centre.y, -centre.z});
-}
-
-bool goToSelectionStep(TEditManagerSession& s) {
-    TLDLineBase* line = mainTopLine(s);
-    return line && s.gotoStep(s.subFile()->stepList().stepOfLine(line->getIndex()), false, true);
 }
 
 // The session's generated content is prepared again and written anew at the next save (127);
@@ -645,7 +632,7 @@ const SesRun sesRuns[editSesActionCount] = {
     [](TEditManager&, TEditManagerSession& s, int) { return shiftSelectionToOrigin(s); },  // 44
     [](TEditManager&, TEditManagerSession& s, int) { return s.resetSelectionRotation(); },  // 45
     [](TEditManager&, TEditManagerSession& s, int) { return s.resetCustomCentre(); },  // 46
-    [](TEditManager&, TEditManagerSession& s, int) { return goToSelectionStep(s); },  // 47
+    [](TEditManager&, TEditManagerSession& s, int) { return s.gotoSelectionStep(); },  // 47
     [](TEditManager&, TEditManagerSession& s, int) { return s.moveSelToNewSubFile(); },  // 48
     [](TEditManager&, TEditManagerSession& s, int) { return s.inlineSelection(); },  // 49
     [](TEditManager&, TEditManagerSession& s, int) { return s.removeRedirections(); },  // 50

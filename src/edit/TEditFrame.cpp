@@ -6,7 +6,6 @@
 #include "app/TAppNotification.h"
 #include "app/TNotifyHub.h"
 #include "edit/TEditManagerSession.h"
-#include "edit/TSteppingPresets.h"
 #include "edit/TEditNotifications.h"
 
 double snapToStep(double value, double step) {
@@ -103,48 +102,50 @@ void TEditFrame::planeMatrix(int plane, TMatrix& m, bool flip) {
 }
 
 namespace {
-const TPosStepPreset& presetOf(const TEditManagerSession* session) {
-    static const TPosStepPreset unit;
-    return session ? session->movePreset() : unit;
+// The session's move steps along X, Y and Z; one LDU each without a session.
+TPoint3 frameMoveSteps(const TEditManagerSession* session) {
+    if (!session)
+        return TPoint3(1, 1, 1);
+    return TPoint3(session->getMoveStep(0), session->getMoveStep(1), session->getMoveStep(2));
 }
 }  // namespace
 
 void TEditFrame::snapToGrid(TPoint3& p, int plane) const {
-    const TPosStepPreset& s = presetOf(session_);
+    const TPoint3 s = frameMoveSteps(session_);
     if (plane != gpYZ)
-        p.x = snapToStep(p.x, s.stepX);
+        p.x = snapToStep(p.x, s.x);
     if (plane != gpXZ)
-        p.y = snapToStep(p.y, s.stepY);
+        p.y = snapToStep(p.y, s.y);
     if (plane != gpXY)
-        p.z = snapToStep(p.z, s.stepZ);
+        p.z = snapToStep(p.z, s.z);
 }
 
 void TEditFrame::gridPoint(int plane, double u, double v, TPoint3& out, bool rotate, double w) const {
-    const TPosStepPreset& s = presetOf(session_);
+    const TPoint3 s = frameMoveSteps(session_);
     switch (plane) {
-        case gpYZ: out = TPoint3(w * s.stepX, v * s.stepY, u * s.stepZ); break;
-        case gpXZ: out = TPoint3(u * s.stepX, w * s.stepY, v * s.stepZ); break;
-        default: out = TPoint3(u * s.stepX, v * s.stepY, w * s.stepZ); break;
+        case gpYZ: out = TPoint3(w * s.x, v * s.y, u * s.z); break;
+        case gpXZ: out = TPoint3(u * s.x, w * s.y, v * s.z); break;
+        default: out = TPoint3(u * s.x, v * s.y, w * s.z); break;
     }
     if (rotate)
         out.rotateBy(orientation_);
 }
 
 void TEditFrame::gridStep(int axis, double count, TPoint3& out, bool rotate) const {
-    const TPosStepPreset& s = presetOf(session_);
+    const TPoint3 s = frameMoveSteps(session_);
     out = TPoint3(0, 0, 0);
     if (axis == 0)
-        out.x = count * s.stepX;
+        out.x = count * s.x;
     else if (axis == 1)
-        out.y = count * s.stepY;
+        out.y = count * s.y;
     else if (axis == 2)
-        out.z = count * s.stepZ;
+        out.z = count * s.z;
     if (rotate)
         out.rotateBy(orientation_);
 }
 
 double TEditFrame::snapAngle(double degrees) const {
-    const double step = session_ ? session_->rotateStep() : 1;
+    const double step = session_ ? session_->getRotStep() : 1;
     return normaliseAngle(snapToStep(degrees, step));
 }
 

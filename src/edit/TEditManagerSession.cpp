@@ -1,6 +1,8 @@
 #include "edit/TEditManagerSession.h"
 
 #include <algorithm>
+#include <clocale>
+#include <cmath>
 #include <string>
 #include <unordered_set>
 
@@ -268,6 +270,26 @@ bool TEditManagerSession::gotoStep(int step, bool relative, bool byUser) {
     return setCurStep(step, byUser);
 }
 
+bool TEditManagerSession::gotoSelectionStep() {
+    if (contentLevel() != clModel || !subFile_)
+        return false;
+    if (selection_->isDirty())
+        selection_->recount();
+    TSelItem* item = selection_->count() > 0 ? selection_->mainItem() : nullptr;
+    // A group item placed in no chain of its own stands for its group's main item.
+    while (item && item->count() == 0 && item->nested)
+        item = item->nested->mainItem();
+    if (!item)
+        return false;
+    int step = 1;
+    if (item->count() > 0) {
+        const TLDLineBase* first = item->at(0);
+        if (first->getSubFile() == subFile_ && first->getIndex() >= 0)
+            step = subFile_->stepList().stepOfLine(first->getIndex());
+    }
+    return gotoStep(step, false, true);
+}
+
 bool TEditManagerSession::insertStep(bool atCurrent) {
     if (!subFile_ || !checkEditAllowed(false, true, true))
         return false;
@@ -390,13 +412,42 @@ size_t TEditManagerSession::historyBytes() const {
     return bytes;
 }
 
-double TEditManagerSession::rotateStep() const {
-    if (TEditManager* manager = editManager()) {
-        const auto& presets = manager->settings().rotatePresets.presets;
-        if (!presets.empty())
-            return presets[size_t(std::clamp(stepRotateIndex_, 0, int(presets.size()) - 1))].step;
-    }
-    return rotateStep_;
+namespace {
+
+// The editing manager's rotation preset at index (clamped), null without one.
+const TRotStepPreset* sessionRotPreset(int index) {
+    TEditManager* manager = editManager();
+    if (!manager || manager->settings().rotatePresets.presets.empty())
+        return nullptr;
+    const auto& presets = manager->settings().rotatePresets.presets;
+    return &presets[size_t(std::clamp(index, 0, int(presets.size()) - 1))];
+}
+
+}  // namespace
+
+double TEditManagerSession::getRotStep() const {
+    const TRotStepPreset* preset = sessionRotPreset(stepRotateIndex_);
+    return preset ? preset->step : rotateStep_;
+}
+
+int TEditManagerSession::getRotStepKind() const {
+    const TRotStepPreset* preset = sessionRotPreset(stepRotateIndex_);
+    return preset && preset->freq > 0 ? preset->freq : 1;
+}
+
+TString TEditManagerSession::valueText(double value, bool classic) {
+    TString text = stepValueText(std::isfinite(value) ? value : 0.0);
+    if (classic)
+        return text;
+    const lconv* conv = std::localeconv();
+    const char* point = conv && conv->decimal_point && *conv->decimal_point ? conv->decimal_point : ".";
+    if (point[0] == '.' && point[1] == 0)
+        return text;
+    std::string t = text.toUtf8();
+    const size_t at = t.find('.');
+    if (at != std::string::npos)
+        t.replace(at, 1, point);
+    return TString(t.c_str());
 }
 
 bool TEditManagerSession::setStepRotateIndex(int index) {
@@ -664,7 +715,7 @@ bool TEditManagerSession::rotateSelection(int axis, int direction) {
         return false;
     if (!checkEditAllowed(true, true, true))
         return false;
-    const double angle = direction * rotateStep();
+    const double angle = direction * getRotStep();
     TPoint3 centre;
     getSelectionCenter(centre);
     TMatrix m;

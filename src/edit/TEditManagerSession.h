@@ -89,6 +89,9 @@ public:
     bool setCurStep(int step, bool byUser);
     // relative: step is added to the current one; else -1 is the last step.
     bool gotoStep(int step, bool relative, bool byUser);
+    // The step holding the first line of the main item's chain (a group item: of its group's
+    // main item) becomes current; false for an empty selection or content other than a model.
+    bool gotoSelectionStep();
     // A new step line where the current step ends (atCurrent) or at the end; one entry.
     bool insertStep(bool atCurrent);
     bool deleteStep();
@@ -104,7 +107,9 @@ public:
     void dropStepRotation() { stepRotCache_.reset(); }
     // Degrees of one rotation step: the selected rotation stepping preset of the editing
     // manager, else the step set here.
-    double rotateStep() const;
+    double getRotStep() const;
+    // The frequency (steps between two major ticks) of that preset; 1 without one.
+    int getRotStepKind() const;
     void setRotateStep(double degrees) { rotateStep_ = degrees; }
     int stepRotateIndex() const { return stepRotateIndex_; }
     // Clamped to the manager's rotation presets; viewStateSource becomes 3 and kind 69 is posted.
@@ -537,8 +542,17 @@ public:
     bool gridFrameCommand(bool reset, bool toggle);
     bool moveSelectionBy(const TPoint3& vector);
     bool stepSelection(int axis, int direction);
-    // The editing manager's move preset at stepMoveIndex, else this session's own.
-    const TPosStepPreset& movePreset() const;
+    // The current move preset's step (LDU) and grid-line frequency along axis 0..2, and its
+    // slide step.
+    double getMoveStep(int axis) const { return movePreset().step(axis); }
+    int getMoveFreq(int axis) const { return movePreset().freq(axis); }
+    double getSlideStep() const { return movePreset().slide; }
+    // The steps as text: two decimals at most, trailing zeros dropped; classic: a "." as the
+    // decimal separator, else the user's separator.
+    TString moveStepText(int axis, bool classic) const { return valueText(getMoveStep(axis), classic); }
+    TString rotStepText(bool classic) const { return valueText(getRotStep(), classic); }
+    static TString valueText(double value, bool classic);
+    // This session's own move preset, used while the editing manager has none.
     void setMovePreset(const TPosStepPreset& preset) { movePreset_ = preset; }
     int stepMoveIndex() const { return stepMoveIndex_; }
     // Clamped to the manager's move presets (0 without any); viewStateSource becomes 3 and
@@ -592,6 +606,8 @@ private:
     void flushChanged();
     // Posts kind 66 on a change; every change drops the explicit insertion orientation.
     void setToolMode(TToolMode mode);
+    // The editing manager's move preset at stepMoveIndex, else this session's own.
+    const TPosStepPreset& movePreset() const;
     // Copies of the selected lines at the place, keeping their absolute positions; with move the
     // originals leave. One entry; false when nothing could be placed.
     bool placeSelectionAt(const TInsertTarget& target, bool move);

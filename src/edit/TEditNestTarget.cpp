@@ -364,15 +364,8 @@ bool TEditManagerSession::insertStepAtSelection() {
     TLDSubFile* target = intMode_ == imNested && nestInsertSubFile_ ? nestInsertSubFile_ : subFile_;
     // The first selected line that lies in the target starts the new step.
     selection_->recount();
-    std::vector<const TSelItem*> paths;
-    selection_->collectPaths(paths);
-    TLDLineBase* first = nullptr;
-    for (const TSelItem* item : paths) {
-        TLDLineBase* line = item->findInSubFile(target);
-        if (line && line->getIndex() >= 0 && (!first || line->getIndex() < first->getIndex()))
-            first = line;
-    }
-    if (!first)
+    TLDLineBase* first = selection_->findItemThrough(target);
+    if (!first || first->getIndex() < 0)
         return false;
     const int index = first->getIndex();
     int step = target == subFile_ ? getCurStep() : 0;

@@ -572,6 +572,17 @@ void TEditSelection::collectPaths(std::vector<const TSelItem*>& out) {
     }
 }
 
+TLDLineBase* TEditSelection::findItemThrough(const TLDSubFile* subFile) const {
+    if (!subFile)
+        return nullptr;
+    for (const auto& item : items_) {
+        TLDLineBase* line = item->nested ? item->nested->findItemThrough(subFile) : item->findInSubFile(subFile);
+        if (line)
+            return line;
+    }
+    return nullptr;
+}
+
 void TEditSelection::collectLines(std::vector<TLDLineBase*>& out) {
     std::vector<const TSelItem*> paths;
     collectPaths(paths);

@@ -169,6 +169,9 @@ public:
     // The selected lines (group items: their lines, recursively) with their absolute matrices.
     void collectPaths(std::vector<const TSelItem*>& out);
     void collectLines(std::vector<TLDLineBase*>& out);
+    // The first chain line lying in subFile, over the items in order (group items: their own
+    // items); null when none.
+    TLDLineBase* findItemThrough(const TLDSubFile* subFile) const;
     // Writes the stamp into every selected line.
     void stampSelected();
     // The selected lines as LDraw texts (TEditClipboard.cpp), placed as seen from the session's

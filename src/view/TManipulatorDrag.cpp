@@ -60,9 +60,9 @@ bool TManipulatorDrag::update(const TGuiMouseEvent& e) {
             TEditFrame& frame = session->editFrame();
             TPoint3 local = moved;
             local.rotateBy(frame.inverseOrientation());
-            const TPosStepPreset& preset = session->movePreset();
-            local = TPoint3(snapToStep(local.x, preset.stepX), snapToStep(local.y, preset.stepY),
-                            snapToStep(local.z, preset.stepZ));
+            local = TPoint3(snapToStep(local.x, session->getMoveStep(0)),
+                            snapToStep(local.y, session->getMoveStep(1)),
+                            snapToStep(local.z, session->getMoveStep(2)));
             local.rotateBy(frame.orientation());
             moved = local;
         }

@@ -77,7 +77,7 @@ TMatrix TSelectionSnap::viewMatrix() const { return view_.camera().projection().
 
 int TSelectionSnap::snapMode() const { return view_.session() ? view_.session()->snapMode() : 0; }
 
-double TSelectionSnap::slideStep() const { return view_.session() ? view_.session()->movePreset().slide : 1; }
+double TSelectionSnap::slideStep() const { return view_.session() ? view_.session()->getSlideStep() : 1; }
 
 int TSelectionSnap::contentCounter() const { return int(TLDSubFileRenderHelper::listGeneration()); }
 

@@ -4,7 +4,6 @@
 #include "edit/TEditFrame.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
-#include "edit/TSteppingPresets.h"
 #include "edit/TWorkPart.h"
 #include "ldraw/meta/TPathMetas.h"
 #include "ldraw/model/TGeneratorBase.h"
@@ -27,8 +26,7 @@ bool TEditorView::depthExtras(TViewDepthExtras& out, TBoundBox& box) {
     const TToolMode tool = session_->toolMode();
     int a, b, n;
     planeAxes(a, b, n);
-    const TPosStepPreset& preset = session_->movePreset();
-    const double margin = 5 * std::max(preset.step(a), preset.step(b));
+    const double margin = 5 * std::max(session_->getMoveStep(a), session_->getMoveStep(b));
     TEditManager* manager = editManager();
     const TWorkPart* work = manager && !manager->workPart().isEmpty() ? &manager->workPart() : nullptr;
     if (editing && (tool == tmDropWorkPart || tool == tmInsertWorkPart) && work) {

@@ -4,7 +4,6 @@
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSettings.h"
-#include "edit/TSteppingPresets.h"
 #include "edit/TWorkPart.h"
 #include "render/TGLProjection.h"
 #include "render/TGridDrawing.h"
@@ -37,15 +36,12 @@ bool TEditorView::buildGrid(TManipDrawing& out, bool& xorLines) {
         return false;
     int a, b, n;
     planeAxes(a, b, n);
-    const TPosStepPreset& preset = session_->movePreset();
-    const double steps[3] = {preset.stepX, preset.stepY, preset.stepZ};
-    const int majors[3] = {preset.freqX, preset.freqY, preset.freqZ};
     TGridSpec spec;
     spec.plane = n;
-    spec.stepA = steps[a];
-    spec.stepB = steps[b];
-    spec.majorA = majors[a];
-    spec.majorB = majors[b];
+    spec.stepA = session_->getMoveStep(a);
+    spec.stepB = session_->getMoveStep(b);
+    spec.majorA = session_->getMoveFreq(a);
+    spec.majorB = session_->getMoveFreq(b);
     spec.cursor = session_->publishedCentre();
     TEditFrame& frame = session_->editFrame();
     TMatrix gridToWorld = frame.orientation();

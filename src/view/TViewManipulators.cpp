@@ -43,8 +43,8 @@ bool TEditorView::ManipHost::manipCustomCentre() {
 
 void TEditorView::ManipHost::manipRotationStepping(double& step, int& frequency) {
     TEditManagerSession* s = view_.session();
-    step = s ? s->rotateStep() : 15;
-    frequency = 1;
+    step = s ? s->getRotStep() : 15;
+    frequency = s ? s->getRotStepKind() : 1;
 }
 
 TKbEditMode TEditorView::ManipHost::manipKbEditMode() { return view_.state().kbEditMode(); }

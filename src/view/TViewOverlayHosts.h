@@ -21,8 +21,6 @@
 class TFontTexture;
 // The compass font of the GUI template; null without one.
 TFontTexture* compassLabelFont();
-// A step with at most two decimals.
-TString compassStepText(double value);
 
 class TEditorView::CompassHost : public TCompassHost {
 public:
@@ -54,11 +52,9 @@ public:
             case 2: {
                 if (!s)
                     return TString("-");
-                TPoint3 step;
-                s->editFrame().gridStep(label, 1, step, false);
-                return compassStepText(label == 0 ? step.x : label == 1 ? step.y : step.z);
+                return s->moveStepText(label, false);
             }
-            case 3: return compassStepText(s ? s->rotateStep() : 0) + TString("DEG");
+            case 3: return (s ? s->rotStepText(false) : TString("0")) + TString("DEG");
             case 4: return TString(cam.autoEditPlane() ? "AEP" : "MEP");
             case 5: return TString(st.partSnapping() ? "PS" : "GS");
             case 6: return TString(st.useStepRot() ? "ASR" : "NSR");

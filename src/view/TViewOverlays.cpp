@@ -48,12 +48,6 @@ TFontTexture* guiFace(TGuiFont slot) {
 
 TFontTexture* compassLabelFont() { return guiFace(gfCompassText); }
 
-TString compassStepText(double value) {
-    TString s;
-    s.appendFloat(value, 2, true, true);
-    return s;
-}
-
 // ---------------------------------------------------------------- compass host
 
 TEditingCompass& TEditorView::compass() {

@@ -527,7 +527,7 @@ bool TEditorView::moveSelCenterBy(double a, double b, double c) {
 bool TEditorView::rotateSelectionBySteps(int count) {
     if (!session_ || session_->selection()->totalLines() == 0 || !session_->checkEditAllowed(true, true, true))
         return false;
-    const double step = session_->rotateStep();
+    const double step = session_->getRotStep();
     if (!(step > 0)) {
         session_->reportMessage("The rotation step must be greater than 0.");
         return false;

@@ -8,6 +8,7 @@
 #include "foundation/TIniFile.h"
 #include "ldraw/model/TLDLineParser.h"
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <stdexcept>
 
@@ -265,7 +266,8 @@ TEST(TEditManager, InsertingPicksTheWorkingPartAndColourFromTheNewLine) {
         manager.settings().rotatePresets.addFromText(TString("90,1"));
         s->setStepRotateIndex(99);
         EXPECT_EQ(s->stepRotateIndex(), 1);
-        EXPECT_EQ(s->rotateStep(), 90);
+        EXPECT_EQ(s->getRotStep(), 90);
+        EXPECT_EQ(s->getRotStepKind(), 1);
     }
     setNotifyHub(nullptr);
 }
@@ -690,6 +692,75 @@ TEST(TEditManager, DefaultSteppingPresetsAndSettingSetters) {
         EXPECT_EQ(options.codes, std::vector<int>{12});
     }
     setNotifyHub(nullptr);
+}
+
+// A session reads its steps, frequencies and texts from the manager's presets at its indexes,
+// and from its own values while the manager has none.
+TEST(TEditManager, SessionSteppingFollowsTheCurrentPresets) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    {
+        DocFixture docs;
+        TEditManager manager;
+        setEditManager(&manager);
+        setOpenSessions(&manager);
+        TLDFile* file = docs.load("\\m\\steps.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+        TEditManagerSession* s = manager.addSession(file->mainSubFile(), false);
+        TEditSettings& settings = manager.settings();
+        settings.movePresets.clear();
+        settings.movePresets.addFromText(TString("Coarse->20,24,20, 4,6,4, 10"));
+        settings.movePresets.addFromText(TString("Fine->2.5,0.126,0.333, 3,7,2, 1.5"));
+        settings.rotatePresets.clear();
+        settings.rotatePresets.addFromText(TString("22.5,4"));
+        settings.rotatePresets.addFromText(TString("90,2"));
+
+        s->setStepMoveIndex(1);
+        s->setStepRotateIndex(0);
+        const double steps[3] = {2.5, 0.126, 0.333};
+        const int freqs[3] = {3, 7, 2};
+        const char* texts[3] = {"2.5", "0.13", "0.33"};
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_EQ(s->getMoveStep(axis), steps[axis]) << axis;
+            EXPECT_EQ(s->getMoveFreq(axis), freqs[axis]) << axis;
+            EXPECT_EQ(s->moveStepText(axis, true).toUtf8(), texts[axis]) << axis;
+        }
+        EXPECT_EQ(s->getSlideStep(), 1.5);
+        EXPECT_EQ(s->getRotStep(), 22.5);
+        EXPECT_EQ(s->getRotStepKind(), 4);
+        EXPECT_EQ(s->rotStepText(true).toUtf8(), "22.5");
+        s->setStepRotateIndex(1);
+        EXPECT_EQ(s->getRotStepKind(), 2);
+        EXPECT_EQ(s->rotStepText(true).toUtf8(), "90");
+        // The test runs in the "C" locale: the user's format writes a point too.
+        EXPECT_EQ(s->moveStepText(0, false).toUtf8(), "2.5");
+
+        // Without presets the session's own values answer.
+        settings.movePresets.clear();
+        settings.rotatePresets.clear();
+        TPosStepPreset own;
+        own.stepY = 8;
+        own.freqY = 6;
+        own.slide = 4;
+        s->setMovePreset(own);
+        s->setRotateStep(15);
+        EXPECT_EQ(s->getMoveStep(1), 8);
+        EXPECT_EQ(s->getMoveFreq(1), 6);
+        EXPECT_EQ(s->getSlideStep(), 4);
+        EXPECT_EQ(s->getRotStep(), 15);
+        EXPECT_EQ(s->getRotStepKind(), 1);
+    }
+    setNotifyHub(nullptr);
+}
+
+// Step texts: two decimals at most, trailing zeros and a bare point dropped; a value that is no
+// number writes 0.
+TEST(TEditManager, StepValueTexts) {
+    const struct {
+        double value;
+        const char* text;
+    } rows[] = {{10, "10"}, {0.5, "0.5"}, {2.256, "2.26"}, {-3.1, "-3.1"}, {0.004, "0"}, {std::numeric_limits<double>::infinity(), "0"}};
+    for (const auto& row : rows)
+        EXPECT_EQ(TEditManagerSession::valueText(row.value, true).toUtf8(), row.text) << row.value;
 }
 
 TEST(TEditManager, FieldOfViewIsClampedAndAnnouncedOnlyOnChange) {

@@ -354,7 +354,7 @@ TEST(TEditorView, KeyMovesAndKeyRotationsAreOneUndoEntryEach) {
 
     ASSERT_TRUE(e.view->moveByKeys(false, 0, false, false));
     EXPECT_EQ(e.session->historyCount(), entries + 1);
-    const double step = e.session->movePreset().stepX;
+    const double step = e.session->getMoveStep(0);
     for (size_t i = 0; i < e.lines.size(); ++i)
         EXPECT_NEAR(e.lines[i]->getMatrix()->pos().x, before[i].pos().x + step, 1e-9);
     ASSERT_TRUE(e.session->undo());
@@ -378,6 +378,29 @@ TEST(TEditorView, KeyMovesAndKeyRotationsAreOneUndoEntryEach) {
     const int count = e.session->historyCount();
     EXPECT_FALSE(e.view->rotateSelectionBySteps(1));
     EXPECT_EQ(e.session->historyCount(), count);
+}
+
+// The pin's wheel takes the current rotation preset: its step split to 2.5 degrees at most, the
+// colours alternating every frequency steps.
+TEST(TEditorView, PinWheelFollowsTheRotationPresetAndItsFrequency) {
+    Editing e;
+    ASSERT_NE(e.view, nullptr);
+    TRotationStepping& rotations = e.manager->settings().rotatePresets;
+    rotations.clear();
+    rotations.addFromText(TString("15,3"));
+    rotations.addFromText(TString("2,4"));
+    const struct {
+        int index;
+        double wheelStep;
+        int block;
+    } rows[] = {{0, 2.5, 18}, {1, 2, 4}};
+    for (const auto& row : rows) {
+        e.session->setStepRotateIndex(row.index);
+        TEditingPin& pin = e.view->pin();
+        pin.prepGeometry();
+        EXPECT_DOUBLE_EQ(pin.wheelStep(), row.wheelStep) << row.index;
+        EXPECT_EQ(pin.colourBlock(), row.block) << row.index;
+    }
 }
 
 // Every change of the model, by key, undo or redo, asks the pane for a frame in the same call.

@@ -343,13 +343,13 @@ void loadMoveRows(const TGridStepping& list, TSteppingRows& rows) {
     for (const TPosStepPreset& p : list.presets) {
         const int r = rows.append(false);
         rows.setCell(r, 0, p.caption);
-        rows.setCell(r, 1, stepValueText(p.stepX));
-        rows.setCell(r, 2, stepValueText(p.stepY));
-        rows.setCell(r, 3, stepValueText(p.stepZ));
+        rows.setCell(r, 1, TEditManagerSession::valueText(p.stepX, false));
+        rows.setCell(r, 2, TEditManagerSession::valueText(p.stepY, false));
+        rows.setCell(r, 3, TEditManagerSession::valueText(p.stepZ, false));
         rows.setCell(r, 4, TString(p.freqX));
         rows.setCell(r, 5, TString(p.freqY));
         rows.setCell(r, 6, TString(p.freqZ));
-        rows.setCell(r, 7, stepValueText(p.slide));
+        rows.setCell(r, 7, TEditManagerSession::valueText(p.slide, false));
     }
 }
 
@@ -357,7 +357,7 @@ void loadRotationRows(const TRotationStepping& list, TSteppingRows& rows) {
     rows.clear();
     for (const TRotStepPreset& p : list.presets) {
         const int r = rows.append(false);
-        rows.setCell(r, 0, stepValueText(p.step));
+        rows.setCell(r, 0, TEditManagerSession::valueText(p.step, false));
         rows.setCell(r, 1, TString(p.freq));
     }
 }

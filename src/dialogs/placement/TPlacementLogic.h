@@ -143,6 +143,7 @@ private:
     int current_ = -1;
 };
 
+// Steps in the user's number format; the cells read back with "." or ",".
 void loadMoveRows(const TGridStepping& list, TSteppingRows& rows);
 void loadRotationRows(const TRotationStepping& list, TSteppingRows& rows);
 // Checks and writes both lists; false with the message when a grid has no row. A caption that
