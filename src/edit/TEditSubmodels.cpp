@@ -158,7 +158,7 @@ void TMoveSel2NewSfOptions::configIO(TIniValueIO& group, bool read) {
     }
 }
 
-bool TEditManagerSession::moveSelToNewSubFile() {
+bool TEditManagerSession::moveSelectionToNewSubFile() {
     selection_->recount();
     if (!subFile_ || selection_->totalLines() == 0 || (intMode_ != imNormal && intMode_ != imNested))
         return false;

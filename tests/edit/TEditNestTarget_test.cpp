@@ -172,7 +172,7 @@ TEST(TEditNestTarget, APointWorkingPartTargetsTheMainLinesSubfileAndHasNoStep) {
     EXPECT_EQ(s->getTargetSubFile(), s->subFile());
     EXPECT_EQ(s->getCurStep(), steps);
 
-    manager.setWorkPartLine(manager.getLinePrototype(lkPathPointBezier), false);
+    manager.setWorkPartLine(manager.getLineTemplate(lkPathPointBezier), false);
     EXPECT_FALSE(s->selChangedSinceWorkPart());
     EXPECT_EQ(s->getTargetSubFile(), f.wheel);
     EXPECT_EQ(s->getCurStep(), 0);
@@ -185,7 +185,7 @@ TEST(TEditNestTarget, APointWorkingPartTargetsTheMainLinesSubfileAndHasNoStep) {
     EXPECT_EQ(s->getCurStep(), steps);
     // Setting the working part again (not from the selection) forgets the change.
     manager.setWorkPart(nullptr, false);
-    manager.setWorkPartLine(manager.getLinePrototype(lkSpringPoint), false);
+    manager.setWorkPartLine(manager.getLineTemplate(lkSpringPoint), false);
     EXPECT_FALSE(s->selChangedSinceWorkPart());
     EXPECT_EQ(s->getTargetSubFile(), s->mainLineSubFile());
     // Outside nested mode the step is the session's own.

@@ -78,7 +78,7 @@ TEST(TEditSubmodels, MoveToNewSubmodelPlacesContentAndReferenceByPlacement) {
         const std::string original = savedText(main->file());
         const std::vector<std::string> mainBefore = editSubmodelsPresent(main);
         ASSERT_TRUE(s->selection()->selectLines({main->lineAt(3), main->lineAt(4)}, false, srSelectAll));
-        EXPECT_TRUE(s->moveSelToNewSubFile());
+        EXPECT_TRUE(s->moveSelectionToNewSubFile());
         EXPECT_TRUE(dialogs.questions.empty()) << "plain parts ask nothing";
         ASSERT_EQ(s->historyCount(), 1);
         TLDSubFile* added = lastSubFile(main->file());
@@ -124,7 +124,7 @@ TEST(TEditSubmodels, PartLevelSelectionAsksForAnUnofficialPart) {
         TLDSubFile* main = s->subFile();
         const std::string original = savedText(main->file());
         ASSERT_TRUE(s->selection()->selectLines({main->lineAt(3), main->lineAt(c.line)}, false, srSelectAll));
-        EXPECT_EQ(s->moveSelToNewSubFile(), c.created != nullptr);
+        EXPECT_EQ(s->moveSelectionToNewSubFile(), c.created != nullptr);
         ASSERT_EQ(dialogs.questions.size(), 1u);
         EXPECT_EQ(dialogs.questions[0], "The selection contains part level geometry and/or metas, would you like to "
                                         "create an unofficial part instead?");
@@ -141,7 +141,7 @@ TEST(TEditSubmodels, PartLevelSelectionAsksForAnUnofficialPart) {
     dialogs.moveOk = false;
     TEditManagerSession* s = f.open("\\m\\car.mpd", kModel);
     ASSERT_TRUE(s->selection()->selectLine(s->subFile()->lineAt(3), false, srSelectAll));
-    EXPECT_FALSE(s->moveSelToNewSubFile());
+    EXPECT_FALSE(s->moveSelectionToNewSubFile());
     EXPECT_EQ(lastSubFile(s->subFile()->file()), s->subFile());
 }
 

@@ -67,7 +67,7 @@ TEST(TWorkPart, EveryLinePrototypeCarriesATextOfItsKind) {
     ManagerFixture fx;
     std::string failed;
     for (int kind = 2; kind <= 55; ++kind) {
-        TLDLineBase* line = fx.manager.getLinePrototype(kind);
+        TLDLineBase* line = fx.manager.getLineTemplate(kind);
         if (!line || kind == lkFiller)  // an empty line's text is empty
             continue;
         const TString text = line->text(false);
@@ -82,11 +82,11 @@ TEST(TWorkPart, EveryLinePrototypeCarriesATextOfItsKind) {
 
 TEST(TWorkPart, LineTemplatesAreMadeOnceAndStandInForClosedTemplateLines) {
     ManagerFixture fx;
-    EXPECT_EQ(fx.manager.getLinePrototype(1), nullptr);
-    EXPECT_EQ(fx.manager.getLinePrototype(56), nullptr);
-    TLDLineBase* step = fx.manager.getLinePrototype(lkStep);
+    EXPECT_EQ(fx.manager.getLineTemplate(1), nullptr);
+    EXPECT_EQ(fx.manager.getLineTemplate(56), nullptr);
+    TLDLineBase* step = fx.manager.getLineTemplate(lkStep);
     ASSERT_NE(step, nullptr);
-    EXPECT_EQ(fx.manager.getLinePrototype(lkStep), step);
+    EXPECT_EQ(fx.manager.getLineTemplate(lkStep), step);
 
     TEditManagerSession* s = fx.open("\\m\\c.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n0 STEP\r\n");
     fx.manager.setWorkPartLine(s->subFile()->lineAt(1), false);
