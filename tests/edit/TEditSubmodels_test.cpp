@@ -98,6 +98,49 @@ TEST(TEditSubmodels, MoveToNewSubmodelPlacesContentAndReferenceByPlacement) {
     }
 }
 
+// In nested mode the new reference goes to the nest destination, placed in its space; when a
+// moved line references the destination's subfile, to the session's subfile instead.
+TEST(TEditSubmodels, MoveToNewSubmodelInNestedModeReferencesFromTheDestination) {
+    const char* const nested = "0 FILE main.ldr\r\n"
+                               "1 4 10 0 20 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+                               "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 Wheel.ldr\r\n"
+                               "0 FILE Wheel.ldr\r\n"
+                               "1 2 80 0 0 1 0 0 0 1 0 0 0 1 3003.dat\r\n";
+    struct Case {
+        const char* name;
+        int moved;  // the line of main.ldr
+        std::vector<std::string> wheel, main;
+    } cases[] = {
+        {"into the destination", 1,
+         {"1 2 80 0 0 1 0 0 0 1 0 0 0 1 3003.dat", "1 16 0 24 0 1 0 0 0 1 0 0 0 1 subModel.ldr"},
+         {"1 1 0 -24 0 1 0 0 0 1 0 0 0 1 Wheel.ldr"}},
+        {"the destination's own reference moved", 2,
+         {"1 2 80 0 0 1 0 0 0 1 0 0 0 1 3003.dat"},
+         {"1 4 10 0 20 1 0 0 0 1 0 0 0 1 3001.dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 subModel.ldr"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditFixture f;
+        ScriptedStructureDialogs dialogs;
+        dialogs.move.placement = spAbs;
+        TEditManagerSession* s = f.open("\\m\\car.mpd", nested);
+        TLDSubFile* main = s->subFile();
+        TLDLineBase* wheelRef = main->lineAt(2);
+        TLDSubFile* wheel = wheelRef->getRefSubFile();
+        ASSERT_NE(wheel, nullptr);
+        s->setIntMode(imNested);
+        const std::vector<TLDLineBase*> path = {wheelRef};
+        ASSERT_TRUE(s->setNestInsertTarget(wheel, &path, false));
+        const std::vector<std::string> wheelBefore = content(wheel);
+        ASSERT_TRUE(s->selection()->selectLine(main->lineAt(c.moved), false, srSelectAll));
+        ASSERT_TRUE(s->moveSelectionToNewSubFile());
+        EXPECT_EQ(content(wheel), c.wheel);
+        EXPECT_EQ(content(main), c.main);
+        ASSERT_TRUE(s->undo());
+        EXPECT_EQ(content(wheel), wheelBefore);
+    }
+}
+
 // Geometry lines (and mirrored or scaled parts) ask whether to make an unofficial part: Yes
 // makes one, No a submodel, Cancel nothing. Without the options dialog nothing happens.
 TEST(TEditSubmodels, PartLevelSelectionAsksForAnUnofficialPart) {
