@@ -28,7 +28,7 @@ int partBinToolKind(const TString& word) {
 TPartBinToolItem::TPartBinToolItem(TPartBinGroup* owner, int lineKind)
     : TPartBinItemBase(owner, pbkTool), lineKind_(lineKind) {
     if (TEditManager* edit = editManager())
-        prototype_ = edit->getLinePrototype(lineKind);
+        prototype_ = edit->getLineTemplate(lineKind);
 }
 
 bool partBinToolShows3D(const TLDLineBase& line) {

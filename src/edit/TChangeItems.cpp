@@ -113,10 +113,7 @@ std::unique_ptr<TChangeItem> TLineMatrixMutation::fromChain(const TLDRefChain& c
             chain.getMatrix(abs);
             target.mul(abs, matrix);
         }
-        TMatrix parentInverse;
-        chain.getParentMatrix(parentInverse);
-        parentInverse.invert();
-        next.mul(target, parentInverse);
+        chain.getMatrixUpTo(target, next);
     } else if (absolute) {
         next = matrix;
     } else {

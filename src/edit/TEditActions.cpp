@@ -633,7 +633,7 @@ const SesRun sesRuns[editSesActionCount] = {
     [](TEditManager&, TEditManagerSession& s, int) { return s.resetSelectionRotation(); },  // 45
     [](TEditManager&, TEditManagerSession& s, int) { return s.resetCustomCentre(); },  // 46
     [](TEditManager&, TEditManagerSession& s, int) { return s.gotoSelectionStep(); },  // 47
-    [](TEditManager&, TEditManagerSession& s, int) { return s.moveSelToNewSubFile(); },  // 48
+    [](TEditManager&, TEditManagerSession& s, int) { return s.moveSelectionToNewSubFile(); },  // 48
     [](TEditManager&, TEditManagerSession& s, int) { return s.inlineSelection(); },  // 49
     [](TEditManager&, TEditManagerSession& s, int) { return s.removeRedirections(); },  // 50
     [](TEditManager&, TEditManagerSession& s, int) { return s.moveSelectionToTop(); },  // 51

@@ -172,7 +172,7 @@ bool TEditManagerSession::nestingMatrix(const std::vector<TLDLineBase*>& chain, 
     TLDRefChain path;
     for (TLDLineBase* ref : chain)
         path.add(ref);
-    return path.toLocal(TMatrix(), out, dest);
+    return path.getMatrixUpTo(TMatrix(), out, dest);
 }
 
 void TEditManagerSession::selectThrough(const std::vector<TLDLineBase*>& lines, const std::vector<TLDLineBase*>& chain,
@@ -401,7 +401,7 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
         anyVisible = anyVisible || !isInvisibleItem(*line);
     if (target || !anyVisible) {
         pushAppliedChange(std::move(group));
-        postLinesUsed(added);
+        announceInsertedLines(added);
         setToolMode(tmNone);
         return true;
     }
@@ -429,7 +429,7 @@ bool TEditManagerSession::finishPastePlacement(bool cancel) {
             if (TLDLineBase* line = group->itemAt(i)->getTarget(); line && seen.insert(line).second)
                 added.push_back(line);
         pushAppliedChange(std::move(group));
-        postLinesUsed(added);
+        announceInsertedLines(added);
     }
     setToolMode(tmNone);
     return !cancel;

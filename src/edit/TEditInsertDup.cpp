@@ -109,7 +109,7 @@ bool TEditManagerSession::commitWorkPartLines(const std::vector<TLDLineBase*>& a
         group->addItem(std::make_unique<TChangeGroupRef>(std::move(moved)));
     pushAppliedChange(std::move(group));
     selectThrough(added, chain, srInsertWorkPart);
-    postLinesUsed(added);
+    announceInsertedLines(added);
     refreshAfterChange(false);
     setToolMode(tmNone);
     return true;
@@ -301,7 +301,7 @@ bool TEditManagerSession::finishDuplicatePlacement(bool cancel, bool force, cons
             group->addItem(std::make_unique<TChangeGroupRef>(std::move(moved)));
     setToolMode(tmNone);
     pushAppliedChange(std::move(group));
-    postLinesUsed(added);
+    announceInsertedLines(added);
     refreshAfterChange(true);
     return true;
 }

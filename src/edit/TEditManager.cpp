@@ -616,7 +616,7 @@ const char* prototypeText(int kind) {
 
 }  // namespace
 
-TLDLineBase* TEditManager::getLinePrototype(int kind) {
+TLDLineBase* TEditManager::getLineTemplate(int kind) {
     if (kind < 2 || kind > 55)
         return nullptr;
     if (templateLines_[size_t(kind)])
@@ -745,7 +745,7 @@ void TEditManager::onNotify(TAppNotification* msg) {
         return;
     if (msg->kind() == nkFilesClosing && doc->payload().files) {
         TWorkPart copy = workPart_;
-        copy.forgetFiles(*doc->payload().files, [this](int kind) { return getLinePrototype(kind); });
+        copy.forgetFiles(*doc->payload().files, [this](int kind) { return getLineTemplate(kind); });
         assignWorkPart(copy, true);
         onFilesClosed(*doc->payload().files);
     } else if (msg->kind() == nkSubFileRemoved) {

@@ -234,9 +234,11 @@ public:
     // The working part becomes the record and the current session (one asked for when there is
     // none) inserts it at its insertion placement.
     bool insertWorkPartInSession(const TWorkPart& record);
-    // The prototype line of the kind (2..55) in the manager's hidden document "dummy", made once
+    // The template line of the kind (2..55) in the manager's hidden document "dummy", made once
     // and kept; null for other kinds. It carries its text, so that inserting it adds a line.
-    TLDLineBase* getLinePrototype(int kind);
+    TLDLineBase* getLineTemplate(int kind);
+    // The cache getLineTemplate fills, indexed by line kind (null: not made yet).
+    const std::array<TLDLineBase*, 56>& templateLines() const { return templateLines_; }
     void clearLineTemplates(bool drop);
     TLDrawColor* workColor() const { return workColor_; }
     void setWorkColor(TLDrawColor* color);

@@ -760,18 +760,22 @@ void TEditManagerSession::postPartUsed(TLDLineBase* line) {
     hub->post(msg);
 }
 
-void TEditManagerSession::postLinesUsed(const std::vector<TLDLineBase*>& lines) {
-    // Every part added once, every distinct colour once.
+void TEditManagerSession::announceInsertedLines(const std::vector<TLDLineBase*>& lines) {
+    // Each line as a used part, each colour the first time it is met.
     std::vector<TLDrawColor*> colors;
     for (TLDLineBase* line : lines) {
-        if (line->isSubFileRef())
+        if (!line)
+            continue;
+        TWorkPart used;
+        used.setLine(line);
+        if (!used.isEmpty())
             postPartUsed(line);
         TLDrawColor* c = line->hasColor() ? line->getColor() : nullptr;
-        if (c && std::find(colors.begin(), colors.end(), c) == colors.end())
+        if (c && std::find(colors.begin(), colors.end(), c) == colors.end()) {
             colors.push_back(c);
+            postColorUsed(c);
+        }
     }
-    for (TLDrawColor* c : colors)
-        postColorUsed(c);
 }
 
 void TEditManagerSession::postColorUsed(TLDrawColor* color) {
@@ -887,7 +891,7 @@ std::vector<TLDLineBase*> TEditManagerSession::insertLines(std::vector<std::uniq
     if (placed.empty())
         return placed;
     commitChange(std::move(group));
-    postLinesUsed(placed);
+    announceInsertedLines(placed);
     selection_->selectLines(placed, false, srInsertWorkPart);
     refreshAfterChange(true);
     setToolMode(tmNone);

@@ -174,7 +174,12 @@ public:
     bool nestingMatrix(const std::vector<TLDLineBase*>& chain, const TLDSubFile* dest, TMatrix& out) const;
     // Replaces the selection by the lines, each reached through chain.
     void selectThrough(const std::vector<TLDLineBase*>& lines, const std::vector<TLDLineBase*>& chain, int reason);
-    bool hasSavedInsertTarget() const { return savedInsertSet_; }
+    // The destination pushInsertTarget saved: its subfile and chain (null when none is saved).
+    TLDSubFile* savedInsertSubFile() const { return savedInsertSubFile_; }
+    const std::vector<TLDLineBase*>* savedInsertPath() const { return savedInsertPath_.get(); }
+    // Kinds 54 and 55 for lines an edit added: each line that makes a working part, each
+    // colour the first time it is met.
+    void announceInsertedLines(const std::vector<TLDLineBase*>& lines);
 
     // ---- the edit guard: refuses (with its message when report) outside modes 1 and 2, and
     // with needsPosition when the main item has no editable placement; silently while a tool
@@ -294,7 +299,7 @@ public:
                         std::unique_ptr<TChangeList>& refs, const TPoint3* centre);
     bool commitMirrorGroups(std::unique_ptr<TChangeList> matrices, std::unique_ptr<TChangeList> refs);
     // ---- submodels (TEditSubmodels.cpp)
-    bool moveSelToNewSubFile();
+    bool moveSelectionToNewSubFile();
     bool inlineSelection();
     bool makeMainSubFile();
     bool confirmMPDSubFileOp(const TString& question);
@@ -622,8 +627,6 @@ private:
     // Kinds 54 (a part an edit added or assigned) and 55 (a colour it used).
     void postPartUsed(TLDLineBase* line);
     void postColorUsed(TLDrawColor* color);
-    // Kinds 54 and 55 for lines an edit added: each part, each distinct colour.
-    void postLinesUsed(const std::vector<TLDLineBase*>& lines);
     bool hotTracking() const;
     bool isRetired(const THotIntObj* object) const;
 
@@ -689,8 +692,7 @@ private:
     TLDSubFile* nestInsertSubFile_ = nullptr;  // not owned
     std::vector<TLDLineBase*> nestInsertPath_;
     TLDSubFile* savedInsertSubFile_ = nullptr;
-    std::vector<TLDLineBase*> savedInsertPath_;
-    bool savedInsertSet_ = false;
+    std::unique_ptr<std::vector<TLDLineBase*>> savedInsertPath_;  // null: nothing saved
     std::unique_ptr<std::vector<TLDLineBase*>> nestExclusion_;
     // Drops excluded lines that were removed and a destination reached through one.
     void dropRemovedNestLines();

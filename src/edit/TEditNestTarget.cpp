@@ -317,8 +317,8 @@ void TEditManagerSession::dropRemovedNestLines() {
     auto cut = [](const std::vector<TLDLineBase*>& path) {
         return std::any_of(path.begin(), path.end(), isRemoved);
     };
-    if (savedInsertSet_ && cut(savedInsertPath_)) {
-        savedInsertPath_.clear();
+    if (savedInsertPath_ && cut(*savedInsertPath_)) {
+        savedInsertPath_->clear();
         savedInsertSubFile_ = subFile_;
     }
     if (cut(nestInsertPath_)) {
@@ -339,23 +339,21 @@ TLDSubFile* TEditManagerSession::getInsertTarget(std::vector<TLDLineBase*>& chai
 }
 
 void TEditManagerSession::pushInsertTarget(const std::vector<TLDLineBase*>& path, TLDSubFile* subFile) {
-    if (savedInsertSet_ || path.empty())
+    if (savedInsertPath_ || path.empty())
         return;
     savedInsertSubFile_ = nestInsertSubFile_;
-    savedInsertPath_ = nestInsertPath_;
-    savedInsertSet_ = true;
+    savedInsertPath_ = std::make_unique<std::vector<TLDLineBase*>>(nestInsertPath_);
     nestInsertSubFile_ = subFile ? subFile : path.back()->getSubFile();
     nestInsertPath_ = nestInsertSubFile_ == subFile_ ? std::vector<TLDLineBase*>() : pathTo(path, nestInsertSubFile_);
 }
 
 void TEditManagerSession::popInsertTarget() {
-    if (!savedInsertSet_)
+    if (!savedInsertPath_)
         return;
     nestInsertSubFile_ = savedInsertSubFile_;
-    nestInsertPath_ = std::move(savedInsertPath_);
-    savedInsertPath_.clear();
+    nestInsertPath_ = std::move(*savedInsertPath_);
+    savedInsertPath_.reset();
     savedInsertSubFile_ = nullptr;
-    savedInsertSet_ = false;
 }
 
 bool TEditManagerSession::insertStepAtSelection() {

@@ -73,12 +73,42 @@ std::unique_ptr<TLDLineBase> placedCopy(const TLDRefChain& chain, TLDSubFile* de
     return nullptr;
 }
 
+// The picked place is the session's insertion destination while one insertion runs
+// (pushInsertTarget); the saved destination comes back when the scope ends. A place saved
+// already stays as it is and the picked one is used as given.
+class TPlaceAtTargetScope {
+public:
+    TPlaceAtTargetScope(TEditManagerSession& session, const TInsertTarget& target, TPasteTarget& place)
+        : session_(session) {
+        const std::vector<TLDLineBase*>* path = target.path();
+        if (!path || path->empty() || session.savedInsertPath())
+            return;
+        session.pushInsertTarget(*path, target.subFile());
+        pushed_ = session.savedInsertPath() != nullptr;
+        if (pushed_ && session.nestInsertSubFile()) {
+            place.subFile = session.nestInsertSubFile();
+            place.chain = session.nestInsertPath();
+        }
+    }
+    ~TPlaceAtTargetScope() {
+        if (pushed_)
+            session_.popInsertTarget();
+    }
+    TPlaceAtTargetScope(const TPlaceAtTargetScope&) = delete;
+    TPlaceAtTargetScope& operator=(const TPlaceAtTargetScope&) = delete;
+
+private:
+    TEditManagerSession& session_;
+    bool pushed_ = false;
+};
+
 }  // namespace
 
 bool TEditManagerSession::placeSelectionAt(const TInsertTarget& target, bool move) {
     TPasteTarget place;
     if (!subFile_ || !editclip::pasteTargetOf(target, place) || !checkToolEditAllowed(false, true, true))
         return false;
+    TPlaceAtTargetScope scope(*this, target, place);
     selection_->recount();
     if (selection_->totalLines() == 0)
         return false;
@@ -146,6 +176,7 @@ bool TEditManagerSession::insertWorkPartAt(const TInsertTarget& target) {
         setToolMode(tmNone);
         return false;
     }
+    TPlaceAtTargetScope scope(*this, target, place);
     TLDSubFile* dest = place.subFile;
     const TWorkPart& part = manager->workPart();
     TLDrawColor* color = manager->workColor();

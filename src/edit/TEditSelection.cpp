@@ -406,6 +406,13 @@ bool TEditSelection::getCenter(TPoint3& out) {
     return ok;
 }
 
+bool TEditSelection::getCenterFrame(TPoint3& pos, TMatrix& matrix) {
+    const bool ok = getCenterMatrix(matrix);
+    pos = matrix.pos();
+    matrix.setPos(TPoint3(0, 0, 0));
+    return ok;
+}
+
 void TEditSelection::updateCustomCenter(const TPoint3& point) {
     if (!isCenterDynamic()) {
         hasCustomCenter_ = true;

@@ -136,6 +136,9 @@ public:
     bool hasCustomCenter() const { return hasCustomCenter_; }
     bool getCenterPoint(TPoint3& out);
     bool getCenter(TPoint3& out);
+    // The getCenterMatrix placement split in two: its translation goes to pos, the matrix keeps
+    // the orientation with a zero translation.
+    bool getCenterFrame(TPoint3& pos, TMatrix& matrix);
     void updateCustomCenter(const TPoint3& point);
     void dropCustomCenter();
     uint32_t centerVersion() const { return centerVersion_; }

@@ -14,41 +14,6 @@
 namespace {
 constexpr const char* msgNoRedirection = "No redirection in selection.";
 constexpr const char* msgNotInPartBin = "Part \"%s\" is not present in the partBin";
-
-// The one reference line of a redirected subfile, or null.
-TLDLineBase* singleReference(TLDSubFile* subFile) {
-    TLDLineBase* found = nullptr;
-    for (int i = 0; i < subFile->lineCount(); ++i) {
-        TLDLineBase* line = subFile->lineAt(i);
-        if (line->getTextState() != tsParsed || !line->getRefSubFile())
-            continue;
-        if (found)
-            return nullptr;
-        found = line;
-    }
-    return found;
-}
-
-// Follows a chain of redirections: the part at its end, the correction matrix (the chain's
-// placements, innermost first) and the colour of the first reference with its own colour.
-bool followRedirection(TLDSubFile* start, TLDSubFile*& target, TMatrix& correction, TLDrawColor*& color) {
-    TLDLibraryLink* lib = ldservices::library();
-    target = start;
-    correction.setIdentity();
-    color = nullptr;
-    for (int depth = 0; depth < 32 && target && target->isRedirected(); ++depth) {
-        TLDLineBase* ref = singleReference(target);
-        if (!ref)
-            break;
-        if (const TMatrix* m = ref->getMatrix())
-            correction.mul(*m, correction);
-        const int code = lib ? lib->colorCode(ref->getColor()) : 16;
-        if (!color && code != 16 && code != 24)
-            color = ref->getColor();
-        target = ref->getRefSubFile();
-    }
-    return target && target != start;
-}
 }  // namespace
 
 bool TEditManagerSession::resetSelectionRotation() {
@@ -56,12 +21,10 @@ bool TEditManagerSession::resetSelectionRotation() {
         return false;
     if (!checkEditAllowed(true, true, true))
         return false;
-    TMatrix centreFrame;
-    if (!selection_->getCenterMatrix(centreFrame))
-        return false;
-    const TPoint3 p = centreFrame.pos();
+    TPoint3 p;
     TMatrix inverse;
-    centreFrame.rotationOnly(inverse);
+    if (!selection_->getCenterFrame(p, inverse))
+        return false;
     inverse.invert();
     TMatrix m;
     m.translate(-p.x, -p.y, -p.z);
@@ -123,7 +86,7 @@ bool TEditManagerSession::removeRedirections() {
         TLDSubFile* target = nullptr;
         TMatrix correction;
         TLDrawColor* color = nullptr;
-        if (!old || !followRedirection(old, target, correction, color))
+        if (!old || !old->getRedirection(target, correction, color, true) || target == old)
             continue;
         if (!refs)
             refs = std::make_unique<TChangeList>(this, nkChangeReference);

@@ -158,7 +158,7 @@ void TMoveSel2NewSfOptions::configIO(TIniValueIO& group, bool read) {
     }
 }
 
-bool TEditManagerSession::moveSelToNewSubFile() {
+bool TEditManagerSession::moveSelectionToNewSubFile() {
     selection_->recount();
     if (!subFile_ || selection_->totalLines() == 0 || (intMode_ != imNormal && intMode_ != imNested))
         return false;
@@ -202,10 +202,32 @@ bool TEditManagerSession::moveSelToNewSubFile() {
             return false;
         makePart = answer == qaYes;
     }
-    TLDFile* file = subFile_->file();
+    // In nested mode the reference goes to the nest destination, placed in its space; never
+    // below a moved reference, where the new subfile would end up using itself.
+    std::vector<TLDLineBase*> chain;
+    TLDSubFile* target = intMode_ == imNested ? getInsertTarget(chain) : subFile_;
+    TMatrix toTarget;
+    if (target != subFile_) {
+        for (const PlacedLine& e : set) {
+            TLDSubFile* used = e.line->getRefSubFile();
+            std::vector<TLDSubFile*> below;
+            if (used)
+                collectSubFilesBelow(used, below);
+            if (used && (used == target || std::find(below.begin(), below.end(), target) != below.end())) {
+                target = subFile_;
+                break;
+            }
+        }
+    }
+    if (target == subFile_ || !nestingMatrix(chain, target, toTarget)) {
+        target = subFile_;
+        chain.clear();
+        toTarget = TMatrix();
+    }
+    TLDFile* file = target->file();
     TLDSubFile* newSub = nullptr;
     if (options.doMPD) {
-        newSub = file->addNewMPDSubFileCore(makePart ? dkPart : dkModel,
+        newSub = subFile_->file()->addNewMPDSubFileCore(makePart ? dkPart : dkModel,
                                             TString(makePart ? "unOffPart" : "subModel"), true, nullptr, false);
     } else if (TEditManager* manager = editManager()) {
         if (TEditDocSource* source = manager->docSource())
@@ -242,16 +264,17 @@ bool TEditManagerSession::moveSelToNewSubFile() {
                 newSub->file()->insertLineAt(newSub, at++, std::move(copy));
         }
     }
-    // The reference takes the place of the first moved line of the session subfile.
+    // The reference takes the place of the first moved line of its subfile, else ends the
+    // current step.
     int refIndex = -1;
     for (const PlacedLine& e : set)
-        if (e.line->getSubFile() == subFile_) {
-            const int i = indexIn(subFile_, e.line);
+        if (e.line->getSubFile() == target) {
+            const int i = indexIn(target, e.line);
             if (i >= 0 && (refIndex < 0 || i < refIndex))
                 refIndex = i;
         }
     if (refIndex < 0)
-        refIndex = subFile_->lineCount();
+        refIndex = target == subFile_ ? subFile_->getStepInsertIndex(getCurStep()) : target->lineCount();
     selection_->clear(srRemovedFew);
     auto compound = std::make_unique<TChangeList>(this, 0);
     auto removals = std::make_unique<TChangeList>(this, nkChangeLinesDeleted);
@@ -260,12 +283,13 @@ bool TEditManagerSession::moveSelToNewSubFile() {
             removals->addItem(std::make_unique<TLinePresenceMutation>(e.line, true));
     auto additions = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
     TString text("1 16 0 0 0 1 0 0 0 1 0 0 0 1 ");
-    text += TLDSubFile::getRefNameFrom(newSub, subFile_);
-    std::unique_ptr<TLDLineBase> parsed = parsedLine(file, subFile_, text);
+    text += TLDSubFile::getRefNameFrom(newSub, target);
+    std::unique_ptr<TLDLineBase> parsed = parsedLine(file, target, text);
     std::vector<std::unique_ptr<TLDLineBase>> refLines;
+    const TMatrix refMatrix = a * toTarget;
     if (parsed)
-        refLines.push_back(parsed->clone(&a, nullptr, file, subFile_));
-    std::vector<TLDLineBase*> placed = insertSuppressed(subFile_, refIndex, std::move(refLines), *additions);
+        refLines.push_back(parsed->clone(&refMatrix, nullptr, file, target));
+    std::vector<TLDLineBase*> placed = insertSuppressed(target, refIndex, std::move(refLines), *additions);
     if (!placed.empty() && placed.front()->getRefSubFile() != newSub) {
         TLDChangeApplyScope quiet(*file);
         placed.front()->setRefSubFile(newSub);
@@ -275,7 +299,7 @@ bool TEditManagerSession::moveSelToNewSubFile() {
     setToolMode(tmNone);
     commitChange(std::move(compound));
     if (!placed.empty())
-        selection_->selectLine(placed.front(), false, 0);
+        selectThrough({placed.front()}, chain, 0);
     refreshAfterChange(true);
     if (TEditManager* manager = editManager()) {
         if (TEditManagerSession* created = manager->addSession(newSub, true))

@@ -308,7 +308,7 @@ bool TEditManagerSession::setSelectionMatrix(TEditSelection* set, const TMatrix&
         else
             wanted.mul(absolute, motion);
         TMatrix local = wanted;
-        if (path.count() > 1 && !path.toLocal(wanted, local, line->getSubFile()))
+        if (path.count() > 1 && !path.getMatrixUpTo(wanted, local))
             continue;
         if (animation) {
             line->trackMatrix(local, pendingGenerators());

@@ -34,6 +34,7 @@ void TWorkPart::setSubFile(TLDSubFile* subFile) {
     kind_ = subFile ? wkSubFile : wkNone;
     subFile_ = subFile;
     line_ = nullptr;
+    spareFlag_ = 0;
     dropCache();
 }
 
@@ -53,6 +54,7 @@ void TWorkPart::setLine(TLDLineBase* line) {
     kind_ = int(line->getLineKind());
     subFile_ = nullptr;
     line_ = line;
+    spareFlag_ = 0;
     if (keep && line->getFile() == keep.get())
         privateFile_ = std::move(keep);
 }
@@ -61,6 +63,7 @@ void TWorkPart::clear() {
     kind_ = wkNone;
     subFile_ = nullptr;
     line_ = nullptr;
+    spareFlag_ = 0;
     dropCache();
 }
 
@@ -79,6 +82,7 @@ void TWorkPart::assign(const TWorkPart* other) {
     kind_ = other->kind_;
     subFile_ = other->subFile_;
     line_ = other->line_;
+    spareFlag_ = other->spareFlag_;
 }
 
 void TWorkPart::copyFrom(const TWorkPart& other) {
@@ -88,6 +92,7 @@ void TWorkPart::copyFrom(const TWorkPart& other) {
         TWorkPart plain;
         plain.kind_ = other.kind_;
         plain.subFile_ = other.subFile_;
+        plain.spareFlag_ = other.spareFlag_;
         assign(&plain);
         return;
     }
@@ -112,6 +117,7 @@ void TWorkPart::copyFrom(const TWorkPart& other) {
     kind_ = other.kind_;
     subFile_ = nullptr;
     line_ = nullptr;
+    spareFlag_ = 0;
     if (!fresh) {
         clear();
         return;
@@ -122,13 +128,16 @@ void TWorkPart::copyFrom(const TWorkPart& other) {
 
 void TWorkPart::forgetFiles(const std::vector<TLDFile*>& files, const std::function<TLDLineBase*(int)>& templates) {
     auto closing = [&](const TLDFile* f) { return f && std::find(files.begin(), files.end(), f) != files.end(); };
-    if (subFile_ && closing(subFile_->file()))
+    if (subFile_ && closing(subFile_->file())) {
         subFile_ = nullptr;
+        spareFlag_ = 0;
+    }
     if (line_ && closing(line_->getFile())) {
         if (subFile_ || !templates)
             line_ = nullptr;
         else
             line_ = templates(kind_);
+        spareFlag_ = 0;
     }
     if (!subFile_ && !line_) {
         kind_ = wkNone;

@@ -30,6 +30,10 @@ public:
     bool isEmpty() const { return kind_ == wkNone; }
     // The private document ("dummy") holding the record's own template line; null when none.
     TLDFile* privateFile() const { return privateFile_.get(); }
+    // A byte for the record's users: every change of the record clears it, a plain assignment
+    // copies it; the record never reads it.
+    unsigned char spareFlag() const { return spareFlag_; }
+    void setSpareFlag(unsigned char value) { spareFlag_ = value; }
 
     void setSubFile(TLDSubFile* subFile);
     // A reference line stands for the subfile it references; other lines for themselves.
@@ -68,4 +72,5 @@ private:
     TLDSubFile* subFile_ = nullptr;  // not owned
     TLDLineBase* line_ = nullptr;    // not owned, unless in privateFile_
     std::unique_ptr<TLDFile> privateFile_;
+    unsigned char spareFlag_ = 0;
 };

@@ -1075,7 +1075,7 @@ void setAbsolute(const TLuaArgs& args, TLuaLineLink* link, const TMatrix& wanted
     if (!line->getMatrix())
         return;
     TMatrix local = wanted;
-    if (link->path.count() > 1 && !link->path.toLocal(wanted, local, line->getSubFile()))
+    if (link->path.count() > 1 && !link->path.getMatrixUpTo(wanted, local))
         return;
     session->setLineMatrix(line, local);
 }

@@ -370,7 +370,8 @@ struct UsedKinds : TNotifyClient {
     std::vector<std::pair<int, int>> seen;
 };
 
-// Parts and colours that an edit adds or applies are announced: each part once, each colour once.
+// Lines that an edit adds or applies are announced: each line as a used part, each colour the
+// first time it is met.
 TEST(TEditManagerSession, AddedPartsAndUsedColoursAreAnnounced) {
     EditFixture fx;
     TEditManagerSession* s = fx.open("\\m\\a.ldr", kEditManagerSessionModel);
@@ -380,7 +381,7 @@ TEST(TEditManagerSession, AddedPartsAndUsedColoursAreAnnounced) {
     for (int i : {0, 1, 0})
         lines.push_back(parts[size_t(i)]->clone(nullptr, nullptr, s->subFile()->file(), s->subFile()));
     ASSERT_EQ(s->insertLines(std::move(lines), -1).size(), 3u);
-    EXPECT_EQ(used.seen, (std::vector<std::pair<int, int>>{{54, 4}, {54, 1}, {54, 4}, {55, 4}, {55, 1}}));
+    EXPECT_EQ(used.seen, (std::vector<std::pair<int, int>>{{54, 4}, {55, 4}, {54, 1}, {55, 1}, {54, 4}}));
 
     used.seen.clear();
     s->setSelectionColor(fx.docs.getColor(14));
@@ -394,7 +395,7 @@ TEST(TEditManagerSession, PastedAndDuplicatedPartsAreAnnouncedWhenPlaced) {
     TEditManagerSession* s = fx.open("\\m\\a.ldr", "0 Model\r\n1 4 10 0 -20 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
     UsedKinds used;
     const TString pasted("1 2 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n1 2 20 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
-                         "1 5 40 0 0 1 0 0 0 1 0 0 0 1 3003.dat");
+                         "1 5 40 0 0 1 0 0 0 1 0 0 0 1 3003.dat\r\n0 // a note");
     ASSERT_TRUE(s->pasteText(pasted, nullptr));
     EXPECT_TRUE(used.seen.empty());
     s->cancelToolMode();
@@ -402,7 +403,8 @@ TEST(TEditManagerSession, PastedAndDuplicatedPartsAreAnnouncedWhenPlaced) {
     EXPECT_EQ(s->toolMode(), tmNone);
     ASSERT_TRUE(s->pasteText(pasted, nullptr));
     ASSERT_TRUE(s->finishPastePlacement(false));
-    EXPECT_EQ(used.seen, (std::vector<std::pair<int, int>>{{54, 2}, {54, 2}, {54, 5}, {55, 2}, {55, 5}}));
+    // The comment is a used line too, without a colour.
+    EXPECT_EQ(used.seen, (std::vector<std::pair<int, int>>{{54, 2}, {55, 2}, {54, 2}, {54, 5}, {55, 5}, {54, -1}}));
 
     used.seen.clear();
     s->selection()->selectLines({EditFixture::placed(s).front()}, false, 0);  // colour 4

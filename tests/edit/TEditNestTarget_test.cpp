@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
+#include "edit/TInsertTarget.h"
 #include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineKinds.h"
@@ -172,7 +174,7 @@ TEST(TEditNestTarget, APointWorkingPartTargetsTheMainLinesSubfileAndHasNoStep) {
     EXPECT_EQ(s->getTargetSubFile(), s->subFile());
     EXPECT_EQ(s->getCurStep(), steps);
 
-    manager.setWorkPartLine(manager.getLinePrototype(lkPathPointBezier), false);
+    manager.setWorkPartLine(manager.getLineTemplate(lkPathPointBezier), false);
     EXPECT_FALSE(s->selChangedSinceWorkPart());
     EXPECT_EQ(s->getTargetSubFile(), f.wheel);
     EXPECT_EQ(s->getCurStep(), 0);
@@ -185,7 +187,7 @@ TEST(TEditNestTarget, APointWorkingPartTargetsTheMainLinesSubfileAndHasNoStep) {
     EXPECT_EQ(s->getCurStep(), steps);
     // Setting the working part again (not from the selection) forgets the change.
     manager.setWorkPart(nullptr, false);
-    manager.setWorkPartLine(manager.getLinePrototype(lkSpringPoint), false);
+    manager.setWorkPartLine(manager.getLineTemplate(lkSpringPoint), false);
     EXPECT_FALSE(s->selChangedSinceWorkPart());
     EXPECT_EQ(s->getTargetSubFile(), s->mainLineSubFile());
     // Outside nested mode the step is the session's own.
@@ -457,6 +459,52 @@ TEST(TEditNestTarget, WorkingPartGoesToTheDestination) {
 }  // namespace
 
 namespace {
+
+// A picked place is the destination for one insertion only: the destination before it is saved
+// and comes back; one place is saved at a time.
+TEST(TEditNestTarget, APickedPlaceIsTheDestinationForOneInsertion) {
+    EditNestTargetFixture f;
+    TEditManager manager;
+    setEditManager(&manager);
+    setOpenSessions(&manager);
+    TLDSubFile* part = f.docs.load("\\lib\\parts\\3001.dat", "0 Brick\r\n0 !LDRAW_ORG Part\r\n",
+                                   {lkOffParts, true})->mainSubFile();
+    manager.setWorkPart(part, false);
+    TEditManagerSession* s = f.openModel();
+    TLDSubFile* axle = f.axleRef->getRefSubFile();
+    s->setIntMode(imNested);
+    EditNestTargetFixture::select(s, {f.wheelRef, f.axleRef});
+    ASSERT_TRUE(s->setNestInsertDestination());
+    ASSERT_EQ(s->nestInsertSubFile(), f.wheel);
+
+    s->pushInsertTarget({f.wheelRef, f.axleRef, f.brick}, nullptr);
+    EXPECT_EQ(s->nestInsertSubFile(), axle);
+    EXPECT_EQ(s->nestInsertPath(), (std::vector<TLDLineBase*>{f.wheelRef, f.axleRef}));
+    EXPECT_EQ(s->savedInsertSubFile(), f.wheel);
+    ASSERT_NE(s->savedInsertPath(), nullptr);
+    EXPECT_EQ(*s->savedInsertPath(), std::vector<TLDLineBase*>{f.wheelRef});
+    s->pushInsertTarget({f.wheelRef}, nullptr);
+    EXPECT_EQ(s->nestInsertSubFile(), axle);
+    s->popInsertTarget();
+    EXPECT_EQ(s->nestInsertSubFile(), f.wheel);
+    EXPECT_EQ(s->nestInsertPath(), std::vector<TLDLineBase*>{f.wheelRef});
+    EXPECT_EQ(s->savedInsertSubFile(), nullptr);
+    EXPECT_EQ(s->savedInsertPath(), nullptr);
+
+    // Inserting inside Axle.ldr, picked in the source window: the part lands there and the
+    // destination is Wheel.ldr again.
+    TLDFile* file = s->subFile()->file();
+    const std::string before = zarvo_test::savedText(file);
+    const int axleLines = axle->lineCount();
+    TInsertTarget place;
+    place.setFromPath(std::make_unique<std::vector<TLDLineBase*>>(std::vector<TLDLineBase*>{f.wheelRef, f.axleRef}), 0);
+    ASSERT_TRUE(s->insertWorkPartAt(place));
+    EXPECT_EQ(axle->lineCount(), axleLines + 1);
+    EXPECT_EQ(s->nestInsertSubFile(), f.wheel);
+    EXPECT_EQ(s->savedInsertPath(), nullptr);
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(zarvo_test::savedText(file), before);
+}
 
 // Another session removing a reference on the way to the destination sends new lines back to
 // the session's own subfile.

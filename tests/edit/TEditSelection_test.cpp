@@ -66,6 +66,29 @@ TEST(TEditSelection, CustomCentreWithinTheToleranceIsDropped) {
     EXPECT_TRUE(sel->hasCustomCenter());
 }
 
+// The centre frame: the main item's position apart, its turn with no translation; a custom
+// centre takes the position's place and leaves the turn.
+TEST(TEditSelection, CentreFrameSplitsPositionAndTurn) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kEditSelectionModel);
+    TEditSelection* sel = s->selection();
+    TPoint3 pos{7, 7, 7};
+    TMatrix turn;
+    EXPECT_FALSE(sel->getCenterFrame(pos, turn));
+    sel->selectLine(s->subFile()->lineAt(2), false, 0);
+    ASSERT_TRUE(sel->getCenterFrame(pos, turn));
+    EXPECT_EQ(pos, TPoint3(0, -24, 0));
+    TMatrix expected = *s->subFile()->lineAt(2)->getMatrix();
+    expected.setPos(TPoint3(0, 0, 0));
+    EXPECT_TRUE(zarvo_test::matrixNear(turn, expected));
+    sel->updateCustomCenter(TPoint3{5, -24, 0});
+    ASSERT_TRUE(sel->getCenterFrame(pos, turn));
+    EXPECT_NEAR(pos.x, 5, 1e-9);
+    EXPECT_NEAR(pos.y, -24, 1e-9);
+    EXPECT_NEAR(pos.z, 0, 1e-9);
+    EXPECT_TRUE(zarvo_test::matrixNear(turn, expected));
+}
+
 // The reasons that drop a custom centre, with and without an old main item.
 TEST(TEditSelection, AfterChangeDropsTheCentreAsTheReasonSays) {
     struct Row {

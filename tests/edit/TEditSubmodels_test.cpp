@@ -78,7 +78,7 @@ TEST(TEditSubmodels, MoveToNewSubmodelPlacesContentAndReferenceByPlacement) {
         const std::string original = savedText(main->file());
         const std::vector<std::string> mainBefore = editSubmodelsPresent(main);
         ASSERT_TRUE(s->selection()->selectLines({main->lineAt(3), main->lineAt(4)}, false, srSelectAll));
-        EXPECT_TRUE(s->moveSelToNewSubFile());
+        EXPECT_TRUE(s->moveSelectionToNewSubFile());
         EXPECT_TRUE(dialogs.questions.empty()) << "plain parts ask nothing";
         ASSERT_EQ(s->historyCount(), 1);
         TLDSubFile* added = lastSubFile(main->file());
@@ -95,6 +95,49 @@ TEST(TEditSubmodels, MoveToNewSubmodelPlacesContentAndReferenceByPlacement) {
         EXPECT_EQ(content(added), c.moved) << "the new subfile stays";
         EXPECT_TRUE(s->redo());
         EXPECT_EQ(content(main), expectedMain);
+    }
+}
+
+// In nested mode the new reference goes to the nest destination, placed in its space; when a
+// moved line references the destination's subfile, to the session's subfile instead.
+TEST(TEditSubmodels, MoveToNewSubmodelInNestedModeReferencesFromTheDestination) {
+    const char* const nested = "0 FILE main.ldr\r\n"
+                               "1 4 10 0 20 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+                               "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 Wheel.ldr\r\n"
+                               "0 FILE Wheel.ldr\r\n"
+                               "1 2 80 0 0 1 0 0 0 1 0 0 0 1 3003.dat\r\n";
+    struct Case {
+        const char* name;
+        int moved;  // the line of main.ldr
+        std::vector<std::string> wheel, main;
+    } cases[] = {
+        {"into the destination", 1,
+         {"1 2 80 0 0 1 0 0 0 1 0 0 0 1 3003.dat", "1 16 0 24 0 1 0 0 0 1 0 0 0 1 subModel.ldr"},
+         {"1 1 0 -24 0 1 0 0 0 1 0 0 0 1 Wheel.ldr"}},
+        {"the destination's own reference moved", 2,
+         {"1 2 80 0 0 1 0 0 0 1 0 0 0 1 3003.dat"},
+         {"1 4 10 0 20 1 0 0 0 1 0 0 0 1 3001.dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 subModel.ldr"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditFixture f;
+        ScriptedStructureDialogs dialogs;
+        dialogs.move.placement = spAbs;
+        TEditManagerSession* s = f.open("\\m\\car.mpd", nested);
+        TLDSubFile* main = s->subFile();
+        TLDLineBase* wheelRef = main->lineAt(2);
+        TLDSubFile* wheel = wheelRef->getRefSubFile();
+        ASSERT_NE(wheel, nullptr);
+        s->setIntMode(imNested);
+        const std::vector<TLDLineBase*> path = {wheelRef};
+        ASSERT_TRUE(s->setNestInsertTarget(wheel, &path, false));
+        const std::vector<std::string> wheelBefore = content(wheel);
+        ASSERT_TRUE(s->selection()->selectLine(main->lineAt(c.moved), false, srSelectAll));
+        ASSERT_TRUE(s->moveSelectionToNewSubFile());
+        EXPECT_EQ(content(wheel), c.wheel);
+        EXPECT_EQ(content(main), c.main);
+        ASSERT_TRUE(s->undo());
+        EXPECT_EQ(content(wheel), wheelBefore);
     }
 }
 
@@ -124,7 +167,7 @@ TEST(TEditSubmodels, PartLevelSelectionAsksForAnUnofficialPart) {
         TLDSubFile* main = s->subFile();
         const std::string original = savedText(main->file());
         ASSERT_TRUE(s->selection()->selectLines({main->lineAt(3), main->lineAt(c.line)}, false, srSelectAll));
-        EXPECT_EQ(s->moveSelToNewSubFile(), c.created != nullptr);
+        EXPECT_EQ(s->moveSelectionToNewSubFile(), c.created != nullptr);
         ASSERT_EQ(dialogs.questions.size(), 1u);
         EXPECT_EQ(dialogs.questions[0], "The selection contains part level geometry and/or metas, would you like to "
                                         "create an unofficial part instead?");
@@ -141,7 +184,7 @@ TEST(TEditSubmodels, PartLevelSelectionAsksForAnUnofficialPart) {
     dialogs.moveOk = false;
     TEditManagerSession* s = f.open("\\m\\car.mpd", kModel);
     ASSERT_TRUE(s->selection()->selectLine(s->subFile()->lineAt(3), false, srSelectAll));
-    EXPECT_FALSE(s->moveSelToNewSubFile());
+    EXPECT_FALSE(s->moveSelectionToNewSubFile());
     EXPECT_EQ(lastSubFile(s->subFile()->file()), s->subFile());
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "edit/EditFixture.h"
@@ -67,7 +68,7 @@ TEST(TWorkPart, EveryLinePrototypeCarriesATextOfItsKind) {
     ManagerFixture fx;
     std::string failed;
     for (int kind = 2; kind <= 55; ++kind) {
-        TLDLineBase* line = fx.manager.getLinePrototype(kind);
+        TLDLineBase* line = fx.manager.getLineTemplate(kind);
         if (!line || kind == lkFiller)  // an empty line's text is empty
             continue;
         const TString text = line->text(false);
@@ -82,11 +83,13 @@ TEST(TWorkPart, EveryLinePrototypeCarriesATextOfItsKind) {
 
 TEST(TWorkPart, LineTemplatesAreMadeOnceAndStandInForClosedTemplateLines) {
     ManagerFixture fx;
-    EXPECT_EQ(fx.manager.getLinePrototype(1), nullptr);
-    EXPECT_EQ(fx.manager.getLinePrototype(56), nullptr);
-    TLDLineBase* step = fx.manager.getLinePrototype(lkStep);
+    EXPECT_EQ(fx.manager.getLineTemplate(1), nullptr);
+    EXPECT_EQ(fx.manager.getLineTemplate(56), nullptr);
+    TLDLineBase* step = fx.manager.getLineTemplate(lkStep);
     ASSERT_NE(step, nullptr);
-    EXPECT_EQ(fx.manager.getLinePrototype(lkStep), step);
+    EXPECT_EQ(fx.manager.getLineTemplate(lkStep), step);
+    EXPECT_EQ(fx.manager.templateLines()[lkStep], step);
+    EXPECT_EQ(fx.manager.templateLines()[lkTriangle], nullptr);  // not asked for yet
 
     TEditManagerSession* s = fx.open("\\m\\c.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n0 STEP\r\n");
     fx.manager.setWorkPartLine(s->subFile()->lineAt(1), false);
@@ -100,6 +103,34 @@ TEST(TWorkPart, LineTemplatesAreMadeOnceAndStandInForClosedTemplateLines) {
     fx.manager.clearLineTemplates(true);
     ASSERT_NE(fx.manager.workPart().line(), nullptr);
     EXPECT_EQ(fx.manager.workPart().line()->getFile(), fx.manager.workPart().privateFile());
+}
+
+// The spare byte rides along with a plain assignment; any change of the record clears it.
+TEST(TWorkPart, SpareFlagIsCopiedByAssignmentAndClearedByChanges) {
+    ManagerFixture fx;
+    TEditManagerSession* s = fx.open("\\m\\c.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n0 STEP\r\n");
+    TLDSubFile* brick = s->subFile()->lineAt(0)->getRefSubFile();
+    TLDLineBase* stepLine = s->subFile()->lineAt(1);
+    const struct {
+        const char* title;
+        std::function<void(TWorkPart&)> change;
+        int flag;
+    } cases[] = {
+        {"assigned", [&](TWorkPart& r) { TWorkPart o; o.setSubFile(brick); o.setSpareFlag(7); r.assign(&o); }, 7},
+        {"copied", [&](TWorkPart& r) { TWorkPart o; o.setLine(stepLine); o.setSpareFlag(5); r = o; }, 5},
+        {"set to a subfile", [&](TWorkPart& r) { r.setSubFile(brick); }, 0},
+        {"set to a line", [&](TWorkPart& r) { r.setLine(stepLine); }, 0},
+        {"cleared", [&](TWorkPart& r) { r.clear(); }, 0},
+        {"its file closes", [&](TWorkPart& r) { r.forgetFiles({brick->file()}); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        TWorkPart record;
+        record.setSubFile(brick);
+        record.setSpareFlag(3);
+        c.change(record);
+        EXPECT_EQ(record.spareFlag(), c.flag);
+    }
 }
 
 TEST(TWorkPart, VisibilityHintsMetaLineAndBounds) {

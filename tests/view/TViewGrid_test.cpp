@@ -166,7 +166,7 @@ TEST(TEditorViewDepth, TheInsertedWorkingPartKeepsItsBoxWhateverItsKind) {
             TDrawList list;
             view->draw(list, 400, 300, incomplete);
             if (asLine)
-                manager.setWorkPartLine(manager.getLinePrototype(lkPathPointBezier), false);
+                manager.setWorkPartLine(manager.getLineTemplate(lkPathPointBezier), false);
             else
                 manager.setWorkPart(docs.part("brick.dat", 16), false);
             ASSERT_FALSE(manager.workPart().isEmpty());
@@ -189,7 +189,7 @@ TEST(TEditorViewDepth, TheInsertedWorkingPartKeepsItsBoxWhateverItsKind) {
             }
             // The preview draws a meta template line itself; a part and a triangle draw none.
             EXPECT_EQ(toRenderWorkPart(manager.workPart()).previewLine, asLine ? manager.workPart().line() : nullptr);
-            manager.setWorkPartLine(manager.getLinePrototype(lkTriangle), false);
+            manager.setWorkPartLine(manager.getLineTemplate(lkTriangle), false);
             EXPECT_EQ(toRenderWorkPart(manager.workPart()).previewLine, nullptr);
             window.reset();
         }

@@ -11,21 +11,6 @@
 
 namespace {
 
-// The single reference line of a redirecting part, or null.
-TLDLineBase* singleRefLine(const TLDSubFile* s) {
-    TLDLineBase* found = nullptr;
-    const int limit = s->getEditableCount();
-    for (int i = 0; i < limit; ++i) {
-        TLDLineBase* line = s->lineAt(i);
-        if (line->getTextState() != tsParsed || line->getCategory() != lcRef)
-            continue;
-        if (found)
-            return nullptr;
-        found = line;
-    }
-    return found && found->getRefSubFile() ? found : nullptr;
-}
-
 bool isInheritedCode(int code) { return code == 16 || code == 24; }
 
 }  // namespace
@@ -50,22 +35,10 @@ int TLDSubFile::resolveAliasRefs(bool movedTo, bool aliases, bool qualified) {
             replace = qualified && t->isRedirected() && t->isColourPart();
         if (!replace)
             continue;
-        // Follows a chain of redirections to the part at its end.
         TMatrix folded;
         TLDrawColor* color = nullptr;
-        TLDSubFile* target = t;
-        for (int depth = 0; depth < 32 && target->isRedirected(); ++depth) {
-            TLDLineBase* ref = singleRefLine(target);
-            if (!ref)
-                break;
-            if (const TMatrix* m = ref->getMatrix())
-                folded.mul(*m, folded);
-            const int code = lib ? lib->colorCode(ref->getColor()) : 16;
-            if (!isInheritedCode(code))
-                color = ref->getColor();
-            target = ref->getRefSubFile();
-        }
-        if (target == t)
+        TLDSubFile* target = nullptr;
+        if (!t->getRedirection(target, folded, color, true) || target == t)
             continue;
         if (!folded.isIdentity(false)) {
             if (const TMatrix* m = line->getMatrix()) {
@@ -75,7 +48,7 @@ int TLDSubFile::resolveAliasRefs(bool movedTo, bool aliases, bool qualified) {
             }
         }
         line->setRefSubFile(target);
-        if (color)
+        if (color && !isInheritedCode(lib ? lib->colorCode(color) : 16))
             line->setColor(color, false);
         line->markChanged();
         ++count;

@@ -34,6 +34,12 @@ public:
     // A matrix of the top subfile's space expressed in the space of stopSubFile (null: the
     // subfile of the last entry).
     bool toLocal(const TMatrix& m, TMatrix& out, const TLDSubFile* stopSubFile = nullptr) const;
+    // The last entry's own matrix (relative to the subfile it lies in) that places it at
+    // absolute, a matrix of the top subfile's space; with subFile, absolute expressed in that
+    // subfile's space instead (a subfile on the chain, or the one its last entry references).
+    bool getMatrixUpTo(const TMatrix& absolute, TMatrix& out, const TLDSubFile* subFile = nullptr) const {
+        return toLocal(absolute, out, subFile);
+    }
     // Product of every entry but the last.
     bool getParentMatrix(TMatrix& out) const;
     // The innermost explicit colour along the chain, else start, else the main colour.

@@ -186,6 +186,12 @@ public:
     // colour (the current main colour without one); recursive follows aliases of aliases.
     bool getAliasTarget(TLDSubFile*& subOut, TMatrix& matrixOut, TLDrawColor*& colorOut, bool recursive) const;
     bool getAliasTargetIf(TLDSubFile*& subOut, TMatrix& matrixOut, TLDrawColor*& colorOut, bool recursive) const;
+    // A redirection ("~Moved to", alias or physical colour part) whose single reference has a
+    // plain rotation: that reference's subfile, matrix and colour (the current main colour
+    // without one). follow goes on through redirections of redirections, their placements
+    // applied first; an own colour further in wins over the one before, an inherited one
+    // (16, 24) does not.
+    bool getRedirection(TLDSubFile*& target, TMatrix& correction, TLDrawColor*& color, bool follow) const;
     // The header's HINTS line, else the first found depth first through the references.
     const TLDLineBase* findHintsLine() const;
     // The first inheritable MIRROR_INFO line found depth first through references whose matrix is

@@ -1,5 +1,6 @@
 // What kind of content a subfile is (primitive, subpart, unofficial part, composite, alias)
 // and the mirror information and hints it inherits through its references.
+#include <algorithm>
 #include <atomic>
 #include <unordered_set>
 #include <vector>
@@ -190,6 +191,43 @@ bool TLDSubFile::getAliasTarget(TLDSubFile*& subOut, TMatrix& matrixOut, TLDrawC
 bool TLDSubFile::getAliasTargetIf(TLDSubFile*& subOut, TMatrix& matrixOut, TLDrawColor*& colorOut,
                                   bool recursive) const {
     return isRedirected_ && getAliasTarget(subOut, matrixOut, colorOut, recursive);
+}
+
+bool TLDSubFile::getRedirection(TLDSubFile*& target, TMatrix& correction, TLDrawColor*& color, bool follow) const {
+    if (!isRedirected_)
+        return false;
+    const TLDRefLine* ref = nullptr;
+    for (int i = 0; i < getEditableCount(); ++i) {
+        const TLDRefLine* found = asValidRef(lineAt(i));
+        if (!found)
+            continue;
+        if (ref)
+            return false;
+        ref = found;
+    }
+    if (!ref || !ref->getRefSubFile() || ref->matrix().validity() != 0)
+        return false;
+    TLDLibraryLink* lib = ldservices::library();
+    target = ref->getRefSubFile();
+    correction = ref->matrix();
+    color = ref->getColor() ? ref->getColor() : (lib ? lib->getCurMainColor() : nullptr);
+    if (!follow)
+        return true;
+    std::vector<const TLDSubFile*> seen{this};
+    TLDSubFile* next = nullptr;
+    TMatrix step;
+    TLDrawColor* stepColor = nullptr;
+    while (std::find(seen.begin(), seen.end(), target) == seen.end() &&
+           target->getRedirection(next, step, stepColor, false)) {
+        seen.push_back(target);
+        // Row vectors: the inner placement is applied first.
+        correction = step * correction;
+        const int code = lib ? lib->colorCode(stepColor) : 16;
+        if (stepColor && code != 16 && code != 24)
+            color = stepColor;
+        target = next;
+    }
+    return true;
 }
 
 const TLDLineBase* TLDSubFile::findHintsLine() const {

@@ -71,6 +71,19 @@ TEST_F(TLDRefChainTest, Matrices) {
     EXPECT_TRUE(local.equalsRounded(world, 12));
     EXPECT_FALSE(TLDRefChain().toLocal(world, local));
 
+    // The last line's own matrix for its absolute one; the same placement in mid.ldr's space,
+    // and in leaf.dat's space through a chain that ends with the reference to it.
+    TMatrix own;
+    ASSERT_TRUE(chain.getMatrixUpTo(mLeaf * mMid * mTop, own));
+    EXPECT_TRUE(own.equalsRounded(mLeaf, 9));
+    ASSERT_TRUE(chain.getMatrixUpTo(world, own, mid));
+    EXPECT_TRUE((own * mTop).equalsRounded(world, 9));
+    TLDRefChain toLeaf;
+    toLeaf.add(top->lineAt(1));
+    toLeaf.add(mid->lineAt(0));
+    ASSERT_TRUE(toLeaf.getMatrixUpTo(world, own, leaf));
+    EXPECT_TRUE((own * mMid * mTop).equalsRounded(world, 9));
+
     // A last entry without matrix has no absolute matrix.
     TLDRefChain toMeta;
     toMeta.add(top->lineAt(1));

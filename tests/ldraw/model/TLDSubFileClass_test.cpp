@@ -120,6 +120,58 @@ TEST(TLDSubFileClass, AliasTargetsAndComposites) {
     EXPECT_EQ(brick->getBfcCertifyKind(), 0);
 }
 
+TEST(TLDSubFileClass, RedirectionsFollowedWithTheirPlacementsAndOwnColours) {
+    DocFixture docs;
+    TLDSubFile* brick = docs.load("\\lib\\parts\\3001.dat", "0 !LDRAW_ORG Part\n" + subFileClassTri, {2})->mainSubFile();
+    auto part = [&](const char* name, const std::string& text) {
+        return docs.load(std::string("\\lib\\parts\\") + name, text, {2})->mainSubFile();
+    };
+    // moved.dat (red, shifted) -> blue.dat (blue, turned) -> 3001.dat; plain.dat inherits.
+    TLDSubFile* blue = part("blue.dat", "0 !LDRAW_ORG Part Alias\n" + subFileClassRef("3001.dat", "0 0 1 0 1 0 -1 0 0", 1));
+    part("plain.dat", "0 !LDRAW_ORG Part Alias\n" + subFileClassRef("3001.dat", "0 0 1 0 1 0 -1 0 0"));
+    TLDSubFile* moved = part("moved.dat", "0 ~Moved to blue\n0 !LDRAW_ORG Part\n1 4 10 0 0 1 0 0 0 1 0 0 0 1 blue.dat\n");
+    TLDSubFile* movedPlain = part("moved2.dat", "0 ~Moved to plain\n0 !LDRAW_ORG Part\n1 4 10 0 0 1 0 0 0 1 0 0 0 1 plain.dat\n");
+    TLDSubFile* two = part("two.dat", "0 !LDRAW_ORG Part Alias\n" + subFileClassRef("3001.dat") + subFileClassRef("3001.dat"));
+    TLDSubFile* scaled = part("scaled.dat", "0 !LDRAW_ORG Part Alias\n" + subFileClassRef("3001.dat", "2 0 0 0 1 0 0 0 1"));
+    TMatrix turned = *blue->lineAt(1)->getMatrix(), shifted = *moved->lineAt(2)->getMatrix();
+    struct Case {
+        const char* title;
+        TLDSubFile* subFile;
+        bool follow, answer;
+        TLDSubFile* target;
+        TMatrix matrix;
+        int color;
+    } cases[] = {
+        {"one step", moved, false, true, blue, shifted, 4},
+        {"followed: the inner placement first, its own colour wins", moved, true, true, brick, turned * shifted, 1},
+        {"followed: an inherited colour further in keeps the red", movedPlain, true, true, brick, turned * shifted, 4},
+        {"two references make no redirection", two, true, false, nullptr, TMatrix(), 0},
+        {"a scaled reference makes none", scaled, true, false, nullptr, TMatrix(), 0},
+        {"a part is none", brick, true, false, nullptr, TMatrix(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TLDSubFile* target = nullptr;
+        TMatrix m;
+        TLDrawColor* color = nullptr;
+        ASSERT_EQ(c.subFile->getRedirection(target, m, color, c.follow), c.answer);
+        if (!c.answer)
+            continue;
+        EXPECT_EQ(target, c.target);
+        EXPECT_TRUE(zarvo_test::matrixNear(m, c.matrix));
+        EXPECT_EQ(docs.colorCode(color), c.color);
+    }
+    EXPECT_TRUE(two->isRedirected());
+
+    // The clean-up folds the whole chain into a model's reference, the innermost own colour included.
+    TLDSubFile* model = docs.load("\\u\\m.ldr", "1 14 0 5 0 1 0 0 0 1 0 0 0 1 moved.dat\n", {5})->mainSubFile();
+    const TMatrix before = *model->lineAt(0)->getMatrix();
+    ASSERT_EQ(model->resolveAliasRefs(true, false, false), 1);
+    EXPECT_EQ(model->lineAt(0)->getRefSubFile(), brick);
+    EXPECT_EQ(docs.colorCode(model->lineAt(0)->getColor()), 1);
+    EXPECT_TRUE(zarvo_test::matrixNear(*model->lineAt(0)->getMatrix(), turned * shifted * before));
+}
+
 TEST(TLDSubFileClass, MirrorInformationAndHintsThroughReferences) {
     DocFixture docs;
     TLDSubFile* left = docs.load("\\lib\\parts\\left.dat",
