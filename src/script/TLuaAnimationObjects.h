@@ -23,6 +23,26 @@ TCameraDef luaFreshCamera(int mode);
 // Applies the camera to view number (0: the active view); false without that view.
 bool luaApplyCameraToView(TCameraDef& camera, int number);
 
+// The short forms of the camera and light constructors: no arguments (fresh()) or a copy of an
+// object of the class. True when one of them pushed the new object.
+template <class Fresh>
+bool luaConstructFreshOrCopy(const TLuaArgs& args, const char* meta, Fresh fresh) {
+    const int n = args.count();
+    TLuaObject* made = nullptr;
+    if (n == 1) {
+        made = fresh();
+    } else if (TLuaObject* o = args.testObject(meta, 2)) {
+        if (n != 2)
+            args.raise(luaErrParamCount);
+        made = o->clone();
+    } else {
+        return false;
+    }
+    args.clearStack();
+    args.pushObject(made);
+    return true;
+}
+
 // A record of an animation (owner, serial and the start it was made in), or one of its own.
 template <class Record>
 class TAnimRecordLink {
@@ -70,34 +90,48 @@ private:
     mutable std::unique_ptr<Record> own_;
 };
 
-class TLuaCamera : public TLuaObject {
+// What camera and light objects share: the record (owned, or an animation's) and its copy, and
+// what the animation bindings ask of both alike (the class, count, entry and adding of the
+// animation's records of that kind).
+template <class Object, class RecordType, const char* const& meta, int (TAnimation::*indexOf)(const RecordType*) const>
+class TLuaRecordObject : public TLuaObject {
 public:
-    // What the animation bindings ask of camera and light objects alike.
-    using Record = TCameraDef;
-    static constexpr const char* metaName = metaCam;
+    using Record = RecordType;
+    static constexpr const char* const& metaName = meta;
+
+    TLuaObject* clone() const override {
+        Record* r = record();
+        if (TAnimation* o = link_.owner())
+            return new Object(o, r);
+        return new Object(*r);
+    }
+    const char* getMetaName() const override { return meta; }
+    Record* record() const { return link_.get(indexOf); }
+    TAnimation* owner() const {
+        record();
+        return link_.owner();
+    }
+
+protected:
+    explicit TLuaRecordObject(const Record& own) { link_.own(std::make_unique<Record>(own)); }
+    TLuaRecordObject(TAnimation* owner, Record* record) { link_.linkTo(owner, record); }
+
+    TAnimRecordLink<Record> link_;
+};
+
+class TLuaCamera : public TLuaRecordObject<TLuaCamera, TCameraDef, metaCam, &TAnimation::indexOfCamera> {
+public:
+    explicit TLuaCamera(const TCameraDef& camera) : TLuaRecordObject(camera) {}
+    TLuaCamera(TAnimation* owner, TCameraDef* record) : TLuaRecordObject(owner, record) {}
     static int recordCount(const TAnimation& a) { return a.cameraCount(); }
     static Record* recordAt(const TAnimation& a, int i) { return a.camera(i); }
     static int addRecord(TAnimation& a, const Record& r) { return a.addCamera(r); }
-    Record* record() const { return camera(); }
 
-    explicit TLuaCamera(const TCameraDef& camera) { link_.own(std::make_unique<TCameraDef>(camera)); }
-    TLuaCamera(TAnimation* owner, TCameraDef* record) { link_.linkTo(owner, record); }
-    TLuaObject* clone() const override {
-        TCameraDef* c = camera();
-        if (TAnimation* owner = link_.owner())
-            return new TLuaCamera(owner, c);
-        return new TLuaCamera(*c);
-    }
-    const char* getMetaName() const override { return metaCam; }
     const void* getLink() const override {
         TCameraDef* c = camera();
         return link_.owner() ? c : nullptr;
     }
-    TCameraDef* camera() const { return link_.get(&TAnimation::indexOfCamera); }
-    TAnimation* owner() const {
-        camera();
-        return link_.owner();
-    }
+    TCameraDef* camera() const { return record(); }
 
     void getSetIntProp(int& value, int propId, bool isGet, TLuaArgs& args) override {
         (void)isGet;
@@ -137,38 +171,18 @@ public:
         if (propId == 1)
             c->setPosition(value.pos());
     }
-
-private:
-    TAnimRecordLink<TCameraDef> link_;
 };
 
-class TLuaLight : public TLuaObject {
+class TLuaLight : public TLuaRecordObject<TLuaLight, TLightDef, metaLight, &TAnimation::indexOfLight> {
 public:
-    using Record = TLightDef;
-    static constexpr const char* metaName = metaLight;
+    explicit TLuaLight(const TLightDef& light) : TLuaRecordObject(light) {}
+    TLuaLight(TAnimation* owner, TLightDef* record) : TLuaRecordObject(owner, record) {}
     static int recordCount(const TAnimation& a) { return a.lightCount(); }
     static Record* recordAt(const TAnimation& a, int i) { return a.light(i); }
     static int addRecord(TAnimation& a, const Record& r) { return a.addLight(r); }
-    Record* record() const { return light(); }
 
-    explicit TLuaLight(const TLightDef& light) { link_.own(std::make_unique<TLightDef>(light)); }
-    TLuaLight(TAnimation* owner, TLightDef* record) { link_.linkTo(owner, record); }
-    TLuaObject* clone() const override {
-        TLightDef* l = light();
-        if (TAnimation* owner = link_.owner())
-            return new TLuaLight(owner, l);
-        return new TLuaLight(*l);
-    }
-    const char* getMetaName() const override { return metaLight; }
-    const void* getLink() const override {
-        light();
-        return link_.owner();
-    }
-    TLightDef* light() const { return link_.get(&TAnimation::indexOfLight); }
-    TAnimation* owner() const {
-        light();
-        return link_.owner();
-    }
+    const void* getLink() const override { return owner(); }
+    TLightDef* light() const { return record(); }
 
     void getSetIntProp(int& value, int propId, bool isGet, TLuaArgs& args) override {
         TLightDef* l = light();
@@ -210,7 +224,4 @@ public:
         else
             field = value;
     }
-
-private:
-    TAnimRecordLink<TLightDef> link_;
 };

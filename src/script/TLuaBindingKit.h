@@ -34,6 +34,15 @@ bool matrixArg(const TLuaArgs& args, int index, TMatrix& out);
 // A whole number argument within 0..last, else "Invalid parameter value.".
 int modeArg(const TLuaArgs& args, int index, int last);
 
+// The call's self object of the class registered under meta (argument count as TLuaArgs::self),
+// raising the class's link error when it has no target.
+template <class T>
+T* linkedSelf(TLuaArgs& args, const char* meta, int min, int max, int& n) {
+    T* self = args.self<T>(meta, min, n, max);
+    self->checkLink(&args);
+    return self;
+}
+
 // The colour of a number; 16 stands for the current main colour.
 TLDrawColor* colorOf(int code);
 
@@ -56,6 +65,10 @@ struct TLuaCommonFns {
     static int hasSameLink(lua_State* L) { return luaCommonHasSameLink(L, meta); }
     static int gc(lua_State* L) { return luaCommonGc(L, meta); }
 };
+
+// Their method table entries.
+#define LUAKIT_COMMON_METHODS(Fns) \
+    {"isLinked", Fns::isLinked}, {"hasSameLink", Fns::hasSameLink}, {"clone", Fns::clone}, {"__gc", Fns::gc}
 
 // ---- placements: getPosOri / setPosOri (a matrix), getPos / setPos (a vector), getOri / setOri
 // (the orientation only). Get<part> and Set<part> of a class are one template each.

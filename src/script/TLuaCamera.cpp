@@ -73,20 +73,9 @@ void setUpCamera(TLuaArgs& args, TCameraDef& camera, int mode, int first) {
 
 int camConstruct(lua_State* L) {
     TLuaArgs args(L);
+    if (luaConstructFreshOrCopy(args, metaCam, [] { return new TLuaCamera(luaFreshCamera(3)); }))
+        return 1;
     const int n = args.count();
-    if (n == 1) {
-        args.clearStack();
-        args.pushObject(new TLuaCamera(luaFreshCamera(3)));
-        return 1;
-    }
-    if (TLuaObject* o = args.testObject(metaCam, 2)) {
-        if (n != 2)
-            args.raise(luaErrParamCount);
-        TLuaObject* copy = o->clone();
-        args.clearStack();
-        args.pushObject(copy);
-        return 1;
-    }
     const int mode = luakit::modeArg(args, 2, 3);
     TCameraDef c = luaFreshCamera(mode);
     if (n > 2)
@@ -261,10 +250,7 @@ const luaL_Reg camMethods[] = {
     {"getIndex", camGetIndex},
     {"apply", camApply},
     {"__tostring", camText},
-    {"isLinked", TCamCommonFns::isLinked},
-    {"hasSameLink", TCamCommonFns::hasSameLink},
-    {"clone", TCamCommonFns::clone},
-    {"__gc", TCamCommonFns::gc},
+    LUAKIT_COMMON_METHODS(TCamCommonFns),
     {nullptr, nullptr},
 };
 

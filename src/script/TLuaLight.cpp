@@ -59,20 +59,8 @@ void setUpLight(TLuaArgs& args, TLightDef& light, int kind, int first) {
 
 int lightConstruct(lua_State* L) {
     TLuaArgs args(L);
-    const int n = args.count();
-    if (n == 1) {
-        args.clearStack();
-        args.pushObject(new TLuaLight(TLightDef()));
+    if (luaConstructFreshOrCopy(args, metaLight, [] { return new TLuaLight(TLightDef()); }))
         return 1;
-    }
-    if (TLuaObject* o = args.testObject(metaLight, 2)) {
-        if (n != 2)
-            args.raise(luaErrParamCount);
-        TLuaObject* copy = o->clone();
-        args.clearStack();
-        args.pushObject(copy);
-        return 1;
-    }
     const int kind = luakit::modeArg(args, 2, 2);
     TLightDef light;
     light.kind = kind;
@@ -190,10 +178,7 @@ const luaL_Reg lightMethods[] = {
     {"getColor", lightGetColor},
     {"setColor", lightSetColor},
     {"__tostring", lightText},
-    {"isLinked", TLightCommonFns::isLinked},
-    {"hasSameLink", TLightCommonFns::hasSameLink},
-    {"clone", TLightCommonFns::clone},
-    {"__gc", TLightCommonFns::gc},
+    LUAKIT_COMMON_METHODS(TLightCommonFns),
     {nullptr, nullptr},
 };
 

@@ -120,9 +120,7 @@ TLuaLineLink* lnSelf(TLuaArgs& args, int min, int max, int& n) {
 
 template <bool isRef>
 TLuaLineLink* lnLinked(TLuaArgs& args, int min, int max, int& n) {
-    TLuaLineLink* self = lnSelf<isRef>(args, min, max, n);
-    self->checkLink(&args);
-    return self;
+    return luakit::linkedSelf<TLuaLineLink>(args, lineMeta<isRef>(), min, max, n);
 }
 
 template <bool isRef>

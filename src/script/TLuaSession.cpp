@@ -41,9 +41,7 @@ TLuaSession* sesSelf(TLuaArgs& args, int min, int max, int& n) {
 }
 
 TLuaSession* sesLinked(TLuaArgs& args, int min, int max, int& n) {
-    TLuaSession* self = sesSelf(args, min, max, n);
-    self->checkLink(&args);
-    return self;
+    return luakit::linkedSelf<TLuaSession>(args, metaSession, min, max, n);
 }
 
 TEditManagerSession* sesCurrentSession() {

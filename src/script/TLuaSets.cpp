@@ -103,9 +103,7 @@ TLuaRefSet* setSelf(TLuaArgs& args, int min, int max, int& n) {
 
 template <bool isSel>
 TLuaRefSet* setLinked(TLuaArgs& args, int min, int max, int& n) {
-    TLuaRefSet* self = setSelf<isSel>(args, min, max, n);
-    self->checkLink(&args);
-    return self;
+    return luakit::linkedSelf<TLuaRefSet>(args, setMeta<isSel>(), min, max, n);
 }
 
 template <bool isSel>

@@ -131,9 +131,7 @@ TLuaSubfile* sfSelf(TLuaArgs& args, int min, int max, int& n) {
 }
 
 TLuaSubfile* sfLinked(TLuaArgs& args, int min, int max, int& n) {
-    TLuaSubfile* self = sfSelf(args, min, max, n);
-    self->checkLink(&args);
-    return self;
+    return luakit::linkedSelf<TLuaSubfile>(args, metaSubfile, min, max, n);
 }
 
 TLDSubFile* subFileByName(const TLuaArgs& args, TEditManagerSession* session, int index) {

@@ -140,10 +140,7 @@ const luaL_Reg viewMethods[] = {
     {"__tostring", viewText},
     {"getCamera", viewGetCamera},
     {"setCamera", viewSetCamera},
-    {"isLinked", TViewCommonFns::isLinked},
-    {"hasSameLink", TViewCommonFns::hasSameLink},
-    {"clone", TViewCommonFns::clone},
-    {"__gc", TViewCommonFns::gc},
+    LUAKIT_COMMON_METHODS(TViewCommonFns),
     {nullptr, nullptr},
 };
 
