@@ -273,14 +273,14 @@ int refSetColor(lua_State* L) {
     return luakit::done(args);
 }
 
-TMatrix absolute(const TLuaLineLink* link) {
+TMatrix refPlacement(const TLuaLineLink* link) {
     TMatrix m;
     if (!link->path.getMatrix(m))
         m.setIdentity();
     return m;
 }
 
-void setAbsolute(const TLuaArgs& args, TLuaLineLink* link, const TMatrix& wanted) {
+void placeRef(const TLuaArgs& args, TLuaLineLink* link, const TMatrix& wanted) {
     TEditManagerSession* session = luaCallSession(args, true);
     TLDLineBase* line = link->path.last();
     if (!line->getMatrix())
@@ -295,7 +295,7 @@ template <luakit::TPlacementPart part>
 int refGetPlacement(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
-    return luakit::pushPlacement(args, absolute(refLinked(args, 1, -1, n)), part);
+    return luakit::pushPlacement(args, refPlacement(refLinked(args, 1, -1, n)), part);
 }
 
 template <luakit::TPlacementPart part>
@@ -303,7 +303,7 @@ int refSetPlacement(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
     TLuaLineLink* self = refLinked(args, 2, luakit::placementSetMax(part), n);
-    setAbsolute(args, self, luakit::wantedPlacement(args, n, part, [self] { return absolute(self); }));
+    placeRef(args, self, luakit::wantedPlacement(args, n, part, [self] { return refPlacement(self); }));
     return luakit::done(args);
 }
 
