@@ -27,7 +27,7 @@ int pushText(const TLuaArgs& args, const TString& text);
 int truncInt(double d);
 // The 1-based index argument within 1..count as a 0-based index, else "Index out of bound.".
 int indexArg(const TLuaArgs& args, int at, size_t count);
-// The vector, matrix or vector-or-matrix argument at index; false (or raises) otherwise.
+// The vector or matrix object at index: false for another value (vectorArg raises instead).
 bool readVectorArg(const TLuaArgs& args, int index, TPoint3& out);
 TPoint3 vectorArg(const TLuaArgs& args, int index);
 bool matrixArg(const TLuaArgs& args, int index, TMatrix& out);
