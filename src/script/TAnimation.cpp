@@ -11,7 +11,7 @@
 #include "foundation/TLogManager.h"
 #include "edit/TEditActions.h"
 #include "edit/TEditManager.h"
-#include "edit/TEditManagerSession.h"
+#include "edit/TScriptSessionOps.h"
 #include "edit/TEditSelection.h"
 #include "edit/TEditSettings.h"
 #include "edit/TGroupLayers.h"
@@ -301,8 +301,9 @@ void TAnimation::captureSetFrames() {
     if (TGroupManager* groups = groupManager())
         groups->refreshTrackedGroups();
     TEditManagerSession* session = nullptr;
-    if (env_ && env_->getSession(session, false) && session && luaSessionOpen(session) && session->selection())
-        session->selection()->initFrameMatrix();
+    if (env_ && env_->getSession(session, false) && session && luaSessionOpen(session))
+        if (TEditSelection* selection = scriptSessionOps().selection(*session))
+            selection->initFrameMatrix();
 }
 
 bool TAnimation::setMode(int kind, int n) {
@@ -313,7 +314,7 @@ bool TAnimation::setMode(int kind, int n) {
         active_ = false;
         TEditManagerSession* session = nullptr;
         if (env_ && env_->getSession(session, false) && session && luaSessionOpen(session)) {
-            if (TLDSubFile* sub = session->subFile())
+            if (TLDSubFile* sub = scriptSessionOps().subFile(*session))
                 sub->restoreTrackedLines();
             afterScriptRun();
             // Every editing view of the session goes back to the view it had before.
@@ -395,7 +396,7 @@ bool TAnimation::runEvent(int index) {
     TAnimation* outer = m ? m->running() : nullptr;
     if (m)
         m->setRunning(this);
-    session->clearScriptFlags();
+    scriptSessionOps().clearScriptFlags(*session);
     const uint64_t serial = serial_;
     TLuaEnv* env = env_;
     const bool result = env->runFunction(byteText(events_[index]));
@@ -405,10 +406,11 @@ bool TAnimation::runEvent(int index) {
         if (TEditManager* edit = editManager())
             if (TEditWindow* w = edit->activeEditWindow() ? edit->activeEditWindow() : TEditWindow::active())
                 if (TEditorView* view = w->currentView())
-                    view->camera().applyCamera(*cameras_[size_t(outputCamera_)], session->viewOption(svoAniCams) != 0,
-                                               session->intMode() == imAnimation);
+                    view->camera().applyCamera(*cameras_[size_t(outputCamera_)],
+                                               scriptSessionOps().viewOption(*session, svoAniCams) != 0,
+                                               scriptSessionOps().intMode(*session) == imAnimation);
     if (luaSessionOpen(session))
-        session->flushScriptChanges();
+        scriptSessionOps().flushScriptChanges(*session);
     if (m)
         m->setRunning(outer);
     if (!alive)

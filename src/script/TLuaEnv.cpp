@@ -10,7 +10,7 @@
 #include "app/TEnvironmentManager.h"
 #include "foundation/TNotifyKinds.h"
 #include "edit/TEditManager.h"
-#include "edit/TEditManagerSession.h"
+#include "edit/TScriptSessionOps.h"
 #include "foundation/TDirScanner.h"
 #include "foundation/TLogManager.h"
 #include "foundation/TStopRequest.h"
@@ -620,7 +620,7 @@ bool TLuaEnv::getSession(TEditManagerSession*& out, bool raiseIt) const {
 bool TLuaEnv::getEditSession(TEditManagerSession*& out, bool raiseIt) const {
     if (!getSession(out, raiseIt))
         return false;
-    const int mode = out->intMode();
+    const int mode = scriptSessionOps().intMode(*out);
     if (mode == imNormal || mode == imNested)
         return true;
     if (raiseIt)
@@ -642,7 +642,7 @@ void TLuaEnv::onNotify(TAppNotification* msg) {
         if (!note)
             return;
         TScriptMetaLine* line = note->payload().metaLine;
-        if (!line || line->getSource().isEmpty() || line->getSubFile() != session_->subFile())
+        if (!line || line->getSource().isEmpty() || line->getSubFile() != scriptSessionOps().subFile(*session_))
             return;
         const TString newPath = line->getSource();
         // Made for this very change (the manager loads before the environment hears of it).

@@ -7,7 +7,7 @@
 #include "app/TAppNotification.h"
 #include "render/THotKeyCode.h"
 #include "edit/TEditManager.h"
-#include "edit/TEditManagerSession.h"
+#include "edit/TScriptSessionOps.h"
 #include "foundation/TIniFile.h"
 #include "foundation/TNotifyKinds.h"
 #include "script/TLuaEnv.h"
@@ -131,13 +131,13 @@ bool TMacro::run() {
     if (manager)
         manager->setRunningMacro(this);
     if (session)
-        session->clearScriptFlags();
+        scriptSessionOps().clearScriptFlags(*session);
     const TString function = runFunction_;
     // The run may close the script (a reload or an unload waits until it returned): this macro
     // and its environment may be gone afterwards.
     const bool ok = env->runFunction(function);
     if (session && luaSessionOpen(session))
-        session->flushScriptChanges();
+        scriptSessionOps().flushScriptChanges(*session);
     if (manager)
         manager->setRunningMacro(outer);
     return ok;

@@ -13,7 +13,7 @@
 #include "app/THotKeyGroup.h"
 #include "foundation/TNotifyKinds.h"
 #include "edit/TEditManager.h"
-#include "edit/TEditManagerSession.h"
+#include "edit/TScriptSessionOps.h"
 #include "foundation/TDirScanner.h"
 #include "foundation/TIniFile.h"
 #include "foundation/TLogManager.h"
@@ -52,7 +52,7 @@ TString withSep(TString folder) {
 
 // The SCRIPT line of a session's model, if any (the header brought up to date first).
 TScriptMetaLine* scriptLineOf(TEditManagerSession* session) {
-    TLDSubFile* sub = session ? session->subFile() : nullptr;
+    TLDSubFile* sub = session ? scriptSessionOps().subFile(*session) : nullptr;
     if (!sub)
         return nullptr;
     sub->refreshHeader();
@@ -389,8 +389,8 @@ bool TScriptManager::mayRun(const TString& path, TEditManagerSession* session) {
         if (agreedPath == real && agreedHash == hash && hash != 0)
             return true;
     TString model;
-    if (session && session->subFile() && session->subFile()->file())
-        model = session->subFile()->file()->name();
+    if (TLDSubFile* sub = session ? scriptSessionOps().subFile(*session) : nullptr; sub && sub->file())
+        model = sub->file()->name();
     const std::string message = "The model \"" + model.toUtf8() + "\" wants to run the script \"" + shown +
                                 "\" and the Lua files beside it. A script may read and write files and start programs " +
                                 "(io.open, io.popen). Run it?";

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "edit/TEditManager.h"
-#include "edit/TEditManagerSession.h"
+#include "edit/TScriptSessionOps.h"
 #include "foundation/TLogManager.h"
 #include "foundation/platform/FileSys.h"
 #include "ldraw/model/TLDFile.h"
@@ -16,7 +16,7 @@ TLDFile* modelFileOf(TLuaEnv* env) {
     if (!session)
         if (TEditManager* manager = editManager())
             session = manager->currentSession();
-    TLDSubFile* sub = session ? session->subFile() : nullptr;
+    TLDSubFile* sub = session ? scriptSessionOps().subFile(*session) : nullptr;
     return sub ? sub->file() : nullptr;
 }
 }  // namespace
@@ -33,8 +33,9 @@ bool TScriptReloadRequest::execute(TLogSink* log) {
     if (index < 0)
         return true;
     TLuaEnv* env = manager->envAt(index);
-    if (env->session() && env->session()->subFile() && env->session()->subFile()->file()) {
-        TLDFile* file = env->session()->subFile()->file();
+    TLDSubFile* sub = env->session() ? scriptSessionOps().subFile(*env->session()) : nullptr;
+    if (sub && sub->file()) {
+        TLDFile* file = sub->file();
         const TString model = file->path() + file->name();
         if (list() && list()->findPath(model) >= 0) {
             logIf(log, logLevelInfo, "Skipping script reload, as script owner \"%s\" is also scheduled for reload.",

@@ -1,0 +1,136 @@
+#include "script/TLuaBindingKit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "edit/TScriptSessionOps.h"
+#include "foundation/TNotifyKinds.h"
+#include "ldraw/model/TLDNotifications.h"
+#include "ldraw/model/TLDServices.h"
+#include "script/TLuaMatrix.h"
+#include "script/TLuaVector.h"
+
+namespace luakit {
+
+int done(const TLuaArgs& args) {
+    args.clearStack();
+    return 0;
+}
+
+int pushBool(const TLuaArgs& args, bool value) {
+    args.clearStack();
+    lua_pushboolean(args.L(), value);
+    return 1;
+}
+
+int pushInt(const TLuaArgs& args, long long value) {
+    args.clearStack();
+    lua_pushinteger(args.L(), value);
+    return 1;
+}
+
+int pushText(const TLuaArgs& args, const TString& text) {
+    args.clearStack();
+    args.pushString(text);
+    return 1;
+}
+
+int truncInt(double d) {
+    if (!(d > -2147483648.0 && d < 2147483648.0))
+        return d > 0 ? 2147483647 : -2147483647 - 1;
+    return static_cast<int>(std::trunc(d));
+}
+
+int indexArg(const TLuaArgs& args, int at, size_t count) {
+    const int i = truncInt(luaL_checknumber(args.L(), at));
+    if (i < 1 || size_t(i) > count)
+        args.raise(luaErrIndex);
+    return i - 1;
+}
+
+bool readVectorArg(const TLuaArgs& args, int index, TPoint3& out) {
+    if (TLuaObject* v = args.testObject(metaVector, index)) {
+        out = static_cast<TLuaVector*>(v)->v;
+        return true;
+    }
+    return false;
+}
+
+TPoint3 vectorArg(const TLuaArgs& args, int index) {
+    TPoint3 p;
+    if (!readVectorArg(args, index, p))
+        luaL_checkudata(args.L(), index, metaVector);
+    return p;
+}
+
+bool matrixArg(const TLuaArgs& args, int index, TMatrix& out) {
+    if (auto* m = static_cast<TLuaMatrix*>(args.testObject(metaMatrix, index))) {
+        out = m->value();
+        return true;
+    }
+    return false;
+}
+
+int modeArg(const TLuaArgs& args, int index, int last) {
+    const double v = std::trunc(args.readNumber(index, true));
+    if (v < 0 || v > last)
+        args.raise(luaErrParamValue);
+    return int(v);
+}
+
+TLDrawColor* colorOf(int code) {
+    TLDLibraryLink* lib = ldservices::library();
+    if (!lib)
+        return nullptr;
+    TLDrawColor* color = lib->getColor(code);
+    return color ? color : lib->getCurMainColor();
+}
+
+void enroll(TScriptManager::TLinkRegistry registry, TLuaObject* object) {
+    if (TScriptManager* manager = scriptManager())
+        manager->registerLink(registry, object);
+}
+
+void leave(TScriptManager::TLinkRegistry registry, TLuaObject* object) {
+    if (TScriptManager* manager = scriptManager())
+        manager->unregisterLink(registry, object);
+}
+
+bool editsModel(const TEditManagerSession* session) {
+    if (!session)
+        return false;
+    const TIntMode mode = scriptSessionOps().intMode(*session);
+    return mode == imNormal || mode == imNested;
+}
+
+const std::vector<TLDFile*>* closingFiles(TAppNotification* msg) {
+    if (msg->kind() != nkFilesClosing)
+        return nullptr;
+    auto* note = notificationCast<TLDFileNotification>(msg);
+    return note ? note->payload().files : nullptr;
+}
+
+bool closes(const std::vector<TLDFile*>* files, const TLDFile* file) {
+    return files && file && std::find(files->begin(), files->end(), file) != files->end();
+}
+
+TLDSubFile* removedSubFile(TAppNotification* msg) {
+    if (msg->kind() != nkSubFileRemoved)
+        return nullptr;
+    auto* note = notificationCast<TLDFileNotification>(msg);
+    return note ? note->payload().subFile : nullptr;
+}
+
+int pushPlacement(const TLuaArgs& args, TMatrix m, TPlacementPart part) {
+    args.clearStack();
+    if (part == TPlacementPart::pos) {
+        pushLuaVector(args, m.pos());
+        return 1;
+    }
+    if (part == TPlacementPart::ori)
+        m.setPos(TPoint3(0, 0, 0));
+    pushLuaMatrix(args, m);
+    return 1;
+}
+
+}  // namespace luakit

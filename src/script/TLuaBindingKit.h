@@ -1,0 +1,107 @@
+// Helpers the zrv class bindings share: results, index arguments, the link registries, the
+// notifications after which a link's target may be gone, and method templates for what every
+// class repeats (clone, isLinked, placement get and set). Internal to the script folder.
+#pragma once
+
+#include <vector>
+
+#include "foundation/TMatrix.h"
+#include "script/TLuaArgs.h"
+#include "script/TScriptManager.h"
+
+class TEditManagerSession;
+class TLDFile;
+class TLDSubFile;
+class TLDrawColor;
+
+namespace luakit {
+
+// ---- results: each clears the stack first
+int done(const TLuaArgs& args);
+int pushBool(const TLuaArgs& args, bool value);
+int pushInt(const TLuaArgs& args, long long value);
+int pushText(const TLuaArgs& args, const TString& text);
+
+// ---- arguments
+// A number cut towards zero into the int range.
+int truncInt(double d);
+// The 1-based index argument within 1..count as a 0-based index, else "Index out of bound.".
+int indexArg(const TLuaArgs& args, int at, size_t count);
+// The vector or matrix object at index: false for another value (vectorArg raises instead).
+bool readVectorArg(const TLuaArgs& args, int index, TPoint3& out);
+TPoint3 vectorArg(const TLuaArgs& args, int index);
+bool matrixArg(const TLuaArgs& args, int index, TMatrix& out);
+// A whole number argument within 0..last, else "Invalid parameter value.".
+int modeArg(const TLuaArgs& args, int index, int last);
+
+// The call's self object of the class registered under meta (argument count as TLuaArgs::self),
+// raising the class's link error when it has no target.
+template <class T>
+T* linkedSelf(TLuaArgs& args, const char* meta, int min, int max, int& n) {
+    T* self = args.self<T>(meta, min, n, max);
+    self->checkLink(&args);
+    return self;
+}
+
+// The colour of a number; 16 stands for the current main colour.
+TLDrawColor* colorOf(int code);
+
+// ---- links
+void enroll(TScriptManager::TLinkRegistry registry, TLuaObject* object);
+void leave(TScriptManager::TLinkRegistry registry, TLuaObject* object);
+// The session is open in a mode that edits the model (normal or nested).
+bool editsModel(const TEditManagerSession* session);
+// The files a kind-25 notification closes, or null.
+const std::vector<TLDFile*>* closingFiles(TAppNotification* msg);
+bool closes(const std::vector<TLDFile*>* files, const TLDFile* file);
+// The subfile a subfile-removed notification names, or null.
+TLDSubFile* removedSubFile(TAppNotification* msg);
+
+// clone, isLinked, hasSameLink and __gc of the class registered under meta.
+template <const char* const& meta>
+struct TLuaCommonFns {
+    static int clone(lua_State* L) { return luaCommonClone(L, meta); }
+    static int isLinked(lua_State* L) { return luaCommonIsLinked(L, meta); }
+    static int hasSameLink(lua_State* L) { return luaCommonHasSameLink(L, meta); }
+    static int gc(lua_State* L) { return luaCommonGc(L, meta); }
+};
+
+// Their method table entries.
+#define LUAKIT_COMMON_METHODS(Fns) \
+    {"isLinked", Fns::isLinked}, {"hasSameLink", Fns::hasSameLink}, {"clone", Fns::clone}, {"__gc", Fns::gc}
+
+// ---- placements: getPosOri / setPosOri (a matrix), getPos / setPos (a vector), getOri / setOri
+// (the orientation only). Get<part> and Set<part> of a class are one template each.
+enum class TPlacementPart { posOri, pos, ori };
+
+// The highest argument count of the setter.
+constexpr int placementSetMax(TPlacementPart part) {
+    return part == TPlacementPart::posOri ? 13 : part == TPlacementPart::pos ? 4 : 10;
+}
+
+// Pushes the part of placement m as the getter's result.
+int pushPlacement(const TLuaArgs& args, TMatrix m, TPlacementPart part);
+
+// The placement the setter's arguments 2..n ask for; current() gives the object's placement
+// now (asked only for the part that keeps some of it).
+template <class Current>
+TMatrix wantedPlacement(const TLuaArgs& args, int n, TPlacementPart part, Current current) {
+    TMatrix wanted;
+    switch (part) {
+    case TPlacementPart::posOri: args.readMatrix(2, n, wanted); break;
+    case TPlacementPart::pos: {
+        TPoint3 p;
+        args.readVector(2, n, p, true);
+        wanted = current();
+        wanted.setPos(p);
+        break;
+    }
+    case TPlacementPart::ori:
+        args.readOrientation(2, n, wanted);
+        wanted.setPos(current().pos());
+        break;
+    }
+    return wanted;
+}
+
+}  // namespace luakit
