@@ -298,7 +298,7 @@ void TEditWindow::dropObject(TDragOp& op, TGuiMouseEvent& e, bool& accepted) {
     }
     if (op.kind() == dragWorkPart) {
         if (session && session->toolMode() != tmDropWorkPart) {
-            // Refused on the way in (viewing only, another tool under way): say why, as INS does.
+            // Refused on the way in (a session only viewing, say): say why, as INS does.
             session->checkEditAllowed(false, true, true);
             return;
         }
