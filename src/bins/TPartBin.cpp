@@ -282,7 +282,7 @@ TPartBinGroup* TPartBin::loadGroupFile(const TString& name, TPartBinGroupItem* p
         return hit;
     if (!isSafeKey(name) || (parentRef && !isSafeKey(parentRef->getName()))) {
         logMessage(defaultLog(), logLevelWarning, "The part bin group \"%s\" lies outside the part bin folder and is not loaded.",
-                   name.toUtf8().c_str());
+                   shownPath(name).c_str());
         return nullptr;
     }
     const TString path = existingGroupFilePath(name, parentRef);

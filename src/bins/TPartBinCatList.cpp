@@ -7,6 +7,7 @@
 #include "bins/TPartBinItem.h"
 #include "bins/TPartBinLibrary.h"
 #include "foundation/TLogManager.h"
+#include "foundation/TShownPath.h"
 #include "foundation/TStringList.h"
 #include "foundation/platform/FileSys.h"
 #include "ldraw/library/TPartInventory.h"
@@ -37,7 +38,7 @@ bool TPartBinCatListGroup::optionsIO(TPartBinGroupFile& file, bool read, TLogSin
         if (!storeGroupsIn.isEmpty() && !TPartBin::isSafeKey(storeGroupsIn)) {
             logMessage(log ? log : defaultLog(), logLevelWarning,
                        "The folder \"%s\" lies outside the part bin folder; the category groups are stored beside the list.",
-                       storeGroupsIn.toUtf8().c_str());
+                       shownPath(storeGroupsIn).c_str());
             storeGroupsIn.clear();
         }
         sourceInv = 0;

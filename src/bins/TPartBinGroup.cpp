@@ -7,6 +7,7 @@
 #include "bins/TPartBin.h"
 #include "bins/TPartBinItem.h"
 #include "foundation/TLogManager.h"
+#include "foundation/TShownPath.h"
 #include "foundation/platform/FileSys.h"
 #include "ldraw/library/LibraryPaths.h"
 
@@ -154,7 +155,7 @@ bool TPartBinGroup::readItemLines(TPartBinGroupFile& file, TLogSink* log) {
             continue;
         if (item->kind() == pbkGroupLink && !TPartBin::isSafeKey(item->getName())) {
             logMessage(log, logLevelWarning, "The group link \"%s\" leads outside the part bin folder and is dropped.",
-                       item->getName().toUtf8().c_str());
+                       shownPath(item->getName()).c_str());
             continue;
         }
         appendItem(std::move(item));

@@ -7,6 +7,7 @@
 #include "bins/TPartBinItem.h"
 #include "bins/TPartBinLibrary.h"
 #include "foundation/TLogManager.h"
+#include "foundation/TShownPath.h"
 #include "foundation/platform/FileSys.h"
 #include "ldraw/library/TPartInventory.h"
 #include "ldraw/model/TLDFile.h"
@@ -99,7 +100,7 @@ void TPartBinBasicGroup::requestSync() {
 }
 
 void TPartBinBasicGroup::Job::syncContent() {
-    logIf(defaultLog(), logLevelProgress, "Syncing part bin group \"%s\" content.", group_.name().toUtf8().c_str());
+    logIf(defaultLog(), logLevelProgress, "Syncing part bin group \"%s\" content.", shownPath(group_.name()).c_str());
     group_.syncOnWorker();
 }
 
@@ -107,7 +108,7 @@ void TPartBinBasicGroup::Job::finishSync() {
     // The new content is taken over first, so that the count told is the new one.
     group_.syncDone();
     logIf(defaultLog(), logLevelProgress, "Done syncing part bin group \"%s\" content. It now contains %i items.",
-          group_.name().toUtf8().c_str(), group_.count());
+          shownPath(group_.name()).c_str(), group_.count());
 }
 
 // ---------------------------------------------------------------- sysRoot
@@ -156,7 +157,7 @@ bool TPartBinRootGroup::itemsIO(TPartBinGroupFile& file, TLogSink* log) {
         item->setFromKey(line);
         if (!TPartBin::isSafeKey(item->key())) {
             logMessage(log, logLevelWarning, "The bin \"%s\" lies outside the part bin folder and is dropped.",
-                       line.toUtf8().c_str());
+                       shownPath(line).c_str());
             continue;
         }
         appendItem(std::move(item));
@@ -219,7 +220,7 @@ bool TPartBinDirListGroup::optionsIO(TPartBinGroupFile& file, bool read, TLogSin
             listGroupsIn += u'\\';
         if (!listGroupsIn.isEmpty() && !TPartBin::isSafeKey(listGroupsIn)) {
             logMessage(log, logLevelWarning, "The folder \"%s\" lies outside the part bin folder and is not listed.",
-                       listGroupsIn.toUtf8().c_str());
+                       shownPath(listGroupsIn).c_str());
             listGroupsIn.clear();
         }
         exclude.clear();

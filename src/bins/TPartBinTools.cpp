@@ -1,6 +1,9 @@
 #include "bins/TPartBinTools.h"
 
+#include "app/TDragOp.h"
+#include "app/TEnvironmentManager.h"
 #include "bins/TPartBinGrid.h"
+#include "bins/TPartBinWindow.h"
 #include "edit/TEditManager.h"
 #include "edit/TWorkPart.h"
 #include "foundation/TStringList.h"
@@ -86,7 +89,12 @@ bool TPartBinToolCell::activate(int region, bool insertFlag) {
     if (!edit || !tool_.prototype())
         return false;
     edit->setWorkPartLine(tool_.prototype(), true);
-    return insertFlag ? insert() : true;
+    if (insertFlag)
+        return insert();
+    // Dragged on into an editing view, the line goes in where it is let go, as a part does.
+    if (TEnvironmentManager* env = environmentManager())
+        env->beginDragOp(std::make_unique<TDragOp>(dragWorkPart, &grid_.window()));
+    return true;
 }
 
 bool TPartBinToolCell::insert() {

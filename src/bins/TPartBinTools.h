@@ -70,8 +70,9 @@ public:
     bool itemsIO(TPartBinGroupFile& file, TLogSink* log) override;
 };
 
-// A tool's cell: a click makes the line the working part, a double click or INS inserts a copy
-// into the current subfile; the working line's tool is framed. Its kind word is the caption.
+// A tool's cell: a click makes the line the working part (a drag on into a view drops it there),
+// a double click or INS inserts a copy into the current subfile; the working line's tool is
+// framed. Its kind word is the caption.
 class TPartBinToolCell : public TPartBinCellBase {
 public:
     TPartBinToolCell(TPartBinGroupGrid& grid, TPartBinToolItem& tool) : TPartBinCellBase(grid), tool_(tool) {}

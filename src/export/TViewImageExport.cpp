@@ -3,6 +3,7 @@
 #include "app/TEnvironmentManager.h"
 #include "edit/TEditManager.h"
 #include "export/TImageExportOptions.h"
+#include "foundation/TShownPath.h"
 #include "render/TGLContextLock.h"
 #include "view/TEditorView.h"
 
@@ -13,9 +14,10 @@ TImageExportLinks& links() {
     return installed;
 }
 
-TString viewImageExportFormatted(const char* format, const TString& value) {
+// The format with the path shown in place of "%s".
+TString viewImageExportFormatted(const char* format, const TString& path) {
     TString text(format);
-    text.replace(TString("%s"), value);
+    text.replace(TString("%s"), TString(shownPath(path), true));
     return text;
 }
 

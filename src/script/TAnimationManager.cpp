@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/TActionRegistry.h"
+#include "foundation/TShownPath.h"
 #include "app/TAnimationTicker.h"
 #include "app/TAppNotification.h"
 #include "app/THotKeyGroup.h"
@@ -559,9 +560,10 @@ void TAnimationManager::configIO(TIniFile& ini, bool reading) {
 
 namespace {
 
-TString withText(const char* format, const TString& value) {
+// The format with the path shown in place of "%s".
+TString withText(const char* format, const TString& path) {
     TString text(format);
-    text.replace(TString("%s"), value);
+    text.replace(TString("%s"), TString(shownPath(path), true));
     return text;
 }
 

@@ -297,8 +297,12 @@ void TEditWindow::dropObject(TDragOp& op, TGuiMouseEvent& e, bool& accepted) {
         session = current_->session();
     }
     if (op.kind() == dragWorkPart) {
-        accepted = session && session->toolMode() == tmDropWorkPart &&
-                   session->insertWorkPart(&session->centreMatrix(), nullptr);
+        if (session && session->toolMode() != tmDropWorkPart) {
+            // Refused on the way in (a session only viewing, say): say why, as INS does.
+            session->checkEditAllowed(false, true, true);
+            return;
+        }
+        accepted = session && session->insertWorkPart(&session->centreMatrix(), nullptr);
         return;
     }
     auto* drag = dynamic_cast<TSelectionDragOp*>(&op);

@@ -89,6 +89,8 @@ TEST(PartBinCatList, EverySelectedCategoryGetsAFilterGroupOfItsParts) {
         parts.push_back(item->getName().toUtf8());
     EXPECT_EQ(parts, (std::vector<std::string>{"3001.dat"}));
     EXPECT_EQ(f.child(3)->caption.toUtf8(), "Plate");
+    // The log names a group by its file's place in the bin folder, with "/".
+    EXPECT_TRUE(log.has(logLevelProgress, "Syncing part bin group \"cats/brick\" content.")) << log.dump();
 }
 
 TEST(PartBinCatList, ARerunKeepsTheLinksAndANewFolderReplacesThem) {
@@ -110,8 +112,12 @@ TEST(PartBinCatList, ARerunKeepsTheLinksAndANewFolderReplacesThem) {
 }
 
 TEST(PartBinCatList, NoRulesSelectNothingAndAnOutsideFolderIsRefused) {
+    zarvo_test::LogCapture log;
     CatFixture f("[options]\r\nkind=catList\r\nstoreGroupsIn=..\\..\\up\r\n\r\n<items>\r\nold\r\n");
     EXPECT_TRUE(f.list()->storeGroupsIn.isEmpty());
+    EXPECT_TRUE(log.has(logLevelWarning, "The folder \"../../up/\" lies outside the part bin folder; the category "
+                                         "groups are stored beside the list."))
+        << log.dump();
     EXPECT_EQ(f.list()->count(), 0);
 }
 

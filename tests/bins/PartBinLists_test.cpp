@@ -10,6 +10,7 @@
 #include "app/TAction.h"
 #include "app/TActionRegistry.h"
 #include "app/TAppNotification.h"
+#include "app/TDragOp.h"
 #include "app/TEnvironmentManager.h"
 #include "app/THotKeyGroup.h"
 #include "bins/ColorBinFixture.h"
@@ -638,6 +639,12 @@ TEST(PartBinTools, KindWordsMakeToolsThatInsertTheirLine) {
     EXPECT_TRUE(comment->isCurrent());
     EXPECT_FALSE(triangle->isCurrent());
     EXPECT_EQ(f.edit->workPart().line(), comment->prototype());
+    // The press also starts dragging it out, as a part's cell does: an editing view takes the drop.
+    const TDragOp* drag = f.env->dragOperation();
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(drag->kind(), dragWorkPart);
+    EXPECT_EQ(drag->source(), w);
+    f.env->cancelDragOp();
     // The items are never written.
     tools->modified = true;
     bool saved = false;
@@ -769,8 +776,8 @@ TEST(PartBinTools, EachInsOverAToolInsertsItsLineAsOneUndoEntry) {
             if (grid->shownCell(i)->item() == tools->itemAt(c.item))
                 code = i * 10 + 1;
         ASSERT_GT(code, 0);
-        // A press picks the tool and clears the hover highlight (a part's press starts a drag that
-        // takes the release); INS still finds the cell under the pointer.
+        // A press picks the tool and clears the hover highlight (it starts a drag that takes the
+        // release); INS still finds the cell under the pointer.
         TGuiMouseEvent enter;
         enter.kind = mouseMove;
         w->mouseEvent(enter);  // lays the window out
@@ -787,6 +794,8 @@ TEST(PartBinTools, EachInsOverAToolInsertsItsLineAsOneUndoEntry) {
             e.topY = py;
             w->mouseEvent(e);
         }
+        // Released over the bin: the drag ends with nothing dropped.
+        f.env->cancelDragOp();
         EXPECT_EQ(f.edit->workPart().line(), static_cast<TPartBinToolItem*>(tools->itemAt(c.item))->prototype());
         const int lines = c.target->lineCount();
         TStringList before;

@@ -190,8 +190,12 @@ TEST(PartBinFolders, IgnoresBinsRefusesEscapesAndEndsCyclicLinks) {
     ASSERT_TRUE(dirs);
     EXPECT_EQ(itemNames(dirs), "sub\\Plates");
     ASSERT_TRUE(static_cast<TPartBinGroupItem*>(dirs->itemAt(0))->child());
-    EXPECT_TRUE(log.contains("leads outside the part bin folder")) << log.dump();
-    EXPECT_TRUE(log.contains("lies outside the part bin folder"));
+    // Named as they lie on disk, with "/".
+    EXPECT_TRUE(log.has(logLevelWarning,
+                        "The group link \"../../escape\" leads outside the part bin folder and is dropped."))
+        << log.dump();
+    EXPECT_TRUE(log.has(logLevelWarning,
+                        "The folder \"../../\" lies outside the part bin folder and is not listed."));
 
     TPartBinGroup* cyc = static_cast<TPartBinGroupItem*>(bin.root()->itemAt(0))->child();
     ASSERT_TRUE(cyc);

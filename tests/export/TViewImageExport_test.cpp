@@ -103,7 +103,7 @@ TEST(ViewImageExport, EachOutcomeGivesItsMessage) {
         e.dialogs.answers = {answer};
         EXPECT_FALSE(exportCurrentView(*e.view));
         EXPECT_EQ(e.dialogs.messages.back(), "Current view export canceled.");
-        EXPECT_EQ(e.dialogs.questions.back(), "File \"" + e.options->dst.toUtf8() + "\" exists, overwrite?");
+        EXPECT_EQ(e.dialogs.questions.back(), "File \"" + file + "\" exists, overwrite?");
         EXPECT_EQ(readText(file), "old");
     }
     e.dialogs.answers = {qaYes};
@@ -113,7 +113,7 @@ TEST(ViewImageExport, EachOutcomeGivesItsMessage) {
     e.saveOk = false;
     e.dialogs.answers = {qaYes};
     EXPECT_FALSE(exportCurrentView(*e.view));
-    EXPECT_EQ(e.dialogs.messages.back(), "Could not create or write \"" + e.options->dst.toUtf8() + "\"");
+    EXPECT_EQ(e.dialogs.messages.back(), "Could not create or write \"" + file + "\"");
 }
 
 TEST(ViewImageExport, AFolderThatCanNotBeMadeIsReportedAndNothingIsWritten) {
@@ -122,7 +122,7 @@ TEST(ViewImageExport, AFolderThatCanNotBeMadeIsReportedAndNothingIsWritten) {
     e.options->dst = e.internal(e.dir.file("plain/sub/pic.png"));
     EXPECT_FALSE(exportCurrentView(*e.view));
     EXPECT_EQ(e.dialogs.messages.back(),
-              "Could not create folder (or one of its parents) \"" + e.options->dst.toUtf8() + "\"");
+              "Could not create folder (or one of its parents) \"" + e.dir.file("plain/sub/pic.png") + "\"");
     EXPECT_EQ(e.rendered, 0);
     EXPECT_FALSE(std::filesystem::exists(e.dir.file("plain/sub")));
 }

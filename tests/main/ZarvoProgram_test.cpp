@@ -4174,6 +4174,111 @@ TEST(ZarvoProgram, ThePartBinExportsItsGroupAndItsToolsShowShapesAndIcons) {
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
 
+// The catalogue's "Ribbed hose" template put into a model as a new subfile: the hose shows in
+// the view, Ctrl+S writes its subfile with the generated block, and the file opened again reads
+// and writes back the same bytes.
+TEST(ZarvoProgram, ARibbedHoseFromItsTemplateIsGeneratedSavedAndReopened) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted part bin is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted part bin";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/hosetpl.ldr";
+    zarvo_test::writeBytes(model, withCrLf("0 Template test\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"));
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    std::string saved;
+    {
+        Child child;
+        Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
+        ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+        ASSERT_GT(waitForSteadyModel(dpy, win, "zarvo_program_hosetpl_before.png", rgb, w, h, 180s).modelPixels, 100);
+        const std::string winId = std::to_string(win);
+        const ShownFrames frames = shownFrames(dpy);
+        // The part bin's cells as the tools test finds them in a window of this size.
+        ASSERT_TRUE(frames.press(display, "windowmove " + winId + " 0 0 windowsize " + winId + " 1270 1000"));
+        auto clickAt = [&](int x, int y) {
+            frames.press(display, "mousemove --window " + winId + " " + std::to_string(x) + " " + std::to_string(y), 5s);
+            frames.press(display, "click 1");
+        };
+        const EditAreaPicture before = waitForSteadyModel(dpy, win, "zarvo_program_hosetpl_sized.png", rgb, w, h, 60s);
+        const std::vector<unsigned char> brickOnly = rgb;
+        // Up to the bins, into the catalogue, into its templates; the hose is the fifth cell.
+        clickAt(68, 428);
+        clickAt(190, 428);
+        clickAt(68, 773);
+        clickAt(68, 661);
+        frames.press(display, "key Insert");
+        const Window choice = waitFor(child, [&] { return findAnyWindow(dpy, "Choice", child.pid); }, 30s);
+        ASSERT_NE(choice, 0u) << "no question how to use the template";
+        waitForSteadyWindow(dpy, choice);
+        // The first answer: a new subfile of this file.
+        xdotool(display, "key Return");
+        frames.press(display, "mousemove --window " + winId + " 1200 900", 5s);
+        const EditAreaPicture after = waitForSteadyModel(dpy, win, "zarvo_program_hosetpl_after.png", rgb, w, h, 120s);
+        long changed = 0;
+        for (int y = before.y0; y <= before.y1; ++y)
+            for (int x = before.x0; x <= before.x1; ++x) {
+                const size_t i = (size_t(y) * w + x) * 3;
+                changed += std::abs(rgb[i] - brickOnly[i]) + std::abs(rgb[i + 1] - brickOnly[i + 1]) +
+                                   std::abs(rgb[i + 2] - brickOnly[i + 2]) > 60;
+            }
+        EXPECT_GT(changed, 1000) << "the hose does not show in the view";
+        EXPECT_GT(after.modelPixels, before.modelPixels);
+
+        const long long savedBefore = modifiedNs(model);
+        std::this_thread::sleep_for(1100ms);
+        EXPECT_TRUE(xdotool(display, "key ctrl+s"));
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (modifiedNs(model) == savedBefore && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(200ms);
+        saved = steadyBytes(model);
+        EXPECT_EQ(findMessageBox(dpy, child.pid), 0u);
+        kill(child.pid, SIGTERM);
+        ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+        child.pid = -1;
+    }
+    // The model references its new subfile, which holds the template's path and the hose made from it.
+    ASSERT_EQ(saved.rfind("0 FILE ", 0), 0u) << saved;
+    const size_t sub = saved.find("\r\n0 FILE Ribbed hose.ldr\r\n");
+    ASSERT_NE(sub, std::string::npos) << saved;
+    EXPECT_NE(saved.substr(0, sub + 2).find(" Ribbed hose.ldr\r\n"), std::string::npos) << saved;
+    const size_t generated = saved.find("\r\n0 !ZARVO GENERATED ", sub);
+    ASSERT_NE(generated, std::string::npos) << saved;
+    EXPECT_NE(saved.find("\r\n0 !ZARVO PATH_SKIN ", sub), std::string::npos);
+    size_t skins = 0;
+    for (size_t at = saved.find("71944k02.dat\r\n", generated); at != std::string::npos;
+         at = saved.find("71944k02.dat\r\n", at + 1))
+        ++skins;
+    EXPECT_GT(skins, 5u) << saved.substr(generated);
+
+    // Opened again: the same bytes come back, with nothing to undo.
+    const std::string endState = root + "/end-state.ldr";
+    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
+    Child again;
+    Window win = startEditing(again, root, data + "/library.zip", model, dpy, display);
+    unsetenv("ZARVO_TEST_END_STATE");
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    EXPECT_GT(waitForSteadyModel(dpy, win, "zarvo_program_hosetpl_reopened.png", rgb, w, h, 180s).modelPixels, 100);
+    kill(again.pid, SIGTERM);
+    ASSERT_TRUE(again.wait(120s)) << "the program did not end after SIGTERM";
+    again.pid = -1;
+    XCloseDisplay(dpy);
+    EXPECT_EQ(readAll(endState + ".edited"), saved);
+    EXPECT_EQ(readAll(endState + ".undos"), "0\n");
+    EXPECT_EQ(readAll(model), saved);
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
 // Two parts inserted from the part bin show in the catalogue's history group, newest first, and
 // one inserted again moves to its front; F over the part bin adds the working part to the
 // favourites, SHIFT+F removes it again; the overview group lists the parts of the model; the

@@ -849,6 +849,7 @@ TEST_F(ExportTest, AnUnwritableFrameEndsTheExportWithItsName) {
     EXPECT_EQ(saved.size(), 5u);
     EXPECT_NE(last().find("Could not create or write"), std::string::npos) << last();
     EXPECT_NE(last().find("spin-005.png"), std::string::npos) << last();
+    EXPECT_EQ(last().find('\\'), std::string::npos) << "a file on disk is shown with \"/\": " << last();
     EXPECT_EQ(animations->mode(), pmStop);
     EXPECT_EQ(FakeFrames::ends, 1);
 }

@@ -15,6 +15,7 @@
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
+#include "edit/TWorkPart.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDLineKinds.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -24,6 +25,7 @@
 #include "render/TManipDrawing.h"
 #include "render/TRenderColors.h"
 #include "render/TGuiMouseEvent.h"
+#include "support/LogCapture.h"
 #include "view/TEditWindow.h"
 #include "view/TEditorView.h"
 #include "view/THotObjects.h"
@@ -350,6 +352,66 @@ TEST(TSelectionDragOp, AWorkingPartDraggedInSnapsAndGoesInOnTheDropOrNotAtAllWhe
         EXPECT_EQ(d.session->toolMode(), 0);
         env.cancelDragOp();
         setEnvironmentManager(nullptr);
+    }
+}
+
+// A part bin tool's line dragged in: it goes in on the drop as INS puts it in; where it may not
+// go (a geometry line outside a part, a path anchor outside a path part, a session only
+// viewing), the drop says what INS says.
+TEST(TSelectionDragOp, AToolLineDroppedInGoesInOrSaysWhatInsSays) {
+    struct Case {
+        const char* name;
+        int kind;
+        bool viewing;
+        const char* message;  // null: inserted
+    };
+    const Case cases[] = {
+        {"comment", lkComment, false, nullptr},
+        {"line outside a part", lkLine, false, "This kind of item is only allowed in parts."},
+        {"path anchor outside a path part", lkPathAnchor, false, "Part usage not allowed in this kind of subfile."},
+        {"comment while viewing", lkComment, true, "Editing is disabled in the current interaction mode."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // What the drop does, then what INS does with the same line.
+        for (bool drop : {true, false}) {
+            SnapDrag d;
+            ASSERT_NE(d.view, nullptr);
+            zarvo_test::LogCapture log;
+            TEnvironmentManager env;
+            setEnvironmentManager(&env);
+            if (c.viewing)
+                d.session->setIntMode(imView);
+            TLDLineBase* tool = d.manager->getLinePrototype(c.kind);
+            ASSERT_NE(tool, nullptr);
+            d.manager->setWorkPartLine(tool, true);
+            const int entries = d.session->historyCount();
+            const int lines = d.session->subFile()->lineCount();
+            bool done = false;
+            if (drop) {
+                env.beginDragOp(std::make_unique<TDragOp>(dragWorkPart, nullptr));
+                TGuiMouseEvent enter;
+                d.window->mouseEnter(enter);
+                d.moveOver(TPoint3(3, -24, -2));
+                TDragOp op(dragWorkPart, nullptr);
+                TGuiMouseEvent release = d.releaseAt(TPoint3(3, -24, -2));
+                d.window->dropObject(op, release, done);
+                env.cancelDragOp();
+            } else {
+                TWorkPart record;
+                record.setLine(tool);
+                done = d.manager->insertWorkPartInSession(record);
+            }
+            SCOPED_TRACE(drop ? "dropped" : "INS");
+            EXPECT_EQ(done, c.message == nullptr);
+            EXPECT_EQ(d.session->historyCount(), entries + (c.message ? 0 : 1));
+            EXPECT_EQ(d.session->subFile()->lineCount(), lines + (c.message ? 0 : 1));
+            if (c.message) {
+                EXPECT_TRUE(log.contains(c.message)) << log.dump();
+            }
+            EXPECT_EQ(d.session->toolMode(), 0);
+            setEnvironmentManager(nullptr);
+        }
     }
 }
 

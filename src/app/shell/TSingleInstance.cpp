@@ -7,6 +7,7 @@
 
 #include "app/TIpcNames.h"
 #include "foundation/TLogManager.h"
+#include "foundation/TShownPath.h"
 #include "foundation/TStringList.h"
 #include "foundation/platform/LocalSocket.h"
 #include "foundation/platform/SpecialFolders.h"
@@ -133,7 +134,7 @@ void TIpcServer::deliver(const TIpcRequest& request, TLogSink* log) {
     } else {
         if (logWanted(log, logLevelInfo))
             logMessage(log, logLevelInfo, "Another Zarvo instance wants us to open \"%s\".",
-                       printableForLog(request.fileName.toUtf8()).c_str());
+                       printableForLog(shownPath(request.fileName)).c_str());
         target_->openFileFromIpc(request.fileName);
     }
 }

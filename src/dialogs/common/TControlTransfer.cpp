@@ -77,6 +77,26 @@ bool transferText(wxTextCtrl* control, TString* value, bool toVariable) {
     return true;
 }
 
+void setPathField(wxTextEntry* control, const TString& path) {
+    TString shown(path);
+    shown.setPathDelim(false);
+    control->ChangeValue(toWxString(shown));
+}
+
+TString pathFieldText(const wxTextEntry* control) {
+    TString path = controlTransferTextOf(control);
+    path.setPathDelim(true);
+    return path;
+}
+
+bool transferPathText(wxTextCtrl* control, TString* path, bool toVariable) {
+    if (toVariable)
+        *path = pathFieldText(control);
+    else
+        setPathField(control, *path);
+    return true;
+}
+
 bool transferComboText(wxComboBox* control, TString* value, bool toVariable) {
     if (toVariable)
         *value = controlTransferTextOf(control);

@@ -34,6 +34,10 @@ bool transferCheckBox(wxCheckBox* control, bool* value, bool toVariable);
 bool transferSpinInt(wxSpinCtrl* control, int* value, bool toVariable);
 bool transferText(wxTextCtrl* control, TString* value, bool toVariable);
 bool transferComboText(wxComboBox* control, TString* value, bool toVariable);
+// A path field: the user sees and types "/", the variable keeps the program's own separator.
+void setPathField(wxTextEntry* control, const TString& path);
+TString pathFieldText(const wxTextEntry* control);
+bool transferPathText(wxTextCtrl* control, TString* path, bool toVariable);
 bool transferInt(wxTextCtrl* control, int* value, bool toVariable);
 // hex: written as "#" and upper-case digits padded to width.
 bool transferUInt(wxTextCtrl* control, unsigned* value, bool hex, int width, bool toVariable);

@@ -191,7 +191,7 @@ void TOpenGLExportDlg::transferData(bool toRecord) {
         selectChoiceByClientData(edges_, reinterpret_cast<void*>(intptr_t(options_.renEdges)));
         selectChoiceByClientData(antiAlias_, reinterpret_cast<void*>(intptr_t(options_.aaKind)));
     }
-    transferText(dst_, &options_.dst, toRecord);
+    transferPathText(dst_, &options_.dst, toRecord);
     transferText(baseName_, &options_.baseName, toRecord);
     transferInt(fps_, &options_.fps, toRecord);
 }
@@ -200,16 +200,16 @@ void TOpenGLExportDlg::onBrowseClick(wxCommandEvent&) {
     TEnvironmentManager* env = environmentManager();
     if (!env)
         return;
-    const TString start = fromWxString(dst_->GetValue());
+    const TString start = pathFieldText(dst_);
     TString chosen = start;
     const bool ok = options_.singleFile
                         ? env->saveFileDialog(TString("Select filename for export image"), TString(".png"), chosen)
                         : env->selectFolder(start, TString("Select export folder"), chosen);
     if (ok)
-        dst_->ChangeValue(toWxString(chosen));
+        setPathField(dst_, chosen);
 }
 
-void TOpenGLExportDlg::onDefDstClick(wxCommandEvent&) { dst_->ChangeValue(toWxString(options_.getDefDst())); }
+void TOpenGLExportDlg::onDefDstClick(wxCommandEvent&) { setPathField(dst_, options_.getDefDst()); }
 
 void TOpenGLExportDlg::onDefBaseNameClick(wxCommandEvent&) {
     baseName_->ChangeValue(toWxString(TImageExportOptions::getDefBaseName()));

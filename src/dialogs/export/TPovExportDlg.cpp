@@ -294,7 +294,7 @@ void TPovExportDlg::initChoices() {
 }
 
 void TPovExportDlg::transferData(bool toRecord) {
-    transferText(dstDir_, &options_.dstDir, toRecord);
+    transferPathText(dstDir_, &options_.dstDir, toRecord);
     transferText(baseName_, &options_.baseName, toRecord);
     if (!toRecord && !animationMode())
         options_.fps = 0;
@@ -453,14 +453,14 @@ void TPovExportDlg::onBrowseDstDirClick(wxCommandEvent&) {
     if (!env)
         return;
     const TString start =
-        expandFileNameMacros(fromWxString(dstDir_->GetValue()), view_ ? view_->getCurSubFile() : nullptr);
+        expandFileNameMacros(pathFieldText(dstDir_), view_ ? view_->getCurSubFile() : nullptr);
     TString chosen;
     if (env->selectFolder(start, TString("Select the export destination folder"), chosen))
-        dstDir_->ChangeValue(toWxString(chosen));
+        setPathField(dstDir_, chosen);
 }
 
 void TPovExportDlg::onDefDstDirClick(wxCommandEvent&) {
-    dstDir_->ChangeValue(toWxString(TPovExportOptions::getDefDstDir()));
+    setPathField(dstDir_, TPovExportOptions::getDefDstDir());
 }
 
 void TPovExportDlg::onDefBaseNameClick(wxCommandEvent&) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "foundation/TLogManager.h"
+#include "foundation/TShownPath.h"
 #include "ldraw/meta/TGroupMetaLine.h"
 #include "ldraw/meta/TLDFileTypeMetaLine.h"
 #include "ldraw/meta/TLDSimpleMetaLine.h"
@@ -201,18 +202,18 @@ bool TLDFile::detachSubFiles(const std::vector<TLDSubFile*>& list, const TString
         names.push_back(name);
     }
 
-    TLogContext log("LDraw file detach", (path_ + name_).toUtf8());
+    TLogContext log("LDraw file detach", shownPath(path_ + name_));
     int written = 0;
     for (size_t k = 0; k < list.size(); ++k) {
         TLDSubFile* source = list[k];
         const TString target = folder + names[k];
         if (target.exists()) {
             TString question("The file \"");
-            question += target;
+            question += TString(shownPath(target), true);
             question += TString("\" already exists, overwrite it?");
             if (!ldservices::confirm(question, TString("Detach subfile"))) {
                 logMessage(&log, logLevelWarning, "\"%s\" exists and was not overwritten, skipping subfile \"%s\".",
-                           target.toUtf8().c_str(), source->subFileName().toUtf8().c_str());
+                           shownPath(target).c_str(), source->subFileName().toUtf8().c_str());
                 continue;
             }
         }
@@ -263,14 +264,14 @@ TLDSubFile* TLDFile::detachSubFile(TLDSubFile* subFile, const TString& folderIn)
     if (!folder.isEmpty() && folder.at(folder.length() - 1) != u'\\')
         folder += TString("\\");
     const TString target = folder + detachFileName(subFile->subFileName(), subFile->isPart());
-    TLogContext log("LDraw file detach", (path_ + name_).toUtf8());
+    TLogContext log("LDraw file detach", shownPath(path_ + name_));
     if (target.exists()) {
         TString question("The file \"");
-        question += target;
+        question += TString(shownPath(target), true);
         question += TString("\" already exists, overwrite it?");
         if (!ldservices::confirm(question, TString("Detach subfile"))) {
             logMessage(&log, logLevelWarning, "\"%s\" exists and was not overwritten, subfile \"%s\" stays.",
-                       target.toUtf8().c_str(), subFile->subFileName().toUtf8().c_str());
+                       shownPath(target).c_str(), subFile->subFileName().toUtf8().c_str());
             return nullptr;
         }
     }

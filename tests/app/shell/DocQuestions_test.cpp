@@ -58,7 +58,7 @@ TEST(DocQuestions, OverwriteOnDetachIsAskedInTheMessageBoxAndTheAnswerIsUsed) {
     ASSERT_EQ(int(file->subFiles().count()), 2);
     TLDSubFile* wheel = file->subFiles()[1];
     const TString folder = internal(dir.path());
-    const std::string question = "Detach subfile: The file \"" + internal(target).toUtf8() +
+    const std::string question = "Detach subfile: The file \"" + target +
                                  "\" already exists, overwrite it?";
 
     std::string seen;

@@ -125,7 +125,7 @@ TEST_F(SingleInstance, ServerTakesShowThenFilesInOrderAndIgnoresTheRest) {
     EXPECT_TRUE(log.contains("\"" + tmp.file("missing.ldr") + "\" from another Zarvo instance: no such file."));
     EXPECT_TRUE(log.contains("\"a.ldr\" from another Zarvo instance: not an absolute file name."));
     EXPECT_TRUE(log.has(logLevelInfo, "Another Zarvo instance wants to bring us to the foreground."));
-    EXPECT_TRUE(log.has(logLevelInfo, "Another Zarvo instance wants us to open \"" + singleInstanceInternal(tmp.file("a.ldr")) + "\"."));
+    EXPECT_TRUE(log.has(logLevelInfo, "Another Zarvo instance wants us to open \"" + tmp.file("a.ldr") + "\"."));
 }
 
 TEST_F(SingleInstance, AnotherTopicIsRefused) {

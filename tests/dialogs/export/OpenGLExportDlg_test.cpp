@@ -68,9 +68,12 @@ TEST(OpenGLExportDlg, SingleImageRecordShowsFilenameAndStoresOnExport) {
     Env e;
     TImageExportOptions o(true);
     o.fps = 12;
+    o.dst = TString("\\tmp\\before.png");
     bool stillOpen = false;
     dialogtest::whenModal([&](wxDialog* d) {
         EXPECT_EQ(d->GetTitle(), wxString("OpenGL export options"));
+        // The destination is shown and typed with "/" and kept with the program's separator.
+        EXPECT_EQ(textOf(d, "ID_TEXTCTRL6"), "/tmp/before.png");
         EXPECT_EQ(control<wxStaticText>(d, "ID_STATICTEXT5")->GetLabel(), wxString("Filename"));
         EXPECT_FALSE(shown(d, "ID_STATICTEXT6"));
         EXPECT_FALSE(shown(d, "ID_TEXTCTRL5"));
@@ -91,7 +94,7 @@ TEST(OpenGLExportDlg, SingleImageRecordShowsFilenameAndStoresOnExport) {
     EXPECT_TRUE(runOpenGLExportDlg(nullptr, o));
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(e.dialogs.messages, (std::vector<std::string>{"A destination file must be given."}));
-    EXPECT_EQ(o.dst.toUtf8(), "/tmp/out.png");
+    EXPECT_EQ(o.dst.toUtf8(), "\\tmp\\out.png");
     EXPECT_EQ(o.width, 64);
     EXPECT_EQ(o.bgColor, 0);
     EXPECT_EQ(o.fps, 0);
@@ -136,7 +139,7 @@ TEST(OpenGLExportDlg, CloseStoresUnvalidatedAndDefaultsResetAtOnce) {
     o.width = 800;
     dialogtest::whenModal([&](wxDialog* d) {
         press(d, "ID_BUTTON4");  // Def
-        EXPECT_EQ(textOf(d, "ID_TEXTCTRL6"), "%fileDir%\\%fileBaseName%-glExport\\");
+        EXPECT_EQ(textOf(d, "ID_TEXTCTRL6"), "%fileDir%/%fileBaseName%-glExport/");
         setText(d, "ID_TEXTCTRL5", "x");
         press(d, "ID_BUTTON2");  // def
         EXPECT_EQ(textOf(d, "ID_TEXTCTRL5"), "%fileBaseName%");
@@ -147,6 +150,7 @@ TEST(OpenGLExportDlg, CloseStoresUnvalidatedAndDefaultsResetAtOnce) {
     EXPECT_FALSE(runOpenGLExportDlg(nullptr, o));
     EXPECT_EQ(o.width, 20);
     EXPECT_EQ(o.bgColor, 0x00FF00);
+    EXPECT_EQ(o.dst.toUtf8(), "%fileDir%\\%fileBaseName%-glExport\\");
 
     dialogtest::whenModal([&](wxDialog* d) {
         press(d, "ID_BUTTON5");  // Defaults

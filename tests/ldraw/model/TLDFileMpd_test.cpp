@@ -310,6 +310,36 @@ TEST(TLDFileMpd, DetachOneSubfileIntoAFileTheDocumentThenReferences) {
     EXPECT_EQ(file->detachSubFile(file->mainSubFile(), filetest::internal(dir.file("out"))), nullptr);
 }
 
+// What detaching asks and logs names the files on disk in their native form, by both ways in.
+TEST(TLDFileMpd, DetachShowsFilesOnDiskInTheirNativeForm) {
+    zarvo_test::TempDir dir;
+    std::filesystem::create_directory(dir.file("out"));
+    AdoptingDocs docs;
+    TLDFile* file = docs.load(filetest::internal(dir.file("car.mpd")).toUtf8(), kCar);
+    const std::string target = dir.file("out/hub.ldr");
+    zarvo_test::writeBytes(target, "keep\r\n");
+    for (bool several : {false, true}) {
+        SCOPED_TRACE(several ? "several subfiles" : "one subfile");
+        TLDSubFile* hub = file->subFiles()[2];
+        zarvo_test::LogCapture log;
+        ScriptedUi no(false);
+        if (several) {
+            std::vector<TLDSubFile*> detached;
+            file->detachSubFiles({hub}, filetest::internal(dir.file("out")), detached);
+        } else {
+            file->detachSubFile(hub, filetest::internal(dir.file("out")));
+        }
+        ASSERT_EQ(no.asked.size(), 1u);
+        EXPECT_EQ(no.asked[0], "The file \"" + target + "\" already exists, overwrite it?");
+        std::string all;
+        for (const std::string& line : log.lines())
+            all += line + "\n";
+        EXPECT_NE(all.find("| " + dir.file("car.mpd") + " |"), std::string::npos) << all;
+        EXPECT_NE(all.find("\"" + target + "\" exists and was not overwritten"), std::string::npos) << all;
+        EXPECT_EQ(all.find('\\'), std::string::npos) << all;
+    }
+}
+
 TEST(TLDFileMpd, DetachedFilesKeepOnlyTheirTopLevelGroups) {
     zarvo_test::TempDir dir;
     DocFixture docs;
