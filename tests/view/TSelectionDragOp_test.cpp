@@ -382,7 +382,7 @@ TEST(TSelectionDragOp, AToolLineDroppedInGoesInOrSaysWhatInsSays) {
             setEnvironmentManager(&env);
             if (c.viewing)
                 d.session->setIntMode(imView);
-            TLDLineBase* tool = d.manager->getLinePrototype(c.kind);
+            TLDLineBase* tool = d.manager->getLineTemplate(c.kind);
             ASSERT_NE(tool, nullptr);
             d.manager->setWorkPartLine(tool, true);
             const int entries = d.session->historyCount();
