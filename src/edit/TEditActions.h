@@ -13,23 +13,11 @@ class TEditManager;
 class TEditManagerSession;
 class TPendingGenerators;
 
-// One row of a command table; an empty hot-key text means none.
-struct TEditActionRow {
-    const char* id;
-    const char* caption;
-    const char* hotKey;
-    const char* category;
-    const char* hint;
-};
-
+// The number of rows each command table gives.
 inline constexpr int editManActionCount = 31;
 inline constexpr int editSesActionCount = 131;
 inline constexpr int editSesModeActionCount = 4;
 inline constexpr int steppingPresetActionCount = 9;
-
-extern const TEditActionRow editManActionRows[editManActionCount];
-extern const TEditActionRow editSesActionRows[editSesActionCount];
-extern const TEditActionRow editSesModeActionRows[editSesModeActionCount];
 
 // The session view options the session commands switch (TEditManagerSession::viewOption).
 enum TSesViewOption : int {
@@ -59,7 +47,7 @@ std::vector<TActionRow> editModeRows();
 // + 10 for position); caption and detailed hint follow the presets.
 TActionRow steppingRow(int preset, bool isPosition);
 
-// Fills the manager's global and edit-session contexts with the tables above, in kind order.
+// Fills the manager's global and edit-session contexts with the rows above, in kind order.
 void addEditActions(TEditManager& manager);
 
 // The reload command: the current file is closed (asking about unsaved changes when ask) and
