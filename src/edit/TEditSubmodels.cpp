@@ -10,6 +10,7 @@
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
+#include "edit/TSubFileAddChange.h"
 #include "foundation/TIniValueIO.h"
 #include "foundation/TLogManager.h"
 #include "ldraw/model/TLDChangeHook.h"
@@ -204,6 +205,7 @@ bool TEditManagerSession::moveSelToNewSubFile() {
     }
     TLDFile* file = subFile_->file();
     TLDSubFile* newSub = nullptr;
+    const TSubFileAddRecord record(options.doMPD ? file : nullptr);
     if (options.doMPD) {
         newSub = file->addNewMPDSubFileCore(makePart ? dkPart : dkModel,
                                             TString(makePart ? "unOffPart" : "subModel"), true, nullptr, false);
@@ -231,7 +233,7 @@ bool TEditManagerSession::moveSelToNewSubFile() {
     } else {
         a = TMatrix();
     }
-    // The copies go into the new subfile directly: it is not part of the history.
+    // The copies go into the new subfile directly: they come and go with it.
     fillOutsideHistory(newSub);
     {
         int at = newSub->lineCount();
@@ -254,6 +256,8 @@ bool TEditManagerSession::moveSelToNewSubFile() {
         refIndex = subFile_->lineCount();
     selection_->clear(srRemovedFew);
     auto compound = std::make_unique<TChangeList>(this, 0);
+    // Undone last: the new subfile leaves once nothing uses it.
+    record.addItemTo(*compound, newSub);
     auto removals = std::make_unique<TChangeList>(this, nkChangeLinesDeleted);
     for (const PlacedLine& e : set)
         if (e.line->canDelete())
