@@ -7,6 +7,8 @@
 #include "edit/TEditManagerSession.h"
 #include "foundation/TIniFile.h"
 #include "ldraw/model/TLDLineParser.h"
+#include "ldraw/model/TLDLocationKind.h"
+#include "ldraw/model/TLDServices.h"
 #include <algorithm>
 #include <map>
 #include <stdexcept>
@@ -790,6 +792,103 @@ TEST(TEditManager, ANewSubfileGoesIntoTheCurrentFileAndIsEdited) {
         EXPECT_EQ(manager.newSubFileInFile(ndAsk, nullptr), nullptr) << "no dialog answers: cancelled";
     }
     setNotifyHub(nullptr);
+}
+
+namespace {
+
+// Answers every choice with the same index.
+class AddUndoChoosingUi : public TLDDocUi {
+public:
+    explicit AddUndoChoosingUi(int answer) : answer_(answer) { ldservices::setUi(this); }
+    ~AddUndoChoosingUi() override { ldservices::setUi(nullptr); }
+    void showMessage(const TString&, const TString&) override {}
+    bool runLineDialog(const std::string&, TLDLineBase*, TEditManagerSession*, const TString&) override {
+        return false;
+    }
+    int choose(const TString&, const std::vector<TString>&) override { return answer_; }
+
+private:
+    int answer_;
+};
+
+const char* const kAddUndoTemplate = "0 Bike\n0 Name: bike.ldr\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n";
+
+}  // namespace
+
+// A subfile added to the file (Session > "Add new ..", a template inserted as a new subfile)
+// and everything undone: the file's text as read, the session on the new subfile closed; redo
+// brings the subfile back (with a session) as it was added.
+TEST(TEditManager, AnAddedSubfileUndoesToTheFileReadAndRedoes) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int kind;  // added by "Add new .." (ndModel, ndPart), or -1: a template inserted
+        const char* added;
+    } cases[] = {
+        {"model into a single file", "0 Car\n0 Name: car.ldr\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n", ndModel,
+         "subModel.ldr"},
+        {"model into a multi-part file", "0 FILE main.ldr\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 a.ldr\n0 FILE a.ldr\n"
+                                         "1 1 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n", ndModel, "subModel.ldr"},
+        {"part into a single file", "0 Car\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n", ndPart, "subModel.dat"},
+        {"template as a new subfile", "0 Car\n0 Name: car.ldr\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n", -1,
+         "bike.ldr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TNotifyHub hub;
+        setNotifyHub(&hub);
+        {
+            DocFixture docs;
+            FakeSource source(docs);
+            source.texts["\\m\\car.ldr"] = c.text;
+            TEditManager manager(&source);
+            setEditManager(&manager);
+            setOpenSessions(&manager);
+            TEditManagerSession* car = manager.openFile(TString("\\m\\car.ldr"));
+            ASSERT_NE(car, nullptr);
+            manager.setCurrentSession(car, false);
+            TLDFile* file = car->subFile()->file();
+            TEditManagerSession* edited = nullptr;
+            if (c.kind >= 0) {
+                edited = manager.newSubFileInFile(c.kind, nullptr);
+            } else {
+                AddUndoChoosingUi ui(1);  // "create a new MPD subfile with this template."
+                TLDFile* bike = docs.load("\\tpl\\bike.ldr", kAddUndoTemplate, {lkDefTemplate, false, nullptr, "bike.ldr"});
+                manager.setWorkPart(bike->mainSubFile(), false);
+                ASSERT_TRUE(car->insertWorkPart(nullptr, nullptr));
+            }
+            TString name(c.added);
+            TLDSubFile* added = file->findSubFile(name);
+            ASSERT_NE(added, nullptr);
+            if (!edited)
+                edited = manager.sessionOf(added);
+            ASSERT_NE(edited, nullptr);
+            const std::string whenAdded = savedText(file);
+            // An edit in the new subfile's session, undone there.
+            std::vector<std::unique_ptr<TLDLineBase>> lines;
+            TString rest;
+            lines.push_back(parseLDLine(file, added, TString("1 4 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat"), rest));
+            ASSERT_EQ(edited->insertLines(std::move(lines), -1).size(), 1u);
+            EXPECT_NE(savedText(file), whenAdded);
+            ASSERT_TRUE(edited->undo());
+            EXPECT_EQ(savedText(file), whenAdded);
+            while (car->undo()) {
+            }
+            EXPECT_EQ(savedText(file), c.text);
+            EXPECT_EQ(file->findSubFile(name), nullptr);
+            EXPECT_EQ(manager.sessionOf(added), nullptr) << "its session closed";
+            EXPECT_EQ(manager.currentSession(), car);
+            ASSERT_TRUE(car->redo());
+            EXPECT_EQ(file->findSubFile(name), added);
+            EXPECT_NE(manager.sessionOf(added), nullptr);
+            EXPECT_EQ(savedText(file), whenAdded);
+            ASSERT_TRUE(car->undo());
+            EXPECT_EQ(savedText(file), c.text);
+        }
+        setEditManager(nullptr);
+        setOpenSessions(nullptr);
+        setNotifyHub(nullptr);
+    }
 }
 
 namespace {

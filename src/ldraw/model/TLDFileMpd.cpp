@@ -193,7 +193,7 @@ bool TLDFile::reinstateSubFile(TLDSubFile* subFile, TLDSubFileWithdrawal& from) 
     const size_t at = size_t(std::clamp(from.listIndex, 1, int(subFiles_.size())));
     subFiles_.insert(subFiles_.begin() + std::ptrdiff_t(at), std::move(*it));
     removedSubFiles_.erase(it);
-    nameIndex_.add(subFile, subFile->subFileName());
+    nameIndex_.restore(subFile, subFile->subFileName());
     subFile->updatePathDepsCore();
     for (const auto& [line, state] : from.hidden) {
         if (line->subFile != subFile || line->textState != tsSuppressed)
