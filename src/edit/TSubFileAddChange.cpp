@@ -53,6 +53,9 @@ bool TSubFileAddMutation::revert() {
         for (int i = 0; i < manager->sessionCount(); ++i)
             if (TEditManagerSession* s = manager->sessionAt(i); s != own)
                 s->forgetSubFile(subFile_);
+        // No reference to it can be inserted while it is out.
+        if (manager->workPart().isSubFile(subFile_))
+            manager->setWorkPart(nullptr, false);
     }
     {
         TLDChangeApplyScope quiet(*file_);

@@ -872,11 +872,13 @@ TEST(TEditManager, AnAddedSubfileUndoesToTheFileReadAndRedoes) {
             EXPECT_NE(savedText(file), whenAdded);
             ASSERT_TRUE(edited->undo());
             EXPECT_EQ(savedText(file), whenAdded);
+            manager.setWorkPart(added, false);
             while (car->undo()) {
             }
             EXPECT_EQ(savedText(file), c.text);
             EXPECT_EQ(file->findSubFile(name), nullptr);
             EXPECT_EQ(manager.sessionOf(added), nullptr) << "its session closed";
+            EXPECT_TRUE(manager.workPart().isEmpty()) << "nothing inserts a reference to it";
             EXPECT_EQ(manager.currentSession(), car);
             ASSERT_TRUE(car->redo());
             EXPECT_EQ(file->findSubFile(name), added);
