@@ -1,6 +1,7 @@
 #include "edit/TSubFileAddChange.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
@@ -30,8 +31,9 @@ void TSubFileAddMutation::refreshMainHeader() {
 void TSubFileAddMutation::apply() {
     if (present_)
         return;
-    for (auto& item : mainLines_)
-        item->apply();
+    if (withdrawal_.madeSingle)
+        for (auto& item : mainLines_)
+            item->apply();
     {
         TLDChangeApplyScope quiet(*file_);
         present_ = file_->reinstateSubFile(subFile_, withdrawal_);
@@ -42,7 +44,10 @@ void TSubFileAddMutation::apply() {
 }
 
 bool TSubFileAddMutation::revert() {
-    if (!present_)
+    std::vector<TLDSubFile*> subFiles;
+    file_->getSubFiles(subFiles);
+    if (!present_ || subFiles.front() == subFile_ ||
+        std::find(subFiles.begin(), subFiles.end(), subFile_) == subFiles.end())
         return false;
     // The session on the subfile closes; the others drop what they hold through it (this
     // group's own session keeps its history: what follows the add is undone already).
@@ -61,8 +66,10 @@ bool TSubFileAddMutation::revert() {
         TLDChangeApplyScope quiet(*file_);
         present_ = !file_->withdrawSubFile(subFile_, single_, gaveFileLine_, withdrawal_);
     }
-    for (auto it = mainLines_.rbegin(); it != mainLines_.rend(); ++it)
-        (*it)->revert();
+    // The main subfile's lines as they were, unless another subfile keeps the file multi-part.
+    if (withdrawal_.madeSingle)
+        for (auto it = mainLines_.rbegin(); it != mainLines_.rend(); ++it)
+            (*it)->revert();
     refreshMainHeader();
     return !present_;
 }

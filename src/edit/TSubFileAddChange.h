@@ -16,10 +16,9 @@ class TEditManagerSession;
 
 class TSubFileAddMutation : public TChangeItem {
 public:
-    // mainLines: the items that put back what the add wrote to the main subfile's lines (its
-    // "Name:" line following the new "FILE" line).
     // single: the file was no multi-part document before; gaveFileLine: the add gave the main
-    // subfile its "FILE" line.
+    // subfile its "FILE" line; mainLines: the items that put back what the add wrote to the
+    // main subfile's lines (its "Name:" line following the new "FILE" line).
     TSubFileAddMutation(TLDSubFile* subFile, bool single, bool gaveFileLine,
                         std::vector<std::unique_ptr<THeaderLineItem>> mainLines);
     // Nothing while the subfile is in place (it was added before the item was made).
@@ -30,7 +29,6 @@ public:
     // The main subfile's "FILE" line the add placed, when it made the file multi-part.
     TLDLineBase* getTarget() const override { return mainFileLine_; }
     size_t memoryBytes() const override;
-    TLDSubFile* subFile() const { return subFile_; }
 
 private:
     void refreshMainHeader();
