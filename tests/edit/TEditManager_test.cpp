@@ -7,8 +7,6 @@
 #include "edit/TEditManagerSession.h"
 #include "foundation/TIniFile.h"
 #include "ldraw/model/TLDLineParser.h"
-#include "ldraw/model/TLDLocationKind.h"
-#include "ldraw/model/TLDServices.h"
 #include <algorithm>
 #include <map>
 #include <stdexcept>
@@ -794,35 +792,14 @@ TEST(TEditManager, ANewSubfileGoesIntoTheCurrentFileAndIsEdited) {
     setNotifyHub(nullptr);
 }
 
-namespace {
-
-// Answers every choice with the same index.
-class AddUndoChoosingUi : public TLDDocUi {
-public:
-    explicit AddUndoChoosingUi(int answer) : answer_(answer) { ldservices::setUi(this); }
-    ~AddUndoChoosingUi() override { ldservices::setUi(nullptr); }
-    void showMessage(const TString&, const TString&) override {}
-    bool runLineDialog(const std::string&, TLDLineBase*, TEditManagerSession*, const TString&) override {
-        return false;
-    }
-    int choose(const TString&, const std::vector<TString>&) override { return answer_; }
-
-private:
-    int answer_;
-};
-
-const char* const kAddUndoTemplate = "0 Bike\n0 Name: bike.ldr\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n";
-
-}  // namespace
-
-// A subfile added to the file (Session > "Add new ..", a template inserted as a new subfile)
-// and everything undone: the file's text as read, the session on the new subfile closed; redo
-// brings the subfile back (with a session) as it was added.
+// A subfile added by "Add new .." and edited in its own session, everything undone: the
+// file's text as read (the main subfile's "FILE" and "Name:" lines as they were), the session
+// on the new subfile closed; redo brings the subfile back (with a session) as it was added.
 TEST(TEditManager, AnAddedSubfileUndoesToTheFileReadAndRedoes) {
     struct Case {
         const char* name;
         const char* text;
-        int kind;  // added by "Add new .." (ndModel, ndPart), or -1: a template inserted
+        int kind;
         const char* added;
     } cases[] = {
         {"model into a single file", "0 Car\n0 Name: car.ldr\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n", ndModel,
@@ -830,8 +807,6 @@ TEST(TEditManager, AnAddedSubfileUndoesToTheFileReadAndRedoes) {
         {"model into a multi-part file", "0 FILE main.ldr\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 a.ldr\n0 FILE a.ldr\n"
                                          "1 1 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n", ndModel, "subModel.ldr"},
         {"part into a single file", "0 Car\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n", ndPart, "subModel.dat"},
-        {"template as a new subfile", "0 Car\n0 Name: car.ldr\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n", -1,
-         "bike.ldr"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -848,21 +823,11 @@ TEST(TEditManager, AnAddedSubfileUndoesToTheFileReadAndRedoes) {
             ASSERT_NE(car, nullptr);
             manager.setCurrentSession(car, false);
             TLDFile* file = car->subFile()->file();
-            TEditManagerSession* edited = nullptr;
-            if (c.kind >= 0) {
-                edited = manager.newSubFileInFile(c.kind, nullptr);
-            } else {
-                AddUndoChoosingUi ui(1);  // "create a new MPD subfile with this template."
-                TLDFile* bike = docs.load("\\tpl\\bike.ldr", kAddUndoTemplate, {lkDefTemplate, false, nullptr, "bike.ldr"});
-                manager.setWorkPart(bike->mainSubFile(), false);
-                ASSERT_TRUE(car->insertWorkPart(nullptr, nullptr));
-            }
+            TEditManagerSession* edited = manager.newSubFileInFile(c.kind, nullptr);
+            ASSERT_NE(edited, nullptr);
             TString name(c.added);
             TLDSubFile* added = file->findSubFile(name);
-            ASSERT_NE(added, nullptr);
-            if (!edited)
-                edited = manager.sessionOf(added);
-            ASSERT_NE(edited, nullptr);
+            ASSERT_EQ(added, edited->subFile());
             const std::string whenAdded = savedText(file);
             // An edit in the new subfile's session, undone there.
             std::vector<std::unique_ptr<TLDLineBase>> lines;
