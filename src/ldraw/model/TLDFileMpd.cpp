@@ -195,6 +195,10 @@ bool TLDFile::reinstateSubFile(TLDSubFile* subFile, TLDSubFileWithdrawal& from) 
     removedSubFiles_.erase(it);
     nameIndex_.restore(subFile, subFile->subFileName());
     subFile->updatePathDepsCore();
+    // A subfile of its name added meanwhile keeps the name; this one takes a free one.
+    if (!isNameUnique(subFile->subFileName(), subFile) && subFile->fileLine_)
+        subFile->setMPDSubModelFileName(makeUniqueName(subFile->subFileName().fileBaseName(),
+                                                       TString(subFile->isPart() ? ".dat" : ".ldr"), false, true));
     for (const auto& [line, state] : from.hidden) {
         if (line->subFile != subFile || line->textState != tsSuppressed)
             continue;
