@@ -11,6 +11,7 @@
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditPlacing.h"
 #include "edit/TEditSelection.h"
+#include "edit/TSubFileAddChange.h"
 #include "edit/TWorkPart.h"
 #include "foundation/TLogManager.h"
 #include "foundation/TStringList.h"
@@ -90,11 +91,11 @@ std::vector<TLDLineBase*> insertCopies(TLDFile& file, TLDSubFile* dest, int at,
 
 bool TEditManagerSession::commitWorkPartLines(const std::vector<TLDLineBase*>& added,
                                               const std::vector<TLDLineBase*>& chain, const TLDSubFile* dest,
-                                              const TMatrix* matrix,
-                                              const std::vector<TLDLineBase*>& bookkeeping) {
+                                              const TMatrix* matrix, const TSubFileAddRecord* record,
+                                              TLDSubFile* made) {
     auto group = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
-    for (TLDLineBase* line : bookkeeping)
-        group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
+    if (record)
+        record->addItemTo(*group, made);
     for (TLDLineBase* line : added)
         group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
     TMatrix placement;
@@ -151,18 +152,20 @@ bool TEditManagerSession::insertWorkPart(const TMatrix* matrix, TLDrawColor* col
         // made from it (or its parts copied in); only the new lines are undone.
         bool cancelled = false, refMade = false;
         TLDSubFile* made = nullptr;
-        // A new subfile in a loose file makes it a multi-part file: its "FILE" line comes and
-        // goes with the reference.
-        TLDSubFile* first = dest->file()->mainSubFile();
-        const TLDLineBase* fileLineBefore = first ? first->fileLine() : nullptr;
+        // A new subfile comes and goes with the reference (and with it the "FILE" line that
+        // made a loose file a multi-part one).
+        const TSubFileAddRecord record(dest->file());
         {
             TLDChangeGroupScope scope(*dest->file());
             dest->addSubFileUse(used, nullptr, useColor, pos, dest == subFile_, step, added, cancelled, refMade,
                                 &made);
         }
-        if (made)
+        TLDSubFile* madeHere = made && made->file() == dest->file() ? made : nullptr;
+        if (made && !madeHere)
             fillOutsideHistory(made);
         if (added.empty()) {
+            if (madeHere)
+                record.pushTo(this, madeHere);
             if (!cancelled)
                 showMessage("Could not use the template.");
             setToolMode(tmNone);
@@ -170,10 +173,7 @@ bool TEditManagerSession::insertWorkPart(const TMatrix* matrix, TLDrawColor* col
         }
         if (dest == subFile_)
             setCurStep(step, false);
-        std::vector<TLDLineBase*> bookkeeping;
-        if (first && first->fileLine() && first->fileLine() != fileLineBefore)
-            bookkeeping.push_back(first->fileLine());
-        const bool done = commitWorkPartLines(added, chain, dest, matrix, bookkeeping);
+        const bool done = commitWorkPartLines(added, chain, dest, matrix, madeHere ? &record : nullptr, madeHere);
         // The new part gets its session, to be shaped and saved; this one stays current.
         if (made && made->wantsSession())
             manager->addSession(made, true);

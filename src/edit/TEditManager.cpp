@@ -9,6 +9,7 @@
 #include "app/TActionRegistry.h"
 #include "app/TEnvironmentManager.h"
 #include "edit/TEditManagerSession.h"
+#include "edit/TSubFileAddChange.h"
 #include "foundation/TLogManager.h"
 #include "foundation/TStringList.h"
 #include "ldraw/library/LibraryPaths.h"
@@ -364,9 +365,17 @@ TEditManagerSession* TEditManager::newSubFileInFile(int kind, TLDFile* file) {
         file = current_ && current_->subFile() ? current_->subFile()->file() : nullptr;
     if (!file || !chooseNewFileKind(kind) || kind < ndModel || kind > ndSpring)
         return nullptr;
+    // The add is an entry of the history of a session of the file (the current one when it
+    // edits the file), so that undo takes it out again.
+    TEditManagerSession* recorder = current_ && current_->subFile()->file() == file ? current_ : nullptr;
+    for (size_t i = 0; !recorder && i < sessions_.size(); ++i)
+        if (sessions_[i]->subFile()->file() == file)
+            recorder = sessions_[i].get();
+    const TSubFileAddRecord record(file);
     TLDSubFile* subFile = file->addNewMPDSubFileCore(TLDDocKind(kind), TString("subModel"), true, nullptr, false);
     if (!subFile)
         return nullptr;
+    record.pushTo(recorder, subFile);
     TEditManagerSession* session = createSession(subFile);
     setCurrentSession(session, false);
     session->offerHeaderDialog(true, false);

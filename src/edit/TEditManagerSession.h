@@ -36,6 +36,7 @@ class TEditSelection;
 class TSelGroupSet;
 class TSessionInfoSource;
 class TSnapPropsObj;
+class TSubFileAddRecord;
 class TPathPointMetaLine;
 class TPathPointPropsMutation;
 struct TPathCapProps;
@@ -618,11 +619,11 @@ private:
     bool placeSelectionAt(const TInsertTarget& target, bool move);
     // The working part's lines just added to dest as one entry: present, moved by matrix (the
     // insertion placement without one) into dest's space below chain, selected and reported
-    // as used; the tool mode ends. bookkeeping: lines the insertion added as well (a "FILE"
-    // line), undone with them but neither moved nor selected.
+    // as used; the tool mode ends. record: taken before the insertion added the subfile made
+    // (to its own file), which comes and goes with the lines.
     bool commitWorkPartLines(const std::vector<TLDLineBase*>& added, const std::vector<TLDLineBase*>& chain,
-                             const TLDSubFile* dest, const TMatrix* matrix,
-                             const std::vector<TLDLineBase*>& bookkeeping = {});
+                             const TLDSubFile* dest, const TMatrix* matrix, const TSubFileAddRecord* record = nullptr,
+                             TLDSubFile* made = nullptr);
     void postSessionKind(TNotifyKind kind, int value0 = 0);
     // Kinds 54 (a part an edit added or assigned) and 55 (a colour it used).
     void postPartUsed(TLDLineBase* line);

@@ -7,6 +7,7 @@
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
+#include "edit/TSubFileAddChange.h"
 #include "foundation/TStringList.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
@@ -76,9 +77,13 @@ bool TEditFileCommands::duplicateSubFile(TEditManagerSession* session) {
     const int choice = env->choice(TString("Duplicate subfile to"), TString(), items, nullptr, 0);
     if (choice < 0 || choice > 1)
         return false;
+    // A copy in this file is an entry of the session's history.
+    const TSubFileAddRecord record(choice == 0 ? subFile->file() : nullptr);
     TLDSubFile* copy = subFile->duplicate(choice == 1, true);
     if (!copy)
         return false;
+    if (choice == 0)
+        record.pushTo(session, copy);
     return manager_.addSession(copy, false) != nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
+#include "edit/TSubFileAddChange.h"
 #include "foundation/TIniValueIO.h"
 #include "foundation/TLogManager.h"
 #include "ldraw/model/TLDChangeHook.h"
@@ -226,6 +227,7 @@ bool TEditManagerSession::moveSelectionToNewSubFile() {
     }
     TLDFile* file = target->file();
     TLDSubFile* newSub = nullptr;
+    const TSubFileAddRecord record(options.doMPD ? file : nullptr);
     if (options.doMPD) {
         newSub = subFile_->file()->addNewMPDSubFileCore(makePart ? dkPart : dkModel,
                                             TString(makePart ? "unOffPart" : "subModel"), true, nullptr, false);
@@ -253,7 +255,7 @@ bool TEditManagerSession::moveSelectionToNewSubFile() {
     } else {
         a = TMatrix();
     }
-    // The copies go into the new subfile directly: it is not part of the history.
+    // The copies go into the new subfile directly: they come and go with it.
     fillOutsideHistory(newSub);
     {
         int at = newSub->lineCount();
@@ -277,6 +279,8 @@ bool TEditManagerSession::moveSelectionToNewSubFile() {
         refIndex = target == subFile_ ? subFile_->getStepInsertIndex(getCurStep()) : target->lineCount();
     selection_->clear(srRemovedFew);
     auto compound = std::make_unique<TChangeList>(this, 0);
+    // Undone last: the new subfile leaves once nothing uses it.
+    record.addItemTo(*compound, newSub);
     auto removals = std::make_unique<TChangeList>(this, nkChangeLinesDeleted);
     for (const PlacedLine& e : set)
         if (e.line->canDelete())

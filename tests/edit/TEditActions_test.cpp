@@ -924,7 +924,8 @@ const char* const kTemplate = "0 Two bricks\n0 Name: pair.ldr\n0 Author: Zarvo\n
 
 // A template is never referenced where it lies: inserting it asks how to use it. Its parts
 // copied in, or a new subfile made from it with a reference to that (a loose model becomes a
-// multi-part one); cancelling adds nothing, and one undo takes the insertion back.
+// multi-part one); cancelling adds nothing, and one undo takes the insertion back, the new
+// subfile and its session included; redo brings them back.
 TEST(TEditActions, InsertingATemplateAsksHowToUseItAndNeverReferencesTheTemplate) {
     struct Case {
         int answer;
@@ -973,10 +974,43 @@ TEST(TEditActions, InsertingATemplateAsksHowToUseItAndNeverReferencesTheTemplate
             EXPECT_EQ(zarvo_test::savedText(file), before);
             continue;
         }
+        const std::string inserted = zarvo_test::savedText(file);
+        // The made subfile's session, or the model's own.
+        TLDSubFile* made = subFiles.back();
+        EXPECT_NE(p.manager->sessionOf(made), nullptr);
         ASSERT_TRUE(s->undo());
         EXPECT_EQ(refsOf(file->mainSubFile()), original);
-        if (!c.newSubFile) {
-            EXPECT_EQ(zarvo_test::savedText(file), before);
-        }
+        EXPECT_EQ(zarvo_test::savedText(file), before);
+        file->getSubFiles(subFiles);
+        EXPECT_EQ(subFiles.size(), 1u);
+        EXPECT_EQ(p.manager->sessionOf(made) == nullptr, c.newSubFile);
+        ASSERT_TRUE(s->redo());
+        EXPECT_EQ(zarvo_test::savedText(file), inserted);
+        EXPECT_NE(p.manager->sessionOf(made), nullptr);
     }
+}
+
+// Session > "Add new submodel ..": the new subfile's session becomes current; the add is an
+// entry of the session it was given in, whose undo gives back the file as read (a single file
+// again) and closes the new session, and whose redo brings both back.
+TEST(TEditActions, AddingANewSubmodelUndoesInTheSessionItWasGivenIn) {
+    Program p;
+    TLDFile* file = p.docs.load("\\m\\model.ldr", kModel);
+    TEditManagerSession* s = p.manager->addSession(file->mainSubFile(), false);
+    const std::string before = zarvo_test::savedText(file);
+    ASSERT_TRUE(p.action("editSes_newSubModel")->execute(1));
+    TEditManagerSession* added = p.manager->currentSession();
+    ASSERT_NE(added, s);
+    TLDSubFile* sub = added->subFile();
+    const std::string withSub = zarvo_test::savedText(file);
+    EXPECT_NE(withSub.find("0 FILE subModel.ldr"), std::string::npos);
+    p.manager->setCurrentSession(s, false);
+    EXPECT_TRUE(p.action("editSes_editUndo")->execute(1));
+    EXPECT_EQ(zarvo_test::savedText(file), before);
+    EXPECT_EQ(p.manager->sessionOf(sub), nullptr);
+    EXPECT_FALSE(file->isMPD());
+    EXPECT_TRUE(p.action("editSes_editRedo")->execute(1));
+    EXPECT_EQ(zarvo_test::savedText(file), withSub);
+    EXPECT_NE(p.manager->sessionOf(sub), nullptr);
+    EXPECT_EQ(p.manager->currentSession(), s);
 }

@@ -863,6 +863,72 @@ TEST(TEditManager, ANewSubfileGoesIntoTheCurrentFileAndIsEdited) {
     setNotifyHub(nullptr);
 }
 
+// A subfile added by "Add new .." and edited in its own session, everything undone: the
+// file's text as read (the main subfile's "FILE" and "Name:" lines as they were), the session
+// on the new subfile closed; redo brings the subfile back (with a session) as it was added.
+TEST(TEditManager, AnAddedSubfileUndoesToTheFileReadAndRedoes) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int kind;
+        const char* added;
+    } cases[] = {
+        {"model into a single file", "0 Car\n0 Name: car.ldr\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n", ndModel,
+         "subModel.ldr"},
+        {"model into a multi-part file", "0 FILE main.ldr\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 a.ldr\n0 FILE a.ldr\n"
+                                         "1 1 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n", ndModel, "subModel.ldr"},
+        {"part into a single file", "0 Car\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n", ndPart, "subModel.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TNotifyHub hub;
+        setNotifyHub(&hub);
+        {
+            DocFixture docs;
+            FakeSource source(docs);
+            source.texts["\\m\\car.ldr"] = c.text;
+            TEditManager manager(&source);
+            setEditManager(&manager);
+            setOpenSessions(&manager);
+            TEditManagerSession* car = manager.openFile(TString("\\m\\car.ldr"));
+            ASSERT_NE(car, nullptr);
+            manager.setCurrentSession(car, false);
+            TLDFile* file = car->subFile()->file();
+            TEditManagerSession* edited = manager.newSubFileInFile(c.kind, nullptr);
+            ASSERT_NE(edited, nullptr);
+            TString name(c.added);
+            TLDSubFile* added = file->findSubFile(name);
+            ASSERT_EQ(added, edited->subFile());
+            const std::string whenAdded = savedText(file);
+            // An edit in the new subfile's session, undone there.
+            std::vector<std::unique_ptr<TLDLineBase>> lines;
+            TString rest;
+            lines.push_back(parseLDLine(file, added, TString("1 4 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat"), rest));
+            ASSERT_EQ(edited->insertLines(std::move(lines), -1).size(), 1u);
+            EXPECT_NE(savedText(file), whenAdded);
+            ASSERT_TRUE(edited->undo());
+            EXPECT_EQ(savedText(file), whenAdded);
+            manager.setWorkPart(added, false);
+            while (car->undo()) {
+            }
+            EXPECT_EQ(savedText(file), c.text);
+            EXPECT_EQ(file->findSubFile(name), nullptr);
+            EXPECT_EQ(manager.sessionOf(added), nullptr) << "its session closed";
+            EXPECT_TRUE(manager.workPart().isEmpty()) << "nothing inserts a reference to it";
+            EXPECT_EQ(manager.currentSession(), car);
+            ASSERT_TRUE(car->redo());
+            EXPECT_EQ(file->findSubFile(name), added);
+            EXPECT_NE(manager.sessionOf(added), nullptr);
+            EXPECT_EQ(savedText(file), whenAdded);
+            ASSERT_TRUE(car->undo());
+            EXPECT_EQ(savedText(file), c.text);
+        }
+        setEditManager(nullptr);
+        setOpenSessions(nullptr);
+        setNotifyHub(nullptr);
+    }
+}
+
 namespace {
 
 // Records the library's holds.

@@ -167,11 +167,13 @@ TEST(TEditSubFileCommands, DetachWritesBesideTheFileAndEditsTheNewFile) {
 }
 
 // Duplicating offers where the copy goes; cancelling makes nothing, a new subfile is edited
-// in a new current session.
+// in a new current session. The copy is an entry of the duplicated subfile's session: undo
+// takes it and its session out again, redo brings it back.
 TEST(TEditSubFileCommands, DuplicateGoesWhereTheUserChose) {
     Fixture x;
     x.open("\\m\\dup.mpd");
     TLDFile* file = x.main->subFile()->file();
+    const std::string before = zarvo_test::savedText(file);
     std::vector<TLDSubFile*> subFiles;
     EXPECT_FALSE(x.manager->fileCommands().duplicateSubFile(x.wheelSession));
     ASSERT_EQ(x.choices.captions.size(), 1u);
@@ -183,6 +185,13 @@ TEST(TEditSubFileCommands, DuplicateGoesWhereTheUserChose) {
     file->getSubFiles(subFiles);
     ASSERT_EQ(subFiles.size(), 3u);
     EXPECT_EQ(x.manager->currentSession()->subFile(), subFiles[2]);
+    EXPECT_EQ(x.manager->sessionCount(), 3);
+    ASSERT_TRUE(x.wheelSession->undo());
+    EXPECT_EQ(zarvo_test::savedText(file), before);
+    EXPECT_EQ(x.manager->sessionCount(), 2);
+    ASSERT_TRUE(x.wheelSession->redo());
+    file->getSubFiles(subFiles);
+    EXPECT_EQ(subFiles.size(), 3u);
     EXPECT_EQ(x.manager->sessionCount(), 3);
 }
 

@@ -49,8 +49,8 @@ std::vector<std::string> content(TLDSubFile* s) {
 
 // The selected lines move into a new MPD subfile placed by the main item ("rel"), at the main
 // item's position ("relPos") or in the session's own coordinates ("abs"); a reference takes
-// the place of the first moved line. Undo puts the session subfile back as it was and leaves
-// the new subfile in the file.
+// the place of the first moved line. Undo gives back the file's text, the new subfile gone;
+// redo brings it back with the moved lines.
 TEST(TEditSubmodels, MoveToNewSubmodelPlacesContentAndReferenceByPlacement) {
     struct Case {
         const char* name;
@@ -76,7 +76,6 @@ TEST(TEditSubmodels, MoveToNewSubmodelPlacesContentAndReferenceByPlacement) {
         TEditManagerSession* s = f.open("\\m\\car.mpd", kModel);
         TLDSubFile* main = s->subFile();
         const std::string original = savedText(main->file());
-        const std::vector<std::string> mainBefore = editSubmodelsPresent(main);
         ASSERT_TRUE(s->selection()->selectLines({main->lineAt(3), main->lineAt(4)}, false, srSelectAll));
         EXPECT_TRUE(s->moveSelectionToNewSubFile());
         EXPECT_TRUE(dialogs.questions.empty()) << "plain parts ask nothing";
@@ -91,9 +90,11 @@ TEST(TEditSubmodels, MoveToNewSubmodelPlacesContentAndReferenceByPlacement) {
         ASSERT_EQ(s->selection()->count(), 1);
         EXPECT_EQ(s->selection()->itemAt(0)->last()->getRefSubFile(), added);
         EXPECT_TRUE(s->undo());
-        EXPECT_EQ(editSubmodelsPresent(main), mainBefore);
-        EXPECT_EQ(content(added), c.moved) << "the new subfile stays";
+        EXPECT_EQ(savedText(main->file()), original);
+        EXPECT_EQ(lastSubFile(main->file()), main);
         EXPECT_TRUE(s->redo());
+        EXPECT_EQ(lastSubFile(main->file()), added);
+        EXPECT_EQ(content(added), c.moved);
         EXPECT_EQ(content(main), expectedMain);
     }
 }

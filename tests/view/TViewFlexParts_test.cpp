@@ -122,11 +122,13 @@ TEST(TViewFlexParts, TheNearAndFarPlanesKeepAFarHandle) {
 
 // Session > "Add new .." > "Path part": the new subfile of the model has its CONTENT meta and
 // generator; path points placed into it undo back to the file as the new subfile left it, and
-// the block is written at the save.
+// the block is written at the save. The add itself undoes in the model's session, back to the
+// file as read.
 TEST(TViewFlexParts, APathPartAddedToAModelIsGenerated) {
     FlexEditing e("\\m\\model.ldr");
     ASSERT_NE(e.session, nullptr);
     TLDFile* file = e.session->subFile()->file();
+    const std::string read = zarvo_test::savedText(file);
     TEditManagerSession* hose = e.manager->newSubFileInFile(2, nullptr);
     ASSERT_NE(hose, nullptr);
     TLDSubFile* s = hose->subFile();
@@ -154,6 +156,15 @@ TEST(TViewFlexParts, APathPartAddedToAModelIsGenerated) {
     ASSERT_TRUE(hose->redo());
     file->regenerateContent(nullptr);
     EXPECT_NE(zarvo_test::savedText(file).find("0 !ZARVO GENERATED"), std::string::npos);
+    ASSERT_TRUE(hose->undo());
+    ASSERT_TRUE(hose->undo());
+    ASSERT_TRUE(e.session->undo());
+    EXPECT_EQ(zarvo_test::savedText(file), read);
+    EXPECT_EQ(e.manager->sessionOf(s), nullptr);
+    ASSERT_TRUE(e.session->redo());
+    EXPECT_EQ(file->subFiles().count(), 2);
+    EXPECT_NE(e.manager->sessionOf(s), nullptr);
+    EXPECT_EQ(s->generator()->getDocKind(), dkPath);
 }
 
 // A brick inserted into a spring part becomes a SPRING_CAP, one undo entry that gives back the

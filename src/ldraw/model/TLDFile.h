@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "foundation/TOwnedView.h"
@@ -46,6 +47,16 @@ struct TLDDocSettings;
 struct TLDSubFileRanges;
 class TTemplateUse;
 struct TEmbedOptions;
+
+// What TLDFile::withdrawSubFile took away, for reinstateSubFile to put back.
+struct TLDSubFileWithdrawal {
+    int listIndex = -1;
+    // The lines it suppressed, each with the text state it had.
+    std::vector<std::pair<TLDLineBase*, int>> hidden;
+    // The main subfile's "FILE" line while the file is a single file again.
+    std::unique_ptr<TLDLineBase> mainFileLine;
+    bool madeSingle = false;  // the file stopped being a multi-part document
+};
 
 // What a save had to leave out because it lies inside a zip library.
 enum TLDSaveOutcome : int {
@@ -194,6 +205,16 @@ public:
     // Takes a subfile out of the list (its lines stay in the array, suppressed). False for a
     // subfile of another file or the last one.
     bool removeSubFile(TLDSubFile* subFile);
+    // Undoes addNewMPDSubFileCore for the edit history: the subfile leaves the list (kept, as a
+    // removed one is) with its present lines suppressed, and the present references to it let
+    // go. With single, when no other subfile is left beside the main one, the file is a single
+    // file again, and with dropFileLine the main subfile's "FILE" line (the add gave it) is taken
+    // out, its name following the file's again. No dnSubFileRemoved is posted: the history
+    // that holds the step keeps it. False for the main subfile or one not in the list.
+    bool withdrawSubFile(TLDSubFile* subFile, bool single, bool dropFileLine, TLDSubFileWithdrawal& out);
+    // Puts a withdrawn subfile back as withdrawSubFile left it; the references written with its
+    // name bind to it again.
+    bool reinstateSubFile(TLDSubFile* subFile, TLDSubFileWithdrawal& from);
     // The subfile's lines move to the front of the array and it becomes the first subfile.
     bool makeMainSubFile(TLDSubFile* subFile);
     // Writes each subfile as a loose file into folder: named from its subfile name without

@@ -125,6 +125,107 @@ bool TLDFile::removeSubFile(TLDSubFile* subFile) {
     return true;
 }
 
+bool TLDFile::withdrawSubFile(TLDSubFile* subFile, bool single, bool dropFileLine, TLDSubFileWithdrawal& out) {
+    auto it = std::find_if(subFiles_.begin(), subFiles_.end(), [&](const auto& s) { return s.get() == subFile; });
+    if (it == subFiles_.end() || it == subFiles_.begin())
+        return false;
+    TLDChangeGroupScope fileStep(*this);
+    out.listIndex = int(it - subFiles_.begin());
+    out.hidden.clear();
+    for (int i = 0; i < subFile->lineCount(); ++i) {
+        TLDLineBase* line = subFile->lineAt(i);
+        if (line->textState == tsSuppressed)
+            continue;
+        out.hidden.emplace_back(line, int(line->textState));
+        line->setSuppressed(true, false, true);
+    }
+    nameIndex_.remove(subFile, subFile->subFileName());
+    removedSubFiles_.push_back(std::move(*it));
+    subFiles_.erase(it);
+    // Present references bind by name again; suppressed ones keep it for a redo.
+    TLDDocNotice gone;
+    gone.kind = dnSubFileRemoved;
+    gone.file = this;
+    gone.subFile = subFile;
+    for (TLDLineBase* line : lines())
+        if (line->textState != tsSuppressed)
+            line->onNotify(gone);
+    TLDSubFile* main = mainSubFile();
+    out.madeSingle = false;
+    if (single && isMPD_ && subFiles_.size() == 1) {
+        if (dropFileLine && main->fileLine_) {
+            std::vector<std::unique_ptr<TLDLineBase>> taken =
+                detachLines(main, main->fileLine_->index, main->fileLine_->index);
+            if (!taken.empty())
+                out.mainFileLine = std::move(taken.front());
+        }
+        isMPD_ = false;
+        out.madeSingle = true;
+        main->updatePathDepsCore();
+        main->changed(true, true);
+        post(dnSubFileRenamed, this, main);
+    }
+    mainChanged_ = true;
+    return true;
+}
+
+bool TLDFile::reinstateSubFile(TLDSubFile* subFile, TLDSubFileWithdrawal& from) {
+    auto it = std::find_if(removedSubFiles_.begin(), removedSubFiles_.end(),
+                           [&](const auto& s) { return s.get() == subFile; });
+    if (it == removedSubFiles_.end() || subFiles_.empty())
+        return false;
+    TLDChangeGroupScope fileStep(*this);
+    TLDSubFile* main = mainSubFile();
+    if (from.madeSingle && !isMPD_) {
+        if (from.mainFileLine && !main->fileLine_) {
+            TLDLineBase* line = from.mainFileLine.get();
+            line->subFile = main;
+            line->file = this;
+            insertLine(std::move(from.mainFileLine), 0, true);
+            main->fileLine_ = line;
+        }
+        isMPD_ = true;
+        main->updatePathDepsCore();
+        main->changed(true, true);
+        post(dnSubFileRenamed, this, main);
+    }
+    from.mainFileLine.reset();
+    from.madeSingle = false;
+    const size_t at = size_t(std::clamp(from.listIndex, 1, int(subFiles_.size())));
+    subFiles_.insert(subFiles_.begin() + std::ptrdiff_t(at), std::move(*it));
+    removedSubFiles_.erase(it);
+    nameIndex_.restore(subFile, subFile->subFileName());
+    subFile->updatePathDepsCore();
+    // A subfile of its name added meanwhile keeps the name; this one takes a free one.
+    if (!isNameUnique(subFile->subFileName(), subFile) && subFile->fileLine_)
+        subFile->setMPDSubModelFileName(makeUniqueName(subFile->subFileName().fileBaseName(),
+                                                       TString(subFile->isPart() ? ".dat" : ".ldr"), false, true));
+    for (const auto& [line, state] : from.hidden) {
+        if (line->subFile != subFile || line->textState != tsSuppressed)
+            continue;
+        if (state == tsParsed) {
+            line->setSuppressed(false, false, false);
+        } else {
+            TLDLineWrite write(*line, ckContent);
+            line->textState = TLDTextState(state);
+        }
+    }
+    from.hidden.clear();
+    // References written with its name, bound elsewhere meanwhile, come back to it.
+    const TString name = subFile->subFileName();
+    for (TLDLineBase* line : lines()) {
+        if (line->textState == tsSuppressed || !line->refersToSubFile() || line->getRefSubFile() == subFile)
+            continue;
+        TString written;
+        line->getRefName(written);
+        if (written.equals(name, true))
+            line->setRefName(written);
+    }
+    subFile->changed(true, true);
+    mainChanged_ = true;
+    return true;
+}
+
 bool TLDFile::makeMainSubFile(TLDSubFile* subFile) {
     auto it = std::find_if(subFiles_.begin(), subFiles_.end(), [&](const auto& s) { return s.get() == subFile; });
     if (it == subFiles_.end() || it == subFiles_.begin())

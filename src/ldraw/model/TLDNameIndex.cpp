@@ -29,6 +29,14 @@ void TLDNameIndex::add(TLDSubFile* s, const TString& name) {
     insert(s, name, next_++);
 }
 
+void TLDNameIndex::restore(TLDSubFile* s, const TString& name) {
+    auto known = ordinals_.find(s);
+    if (known == ordinals_.end())
+        add(s, name);
+    else
+        insert(s, name, known->second);
+}
+
 void TLDNameIndex::rename(TLDSubFile* s, const TString& oldName, const TString& newName) {
     auto known = ordinals_.find(s);
     if (known == ordinals_.end())

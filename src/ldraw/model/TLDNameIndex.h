@@ -22,6 +22,8 @@ public:
     void clear();
     // The subfile leaves the index (it was known under name).
     void remove(TLDSubFile* s, const TString& name) { erase(s, name); }
+    // A removed subfile comes back at the place in the list order it had.
+    void restore(TLDSubFile* s, const TString& name);
 
     bool contains(const TLDSubFile* s) const { return ordinals_.count(s) > 0; }
     // The first subfile of the list with that name; null when none.

@@ -144,6 +144,38 @@ TEST(TLDFileMpd, NewSubfilesOfASingleFile) {
     expectWindows(file, {0, 2, 4, 5});
 }
 
+// An added subfile withdrawn (the undo of the add) leaves the file's text as before the add,
+// a single file again; put back, it is found by its name, or by a free one when a subfile
+// added meanwhile took the name.
+TEST(TLDFileMpd, AWithdrawnSubfileLeavesTheFileAsBeforeAndComesBack) {
+    DocFixture docs;
+    TLDFile* file = docs.load("\\m\\car.ldr", "0 Car\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n");
+    const std::vector<std::string> before = lineTexts(file->mainSubFile());
+    TLDSubFile* door = file->addNewMPDSubFileCore(dkModel, TString("door"), true, nullptr, false);
+    ASSERT_TRUE(door);
+    TLDInsertPos pos;
+    door->addNewLine(TString("1 1 0 0 0 1 0 0 0 1 0 0 0 1 3003.dat"), pos, true);
+    TLDSubFileWithdrawal out;
+    ASSERT_TRUE(file->withdrawSubFile(door, true, true, out));
+    EXPECT_FALSE(file->isMPD());
+    EXPECT_EQ(file->subFiles().count(), 1);
+    EXPECT_EQ(lineTexts(file->mainSubFile()), before);
+    TStringList saved;
+    file->getLines(saved, false);
+    EXPECT_EQ(saved.count(), 2);
+    TLDSubFile* other = file->addNewMPDSubFileCore(dkModel, TString("door"), true, nullptr, false);
+    ASSERT_EQ(other->subFileName().toUtf8(), "door.ldr");
+    ASSERT_TRUE(file->reinstateSubFile(door, out));
+    EXPECT_EQ(file->subFiles().count(), 3);
+    EXPECT_EQ(door->subFileName().toUtf8(), "door-1.ldr");
+    for (const char* name : {"door.ldr", "door-1.ldr"}) {
+        TString wanted(name);
+        EXPECT_EQ(file->findSubFile(wanted), std::string(name) == "door.ldr" ? other : door);
+    }
+    EXPECT_EQ(lineTexts(door), (std::vector<std::string>{"0 FILE door-1.ldr", "1 1 0 0 0 1 0 0 0 1 0 0 0 1 3003.dat"}));
+    EXPECT_FALSE(file->withdrawSubFile(file->mainSubFile(), true, true, out)) << "the main subfile stays";
+}
+
 TEST(TLDFileMpd, RemoveMakeMainAndRenameKeepTheWindowsRight) {
     DocFixture docs;
     TLDFile* file = docs.load("\\m\\car.mpd", kCar);
