@@ -26,6 +26,7 @@ TColorBin* theBin = nullptr;
 }  // namespace
 
 TColorBin* colorBin() { return theBin; }
+void setColorBin(TColorBin* bin) { theBin = bin; }
 
 // ---------------------------------------------------------------- usage lists
 
@@ -95,8 +96,6 @@ void TColorUsageList::exchangeLines(TStringList& lines, bool read) {
 // ---------------------------------------------------------------- life
 
 TColorBin::TColorBin() {
-    if (!theBin)
-        theBin = this;
     TEnvironmentManager* env = environmentManager();
     if (!env)
         ownRegistry_ = std::make_unique<TActionRegistry>();

@@ -23,8 +23,6 @@
 #include "app/shell/TSignalWatcher.h"
 #include "app/shell/TSingleInstanceStartup.h"
 #include "app/shell/TSplashDlg.h"
-#include "bins/TColorBinStartup.h"
-#include "bins/TPartBinStartup.h"
 #include "dialogs/bins/TPartBinDisplayFilterDlg.h"
 #include "dialogs/common/TDialogIcon.h"
 #include "dialogs/export/TOpenGLExportDlg.h"
@@ -204,7 +202,7 @@ void TApp::installManagers() {
     installEnvironment(life, environment_, environmentHooks());
     // The GUI template manager (with the GUI colours and fonts): "main.gui" is loaded before
     // FreeType starts, and watched through the file monitor once the program has started.
-    installGuiTemplate(life, guiTemplate_, watcher);
+    installGuiTemplate(life, guiTemplate_, {watcher});
     // The resource manager (the picture cache): after the GUI template manager and before the
     // font manager.
     installResources(life, resources_);
@@ -212,8 +210,8 @@ void TApp::installManagers() {
     installRenderer(life, renderer_, fonts_, *this);
     installGenerators(life);
     installLibrary(life, library_, renderer_, environment_);
-    installColorBin(life, library, &drawLitScene);
-    installPartBin(life, library, partBinLinks());
+    installColorBin(life, colorBin_, {library, &drawLitScene});
+    installPartBin(life, partBin_, partBinLinks());
     // The editing manager (with the exports, the global commands and the editing area), the
     // menu-bar manager, the script manager, the animation manager and the macro manager take
     // their slots here, in that order.
@@ -229,15 +227,16 @@ void TApp::installManagers() {
     installView(life, view_, viewLinks());
     // The menu bar and the menus, drawn with the GUI template's fonts and pictures.
     installMenuBar(life, menuBar_, menuLinks(), nullptr, menuBarDialogs());
-    installPlacementDialogs(life, parent);
-    installExportDialogs(parent);
-    installPartBinDialogs(parent);
-    installStructureDialogs(life, parent);
-    installGeneratedDialogs(life, parent);
+    const TDialogLinks dialogs{parent};
+    installPlacementDialogs(life, dialogs);
+    installExportDialogs(life, dialogs);
+    installPartBinDialogs(life, dialogs);
+    installStructureDialogs(life, dialogs);
+    installGeneratedDialogs(life, dialogs);
     installMetaDialogs(life, metaDialogLinks());
     // The main menu's tree; its recent-file menu reads the library's list.
     installMainMenus(life, library);
-    installScripting(life, watcher);
+    installScripting(life, scripting_, {watcher});
     installAnimation(life, animation_, animationLinks());
     installAnimationClock(life, *animationTicker_);
     // Written again at every end.

@@ -21,9 +21,11 @@
 #include "app/shell/TResourceStartup.h"
 #include "app/shell/TMainFrame.h"
 #include "app/shell/TSingleInstance.h"
-#include "bins/TPartBin.h"
+#include "bins/TColorBinStartup.h"
+#include "bins/TPartBinStartup.h"
 #include "dialogs/meta/TMetaDialogStartup.h"
 #include "dialogs/script/TAnimationInstall.h"
+#include "dialogs/script/TScriptStartup.h"
 #include "edit/TEditStartup.h"
 #include "export/TExportStartup.h"
 #include "foundation/TStringList.h"
@@ -99,7 +101,7 @@ private:
     TEnvWindowLinks windowLinks();
     TMenuLinks menuLinks();
     TTexture* docInfoIcon();
-    TPartBinLinks partBinLinks();
+    TPartBinShellLinks partBinLinks();
     TExportLinks exportLinks();
     // The views' painter exists while the editing manager does.
     void installPainters(TAppLifecycle& life);
@@ -136,11 +138,14 @@ private:
     TRendererParts renderer_;
     TMenuBarParts menuBar_;
     TLibraryParts library_;
+    TColorBinParts colorBin_;
+    TPartBinParts partBin_;
     TEditParts edit_;
     TEnvActionParts envActions_;
     TViewParts view_;
 
     std::unique_ptr<TAnimationTicker> animationTicker_;
+    TScriptParts scripting_;
     TAnimationParts animation_;
     std::unique_ptr<TSingleInstance> singleInstance_;
     TMainFrame* frame_ = nullptr;

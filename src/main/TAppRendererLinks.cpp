@@ -125,12 +125,13 @@ TExportLinks TApp::exportLinks() {
     return links;
 }
 
-TPartBinLinks TApp::partBinLinks() {
-    TPartBinLinks links;
-    links.paintThumb = [this](TLDSubFileRenderHelper& lists, const TMatrix& projection, const TMatrix& modelView) {
+TPartBinShellLinks TApp::partBinLinks() {
+    TPartBinShellLinks links;
+    links.library = [this] { return library_.manager.get(); };
+    links.bin.paintThumb = [this](TLDSubFileRenderHelper& lists, const TMatrix& projection, const TMatrix& modelView) {
         return paintPartThumb(lists, projection, modelView);
     };
-    links.paintLine = [this](const TLDLineBase& line, const TLDrawColor* color, const TMatrix& projection,
+    links.bin.paintLine = [this](const TLDLineBase& line, const TLDrawColor* color, const TMatrix& projection,
                              const TMatrix& modelView) {
         if (TGLRenderer* renderer = renderer_.renderer.get())
             drawLinePreview(*renderer, line, color, projection, modelView);

@@ -121,6 +121,7 @@ struct BinFixture {
         setEditManager(edit.get());
         setOpenSessions(edit.get());
         bin = std::make_unique<TColorBin>();
+        setColorBin(bin.get());
         bin->setFolders(internal(dir.file("bins") + "/"), internal(dir.file("cfg") + "/"));
         bin->setColorTable(&docs.table);
         bin->setClock([this] { return clock; });

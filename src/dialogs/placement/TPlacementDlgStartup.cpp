@@ -25,7 +25,8 @@ bool runPlacementKind(wxWindow* parent, TEditorView& view, int kind) {
 
 }  // namespace
 
-void installPlacementDialogs(TAppLifecycle& life, std::function<wxWindow*()> mainWindow) {
+void installPlacementDialogs(TAppLifecycle& life, const TDialogLinks& links) {
+    std::function<wxWindow*()> mainWindow = links.mainWindow;
     life.addInitStep([mainWindow] {
         setPlacementPanelFactory([](wxWindow* parent, wxWindowID id) -> TPlacementPanelBase* {
             return new TPlacementPanel(parent, id);
