@@ -7,6 +7,7 @@
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
 #include "app/THotKeyGroup.h"
+#include "bins/TBinNotifications.h"
 #include "foundation/TNotifyKinds.h"
 #include "bins/TColorBinActions.h"
 #include "bins/TColorBinKinds.h"

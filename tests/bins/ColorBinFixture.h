@@ -11,6 +11,7 @@
 #include "app/TEnvDialogLinks.h"
 #include "app/TEnvironmentManager.h"
 #include "app/TNotifyHub.h"
+#include "bins/TBinNotifications.h"
 #include "bins/TColorBin.h"
 #include "edit/TEditManager.h"
 #include "foundation/platform/FileSys.h"
