@@ -259,7 +259,7 @@ void TApp::onActivateApp(wxActivateEvent& event) {
         environment_.manager->onAppActivate(event.GetActive());
     else if (event.GetActive())
         if (TNotifyHub* hub = notifyHub())
-            hub->postCrossThread(std::make_unique<TEnvNotification>(nkAppActivated, TEnvNotice{4}));
+            hub->postCrossThread(std::make_unique<TEnvNotification>(nkAppActivated, TEnvNotice{eoNone}));
 }
 
 void TApp::firstTick() {
