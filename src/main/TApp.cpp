@@ -36,7 +36,6 @@
 #include "foundation/platform/FileSys.h"
 #include "foundation/platform/SpecialFolders.h"
 #include "foundation/wx/WxString.h"
-#include "gui/TGuiTemplateManager.h"
 #include "ldraw/library/LibraryPaths.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "render/canvas/TGLCanvas.h"
@@ -217,12 +216,7 @@ void TApp::installManagers() {
     // their slots here, in that order.
     installEdit(life, edit_, editLinks());
     installExport(life, exportLinks());
-    installEnvActions(life, envActions_, renderer_, library_, [this]() -> std::function<bool()> {
-        TGuiTemplateManager* templates = guiTemplate_.manager.get();
-        if (!templates)
-            return nullptr;
-        return [templates] { return templates->reloadColors(); };
-    }, &editSessionKey);
+    installEnvActions(life, envActions_, renderer_, library_, [this] { return guiColorReload(); }, &editSessionKey);
     installPainters(life);
     installView(life, view_, viewLinks());
     // The menu bar and the menus, drawn with the GUI template's fonts and pictures.
@@ -240,10 +234,7 @@ void TApp::installManagers() {
     installAnimation(life, animation_, animationLinks());
     installAnimationClock(life, *animationTicker_);
     // Written again at every end.
-    life.addSaveStep([] {
-        if (TEnvironmentManager* env = environmentManager(); env && appEnv() && appEnv()->configFolderOk())
-            env->actionRegistry().saveHotKeys(appEnv()->folders().cfgDir + TString(mainHotKeyFileName));
-    });
+    life.addSaveStep(saveHotKeys);
 }
 
 void TApp::onIdle(wxIdleEvent& event) {

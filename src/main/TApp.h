@@ -94,6 +94,10 @@ private:
     TMenuBarDialogs menuBarDialogs();
     TMetaDialogLinks metaDialogLinks();
     TAnimationLinks animationLinks();
+    // Reads the GUI template's colours again (null while there is no template manager).
+    std::function<bool()> guiColorReload();
+    // The hot keys into the main hot-key file (a save step).
+    static void saveHotKeys();
     // What the subsystems ask of the renderer and the main window (main/TAppRendererLinks.cpp):
     // the window manager's context and canvas, the menus' fonts and pictures, the document
     // info icon (a cross in its place when missing), the views' painter and the picture export

@@ -3,11 +3,13 @@
 // animation's renderer.
 #include "main/TApp.h"
 
+#include "app/TActionRegistry.h"
 #include "app/TAppEnv.h"
 #include "app/TEnvironmentManager.h"
 #include "dialogs/common/TDialogStartup.h"
 #include "dialogs/structure/TStructureDlgStartup.h"
 #include "edit/TEditManager.h"
+#include "gui/TGuiTemplateManager.h"
 #include "gui/TMenuBarManager.h"
 #include "ldraw/library/TLDInventories.h"
 #include "ldraw/library/TLDrawManager.h"
@@ -85,4 +87,16 @@ TMetaDialogLinks TApp::metaDialogLinks() {
     links.mainWindow = appLinksParent;
     links.inventories = [this] { return library_.inventories.get(); };
     return links;
+}
+
+std::function<bool()> TApp::guiColorReload() {
+    TGuiTemplateManager* templates = guiTemplate_.manager.get();
+    if (!templates)
+        return nullptr;
+    return [templates] { return templates->reloadColors(); };
+}
+
+void TApp::saveHotKeys() {
+    if (TEnvironmentManager* env = environmentManager(); env && appEnv() && appEnv()->configFolderOk())
+        env->actionRegistry().saveHotKeys(appEnv()->folders().cfgDir + TString(mainHotKeyFileName));
 }
