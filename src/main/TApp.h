@@ -86,14 +86,13 @@ private:
     // Installs every subsystem in the order of the start-up.
     void installManagers();
     // What the subsystems ask of the application (main/TAppLinks.cpp): the environment's
-    // hooks, the editing area's, the menus' dialogs, the part bin's painting, the exports'
-    // and the animation's links.
+    // hooks, the editing manager's and the editing area's links, the menus' dialogs and the
+    // meta dialogs' inventories.
     TEnvironmentHooks environmentHooks();
     TEditLinks editLinks();
     TViewShellLinks viewLinks();
     TMenuBarDialogs menuBarDialogs();
     TMetaDialogLinks metaDialogLinks();
-    TAnimationLinks animationLinks();
     // Reads the GUI template's colours again (null while there is no template manager).
     std::function<bool()> guiColorReload();
     // The hot keys into the main hot-key file (a save step).
@@ -101,12 +100,13 @@ private:
     // What the subsystems ask of the renderer and the main window (main/TAppRendererLinks.cpp):
     // the window manager's context and canvas, the menus' fonts and pictures, the document
     // info icon (a cross in its place when missing), the views' painter and the picture export
-    // over the model painter, the part bin's thumbnails.
+    // over the model painter, the part bin's thumbnails, the animation player's renderer link.
     TEnvWindowLinks windowLinks();
     TMenuLinks menuLinks();
     TTexture* docInfoIcon();
     TPartBinShellLinks partBinLinks();
     TExportLinks exportLinks();
+    TAnimationLinks animationLinks();
     // The views' painter exists while the editing manager does.
     void installPainters(TAppLifecycle& life);
     // Paints a part bin thumbnail; true when the lists were complete.
