@@ -132,7 +132,7 @@ TPartBinShellLinks TApp::partBinLinks() {
         return paintPartThumb(lists, projection, modelView);
     };
     links.bin.paintLine = [this](const TLDLineBase& line, const TLDrawColor* color, const TMatrix& projection,
-                             const TMatrix& modelView) {
+                                 const TMatrix& modelView) {
         if (TGLRenderer* renderer = renderer_.renderer.get())
             drawLinePreview(*renderer, line, color, projection, modelView);
     };

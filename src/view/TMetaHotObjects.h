@@ -116,9 +116,10 @@ private:
 };
 
 // Kind 7: a path point. Sub-id 0 is the point itself (as any line); its control handles
-// (phPrevControl, phNextControl) and circle handles (phCircleFirst to phCircleLast) are dragged along their axes in steps of
-// 0.5 LDU as one undo entry, set by a typed value on a middle click and nudged with the arrow
-// keys of the "Control points" group. The point's meta clamps the values.
+// (phPrevControl, phNextControl) and circle handles (phCircleFirst to phCircleLast) are
+// dragged along their axes in steps of 0.5 LDU as one undo entry, set by a typed value on a
+// middle click and nudged with the arrow keys of the "Control points" group. The point's meta
+// clamps the values.
 class TPathPointHotObj : public TLineHotObj, public TPathPointKeyTarget {
 public:
     using TLineHotObj::TLineHotObj;

@@ -164,8 +164,8 @@ void TPathPointHotObj::handleMouse(TGuiMouseEvent& e) {
             double d = 0;
             if (!axisDistance(e, d))
                 return;
-            const double value = startValue_ + (dragHandle_ >= phCircleFirst ? pathHandleSnap(d - 15) : pathHandleSnap(d)) -
-                                 grabOffset_;
+            const double snapped = dragHandle_ >= phCircleFirst ? pathHandleSnap(d - 15) : pathHandleSnap(d);
+            const double value = startValue_ + snapped - grabOffset_;
             const TPathPointProps props = withValue(dragHandle_, value);
             if (TPathPointPropsMutation* item = pending()) {
                 if (item->newProps().prevCPDist == props.prevCPDist && item->newProps().nextCPDist == props.nextCPDist &&
