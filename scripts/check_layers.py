@@ -48,6 +48,9 @@ NEEDS = {
     "bins": ["ldraw/library", "render", "gui", "edit"],
     # POV-Ray and JSON writers; the picture exporter is render/gl's, the export dialogs dialogs/export's.
     "export": ["render", "edit", "view", "generated"],
+    # The editing views' painter and a view's picture export over the model painter (OpenGL).
+    "view/gl": ["view", "render/gl"],
+    "export/gl": ["export", "render/gl"],
     # Lua bindings, macros and animation: animation drives export through its frame source.
     "script": ["ldraw/model", "ldraw/library", "edit", "view", "generated", "bins", "export"],
     "dialogs/placement": ["dialogs/common", "edit", "view"],
@@ -58,7 +61,7 @@ NEEDS = {
     "dialogs/bins": ["dialogs/common", "bins"],
     "dialogs/script": ["dialogs/common", "script"],
     "main": ["app/shell", "dialogs/common", "dialogs/bins", "dialogs/placement", "dialogs/structure", "dialogs/meta", "dialogs/generated", "dialogs/export", "gui", "edit", "view", "bins", "export", "script",
-             "dialogs/script", "generated/path"],   # the program: the application object joins every subsystem
+             "dialogs/script", "generated/path", "view/gl", "export/gl"],   # the program: the application object joins every subsystem
 }
 
 # Folders that never need a display: no OpenGL or X11 headers, and of wx only wxBase
@@ -66,7 +69,7 @@ NEEDS = {
 HEADLESS = {"foundation", "foundation/wx", "foundation/image", "ldraw/model", "ldraw/meta", "ldraw/library",
             "render/texture", "render/font", "render", "app", "gui", "edit", "view", "generated",
             "bins", "script", "export"}
-DISPLAY_FOLDERS = {"app/shell", "render/gl", "render/canvas", "foundation/gl"}
+DISPLAY_FOLDERS = {"app/shell", "render/gl", "render/canvas", "foundation/gl", "view/gl", "export/gl"}
 DISPLAY_HEADER = re.compile(r"^(GL|GLES\d?|EGL|X11)/|^glew\.h$")
 
 # The wx headers of wxBase (strings, files, streams and archives, the file watcher, threads,

@@ -1,7 +1,9 @@
 // The messages that travel through the notification hub. The base and the payload classes of
-// the document, the library, the renderer, the edit sessions (edit/TEditNotifications.h) and
-// the views (view/TViewNotifications.h) live with those; here are the ones the shell and the
-// subsystems without a folder of their own yet post. A subscriber reads a payload through notificationCast, which
+// the document, the library, the renderer, the edit sessions (edit/TEditNotifications.h), the
+// views (view/TViewNotifications.h), the bins (bins/TBinNotifications.h) and the macros
+// (script/TScriptNotifications.h) live with those; here are the ones the shell posts, and the
+// script and animation payloads, whose kinds 111 (a script line's source) and 122 (the
+// animation clock's tick) the shell posts as well. A subscriber reads a payload through notificationCast, which
 // answers null when the notification is not of that class.
 //
 // Payload pointers are never owned.
@@ -16,21 +18,12 @@
 #include "render/TRenderNotification.h"
 
 class TAnimation;
-class TBinGroupList;
-struct TColorUsage;
 class TEditManagerSession;
 class TGuiWidget;
 class TLDLineBase;
 class TLuaEnv;
-class TMacro;
-class TPartBinGroup;
-struct TPartBinListEntry;
-class TPartBinWindow;
 class TScriptMetaLine;
 class TWorkPart;
-
-// Operation codes of the bin notifications.
-enum TBinOperation : int { boNone = 0, boCleared = 1, boAdded = 2, boRemoved = 3 };
 
 // The editing manager's list of open sessions, asked when a queued session notification is
 // delivered. With none installed no session is open.
@@ -41,36 +34,6 @@ public:
 };
 TOpenSessions* openSessions();
 void setOpenSessions(TOpenSessions* sessions);
-
-// Kinds 41 to 44.
-struct TColorBinNotice {
-    int operation = boNone;
-    TColorUsage* record = nullptr;   // kind 41: the added record; kind 42: the stamped one
-    int colorCode = 16;              // the removed colour
-    TBinGroupList* group = nullptr;  // kind 43
-};
-using TColorBinNotification = TPayloadNotification<TNotifyMessage::colorBin, TColorBinNotice>;
-
-// Kinds 45 to 49.
-struct TPartBinNotice {
-    int operation = boNone;
-    TPartBinListEntry* entry = nullptr;  // the added or renewed list entry
-    TLDSubFile* subFile = nullptr;   // the removed part
-    TPartBinGroup* group = nullptr;
-};
-using TPartBinNotification = TPayloadNotification<TNotifyMessage::partBin, TPartBinNotice>;
-
-// Kind 50.
-struct TPartBinWindowNotice {
-    TPartBinWindow* window = nullptr;
-};
-using TPartBinWindowNotification = TPayloadNotification<TNotifyMessage::partBinWindow, TPartBinWindowNotice>;
-
-// Kind 51.
-struct TPartBinGroupNotice {
-    TPartBinGroup* group = nullptr;
-};
-using TPartBinGroupNotification = TPayloadNotification<TNotifyMessage::partBinGroup, TPartBinGroupNotice>;
 
 // Kinds 13 to 15: the window left and the window entered (13), or the window under the mouse.
 struct TGuiInputNotice {
@@ -143,9 +106,3 @@ struct TEnvNotice {
     int code = eoNone;
 };
 using TEnvNotification = TPayloadNotification<TNotifyMessage::env, TEnvNotice>;
-
-// Kinds 129 and 130.
-struct TMacroNotice {
-    TMacro* macro = nullptr;
-};
-using TMacroNotification = TPayloadNotification<TNotifyMessage::macro, TMacroNotice>;

@@ -581,7 +581,7 @@ void TEnvironmentManager::onAppActivate(bool active) {
         return;
     }
     if (TNotifyHub* hub = notifyHub())
-        hub->postCrossThread(std::make_unique<TEnvNotification>(nkAppActivated, TEnvNotice{4}));
+        hub->postCrossThread(std::make_unique<TEnvNotification>(nkAppActivated, TEnvNotice{eoNone}));
 }
 
 bool TEnvironmentManager::canClose() {

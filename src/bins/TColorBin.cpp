@@ -7,6 +7,7 @@
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
 #include "app/THotKeyGroup.h"
+#include "bins/TBinNotifications.h"
 #include "foundation/TNotifyKinds.h"
 #include "bins/TColorBinActions.h"
 #include "bins/TColorBinKinds.h"
@@ -26,6 +27,7 @@ TColorBin* theBin = nullptr;
 }  // namespace
 
 TColorBin* colorBin() { return theBin; }
+void setColorBin(TColorBin* bin) { theBin = bin; }
 
 // ---------------------------------------------------------------- usage lists
 
@@ -95,8 +97,6 @@ void TColorUsageList::exchangeLines(TStringList& lines, bool read) {
 // ---------------------------------------------------------------- life
 
 TColorBin::TColorBin() {
-    if (!theBin)
-        theBin = this;
     TEnvironmentManager* env = environmentManager();
     if (!env)
         ownRegistry_ = std::make_unique<TActionRegistry>();

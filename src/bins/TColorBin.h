@@ -174,5 +174,7 @@ private:
     TColorBinLinks links_;
 };
 
-// The colour bin of the program; null while there is none.
+// The colour bin of the program; null while there is none. The start-up fills the slot
+// (installColorBin), a bin never fills it itself.
 TColorBin* colorBin();
+void setColorBin(TColorBin* bin);

@@ -2,6 +2,7 @@
 
 #include "app/TAppNotification.h"
 #include "app/TNotifyHub.h"
+#include "bins/TBinNotifications.h"
 #include "foundation/TNotifyKinds.h"
 #include "bins/TColorBin.h"
 #include "bins/TColorBinWheel.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/TAppNotification.h"
+#include "bins/TBinNotifications.h"
 #include "foundation/TNotifyKinds.h"
 #include "bins/TColorBin.h"
 #include "bins/TColorBinMenuView.h"

@@ -10,13 +10,11 @@
 #include "ldraw/library/TLDManagerLinks.h"
 #include "ldraw/library/TLDrawManager.h"
 
-namespace {
-
 // The library's bin link: a changed colour table rebuilds the filter groups; the rest goes to
 // the link that was installed before (the part bin's).
-class ColorBinLibraryLink : public TLDBinLink {
+class TColorBinParts::LibraryLink : public TLDBinLink {
 public:
-    explicit ColorBinLibraryLink(TLDBinLink* next) : next_(next) {}
+    explicit LibraryLink(TLDBinLink* next) : next_(next) {}
     void refreshColorGroups() override {
         if (TColorBin* bin = colorBin())
             bin->refreshFilterGroups();
@@ -33,32 +31,28 @@ private:
     TLDBinLink* next_;
 };
 
-struct ColorBinParts {
-    std::unique_ptr<TColorBin> bin;
-    std::unique_ptr<ColorBinLibraryLink> link;
-};
+TColorBinParts::TColorBinParts() = default;
+TColorBinParts::~TColorBinParts() = default;
 
-}  // namespace
-
-void installColorBin(TAppLifecycle& life, std::function<TLDrawManager*()> library,
-                     std::function<void(const TManipDrawing&, const TMatrix&)> paintScene) {
-    auto parts = std::make_shared<ColorBinParts>();
+void installColorBin(TAppLifecycle& life, TColorBinParts& parts, const TColorBinShellLinks& shellLinks) {
+    TColorBinParts* p = &parts;
     life.setManager(
         amColorBin,
-        [parts, library, paintScene] {
-            parts->bin = std::make_unique<TColorBin>();
+        [p, library = shellLinks.library, paintScene = shellLinks.paintScene] {
+            p->bin = std::make_unique<TColorBin>();
+            setColorBin(p->bin.get());
             TColorBinLinks links;
             links.paintScene = paintScene;
-            parts->bin->setLinks(links);
+            p->bin->setLinks(links);
             if (TLDrawManager* manager = library ? library() : nullptr) {
-                parts->bin->setColorTable(&manager->colors());
+                p->bin->setColorTable(&manager->colors());
                 TLDManagerLinks managerLinks = manager->links();
-                parts->link = std::make_unique<ColorBinLibraryLink>(managerLinks.bins);
-                managerLinks.bins = parts->link.get();
+                p->link = std::make_unique<TColorBinParts::LibraryLink>(managerLinks.bins);
+                managerLinks.bins = p->link.get();
                 manager->setLinks(managerLinks);
             }
             if (TAppEnv* app = appEnv())
-                app->setSettingsParty(ssColorBin, parts->bin.get());
+                app->setSettingsParty(ssColorBin, p->bin.get());
             // The layout's "colBin" leaf and the floating colour bin windows.
             if (TEnvironmentManager* env = environmentManager()) {
                 TEnvWindowLinks windowLinks = env->windowLinks();
@@ -72,24 +66,26 @@ void installColorBin(TAppLifecycle& life, std::function<TLDrawManager*()> librar
                 env->setWindowLinks(windowLinks);
             }
         },
-        [parts, library] {
+        [p, library = shellLinks.library] {
             if (TAppEnv* app = appEnv())
                 app->setSettingsParty(ssColorBin, nullptr);
-            if (TLDrawManager* manager = library ? library() : nullptr; manager && parts->link) {
+            if (TLDrawManager* manager = library ? library() : nullptr; manager && p->link) {
                 TLDManagerLinks managerLinks = manager->links();
-                if (managerLinks.bins == parts->link.get())
-                    managerLinks.bins = parts->link->next();
+                if (managerLinks.bins == p->link.get())
+                    managerLinks.bins = p->link->next();
                 manager->setLinks(managerLinks);
             }
-            parts->bin.reset();
-            parts->link.reset();
+            if (colorBin() == p->bin.get())
+                setColorBin(nullptr);
+            p->bin.reset();
+            p->link.reset();
         });
-    life.addInitStep([parts] {
-        if (parts->bin)
-            parts->bin->init();
+    life.addInitStep([p] {
+        if (p->bin)
+            p->bin->init();
     });
-    life.addSaveStep([parts] {
-        if (parts->bin)
-            parts->bin->deinit();
+    life.addSaveStep([p] {
+        if (p->bin)
+            p->bin->deinit();
     });
 }

@@ -5,13 +5,29 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 class TAppLifecycle;
+class TColorBin;
 class TLDrawManager;
 class TMatrix;
 struct TManipDrawing;
 
-// library: the library manager once made (may answer null). paintScene: draws the wheel's lit
-// ring with its projection while the GL context is current.
-void installColorBin(TAppLifecycle& life, std::function<TLDrawManager*()> library,
-                     std::function<void(const TManipDrawing&, const TMatrix&)> paintScene);
+struct TColorBinParts {
+    TColorBinParts();
+    ~TColorBinParts();
+
+    class LibraryLink;
+    std::unique_ptr<TColorBin> bin;
+    std::unique_ptr<LibraryLink> link;
+};
+
+struct TColorBinShellLinks {
+    // The library manager once made (may answer null).
+    std::function<TLDrawManager*()> library;
+    // Draws the wheel's lit ring with its projection while the GL context is current.
+    std::function<void(const TManipDrawing&, const TMatrix&)> paintScene;
+};
+
+// Fills the colorBin() slot while the bin exists.
+void installColorBin(TAppLifecycle& life, TColorBinParts& parts, const TColorBinShellLinks& links);

@@ -7,6 +7,7 @@
 #include "app/TActionRegistry.h"
 #include "app/TAppNotification.h"
 #include "app/THotKeyGroup.h"
+#include "bins/TBinNotifications.h"
 #include "foundation/TNotifyKinds.h"
 #include "bins/TColorBin.h"
 #include "bins/TColorBinGroup.h"

@@ -5,6 +5,7 @@
 
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
+#include "bins/TBinNotifications.h"
 #include "bins/TColorBinActions.h"
 #include "app/TActionRegistry.h"
 #include "bins/TPartBinActions.h"

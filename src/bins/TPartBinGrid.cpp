@@ -6,6 +6,7 @@
 #include "app/TActionRegistry.h"
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
+#include "bins/TBinNotifications.h"
 #include "bins/TPartBin.h"
 #include "bins/TPartBinGroup.h"
 #include "bins/TPartBinItem.h"

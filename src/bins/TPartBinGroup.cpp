@@ -4,6 +4,7 @@
 
 #include "app/TAppNotification.h"
 #include "app/TNotifyHub.h"
+#include "bins/TBinNotifications.h"
 #include "bins/TPartBin.h"
 #include "bins/TPartBinItem.h"
 #include "foundation/TLogManager.h"

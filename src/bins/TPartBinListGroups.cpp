@@ -1,6 +1,7 @@
 #include "bins/TPartBinListGroups.h"
 
 #include "app/TAppNotification.h"
+#include "bins/TBinNotifications.h"
 #include "bins/TPartBin.h"
 #include "bins/TPartBinItem.h"
 #include "bins/TPartBinLists.h"

@@ -12,11 +12,9 @@
 #include "ldraw/library/TLDInventories.h"
 #include "ldraw/library/TLDrawManager.h"
 
-namespace {
-
-class PartBinSettings : public TSettingsParty {
+class TPartBinParts::Settings : public TSettingsParty {
 public:
-    explicit PartBinSettings(TPartBin& bin) : bin_(bin) {}
+    explicit Settings(TPartBin& bin) : bin_(bin) {}
     void exchangeSettings(TIniFile& cfg, bool load, bool firstRun) override {
         (void)firstRun;
         bin_.settingsIO(cfg, load);
@@ -26,29 +24,22 @@ private:
     TPartBin& bin_;
 };
 
-struct PartBinParts {
-    std::unique_ptr<TPartBinManagerLibrary> library;
-    std::unique_ptr<TPartBin> bin;
-    std::unique_ptr<TPartBinLink> link;
-    std::unique_ptr<PartBinSettings> settings;
-    TLDrawManager* manager = nullptr;
-    TLDInventories* inventories = nullptr;
-};
+TPartBinParts::TPartBinParts() = default;
+TPartBinParts::~TPartBinParts() = default;
 
-PartBinParts& parts() {
-    static PartBinParts p;
-    return p;
-}
+namespace {
+
+TPartBin* thePartBin = nullptr;
 
 }  // namespace
 
-TPartBin* partBin() { return parts().bin.get(); }
+TPartBin* partBin() { return thePartBin; }
 
-void installPartBin(TAppLifecycle& life, std::function<TLDrawManager*()> library, TPartBinLinks binLinks) {
+void installPartBin(TAppLifecycle& life, TPartBinParts& parts, const TPartBinShellLinks& shellLinks) {
     life.setManager(
         amPartBin,
-        [library, binLinks] {
-            PartBinParts& p = parts();
+        [&parts, library = shellLinks.library, binLinks = shellLinks.bin] {
+            TPartBinParts& p = parts;
             TAppEnv& env = *appEnv();
             p.manager = library ? library() : nullptr;
             p.inventories = p.manager ? dynamic_cast<TLDInventories*>(p.manager->links().inventories) : nullptr;
@@ -56,6 +47,7 @@ void installPartBin(TAppLifecycle& life, std::function<TLDrawManager*()> library
                 p.library = std::make_unique<TPartBinManagerLibrary>(*p.manager, p.inventories);
             p.bin = std::make_unique<TPartBin>(env.folders().partBinDir, env.folders().cfgDir, p.library.get());
             p.bin->setLinks(binLinks);
+            thePartBin = p.bin.get();
             // The layout's "partBin" leaf and the floating part bin windows.
             if (TEnvironmentManager* windows = environmentManager()) {
                 TEnvWindowLinks windowLinks = windows->windowLinks();
@@ -68,7 +60,7 @@ void installPartBin(TAppLifecycle& life, std::function<TLDrawManager*()> library
                 };
                 windows->setWindowLinks(windowLinks);
             }
-            p.settings = std::make_unique<PartBinSettings>(*p.bin);
+            p.settings = std::make_unique<TPartBinParts::Settings>(*p.bin);
             env.setSettingsParty(ssPartBin, p.settings.get());
             env.setDisplayFilterState(std::make_unique<TPartBinDisplayFilterState>());
             if (p.manager) {
@@ -84,8 +76,8 @@ void installPartBin(TAppLifecycle& life, std::function<TLDrawManager*()> library
                         bin->syncAll();
                 });
         },
-        [] {
-            PartBinParts& p = parts();
+        [&parts] {
+            TPartBinParts& p = parts;
             if (TAppEnv* env = appEnv())
                 env->setSettingsParty(ssPartBin, nullptr);
             if (p.inventories)
@@ -95,6 +87,8 @@ void installPartBin(TAppLifecycle& life, std::function<TLDrawManager*()> library
                 links.bins = p.link->previous();
                 p.manager->setLinks(links);
             }
+            if (thePartBin == p.bin.get())
+                thePartBin = nullptr;
             p.bin.reset();
             p.link.reset();
             p.settings.reset();

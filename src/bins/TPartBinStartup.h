@@ -5,14 +5,38 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "bins/TPartBin.h"
 
 class TAppLifecycle;
+class TLDInventories;
 class TLDrawManager;
+class TPartBinLink;
+class TPartBinManagerLibrary;
 
-// links: how thumbnails are painted (the shell's model painter); the layout's "partBin" leaf
-// and floating part bin windows are made through the window manager's window links.
-void installPartBin(TAppLifecycle& life, std::function<TLDrawManager*()> library, TPartBinLinks links = TPartBinLinks());
+struct TPartBinParts {
+    TPartBinParts();
+    ~TPartBinParts();
+
+    class Settings;
+    std::unique_ptr<TPartBinManagerLibrary> library;
+    std::unique_ptr<TPartBin> bin;
+    std::unique_ptr<TPartBinLink> link;
+    std::unique_ptr<Settings> settings;
+    TLDrawManager* manager = nullptr;
+    TLDInventories* inventories = nullptr;
+};
+
+struct TPartBinShellLinks {
+    // The library manager once made (may answer null).
+    std::function<TLDrawManager*()> library;
+    // How thumbnails are painted (the shell's model painter).
+    TPartBinLinks bin;
+};
+
+// The layout's "partBin" leaf and floating part bin windows are made through the window
+// manager's window links. Fills the partBin() slot while the bin exists.
+void installPartBin(TAppLifecycle& life, TPartBinParts& parts, const TPartBinShellLinks& links);
 // The program's part bin while it exists.
 TPartBin* partBin();

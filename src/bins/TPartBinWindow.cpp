@@ -9,6 +9,7 @@
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
 #include "app/THotKeyGroup.h"
+#include "bins/TBinNotifications.h"
 #include "bins/TPartBin.h"
 #include "bins/TPartBinGroup.h"
 #include "bins/TPartBinItem.h"

@@ -411,7 +411,7 @@ public:
     void applySpringAnchorPropsMutation(const TMatrix& matrix, const TPoint3* centre, int group);
     // Always one entry of its own, unchanged or not.
     void applySpringSectionPropsMutation(const TSpringSectionProps& props);
-    // A point change committed at once; with holdNotify its group announces kind 23 until the
+    // A point change committed at once; with holdNotify its group announces nkChangeListDone until the
     // holder clears it (a handle drag re-applies the answered item as it goes on).
     TPathPointPropsMutation* applyAnimationChange(TPathPointMetaLine* meta, const TPathPointProps& props,
                                                   bool holdNotify);

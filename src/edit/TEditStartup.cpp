@@ -98,12 +98,14 @@ TEditParts::~TEditParts() = default;
 
 TEditManager* TEditParts::manager() const { return links ? links->manager.get() : nullptr; }
 
-void installEdit(TAppLifecycle& life, TEditParts& parts, std::function<TLDrawManager*()> library) {
+void installEdit(TAppLifecycle& life, TEditParts& parts, const TEditLinks& links) {
     life.setManager(
         amEditManager,
-        [&parts, library] {
-            if (TLDrawManager* manager = library ? library() : nullptr)
+        [&parts, library = links.library, missingFiles = links.missingFiles] {
+            if (TLDrawManager* manager = library ? library() : nullptr) {
                 parts.links = std::make_unique<TEditParts::Links>(*manager);
+                parts.links->manager->setMissingFilesRunner(missingFiles);
+            }
         },
         [&parts] { parts.links.reset(); });
 }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "edit/TEditManager.h"
+
 class TAppLifecycle;
 class TEditManager;
 class TLDrawManager;
@@ -21,8 +23,14 @@ struct TEditParts {
     TEditManager* manager() const;
 };
 
-// library answers the library manager (null: no editing manager is made).
-void installEdit(TAppLifecycle& life, TEditParts& parts, std::function<TLDrawManager*()> library);
+struct TEditLinks {
+    // The library manager (null: no editing manager is made).
+    std::function<TLDrawManager*()> library;
+    // The missing files overview the manager shows after loading (null: none).
+    TEditManager::TMissingFilesRunner missingFiles;
+};
+
+void installEdit(TAppLifecycle& life, TEditParts& parts, const TEditLinks& links);
 
 // The last stop of the global key chain: the current edit session's commands. True when the
 // key was handled.

@@ -25,7 +25,7 @@ private:
     TPathPointProps old_, new_;
 };
 
-// A point change (kind 95) whose announcements a running drag holds back: kind 23 is posted
+// A point change (kind 95) whose announcements a running drag holds back: nkChangeListDone is posted
 // instead until the holder clears holdNotify and announces it once.
 class TPathPointChangeList : public TChangeList {
 public:

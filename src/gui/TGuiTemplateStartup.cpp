@@ -8,10 +8,10 @@
 TGuiTemplateParts::TGuiTemplateParts() = default;
 TGuiTemplateParts::~TGuiTemplateParts() = default;
 
-void installGuiTemplate(TAppLifecycle& life, TGuiTemplateParts& parts, std::function<TLDFileWatcher*()> watcher) {
+void installGuiTemplate(TAppLifecycle& life, TGuiTemplateParts& parts, const TGuiTemplateLinks& links) {
     life.setManager(
         amGuiTemplateManager,
-        [&parts, watcher] {
+        [&parts, watcher = links.watcher] {
             parts.manager = std::make_unique<TGuiTemplateManager>(watcher ? watcher() : nullptr);
             setGuiTemplateManager(parts.manager.get());
             renderColors().setSource(&parts.manager->colors());

@@ -17,5 +17,9 @@ struct TGuiTemplateParts {
     std::unique_ptr<TGuiTemplateManager> manager;
 };
 
-// watcher: the file monitor that watches "main.gui" once the program has started (may answer null).
-void installGuiTemplate(TAppLifecycle& life, TGuiTemplateParts& parts, std::function<TLDFileWatcher*()> watcher);
+struct TGuiTemplateLinks {
+    // The file monitor that watches "main.gui" once the program has started (may answer null).
+    std::function<TLDFileWatcher*()> watcher;
+};
+
+void installGuiTemplate(TAppLifecycle& life, TGuiTemplateParts& parts, const TGuiTemplateLinks& links);

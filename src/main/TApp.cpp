@@ -23,50 +23,25 @@
 #include "app/shell/TSignalWatcher.h"
 #include "app/shell/TSingleInstanceStartup.h"
 #include "app/shell/TSplashDlg.h"
-#include "bins/TColorBinStartup.h"
-#include "bins/TPartBinStartup.h"
-#include "dialogs/common/TDialogIcon.h"
-#include "dialogs/common/TDialogStartup.h"
 #include "dialogs/bins/TPartBinDisplayFilterDlg.h"
+#include "dialogs/common/TDialogIcon.h"
 #include "dialogs/export/TOpenGLExportDlg.h"
-#include "dialogs/meta/TEditHeaderDlg.h"
-#include "edit/THeaderTags.h"
 #include "dialogs/generated/TGenDialogStartup.h"
-#include "dialogs/meta/TMetaDialogStartup.h"
+#include "dialogs/generated/TGeneratorInstall.h"
 #include "dialogs/placement/TPlacementDlgStartup.h"
-#include "dialogs/script/TAnimationInstall.h"
 #include "dialogs/script/TScriptStartup.h"
-#include "script/TAnimationManager.h"
-#include "view/TAnimTimelineCtrl.h"
 #include "dialogs/structure/TStructureDlgStartup.h"
 #include "edit/TEditManager.h"
-#include "export/TImageExportOptions.h"
-#include "export/TViewImageExport.h"
-#include "view/TEditWindowActions.h"
-#include "export/TPovExportOptions.h"
 #include "foundation/TLogManager.h"
 #include "foundation/platform/FileSys.h"
 #include "foundation/platform/SpecialFolders.h"
 #include "foundation/wx/WxString.h"
-#include "generated/path/TGeneratorStartup.h"
-#include "gui/TGuiFontSet.h"
-#include "gui/TGuiTemplateManager.h"
 #include "ldraw/library/LibraryPaths.h"
-#include "ldraw/library/TFileMonitor.h"
-#include "ldraw/library/TLDInventories.h"
 #include "ldraw/library/TLDrawManager.h"
-#include "render/TDrawList.h"
-#include "render/canvas/TCanvasKeys.h"
 #include "render/canvas/TGLCanvas.h"
-#include "render/font/TFontManager.h"
-#include "render/gl/TLinePreviewGL.h"
-#include "render/gl/TModelPainter.h"
-#include "render/gl/TDrawListGL.h"
 #include "render/gl/TGLRenderer.h"
 #include "render/gl/TLitSceneGL.h"
-#include "view/TEditorView.h"
-#include "render/texture/TResourceManager.h"
-#include "view/TDocInfoPanel.h"
+#include "view/gl/TEditorViewPainter.h"
 
 wxIMPLEMENT_APP_NO_MAIN(TApp);
 
@@ -222,161 +197,44 @@ void TApp::installManagers() {
     animationTicker_ = std::make_unique<TAnimationTicker>();
     auto library = [this] { return library_.manager.get(); };
     auto parent = [] { return static_cast<wxWindow*>(mainFrame()); };
-
-    TEnvironmentHooks envHooks;
-    envHooks.makeCommonDialogs = [parent] { return makeStructureCommonDialogs(parent); };
-    envHooks.processScheduledReloads = [this] {
-        if (library_.manager)
-            library_.manager->processScheduledReloads();
-    };
-    envHooks.makeLibraryDialogs = [parent, library] {
-        TLibraryDialogRunners runners =
-            libraryDialogRunners(parent, library, [] { return appEnv() ? appEnv()->folders().appDir : TString(); });
-        addCopyPasteDefaultsRunner(runners, parent, library);
-        return runners;
-    };
-    envHooks.windowLinks = [this] { return windowLinks(); };
-    envHooks.beforeIdle = [this] {
-        if (!started_)
-            firstTick();
-    };
-    installEnvironment(life, environment_, std::move(envHooks));
+    auto watcher = [this]() -> TLDFileWatcher* { return environment_.fileMonitor.get(); };
+    installEnvironment(life, environment_, environmentHooks());
     // The GUI template manager (with the GUI colours and fonts): "main.gui" is loaded before
     // FreeType starts, and watched through the file monitor once the program has started.
-    installGuiTemplate(life, guiTemplate_, [this]() -> TLDFileWatcher* { return environment_.fileMonitor.get(); });
+    installGuiTemplate(life, guiTemplate_, {watcher});
     // The resource manager (the picture cache): after the GUI template manager and before the
     // font manager.
     installResources(life, resources_);
     installFonts(life, fonts_);
     installRenderer(life, renderer_, fonts_, *this);
-    installGenerators();
+    installGenerators(life);
     installLibrary(life, library_, renderer_, environment_);
-    installColorBin(life, library, &drawLitScene);
-    {
-        TPartBinLinks binLinks;
-        binLinks.paintThumb = [this](TLDSubFileRenderHelper& lists, const TMatrix& projection,
-                                     const TMatrix& modelView) { return paintPartThumb(lists, projection, modelView); };
-        binLinks.paintLine = [this](const TLDLineBase& line, const TLDrawColor* color, const TMatrix& projection,
-                                    const TMatrix& modelView) {
-            if (TGLRenderer* renderer = renderer_.renderer.get())
-                drawLinePreview(*renderer, line, color, projection, modelView);
-        };
-        installPartBin(life, library, binLinks);
-    }
-    // The colour bin, the part bin, the group manager, the editing manager (with the editing
-    // actions, the global commands and the editing area), the menu-bar manager, the script
-    // manager, the animation manager and the macro manager take their slots here, in that order.
-    installEdit(life, edit_, library);
-    life.addToManager(
-        amEditManager,
-        [this, parent] {
-            if (TEditManager* edit = editManager()) {
-                installViewPovExportOptions(*edit);
-                installViewImageExportOptions(*edit);
-                TImageExportLinks exportLinks = imageExportLinks();
-                exportLinks.makeExporter = [this](const TImageExportOptions& o) { return makeFrameExporter(o); };
-                setImageExportLinks(exportLinks);
-                setViewExportCommand(vexViewPicture, [](TEditorView& view) { return exportCurrentView(view); });
-                edit->setMissingFilesRunner(
-                    missingFilesRunner(parent, [edit](TLDSubFile* s) { return edit->sessionOf(s) != nullptr; }));
-            }
-        },
-        [] {});
-    installEnvActions(life, envActions_, renderer_, library_, [this]() -> std::function<bool()> {
-        TGuiTemplateManager* templates = guiTemplate_.manager.get();
-        if (!templates)
-            return nullptr;
-        return [templates] { return templates->reloadColors(); };
-    }, &editSessionKey);
-    life.addToManager(
-        amEditManager, [this] { viewPainter_ = makeViewPainter(); },
-        [this] {
-            viewPainter_.reset();
-            thumbPainter_.reset();
-        });
-    TViewShellLinks viewLinks;
-    viewLinks.library = library;
-    viewLinks.fonts = [this] { return fonts_.manager.get(); };
-    viewLinks.painter = [this] { return viewPainter_.get(); };
-    viewLinks.docInfoIcon = [this] { return docInfoIcon(); };
-    viewLinks.hotTracking = [this] { return !renderer_.renderer || renderer_.renderer->settings().allowHotTracking; };
-    viewLinks.openFiles = [this](const TStringList& names) { openFiles(names); };
-    installView(life, view_, viewLinks);
+    installColorBin(life, colorBin_, {library, &drawLitScene});
+    installPartBin(life, partBin_, partBinLinks());
+    // The editing manager (with the exports, the global commands and the editing area), the
+    // menu-bar manager, the script manager, the animation manager and the macro manager take
+    // their slots here, in that order.
+    installEdit(life, edit_, editLinks());
+    installExport(life, exportLinks());
+    installEnvActions(life, envActions_, renderer_, library_, [this] { return guiColorReload(); }, &editSessionKey);
+    installPainters(life);
+    installView(life, view_, viewLinks());
     // The menu bar and the menus, drawn with the GUI template's fonts and pictures.
-    TMenuBarDialogs menuDialogs;
-    menuDialogs.hotKeyDlg = hotKeyDialogRunner(
-        parent,
-        [](const wxKeyEvent& event, bool rawKey) {
-            TGuiInputEvent key;
-            return translateKeyEvent(event, rawKey, 0, 0, key) ? key.getHotKey() : noHotKey;
-        },
-        [this] {
-            if (menuBar_.manager)
-                menuBar_.manager->invalidateMenuWindows(true);
-        });
-    menuDialogs.menuBarCfgDlg = menuBarCfgDialogRunner(parent, [this]() -> TMenuBarCfgSource* { return menuBar_.cfgEdit.get(); });
-    installMenuBar(life, menuBar_, menuLinks(), nullptr, menuDialogs);
-    installPlacementDialogs(life, parent);
-    installExportDialogs(parent);
-    installPartBinDialogs(parent);
-    installStructureDialogs(life, parent);
-    installGeneratedDialogs(life, parent);
-    installMetaDialogs(life, parent, [this](TStringList& categories) {
-        if (library_.inventories)
-            library_.inventories->collectCategories(categories);
-    });
-    // The header dialog's suggestions: the categories and keywords of both inventories.
-    life.addInitStep([this] {
-        TEditHeaderDlg::setTagSource([this](TStringList& categories, TStringList& keywords) {
-            if (!library_.inventories)
-                return;
-            collectHeaderTags(*library_.inventories, categories, keywords);
-        });
-    });
-    life.addReleaseStep([] { TEditHeaderDlg::setTagSource(nullptr); });
+    installMenuBar(life, menuBar_, menuLinks(), nullptr, menuBarDialogs());
+    const TDialogLinks dialogs{parent};
+    installPlacementDialogs(life, dialogs);
+    installExportDialogs(life, dialogs);
+    installPartBinDialogs(life, dialogs);
+    installStructureDialogs(life, dialogs);
+    installGeneratedDialogs(life, dialogs);
+    installMetaDialogs(life, metaDialogLinks());
     // The main menu's tree; its recent-file menu reads the library's list.
     installMainMenus(life, library);
-    installScripting(life, [this]() -> TLDFileWatcher* { return environment_.fileMonitor.get(); });
-    installAnimation(life, *animationTicker_);
+    installScripting(life, scripting_, {watcher});
+    installAnimation(life, animation_, animationLinks());
     installAnimationClock(life, *animationTicker_);
-    // The renderer measures presented frames while an animation plays.
-    life.addToManager(
-        amAnimationManager,
-        [this] {
-            if (!renderer_.renderer)
-                return;
-            static struct : TRenderAnimationLink {
-                bool isPlaying() const override { return animationManager() && animationManager()->playing(); }
-                void checkPlaybackSpeed() override {
-                    if (TAnimationManager* m = animationManager())
-                        m->checkPlaybackSpeed();
-                }
-            } link;
-            TGLRendererLinks links = renderer_.renderer->links();
-            links.animation = &link;
-            renderer_.renderer->setLinks(links);
-            // The timeline's buttons from the GUI template's "ani_" pictures.
-            setAnimTimelineImages([this](const TString& name, int width, int height) -> TTexture* {
-                TGuiTemplateManager* templates = guiTemplateManager();
-                if (!templates || !renderer_.renderer)
-                    return nullptr;
-                const TString path = templates->animationImagePath(name);
-                return path.isEmpty() ? nullptr : renderer_.renderer->getTexture(path, true, false, width, height);
-            });
-        },
-        [this] {
-            if (!renderer_.renderer)
-                return;
-            setAnimTimelineImages(nullptr);
-            TGLRendererLinks links = renderer_.renderer->links();
-            links.animation = nullptr;
-            renderer_.renderer->setLinks(links);
-        });
     // Written again at every end.
-    life.addSaveStep([] {
-        if (TEnvironmentManager* env = environmentManager(); env && appEnv() && appEnv()->configFolderOk())
-            env->actionRegistry().saveHotKeys(appEnv()->folders().cfgDir + TString(mainHotKeyFileName));
-    });
+    life.addSaveStep(saveHotKeys);
 }
 
 void TApp::onIdle(wxIdleEvent& event) {
@@ -392,7 +250,7 @@ void TApp::onActivateApp(wxActivateEvent& event) {
         environment_.manager->onAppActivate(event.GetActive());
     else if (event.GetActive())
         if (TNotifyHub* hub = notifyHub())
-            hub->postCrossThread(std::make_unique<TEnvNotification>(nkAppActivated, TEnvNotice{4}));
+            hub->postCrossThread(std::make_unique<TEnvNotification>(nkAppActivated, TEnvNotice{eoNone}));
 }
 
 void TApp::firstTick() {
@@ -434,74 +292,4 @@ void TApp::openFiles(const TStringList& names) {
         else
             library_.manager->loadFileByPath(name, false, nullptr);
     }
-}
-
-bool TApp::canClose() { return !environment_.manager || environment_.manager->canClose(); }
-
-void TApp::pollBackgroundWork() {
-    if (library_.manager && library_.manager->initialised() && library_.manager->processResults())
-        requestRedraw(-1);
-}
-
-bool TApp::handleFiles(const TStringList& names, bool dropped) {
-    return environment_.manager && environment_.manager->handleFiles(names, dropped);
-}
-
-void TApp::processInput(TGuiMouseEvent& event) {
-    if (environment_.manager)
-        environment_.manager->processInput(event);
-}
-
-void TApp::handleKey(TGuiInputEvent& key) {
-    if (environment_.manager)
-        environment_.manager->handleKey(key);
-}
-
-void TApp::drawWindows() {
-    TEnvironmentManager* env = environment_.manager.get();
-    if (!env || env->frameRenderMethod() == frameMethodBasic) {
-        // The background the OpenGL-drawn windows are laid on; kept frames keep theirs.
-        glClearColor(0.27f, 0.29f, 0.33f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-    if (!env || !renderer_.renderer)
-        return;
-    if (!drawList_)
-        drawList_ = std::make_unique<TDrawList>(TDrawIndexWidth::bits32);
-    drawList_->reset();
-    env->drawWindows(*drawList_);
-    drawDrawList(*renderer_.renderer, *drawList_);
-}
-
-void TApp::requestRedraw(int window) {
-    if (environment_.manager)
-        environment_.manager->requestRedraw(window);
-    else if (TMainFrame* frame = mainFrame(); frame && frame->canvas())
-        frame->canvas()->Refresh(false);
-}
-
-void TApp::resetAllDisplayLists() {
-    if (environment_.manager)
-        environment_.manager->resetAllDisplayLists();
-}
-
-void TApp::raiseMainWindow() {
-    if (TMainFrame* frame = mainFrame()) {
-        frame->Iconize(false);
-        frame->Raise();
-    }
-}
-
-void TApp::openFileFromIpc(const TString& fileName) {
-    TStringList names;
-    names.add(fileName);
-    if (started_)
-        openFiles(names);
-    else
-        pendingFiles_.add(fileName);
-}
-
-void TApp::showMessage(const TString& text) {
-    if (environment_.manager)
-        environment_.manager->showMessage(text, TString());
 }

@@ -21,7 +21,13 @@
 #include "app/shell/TResourceStartup.h"
 #include "app/shell/TMainFrame.h"
 #include "app/shell/TSingleInstance.h"
+#include "bins/TColorBinStartup.h"
+#include "bins/TPartBinStartup.h"
+#include "dialogs/meta/TMetaDialogStartup.h"
+#include "dialogs/script/TAnimationInstall.h"
+#include "dialogs/script/TScriptStartup.h"
 #include "edit/TEditStartup.h"
+#include "export/TExportStartup.h"
 #include "foundation/TStringList.h"
 #include "gui/TGuiTemplateStartup.h"
 #include "gui/TMenuBarStartup.h"
@@ -30,14 +36,12 @@
 
 class TAnimationTicker;
 class TDrawList;
+class TEditorViewPainter;
 class TLDSubFileRenderHelper;
 class TMatrix;
 class TModelPainter;
 class TSignalWatcher;
 class TTexture;
-class TViewRenderer;
-class TViewFrameExporter;
-class TImageExportOptions;
 
 class TApp : public wxApp, public TMainFrameHost, public TRenderWindowHost, public TIpcRequestTarget {
 public:
@@ -79,23 +83,34 @@ public:
     void openFileFromIpc(const TString& fileName) override;
 
 private:
-    // Paints the editing views' 3D content (main/TViewPainter.cpp).
-    class ViewPainter;
-    std::unique_ptr<TViewRenderer> makeViewPainter();
-    // The picture export of a view over the model painter (main/TViewPainter.cpp).
-    class FrameExporter;
-    std::unique_ptr<TViewFrameExporter> makeFrameExporter(const TImageExportOptions& options);
-    // Paints a part bin thumbnail (main/TViewPainter.cpp); true when the lists were complete.
-    bool paintPartThumb(TLDSubFileRenderHelper& lists, const TMatrix& projection, const TMatrix& modelView);
-
     // Installs every subsystem in the order of the start-up.
     void installManagers();
+    // What the subsystems ask of the application (main/TAppLinks.cpp): the environment's
+    // hooks, the editing manager's and the editing area's links, the menus' dialogs and the
+    // meta dialogs' inventories.
+    TEnvironmentHooks environmentHooks();
+    TEditLinks editLinks();
+    TViewShellLinks viewLinks();
+    TMenuBarDialogs menuBarDialogs();
+    TMetaDialogLinks metaDialogLinks();
+    // Reads the GUI template's colours again (null while there is no template manager).
+    std::function<bool()> guiColorReload();
+    // The hot keys into the main hot-key file (a save step).
+    static void saveHotKeys();
     // What the subsystems ask of the renderer and the main window (main/TAppRendererLinks.cpp):
     // the window manager's context and canvas, the menus' fonts and pictures, the document
-    // info icon (a cross in its place when missing).
+    // info icon (a cross in its place when missing), the views' painter and the picture export
+    // over the model painter, the part bin's thumbnails, the animation player's renderer link.
     TEnvWindowLinks windowLinks();
     TMenuLinks menuLinks();
     TTexture* docInfoIcon();
+    TPartBinShellLinks partBinLinks();
+    TExportLinks exportLinks();
+    TAnimationLinks animationLinks();
+    // The views' painter exists while the editing manager does.
+    void installPainters(TAppLifecycle& life);
+    // Paints a part bin thumbnail; true when the lists were complete.
+    bool paintPartThumb(TLDSubFileRenderHelper& lists, const TMatrix& projection, const TMatrix& modelView);
     // No OpenGL: says so, saves and ends the start (false).
     bool endWithoutOpenGL();
     void onIdle(wxIdleEvent& event);
@@ -118,7 +133,7 @@ private:
     bool started_ = false;
 
     TEnvironmentParts environment_;
-    std::unique_ptr<TViewRenderer> viewPainter_;
+    std::unique_ptr<TEditorViewPainter> viewPainter_;
     std::unique_ptr<TModelPainter> thumbPainter_;
     std::unique_ptr<TDrawList> drawList_;
     TGuiTemplateParts guiTemplate_;
@@ -127,11 +142,15 @@ private:
     TRendererParts renderer_;
     TMenuBarParts menuBar_;
     TLibraryParts library_;
+    TColorBinParts colorBin_;
+    TPartBinParts partBin_;
     TEditParts edit_;
     TEnvActionParts envActions_;
     TViewParts view_;
 
     std::unique_ptr<TAnimationTicker> animationTicker_;
+    TScriptParts scripting_;
+    TAnimationParts animation_;
     std::unique_ptr<TSingleInstance> singleInstance_;
     TMainFrame* frame_ = nullptr;
     // Last: its clean-up of an ended start-up still reaches the managers above.

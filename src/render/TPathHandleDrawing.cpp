@@ -87,8 +87,10 @@ void buildPathHandleDrawing(const TLDLineBase& line, int highlight, const TRende
         const float prev = float(point->prevCPDist), next = float(point->nextCPDist);
         addLine(out, TVec3(0, 15, 0), TVec3(0, prev, 0), ctrl);
         addLine(out, TVec3(0, -15, 0), TVec3(0, -next, 0), ctrl);
-        ball(out, TVec3(0, prev, 0), point->hotHandle == 7000 ? sel : colors.color("pathPoint_ctrlPntPrv"), 7000);
-        ball(out, TVec3(0, -next, 0), point->hotHandle == 7001 ? sel : colors.color("pathPoint_ctrlPntNxt"), 7001);
+        ball(out, TVec3(0, prev, 0), point->hotHandle == phPrevControl ? sel : colors.color("pathPoint_ctrlPntPrv"),
+             phPrevControl);
+        ball(out, TVec3(0, -next, 0), point->hotHandle == phNextControl ? sel : colors.color("pathPoint_ctrlPntNxt"),
+             phNextControl);
         return;
     }
     // The circle, its four turning arrows and the radial handles.
@@ -110,8 +112,8 @@ void buildPathHandleDrawing(const TLDLineBase& line, int highlight, const TRende
         addLine(out, at(a, r * 0.9), tip, ctrl);
         const TVec3 handle = at(q * kPi / 2, r + 15);
         addLine(out, at(q * kPi / 2, r), handle, ctrl);
-        // Ids 7010-7013 run from the negative first axis, turning as the quarters do.
-        const int id = 7010 + (q + 2) % 4;
+        // The circle ids run from the negative first axis, turning as the quarters do.
+        const int id = phCircleFirst + (q + 2) % 4;
         ball(out, handle, point->hotHandle == id ? sel : colors.color("pathPoint_ctrlPntCir"), id);
     }
 }

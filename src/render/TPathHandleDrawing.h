@@ -14,6 +14,15 @@ class TLDLineBase;
 class TPathPointMetaLine;
 class TRenderColors;
 
+// The pick sub-ids of a path point's handles: its previous and next control points, and its
+// four circle points (from the negative first axis, turning as the quarters do).
+enum TPathHandleId : int {
+    phPrevControl = 7000,
+    phNextControl = 7001,
+    phCircleFirst = 7010,
+    phCircleLast = 7013
+};
+
 struct TPathHandleDrawing {
     std::vector<TVec3> linePositions;  // pairs
     std::vector<TVec4> lineColors;     // one per position

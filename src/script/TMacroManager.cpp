@@ -13,6 +13,7 @@
 #include "script/TLuaEnv.h"
 #include "script/TLuaModel.h"
 #include "script/TScriptManager.h"
+#include "script/TScriptNotifications.h"
 
 namespace {
 

@@ -50,12 +50,18 @@ public:
     virtual void paintCompass(TEditorView& view, const TRect& rect) { (void)view; (void)rect; }
 };
 
+// The placement dialogs of a view's session, in the order of the keyboard edit modes
+// (TKbEditMode).
+enum TPlacementDlgKind : int { pdRotate = 0, pdManualMove = 1, pdSelectionCentre = 2 };
+// runKbEditDialog's kind for the dialog of the view's keyboard edit mode.
+inline constexpr int pdViewKbEditMode = 3;
+
 // What views need of the rest of the program; installed once by the program, empty in tests.
 struct TEditViewLinks {
     TViewRenderer* renderer = nullptr;
-    // Runs the rotate (kind 0), manual move (1) or selection centre (2) dialog of the view's
-    // session; answers the dialog's result. Null: no placement dialogs in this program.
-    std::function<int(TEditorView&, int)> placementDialog;
+    // Runs the placement dialog of that kind for the view's session; answers the dialog's
+    // result. Null: no placement dialogs in this program.
+    std::function<int(TEditorView&, TPlacementDlgKind)> placementDialog;
     // Prepares the GUI template's font faces the compass writes with;
     // null: the faces the template already has.
     class TFontFaceSource* fonts = nullptr;
@@ -228,7 +234,7 @@ public:
     // In pane pixels (top-left origin), after the info labels: the edit rectangle (orthographic
     // views), the box being dragged and the compass's flat parts.
     void drawPixelOverlays(TDrawList& list, int width, int height);
-    // The placement dialog of kind (0 rotate, 1 manual move, 2 selection centre, 3 the view's
+    // The placement dialog of kind (a TPlacementDlgKind, or pdViewKbEditMode: the view's
     // keyboard edit mode) after the edit guard, inside the modal bracket; view null: the current
     // editing window's view. -1 when nothing ran.
     static int runKbEditDialog(TEditorView* view, int kind);

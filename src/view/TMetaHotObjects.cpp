@@ -64,11 +64,11 @@ void markerLineHint(const TMarkerMetaLine& marker, TString& text) { marker.getDe
 
 bool pathPointHandleHint(int subId, int pointNumber, double prevDist, double nextDist, double radius,
                          TString& text) {
-    if (subId == 7000)
+    if (subId == phPrevControl)
         text = numberText("Prev ctrl point (path point #", pointNumber, ", length=", prevDist);
-    else if (subId == 7001)
+    else if (subId == phNextControl)
         text = numberText("Next ctrl point (path point #", pointNumber, ", length=", nextDist);
-    else if (subId >= 7010 && subId <= 7013)
+    else if (subId >= phCircleFirst && subId <= phCircleLast)
         text = numberText("Circle ctrl point (path point #", pointNumber, ", radius=", radius);
     else
         return false;

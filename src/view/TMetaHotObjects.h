@@ -14,6 +14,7 @@
 #include "foundation/TString.h"
 #include "ldraw/meta/TMarkerMetaLine.h"
 #include "render/TGLProjection.h"
+#include "render/TPathHandleDrawing.h"
 #include "edit/TMarkerLengthsChange.h"
 #include "ldraw/meta/TPathMetas.h"
 #include "view/TFrustumStack.h"
@@ -33,7 +34,7 @@ void markerLineHint(const TMarkerMetaLine& marker, TString& text);
 // a change flags the marker for drawing and clears its handle drag. Answers whether it changed.
 bool markerHotChanged(TMarkerMetaLine& marker, int subId, bool leaving);
 // Path point handles: "Prev ctrl point (path point #%i, length=%.2f)" and the others;
-// false for ids outside 7000, 7001 and 7010-7013.
+// false for ids outside the path handles (TPathHandleId).
 bool pathPointHandleHint(int subId, int pointNumber, double prevDist, double nextDist, double radius,
                          TString& text);
 // Values of path-point handle drags move in steps of 0.5 (halves away from zero).
@@ -114,10 +115,11 @@ private:
     TMarkerMetaLine* dragMarker_ = nullptr;
 };
 
-// Kind 7: a path point. Sub-id 0 is the point itself (as any line); its control handles (7000
-// previous, 7001 next) and circle handles (7010-7013) are dragged along their axes in steps of
-// 0.5 LDU as one undo entry, set by a typed value on a middle click and nudged with the arrow
-// keys of the "Control points" group. The point's meta clamps the values.
+// Kind 7: a path point. Sub-id 0 is the point itself (as any line); its control handles
+// (phPrevControl, phNextControl) and circle handles (phCircleFirst to phCircleLast) are
+// dragged along their axes in steps of 0.5 LDU as one undo entry, set by a typed value on a
+// middle click and nudged with the arrow keys of the "Control points" group. The point's meta
+// clamps the values.
 class TPathPointHotObj : public TLineHotObj, public TPathPointKeyTarget {
 public:
     using TLineHotObj::TLineHotObj;
@@ -142,7 +144,9 @@ public:
     int pointNumber() const;
     int hotHandle() const { return hotHandle_; }
     bool captured() const { return captured_; }
-    static bool isHandle(int subId) { return subId == 7000 || subId == 7001 || (subId >= 7010 && subId <= 7013); }
+    static bool isHandle(int subId) {
+        return subId == phPrevControl || subId == phNextControl || (subId >= phCircleFirst && subId <= phCircleLast);
+    }
 
 private:
     // The placement of the point through the line path.

@@ -21,7 +21,7 @@ namespace {
 // The circle handle's axis in the point's frame: (e, f, 0) on XY, (0, f, e) on ZY.
 TPoint3 circleAxis(int subId, int cirDir) {
     static const double kF[4] = {0, -1, 0, 1}, kE[4] = {-1, 0, 1, 0};
-    const int i = subId - 7010;
+    const int i = subId - phCircleFirst;
     const bool zy = cirDir == cdZyCW || cirDir == cdZyCCW;
     return zy ? TPoint3(0, kF[i], kE[i]) : TPoint3(kE[i], kF[i], 0);
 }
@@ -73,12 +73,12 @@ double TPathPointHotObj::handleValue(int id) const {
     const TPathPointMetaLine* p = point();
     if (!p)
         return 0;
-    return id == 7000 ? p->prevCPDist : id == 7001 ? p->nextCPDist : p->cirR;
+    return id == phPrevControl ? p->prevCPDist : id == phNextControl ? p->nextCPDist : p->cirR;
 }
 
 TPathPointProps TPathPointHotObj::withValue(int id, double value) const {
     TPathPointProps props = pathPointPropsOf(*point());
-    (id == 7000 ? props.prevCPDist : id == 7001 ? props.nextCPDist : props.cirR) = value;
+    (id == phPrevControl ? props.prevCPDist : id == phNextControl ? props.nextCPDist : props.cirR) = value;
     return props;
 }
 
@@ -141,14 +141,14 @@ void TPathPointHotObj::handleMouse(TGuiMouseEvent& e) {
             dragHandle_ = id;
             dragMatrix_ = absoluteMatrix();
             double d = 0;
-            if (id >= 7010) {
+            if (id >= phCircleFirst) {
                 axisDir_ = circleAxis(id, p->cirDir);
                 axisDistance(e, d);
                 grabOffset_ = pathHandleSnap(d - 15);
             } else {
                 // A bezier point's control points lie on its Y axis: the previous one above.
                 axisOrigin_ = TPoint3(0, 0, 0);
-                axisDir_ = TPoint3(0, id == 7000 ? 1 : -1, 0);
+                axisDir_ = TPoint3(0, id == phPrevControl ? 1 : -1, 0);
                 dragMatrix_.preTranslate(axisOrigin_.x, axisOrigin_.y, axisOrigin_.z);
                 axisDistance(e, d);
                 grabOffset_ = pathHandleSnap(d);
@@ -164,8 +164,8 @@ void TPathPointHotObj::handleMouse(TGuiMouseEvent& e) {
             double d = 0;
             if (!axisDistance(e, d))
                 return;
-            const double value = startValue_ + (dragHandle_ >= 7010 ? pathHandleSnap(d - 15) : pathHandleSnap(d)) -
-                                 grabOffset_;
+            const double snapped = dragHandle_ >= phCircleFirst ? pathHandleSnap(d - 15) : pathHandleSnap(d);
+            const double value = startValue_ + snapped - grabOffset_;
             const TPathPointProps props = withValue(dragHandle_, value);
             if (TPathPointPropsMutation* item = pending()) {
                 if (item->newProps().prevCPDist == props.prevCPDist && item->newProps().nextCPDist == props.nextCPDist &&
@@ -220,7 +220,7 @@ bool TPathPointHotObj::editProps() {
         return false;
     TEnvironmentManager* env = environmentManager();
     double value = handleValue(id);
-    if (!env || !env->inputNumber(value, TString(id < 7010 ? "Distance" : "Radius"), TString("Input")))
+    if (!env || !env->inputNumber(value, TString(id < phCircleFirst ? "Distance" : "Radius"), TString("Input")))
         return true;
     if (session_ && session_->checkEditAllowed(false, false, false))
         session_->applyAnimationChange(p, withValue(id, value), false);

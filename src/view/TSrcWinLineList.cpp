@@ -527,14 +527,14 @@ void TSrcWinLineList::onNotify(TAppNotification* msg) {
     } else if (kind == nkToolMode) {
         const int oldMode = p.values[0];
         const int newMode = p.values[1];
-        if (newMode >= 7 && newMode <= 10) {
+        if (newMode >= tmPlaceDuplicates && newMode <= tmPickPastePoint) {
             rebuildRows();
         } else {
-            if (oldMode == 7 || oldMode == 9) {
+            if (oldMode == tmPlaceDuplicates || oldMode == tmPlacePasted) {
                 rowsDirty = true;
                 refresh();
             }
-            if ((oldMode == 1 || oldMode == 2) && owner && owner->hasEditFocus()) {
+            if ((oldMode == tmDropWorkPart || oldMode == tmInsertWorkPart) && owner && owner->hasEditFocus()) {
                 TMatrix placement;
                 session_->getInsertPlacement(placement);
                 session_->setSelCenter(&placement, nullptr, nullptr, false);

@@ -181,10 +181,11 @@ int TEditorView::runKbEditDialog(TEditorView* view, int kind) {
             view = window->currentView();
     if (!view || !view->session())
         return -1;
-    if (kind == 3)
+    if (kind == pdViewKbEditMode)
         kind = int(view->state().kbEditMode());
-    if (kind < 0 || kind > 2)
+    if (kind < pdRotate || kind > pdSelectionCentre)
         return -1;
+    const auto dialog = TPlacementDlgKind(kind);
     TEditManagerSession* session = view->session();
     if (!session->checkEditAllowed(true, true, true))
         return -1;
@@ -196,11 +197,11 @@ int TEditorView::runKbEditDialog(TEditorView* view, int kind) {
     }
     TEnvironmentManager* env = environmentManager();
     if (!env)
-        return editViewLinks().placementDialog(*view, kind);
+        return editViewLinks().placementDialog(*view, dialog);
     env->beginModal();
     int result = -1;
     try {
-        result = editViewLinks().placementDialog(*view, kind);
+        result = editViewLinks().placementDialog(*view, dialog);
     } catch (...) {
         env->closeModal();
         throw;

@@ -126,7 +126,7 @@ void addEditManagerParts(TEditManager& manager) {
 
 }  // namespace
 
-void installView(TAppLifecycle& life, TViewParts& parts, TViewShellLinks links) {
+void installView(TAppLifecycle& life, TViewParts& parts, const TViewShellLinks& links) {
     parts.editing = std::make_unique<TViewParts::Editing>(links.openFiles);
     life.addToManager(
         amEditManager,

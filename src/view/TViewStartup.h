@@ -41,6 +41,6 @@ struct TViewParts {
     std::unique_ptr<TStartMenuInstaller> startMenu;
 };
 
-void installView(TAppLifecycle& life, TViewParts& parts, TViewShellLinks links);
+void installView(TAppLifecycle& life, TViewParts& parts, const TViewShellLinks& links);
 // After the menu-bar manager: the main menu's tree and the editing area's popups.
 void installMainMenus(TAppLifecycle& life, std::function<TLDrawManager*()> library);

@@ -14,8 +14,10 @@
 
 #include "app/TLDHubPoster.h"
 #include "app/TNotifyHub.h"
+#include "bins/TBinNotifications.h"
 #include "support/LogCapture.h"
 #include "edit/TEditNotifications.h"
+#include "script/TScriptNotifications.h"
 #include "view/TViewNotifications.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "app/TEnvDialogLinks.h"
 #include "app/TEnvironmentManager.h"
 #include "app/TNotifyHub.h"
+#include "bins/TBinNotifications.h"
 #include "bins/TColorBin.h"
 #include "edit/TEditManager.h"
 #include "foundation/platform/FileSys.h"
@@ -121,6 +122,7 @@ struct BinFixture {
         setEditManager(edit.get());
         setOpenSessions(edit.get());
         bin = std::make_unique<TColorBin>();
+        setColorBin(bin.get());
         bin->setFolders(internal(dir.file("bins") + "/"), internal(dir.file("cfg") + "/"));
         bin->setColorTable(&docs.table);
         bin->setClock([this] { return clock; });

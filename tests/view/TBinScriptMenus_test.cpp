@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/TScriptActivity.h"
+#include "bins/TBinNotifications.h"
 #include "gui/PanelFakes.h"
 #include "gui/TGuiDrawHelpers.h"
 #include "gui/TGuiMenuWindow.h"

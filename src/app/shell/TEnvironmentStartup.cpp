@@ -73,7 +73,7 @@ private:
 TEnvironmentParts::TEnvironmentParts() = default;
 TEnvironmentParts::~TEnvironmentParts() = default;
 
-void installEnvironment(TAppLifecycle& life, TEnvironmentParts& env, TEnvironmentHooks hooks) {
+void installEnvironment(TAppLifecycle& life, TEnvironmentParts& env, const TEnvironmentHooks& hooks) {
     life.setManager(
         amEnvironmentManager,
         [&env, hooks] {

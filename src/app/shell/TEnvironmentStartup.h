@@ -54,4 +54,4 @@ struct TEnvironmentHooks {
     std::function<void()> beforeIdle;
 };
 
-void installEnvironment(TAppLifecycle& life, TEnvironmentParts& env, TEnvironmentHooks hooks);
+void installEnvironment(TAppLifecycle& life, TEnvironmentParts& env, const TEnvironmentHooks& hooks);

@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "app/TAppLifecycle.h"
 #include "app/TEnvironmentManager.h"
 #include "bins/TPartBin.h"
 #include "bins/TPartBinDisplayFilter.h"
@@ -230,9 +231,11 @@ bool runPartBinDisplayFilterDlg(wxWindow* parent, TPartBinDisplayFilter& filter,
     return run();
 }
 
-void installPartBinDialogs(std::function<wxWindow*()> parent) {
+void installPartBinDialogs(TAppLifecycle& life, const TDialogLinks& links) {
+    std::function<wxWindow*()> parent = links.mainWindow;
     setPartBinDisplayFilterDlg([parent](TPartBinWindow& window) {
         TPartBinGroupGrid* grid = window.currentView().top();
         return grid && runPartBinDisplayFilterDlg(parent(), grid->filter(), window.bin());
     });
+    life.addReleaseStep([] { setPartBinDisplayFilterDlg(nullptr); });
 }

@@ -9,6 +9,9 @@
 
 #include <functional>
 
+#include "dialogs/common/TDialogLinks.h"
+
+class TAppLifecycle;
 class TPartBin;
 class TPartBinDisplayFilter;
 struct TPartBinDisplayFilterSettings;
@@ -60,4 +63,4 @@ private:
 bool runPartBinDisplayFilterDlg(wxWindow* parent, TPartBinDisplayFilter& filter, TPartBin* bin);
 
 // The part bin windows open the dialog through this (the main window as parent).
-void installPartBinDialogs(std::function<wxWindow*()> parent);
+void installPartBinDialogs(TAppLifecycle& life, const TDialogLinks& links);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "app/TAppLifecycle.h"
 #include "app/TEnvironmentManager.h"
 #include "dialogs/common/TControlTransfer.h"
 #include "dialogs/common/TDialogIcon.h"
@@ -260,9 +261,16 @@ bool runOpenGLExportDlg(wxWindow* parent, TImageExportOptions& options) {
     return dlg.ShowModal() == wxID_OK;
 }
 
-void installExportDialogs(std::function<wxWindow*()> parent) {
+void installExportDialogs(TAppLifecycle& life, const TDialogLinks& dialogLinks) {
+    std::function<wxWindow*()> parent = dialogLinks.mainWindow;
     TImageExportLinks links = imageExportLinks();
     links.runDialog = [parent](TImageExportOptions& options) { return runOpenGLExportDlg(parent(), options); };
     setImageExportLinks(links);
     installPovExportDialogs(parent);
+    life.addReleaseStep([] {
+        TImageExportLinks links = imageExportLinks();
+        links.runDialog = nullptr;
+        setImageExportLinks(links);
+        removePovExportDialogs();
+    });
 }

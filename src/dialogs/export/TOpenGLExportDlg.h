@@ -7,6 +7,9 @@
 
 #include <functional>
 
+#include "dialogs/common/TDialogLinks.h"
+
+class TAppLifecycle;
 class TImageExportOptions;
 class wxButton;
 class wxCheckBox;
@@ -60,4 +63,4 @@ private:
 bool runOpenGLExportDlg(wxWindow* parent, TImageExportOptions& options);
 
 // Installs the runner for the exports (parent: the main window).
-void installExportDialogs(std::function<wxWindow*()> parent);
+void installExportDialogs(TAppLifecycle& life, const TDialogLinks& links);

@@ -546,3 +546,9 @@ void installPovExportDialogs(std::function<wxWindow*()> parent) {
     });
     setViewExportCommand(vexViewPovRay, [](TEditorView& view) { return exportCurrentViewPov(view); });
 }
+
+void removePovExportDialogs() {
+    setPovExportDlgLinks(TPovExportDlgLinks());
+    setProgressDialogMaker(nullptr);
+    setViewExportCommand(vexViewPovRay, nullptr);
+}

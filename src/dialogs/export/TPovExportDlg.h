@@ -101,3 +101,4 @@ bool runPovExportDlg(wxWindow* parent, TPovExportOptions& options, TEditorView* 
 // The POV-Ray export's dialog, its progress dialog and the view command "POV-Ray view export"
 // (parent: the main window).
 void installPovExportDialogs(std::function<wxWindow*()> parent);
+void removePovExportDialogs();

@@ -67,7 +67,8 @@ void registerGeneratedDialogs(TEnvDocUi& docUi, std::function<wxWindow*()> mainW
     });
 }
 
-void installGeneratedDialogs(TAppLifecycle& life, std::function<wxWindow*()> mainWindow) {
+void installGeneratedDialogs(TAppLifecycle& life, const TDialogLinks& links) {
+    std::function<wxWindow*()> mainWindow = links.mainWindow;
     life.addInitStep([mainWindow] {
         installGeneratorPages();
         if (auto* docUi = dynamic_cast<TEnvDocUi*>(ldservices::ui()))

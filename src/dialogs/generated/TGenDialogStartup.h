@@ -4,11 +4,13 @@
 
 #include <functional>
 
+#include "dialogs/common/TDialogLinks.h"
+
 class TAppLifecycle;
 class TEnvDocUi;
 class wxWindow;
 
-void installGeneratedDialogs(TAppLifecycle& life, std::function<wxWindow*()> mainWindow);
+void installGeneratedDialogs(TAppLifecycle& life, const TDialogLinks& links);
 // The runners under the names the metas ask for.
 void registerGeneratedDialogs(TEnvDocUi& docUi, std::function<wxWindow*()> mainWindow);
 // The page makers alone (tests of the header dialog's pages).

@@ -17,6 +17,8 @@
 #include "view/TEditorView.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
+#include "edit/THeaderTags.h"
+#include "ldraw/library/TLDInventories.h"
 #include "ldraw/model/TLDServices.h"
 
 namespace {
@@ -69,8 +71,13 @@ TStepViewLink* activeViewLink() {
 
 }  // namespace
 
-void installMetaDialogs(TAppLifecycle& life, std::function<wxWindow*()> mainWindow,
-                        std::function<void(TStringList&)> categories) {
+void installMetaDialogs(TAppLifecycle& life, const TMetaDialogLinks& links) {
+    std::function<wxWindow*()> mainWindow = links.mainWindow;
+    std::function<TLDInventories*()> inventories = links.inventories;
+    auto categories = [inventories](TStringList& out) {
+        if (TLDInventories* found = inventories ? inventories() : nullptr)
+            found->collectCategories(out);
+    };
     life.addInitStep([mainWindow, categories] {
         setMetaCategorySource(categories);
         setStepViewSource(activeViewLink);
@@ -110,4 +117,12 @@ void installMetaDialogs(TAppLifecycle& life, std::function<wxWindow*()> mainWind
         setMetaCategorySource(nullptr);
         setStepViewSource(nullptr);
     });
+    // The header dialog's suggestions: the categories and keywords of both inventories.
+    life.addInitStep([inventories] {
+        TEditHeaderDlg::setTagSource([inventories](TStringList& categories, TStringList& keywords) {
+            if (TLDInventories* found = inventories ? inventories() : nullptr)
+                collectHeaderTags(*found, categories, keywords);
+        });
+    });
+    life.addReleaseStep([] { TEditHeaderDlg::setTagSource(nullptr); });
 }

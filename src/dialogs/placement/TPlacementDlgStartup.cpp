@@ -14,25 +14,26 @@
 namespace {
 
 // Kind 0 rotation, 1 movement, 2 selection centre.
-bool runPlacementKind(wxWindow* parent, TEditorView& view, int kind) {
+bool runPlacementKind(wxWindow* parent, TEditorView& view, TPlacementDlgKind kind) {
     switch (kind) {
-        case 0: return runRotateDlg(parent, &view);
-        case 1: return runManualMoveDlg(parent, &view);
-        case 2: return runSelCenterDlg(parent, &view);
+        case pdRotate: return runRotateDlg(parent, &view);
+        case pdManualMove: return runManualMoveDlg(parent, &view);
+        case pdSelectionCentre: return runSelCenterDlg(parent, &view);
         default: return false;
     }
 }
 
 }  // namespace
 
-void installPlacementDialogs(TAppLifecycle& life, std::function<wxWindow*()> mainWindow) {
+void installPlacementDialogs(TAppLifecycle& life, const TDialogLinks& links) {
+    std::function<wxWindow*()> mainWindow = links.mainWindow;
     life.addInitStep([mainWindow] {
         setPlacementPanelFactory([](wxWindow* parent, wxWindowID id) -> TPlacementPanelBase* {
             return new TPlacementPanel(parent, id);
         });
         // The editing view's handles and keys; the view checks the session and brackets the run.
         TEditViewLinks links = editViewLinks();
-        links.placementDialog = [mainWindow](TEditorView& view, int kind) {
+        links.placementDialog = [mainWindow](TEditorView& view, TPlacementDlgKind kind) {
             return runPlacementKind(mainWindow(), view, kind) ? 1 : 0;
         };
         setEditViewLinks(links);

@@ -5,7 +5,9 @@
 
 #include <functional>
 
+#include "dialogs/common/TDialogLinks.h"
+
 class TAppLifecycle;
 class wxWindow;
 
-void installPlacementDialogs(TAppLifecycle& life, std::function<wxWindow*()> mainWindow);
+void installPlacementDialogs(TAppLifecycle& life, const TDialogLinks& links);

@@ -11,6 +11,7 @@
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "foundation/TStringList.h"
+#include "gui/TGuiTemplateManager.h"
 #include "view/TAnimTimelineCtrl.h"
 #include "view/TEditWindowActions.h"
 #include "view/TEditorView.h"
@@ -18,9 +19,7 @@
 #include "script/TAnimationManager.h"
 #include "script/TScriptManager.h"
 
-namespace {
-
-class Party : public TSettingsParty {
+class TAnimationParts::Party : public TSettingsParty {
 public:
     void exchangeSettings(TIniFile& cfg, bool load, bool) override {
         if (TAnimationManager* manager = animationManager())
@@ -28,15 +27,10 @@ public:
     }
 };
 
-struct Parts {
-    std::unique_ptr<TAnimationManager> manager;
-    Party party;
-};
+TAnimationParts::TAnimationParts() : party(std::make_unique<Party>()) {}
+TAnimationParts::~TAnimationParts() = default;
 
-Parts& parts() {
-    static Parts p;
-    return p;
-}
+namespace {
 
 bool scriptsRunning() { return scriptManager() && scriptManager()->anyRunning(); }
 
@@ -145,16 +139,17 @@ TAnimationMenuLinks menuLinks() {
 
 }  // namespace
 
-void installAnimation(TAppLifecycle& life, TAnimationTicker& ticker) {
+void installAnimation(TAppLifecycle& life, TAnimationParts& parts, const TAnimationLinks& links) {
+    TAnimationTicker& ticker = *links.ticker;
     life.setManager(
         amAnimationManager,
-        [&ticker] {
+        [&parts, &ticker] {
             TEnvironmentManager* env = environmentManager();
-            parts().manager = std::make_unique<TAnimationManager>(env ? &env->actionRegistry() : nullptr,
-                                                                  makeTickerClock(ticker));
-            setAnimationManager(parts().manager.get());
+            parts.manager = std::make_unique<TAnimationManager>(env ? &env->actionRegistry() : nullptr,
+                                                                makeTickerClock(ticker));
+            setAnimationManager(parts.manager.get());
             if (TAppEnv* app = appEnv())
-                app->setSettingsParty(ssAnimationManager, &parts().party);
+                app->setSettingsParty(ssAnimationManager, parts.party.get());
             setAnimationMenuLinks(menuLinks());
             setAnimTimelineSource(&timelineSource);
             setAnimationCommands(animationSessionCommands());
@@ -179,7 +174,7 @@ void installAnimation(TAppLifecycle& life, TAnimationTicker& ticker) {
                 return scriptsRunning() || (m && m->playing());
             });
         },
-        [] {
+        [&parts] {
             setScriptActivityProbe(scriptsRunning);
             setAnimationMenuLinks(TAnimationMenuLinks());
             setAnimTimelineSource(nullptr);
@@ -190,7 +185,32 @@ void installAnimation(TAppLifecycle& life, TAnimationTicker& ticker) {
             if (TAppEnv* app = appEnv())
                 app->setSettingsParty(ssAnimationManager, nullptr);
             setAnimationManager(nullptr);
-            parts().manager.reset();
+            parts.manager.reset();
+        });
+    // The renderer measures presented frames while an animation plays.
+    life.addToManager(
+        amAnimationManager,
+        [links] {
+            if (!links.joinRenderer || !links.joinRenderer(
+                    [] { return animationManager() && animationManager()->playing(); },
+                    [] {
+                        if (TAnimationManager* m = animationManager())
+                            m->checkPlaybackSpeed();
+                    }))
+                return;
+            // The timeline's buttons from the GUI template's "ani_" pictures.
+            setAnimTimelineImages([texture = links.texture](const TString& name, int width, int height) -> TTexture* {
+                TGuiTemplateManager* templates = guiTemplateManager();
+                if (!templates || !texture)
+                    return nullptr;
+                const TString path = templates->animationImagePath(name);
+                return path.isEmpty() ? nullptr : texture(path, width, height);
+            });
+        },
+        [links] {
+            if (!links.leaveRenderer || !links.leaveRenderer())
+                return;
+            setAnimTimelineImages(nullptr);
         });
     life.addInitStep([] {
         if (TAnimationManager* manager = animationManager())

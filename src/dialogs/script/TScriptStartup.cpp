@@ -11,9 +11,7 @@
 #include "script/TMacroManager.h"
 #include "script/TScriptManager.h"
 
-namespace {
-
-class ScriptParty : public TSettingsParty {
+class TScriptParts::Party : public TSettingsParty {
 public:
     void exchangeSettings(TIniFile& cfg, bool load, bool) override {
         if (TScriptManager* manager = scriptManager())
@@ -21,28 +19,19 @@ public:
     }
 };
 
-struct ScriptParts {
-    std::unique_ptr<TScriptManager> manager;
-    std::unique_ptr<TMacroManager> macros;
-    ScriptParty party;
-};
+TScriptParts::TScriptParts() : party(std::make_unique<Party>()) {}
+TScriptParts::~TScriptParts() = default;
 
-ScriptParts& scriptParts() {
-    static ScriptParts p;
-    return p;
-}
-
-}  // namespace
-
-void installScripting(TAppLifecycle& life, std::function<TLDFileWatcher*()> watcher) {
+void installScripting(TAppLifecycle& life, TScriptParts& parts, const TScriptLinks& links) {
+    std::function<TLDFileWatcher*()> watcher = links.watcher;
     life.setManager(
         amScriptManager,
-        [] {
+        [&parts] {
             TEnvironmentManager* env = environmentManager();
-            scriptParts().manager = std::make_unique<TScriptManager>(env ? &env->actionRegistry() : nullptr);
-            setScriptManager(scriptParts().manager.get());
+            parts.manager = std::make_unique<TScriptManager>(env ? &env->actionRegistry() : nullptr);
+            setScriptManager(parts.manager.get());
             if (TAppEnv* app = appEnv())
-                app->setSettingsParty(ssScriptManager, &scriptParts().party);
+                app->setSettingsParty(ssScriptManager, parts.party.get());
             scriptConsole().setFactory([](TScriptConsole& console) -> TScriptConsoleView* {
                 TScriptManager* manager = scriptManager();
                 return makeScriptConsoleDlg(console, manager ? &manager->consoleWinState() : nullptr);
@@ -92,25 +81,25 @@ void installScripting(TAppLifecycle& life, std::function<TLDFileWatcher*()> watc
             };
             setScriptMenuLinks(links);
         },
-        [] {
+        [&parts] {
             setScriptMenuLinks(TScriptMenuLinks());
             setScriptActivityProbe(nullptr);
             scriptConsole().setFactory(nullptr);
             if (TAppEnv* app = appEnv())
                 app->setSettingsParty(ssScriptManager, nullptr);
             setScriptManager(nullptr);
-            scriptParts().manager.reset();
+            parts.manager.reset();
         });
     life.setManager(
         amMacroManager,
-        [] {
+        [&parts] {
             TEnvironmentManager* env = environmentManager();
-            scriptParts().macros = std::make_unique<TMacroManager>(env ? &env->actionRegistry() : nullptr);
-            setMacroManager(scriptParts().macros.get());
+            parts.macros = std::make_unique<TMacroManager>(env ? &env->actionRegistry() : nullptr);
+            setMacroManager(parts.macros.get());
         },
-        [] {
+        [&parts] {
             setMacroManager(nullptr);
-            scriptParts().macros.reset();
+            parts.macros.reset();
         });
     // After the editing manager has started: the notifications and the file monitor.
     life.addInitStep([watcher] {

@@ -4,8 +4,27 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 class TAppLifecycle;
 class TLDFileWatcher;
+class TMacroManager;
+class TScriptManager;
 
-void installScripting(TAppLifecycle& life, std::function<TLDFileWatcher*()> watcher);
+struct TScriptParts {
+    TScriptParts();
+    ~TScriptParts();
+
+    class Party;
+    std::unique_ptr<TScriptManager> manager;
+    std::unique_ptr<TMacroManager> macros;
+    std::unique_ptr<Party> party;
+};
+
+struct TScriptLinks {
+    // The file monitor the script manager watches its files with (asked once it has started).
+    std::function<TLDFileWatcher*()> watcher;
+};
+
+// Fills the scriptManager() and macroManager() slots while the managers exist.
+void installScripting(TAppLifecycle& life, TScriptParts& parts, const TScriptLinks& links);

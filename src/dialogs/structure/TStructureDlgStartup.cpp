@@ -75,7 +75,8 @@ const TSelItem* groupItemOf(TEditManagerSession& session, TLDLineBase* line) {
 
 }  // namespace
 
-void installStructureDialogs(TAppLifecycle& life, std::function<wxWindow*()> mainWindow) {
+void installStructureDialogs(TAppLifecycle& life, const TDialogLinks& links) {
+    std::function<wxWindow*()> mainWindow = links.mainWindow;
     auto runner = std::make_shared<TStructureDialogRunner>(mainWindow);
     life.addInitStep([runner, mainWindow] {
         setStructureDialogs(runner.get());

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+
+#include "dialogs/common/TDialogLinks.h"
 #include <memory>
 
 class TAppLifecycle;
@@ -11,7 +13,7 @@ class TLDrawManager;
 struct TLibraryDialogRunners;
 class wxWindow;
 
-void installStructureDialogs(TAppLifecycle& life, std::function<wxWindow*()> mainWindow);
+void installStructureDialogs(TAppLifecycle& life, const TDialogLinks& links);
 // The window manager's question and choice dialogs with the copy and paste options dialog.
 std::unique_ptr<TCommonDialogs> makeStructureCommonDialogs(std::function<wxWindow*()> mainWindow);
 // The library's copy and paste defaults: the remembered answers with every question shown.

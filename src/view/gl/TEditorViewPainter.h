@@ -1,0 +1,44 @@
+// Paints the editing views over the model painter: each view's lists with its camera drawn
+// through its kept picture (big frames in tiles), then its grid, the back face of a box
+// selection and the editing pin; the compass in its own square.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "render/TSceneLight.h"
+#include "render/gl/TViewTiles.h"
+#include "view/TEditorView.h"
+
+class TGLRenderer;
+class TKeptPicture;
+class TLDrawManager;
+class TModelPainter;
+
+struct TEditorViewPainterLinks {
+    std::function<TGLRenderer*()> renderer;
+    std::function<TLDrawManager*()> library;
+    // The lights of the view's scene (an animation's; none: the renderer's own).
+    std::function<void(TEditorView&, std::vector<TSceneLight>&)> lights;
+};
+
+class TEditorViewPainter : public TViewRenderer {
+public:
+    explicit TEditorViewPainter(TEditorViewPainterLinks links);
+    ~TEditorViewPainter() override;
+
+    void paintView(TEditorView& view, const TRect& rect) override;
+    void paintCompass(TEditorView& view, const TRect& rect) override;
+    void releaseGL();
+
+private:
+    void releaseKept();
+
+    TEditorViewPainterLinks links_;
+    std::unique_ptr<TModelPainter> painter_;
+    TViewTiles tiles_;  // the threads drawing big frames in tiles, for all views
+    // Each view's kept picture (by the view; a closed view's goes with the next clean-up).
+    std::map<const TEditorView*, std::unique_ptr<TKeptPicture>> kept_;
+};
