@@ -82,6 +82,10 @@ void keepPrepScratch(std::unique_ptr<TRenderMeshPrepData> scratch) {
         keptScratch = std::move(scratch);
 }
 
+void releasePrepScratch() { keptScratch.reset(); }
+
+size_t keptPrepScratchBytes() { return keptScratch ? keptScratch->capacityBytes() : 0; }
+
 TRenderMesh::TRenderMesh(TLDSubFile* owner, bool cullingAllowed, bool noLimits, const TRenderMeshSettings& settings)
     : owner_(owner), cullingAllowed_(cullingAllowed) {
     applySettings(noLimits, settings);

@@ -54,3 +54,8 @@ std::unique_ptr<TRenderMeshPrepData> takePrepScratch();
 // already keeps one or it holds more than kKeptPrepScratchBytes.
 void keepPrepScratch(std::unique_ptr<TRenderMeshPrepData> scratch);
 constexpr size_t kKeptPrepScratchBytes = size_t(16) << 20;
+// Frees the calling thread's kept scratch (a worker with nothing more to prepare: a dozen
+// workers keeping up to 16 MB each would hold it for good); the next preparation makes a new one.
+void releasePrepScratch();
+// The bytes the calling thread keeps for its next preparation.
+size_t keptPrepScratchBytes();

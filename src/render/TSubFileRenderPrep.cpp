@@ -19,6 +19,7 @@
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "ldraw/model/TLDSubFileBfc.h"
+#include "render/TRenderMeshPrepData.h"
 #include "render/texture/TTexture.h"
 #include "foundation/TShownPath.h"
 
@@ -475,6 +476,8 @@ bool TRenderPrepLink::prepData(TLDSubFile* subFile, const TLDrawSettings& settin
     static const TLibraryTextureInfo library;
     return prepSubFileData(subFile, meshSettingsFrom(settings, textures_ ? textures_ : &library));
 }
+
+void TRenderPrepLink::workerIdle() { releasePrepScratch(); }
 
 bool TRenderPrepLink::writeMeshJson(TLDSubFile* subFile, const TLDrawSettings& settings, const TString& fileName,
                                     TString& reason) {

@@ -98,6 +98,7 @@ class TRenderPrepLink : public TLDPrepLink {
 public:
     explicit TRenderPrepLink(const TRenderTextureInfo* textures = nullptr) : textures_(textures) {}
     bool prepData(TLDSubFile* subFile, const TLDrawSettings& settings) override;
+    void workerIdle() override;
     // A model's tree is refused (with the reason) when the dump would hold more vertices than
     // "vpmPotVCntLimit"; a model without polygons gives an empty dump.
     bool writeMeshJson(TLDSubFile* subFile, const TLDrawSettings& settings, const TString& fileName,

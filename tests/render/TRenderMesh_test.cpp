@@ -13,6 +13,7 @@
 #include "ldraw/library/TLDrawColor.h"
 #include "ldraw/meta/TTexmapProjection.h"
 #include "render/TRenderMesh.h"
+#include "render/TRenderMeshPrepData.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -190,6 +191,30 @@ TEST(TRenderMesh, CylinderSmoothsUnlessEdgeLinesRunAlongItsSeams) {
             EXPECT_NEAR(std::fabs(n.dot(out)), c.radial ? 1.0 : std::cos(3.14159265358979 / 8), 1e-4) << renderMeshText(p);
         }
     }
+}
+
+// A thread's kept scratch, once freed, is made again by its next preparation, which builds
+// the same mesh.
+TEST(TRenderMesh, FreedPreparationScratchIsMadeAgain) {
+    auto prepared = [] {
+        auto mesh = std::make_unique<TRenderMesh>(nullptr, true, false, settingsFor(vpmSmooth));
+        EXPECT_TRUE(mesh->beginPrep(0, 8, 8, 8, true, nullptr));
+        addCylinder(*mesh, Seams::edgeLines);
+        EXPECT_TRUE(mesh->finishPrep());
+        return mesh;
+    };
+    const auto before = prepared();
+    EXPECT_GT(keptPrepScratchBytes(), 0u);
+    releasePrepScratch();
+    EXPECT_EQ(keptPrepScratchBytes(), 0u);
+    const auto after = prepared();
+    EXPECT_GT(keptPrepScratchBytes(), 0u);
+    EXPECT_EQ(after->vertexCount(), 32);
+    EXPECT_EQ(after->positions(), before->positions());
+    EXPECT_EQ(after->normals(), before->normals());
+    EXPECT_EQ(after->polyIndices(), before->polyIndices());
+    EXPECT_EQ(after->linePositions(), before->linePositions());
+    EXPECT_EQ(after->lineIndices(), before->lineIndices());
 }
 
 TEST(TRenderMesh, SmoothingJoinsNeighboursNotTheSeed) {

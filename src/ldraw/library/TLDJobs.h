@@ -52,4 +52,6 @@ public:
     virtual void loadFile(TLDFile* file) = 0;
     // The preparation job: builds the render data of the subfile; false when that failed.
     virtual bool prepData(TLDSubFile* subFile) = 0;
+    // A worker ran out of jobs and is about to wait: what it kept for its next job may go.
+    virtual void workerIdle() {}
 };

@@ -57,6 +57,8 @@ class TLDPrepLink {
 public:
     virtual ~TLDPrepLink() = default;
     virtual bool prepData(TLDSubFile* subFile, const TLDrawSettings& settings) = 0;
+    // The calling worker has no job left: the scratch it kept for its next preparation may go.
+    virtual void workerIdle() {}
     // GUI thread: the subfile's prepared mesh (one made of its whole tree when it has none)
     // written as a JSON mesh dump; false when nothing could be written, with why said in
     // reason (a text for the user; empty when only the file could not be written).

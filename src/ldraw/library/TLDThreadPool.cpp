@@ -380,12 +380,20 @@ bool TLDThreadPool::nextJob(TLDFile*& file, TLDSubFile*& subFile, TLDHeaderJob*&
     subFile = nullptr;
     item = nullptr;
     group = nullptr;
+    bool toldIdle = false;
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
         if (!running_)
             return false;
         if (selectLocked(file, subFile, item, group))
             return true;
+        if (!toldIdle) {
+            toldIdle = true;
+            lock.unlock();
+            owner_->workerIdle();
+            lock.lock();
+            continue;
+        }
         wake_.wait(lock);
     }
 }

@@ -92,6 +92,7 @@ public:
 
     // ---- worker threads ----
     // Blocks until a job is there (exactly one output set, true) or the pool stops (false).
+    // Finding none, the worker tells the owner once (workerIdle) before it waits.
     bool nextJob(TLDFile*& file, TLDSubFile*& subFile, TLDHeaderJob*& item, TLDGroupJob*& group);
     void loadDone(TLDFile* file);
     void prepDone(TLDSubFile* subFile, bool ok);

@@ -191,6 +191,11 @@ bool TLDrawManager::prepData(TLDSubFile* subFile) {
     return links_.renderer ? links_.renderer->prepData(subFile) : true;
 }
 
+void TLDrawManager::workerIdle() {
+    if (links_.preparer)
+        links_.preparer->workerIdle();
+}
+
 TLibraryInstall::TLibraryInstall(TLDLibraryLink& library) : previous_(ldservices::library()) {
     ldservices::setLibrary(&library);
 }

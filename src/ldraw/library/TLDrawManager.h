@@ -372,6 +372,7 @@ public:
     // ---- the pool's jobs ----
     void loadFile(TLDFile* file) override;
     bool prepData(TLDSubFile* subFile) override;
+    void workerIdle() override;
 
 private:
     static constexpr int kMaxRecentFiles = 25;

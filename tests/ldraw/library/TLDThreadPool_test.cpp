@@ -78,6 +78,21 @@ public:
         return subFile->file()->name().toUtf8() != "fails";
     }
 
+    void workerIdle() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        idleThreads.push_back(std::this_thread::get_id());
+        changed_.notify_all();
+    }
+    // Waits until at least n idle notices arrived (false after 10 s).
+    bool waitIdleNotices(size_t n) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, 10s, [&] { return idleThreads.size() >= n; });
+    }
+    std::vector<std::thread::id> idleNow() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return idleThreads;
+    }
+
     // The next job on a held object blocks until release.
     void holdAt(const void* object) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -140,6 +155,7 @@ public:
     std::vector<std::string> ran;
     std::vector<std::thread::id> threads;
     std::vector<Result> results;
+    std::vector<std::thread::id> idleThreads;
 
 private:
     std::mutex mutex_;
@@ -304,6 +320,30 @@ TEST(TLDThreadPool, ThreadResultsArePostedOncePerJob) {
     ASSERT_EQ(values.size(), 3u);
     EXPECT_EQ(values[good->mainSubFile()], 1);
     EXPECT_EQ(values[bad->mainSubFile()], 0);  // a failed preparation is reported too
+}
+
+// A worker that runs out of jobs tells the owner once, on its own thread, then waits quietly.
+TEST(TLDThreadPool, ThreadOutOfJobsTellsTheOwnerOnceBeforeWaiting) {
+    FakeOwner owner;
+    auto a = fileNamed("a.dat");
+    auto b = fileNamed("b.dat");
+    TLDThreadPool pool(&owner);
+    pool.start(1, 1);
+    ASSERT_TRUE(owner.waitIdleNotices(1));  // started with nothing to do
+    owner.holdAt(a.get());
+    pool.queuePrep(a->mainSubFile());
+    pool.queuePrep(b->mainSubFile());
+    ASSERT_TRUE(owner.waitRan(1));
+    EXPECT_EQ(owner.idleNow().size(), 1u);  // a job still queued behind the running one
+    owner.release(a.get());
+    pool.waitPrepIdle(true);
+    ASSERT_TRUE(owner.waitIdleNotices(2));
+    std::this_thread::sleep_for(100ms);
+    const std::vector<std::thread::id> idle = owner.idleNow();
+    ASSERT_EQ(idle.size(), 2u);  // one notice for both jobs, none while waiting
+    EXPECT_EQ(owner.ranNow().size(), 2u);
+    EXPECT_EQ(idle[1], owner.threads[1]);
+    EXPECT_NE(idle[1], std::this_thread::get_id());
 }
 
 TEST(TLDThreadPool, ThreadPausePrepServesThePriorityFirstAndHoldsTheRest) {
