@@ -217,7 +217,7 @@ bool TEditFileCommands::confirmHeadersOfFile(TLDFile* file) {
         if (!s->subFile() || s->subFile()->file() != file || !s->pendingHeader())
             continue;
         manager_.setCurrentSession(s, true);
-        if (!s->offerHeaderDialog(true, true))
+        if (!s->showHeaderDialog(true, true))
             return false;
     }
     return true;

@@ -277,7 +277,7 @@ TEditManagerSession* TEditManager::openFile(const TString& name, int newKind) {
         TEditManagerSession* session = newFileOfKind(newKind);
         if (session) {
             setCurrentSession(session, false);
-            session->offerHeaderDialog(true, false);
+            session->showHeaderDialog(true, false);
         }
         return session;
     }
@@ -369,7 +369,7 @@ TEditManagerSession* TEditManager::newSubFileInFile(int kind, TLDFile* file) {
         return nullptr;
     TEditManagerSession* session = createSession(subFile);
     setCurrentSession(session, false);
-    session->offerHeaderDialog(true, false);
+    session->showHeaderDialog(true, false);
     return session;
 }
 
