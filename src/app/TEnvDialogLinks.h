@@ -12,11 +12,20 @@ class TStringList;
 // Result of the yes/no question box.
 enum TQuestionAnswer : int { qaNone = 0, qaOk = 1, qaNo = 2, qaYes = 3, qaCancel = 4 };
 
-// Consulted by the save dialog after each confirmed name: false sends the user back.
-class TFileNameValidator {
+class TEnvironmentManager;
+
+// Consulted by the save dialog after each confirmed name: false sends the user back. As it is,
+// it refuses an empty name and accepts an existing file only when the user answers Yes to
+// "File exists, overwrite?".
+class TFileNameCheck {
 public:
-    virtual ~TFileNameValidator() = default;
-    virtual bool acceptFileName(const TString& path) = 0;
+    // env null: the global environment manager asks.
+    explicit TFileNameCheck(TEnvironmentManager* env = nullptr) : env_(env) {}
+    virtual ~TFileNameCheck() = default;
+    virtual bool check(const TString& path);
+
+private:
+    TEnvironmentManager* env_;
 };
 
 // The standard dialogs of the toolkit (message boxes, file and folder pickers, text entry).
@@ -30,7 +39,7 @@ public:
     virtual bool runOpenFileDlg(const TString& folder, const TString& caption, const TString& filter,
                                 TString& path) = 0;
     virtual bool runSaveFileDlg(const TString& caption, const TString& extension, TString& path,
-                                TFileNameValidator& validator) = 0;
+                                TFileNameCheck& validator) = 0;
     virtual bool runTextInputDlg(const TString& caption, const TString& message, TString& value) = 0;
     // Shown without a parent window; result is an internal folder path ending in "\".
     virtual bool runFolderDlg(const TString& folder, const TString& message, TString& result) = 0;

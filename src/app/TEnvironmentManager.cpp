@@ -163,13 +163,13 @@ bool TEnvironmentManager::openFileDialog(const TString& folder, const TString& c
 }
 
 bool TEnvironmentManager::saveFileDialog(const TString& caption, const TString& extension, TString& path,
-                                         TFileNameValidator* validator) {
+                                         TFileNameCheck* validator) {
     if (!links_.standard) {
         noDialog(caption);
         return false;
     }
-    TOverwriteValidator overwrite(*this);
-    TFileNameValidator& v = validator ? *validator : overwrite;
+    TFileNameCheck overwrite(this);
+    TFileNameCheck& v = validator ? *validator : overwrite;
     return runModal([&] { return links_.standard->runSaveFileDlg(caption, extension, path, v); });
 }
 
@@ -181,12 +181,13 @@ bool TEnvironmentManager::selectFolder(const TString& startFolder, const TString
     return runModal([&] { return links_.standard->runFolderDlg(startFolder, caption, folder); });
 }
 
-bool TOverwriteValidator::acceptFileName(const TString& path) {
+bool TFileNameCheck::check(const TString& path) {
     if (path.isEmpty())
         return false;
     if (!path.exists())
         return true;
-    return env_.confirm(TString("Confirm"), TString("File exists, overwrite?"), 0) == qaYes;
+    TEnvironmentManager* env = env_ ? env_ : environmentManager();
+    return env && env->confirm(TString("Confirm"), TString("File exists, overwrite?"), 0) == qaYes;
 }
 
 bool TEnvironmentManager::isClipboardTextAvailable() { return links_.clipboard && links_.clipboard->hasText(); }

@@ -231,7 +231,7 @@ public:
     bool openFileDialog(const TString& folder, const TString& caption, const TString& wildcard, TString& path);
     // Without a validator, an existing file is overwritten only after the user agreed.
     bool saveFileDialog(const TString& caption, const TString& extension, TString& path,
-                        TFileNameValidator* validator = nullptr);
+                        TFileNameCheck* validator = nullptr);
     bool selectFolder(const TString& startFolder, const TString& caption, TString& folder);
     // The copy and paste options dialog in its copy or paste mode; false when cancelled or when
     // no dialog can be shown (logged).
@@ -331,17 +331,6 @@ private:
     THeaderDialogRunner headerDialog_;
     int modalCount_ = 0;
     TActionRegistry actionRegistry_;
-};
-
-// Accepts a new file at once and an existing one when the user answers Yes to
-// "File exists, overwrite?"; refuses an empty path.
-class TOverwriteValidator : public TFileNameValidator {
-public:
-    explicit TOverwriteValidator(TEnvironmentManager& env) : env_(env) {}
-    bool acceptFileName(const TString& path) override;
-
-private:
-    TEnvironmentManager& env_;
 };
 
 // The global manager; null before start-up creates it.

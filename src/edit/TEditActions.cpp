@@ -223,7 +223,7 @@ const TEditManCommand editManActionRows[] = {
      currentNotBusy, [](TEditManager& m, int) { return m.fileCommands().closeAllFiles(true); }},
     {"file_clean", "Clean-up ..", "", "File",
      "Clean up the current (mpd) file, can also be used for OMR preparations.",
-     hasCurrent, [](TEditManager& m, int) { return m.cleanupCurrentFile(); }},
+     hasCurrent, [](TEditManager& m, int) { return m.cleanUpCurrentFile(); }},
     {"render_horFOV", "Horizontal FOV ..", "", "Config",
      "Change the horizontal field of view used for editor views.",
      nullptr, [](TEditManager& m, int) { return m.editHorFov(); }},
@@ -534,7 +534,7 @@ const TEditSesCommand editSesActionRows[] = {
      [](TEditManager& m, TEditManagerSession&, int) { return m.editMainSubFile(), true; }},
     {"editSes_headerDlg", "Edit header ..", "", "Mutation",
      "Edit the header information of the current subfile.",
-     [](TEditManager&, TEditManagerSession& s, int) { return s.offerHeaderDialog(false, false); }},
+     [](TEditManager&, TEditManagerSession& s, int) { return s.showHeaderDialog(false, false); }},
     {"editSes_missingFilesDlg", "Missing files ..", "", "Mutation",
      "Open the missing files overview for the current subfile.",
      [](TEditManager&, TEditManagerSession& s, int) {

@@ -39,16 +39,13 @@ const char* const kGenerated = "This operation is not supported / allowed on dyn
 
 bool isSafePrefix(const TString& prefix) { return prefix.findFirstOf(u":?*/\\") < 0; }
 
-// The subfiles the lines refer to and, through them, everything those use; keep decides which
-// are taken (and walked further).
-std::vector<TLDSubFile*> collectUsed(const std::vector<TLDLineBase*>& lines,
+// The given subfiles and everything they use; keep decides which are taken (and walked
+// further).
+std::vector<TLDSubFile*> collectUsed(const std::vector<TLDSubFile*>& used,
                                      const std::function<bool(TLDSubFile*)>& keep) {
     std::vector<TLDSubFile*> out;
     std::set<TLDSubFile*> seen;
-    std::vector<TLDSubFile*> todo;
-    for (TLDLineBase* line : lines)
-        if (line && line->getTextState() == tsParsed && line->getRefSubFile())
-            todo.push_back(line->getRefSubFile());
+    std::vector<TLDSubFile*> todo(used.begin(), used.end());
     while (!todo.empty()) {
         TLDSubFile* s = todo.back();
         todo.pop_back();
@@ -90,10 +87,10 @@ bool TEditManagerSession::embedSelection() {
         return false;
     }
     TLDFile* file = subFile_->file();
-    std::vector<TLDLineBase*> lines;
-    selection_->collectLines(lines);
+    std::vector<TLDSubFile*> used;
+    selection_->collectRefSubFiles(used);
     const std::vector<TLDSubFile*> set =
-        collectUsed(lines, [file](TLDSubFile* s) { return s->isExternalTo(file, true, true); });
+        collectUsed(used, [file](TLDSubFile* s) { return s->isExternalTo(file, true, true); });
     if (set.empty()) {
         showMessage("Current selection holds no embeddable items.");
         return false;
@@ -120,9 +117,7 @@ bool TEditManagerSession::embedSelection() {
     if (prefix.isEmpty())
         file->collectRefsTo(set, refs);
     else
-        for (TLDLineBase* line : lines)
-            if (std::find(set.begin(), set.end(), line->getRefSubFile()) != set.end())
-                refs.push_back(line);
+        selection_->collectLinesReferencing(set, refs);
     auto group = std::make_unique<TChangeList>(this, nkChangeReference);
     for (TLDLineBase* line : refs) {
         // The embedded copies already refer to each other.
@@ -155,10 +150,10 @@ bool TEditManagerSession::detachSelection() {
         showMessage(refusal);
         return false;
     }
-    std::vector<TLDLineBase*> lines;
-    selection_->collectLines(lines);
+    std::vector<TLDSubFile*> used;
+    selection_->collectRefSubFiles(used);
     const std::vector<TLDSubFile*> set = collectUsed(
-        lines, [this, file](TLDSubFile* s) { return s->file() == file && s != subFile_; });
+        used, [this, file](TLDSubFile* s) { return s->file() == file && s != subFile_; });
     if (set.empty()) {
         showMessage("Current selection holds no detachable items.");
         return false;
@@ -239,9 +234,7 @@ bool TEditManagerSession::detachSelection() {
     if (options.prefix.isEmpty() || options.removeFromMPD)
         file->collectRefsTo(set, refs);
     else
-        for (TLDLineBase* line : lines)
-            if (std::find(set.begin(), set.end(), line->getRefSubFile()) != set.end())
-                refs.push_back(line);
+        selection_->collectLinesReferencing(set, refs);
     auto compound = std::make_unique<TChangeList>(this, 0);
     auto removals = std::make_unique<TChangeList>(this, nkChangeLinesDeleted);
     auto additions = std::make_unique<TChangeList>(this, nkChangeLinesAdded);

@@ -8,7 +8,6 @@
 #include "edit/TGroupLayers.h"
 #include "edit/TEditManagerSession.h"
 #include "foundation/TShownPath.h"
-#include "foundation/platform/FileSys.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
@@ -43,18 +42,14 @@ TString fullPath(const TLDFile* file) { return file->path() + file->name(); }
 
 }  // namespace
 
-bool TSaveAsNameCheck::acceptFileName(const TString& path) {
+bool TSaveAsNameCheck::check(const TString& path) {
     TEditDocSource* source = manager_.docSource();
     TLDFile* loaded = source ? source->findLoadedFile(path) : nullptr;
     if (loaded && loaded != file_) {
         message(TString("Can not save file using this name, the file on disk is already loaded."));
         return false;
     }
-    if (path.isEmpty())
-        return false;
-    if (!zplat::fileInfo(path.toUtf8()).exists)
-        return true;
-    return ask("File exists, overwrite?", TString(), 0, nullptr) == qaYes;
+    return TFileNameCheck::check(path);
 }
 
 bool TEditFileCommands::hasChanges(const TLDFile* file) {
@@ -109,8 +104,7 @@ bool TEditFileCommands::askName(TLDFile* file, bool& cancelled) {
             cancelled = true;
             return false;
         }
-        TString ext;
-        if (!TLDrawManager::isLDrawFileName(path, ext)) {
+        if (!TLDrawManager::isKnownLDrawExt(path)) {
             const TQuestionAnswer a = ask("\"%s\" is not a known LDraw extension, use it anyway?", path, 1, nullptr);
             if (a == qaCancel || a == qaNone) {
                 cancelled = true;
@@ -217,7 +211,7 @@ bool TEditFileCommands::confirmHeadersOfFile(TLDFile* file) {
         if (!s->subFile() || s->subFile()->file() != file || !s->pendingHeader())
             continue;
         manager_.setCurrentSession(s, true);
-        if (!s->offerHeaderDialog(true, true))
+        if (!s->showHeaderDialog(true, true))
             return false;
     }
     return true;

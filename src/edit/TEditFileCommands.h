@@ -16,12 +16,12 @@ class TLDSubFile;
 // Remembered answer of a run over several files.
 enum TRememberedAnswer : int { raAsk = 0, raYesToAll = 1, raNoToAll = -1 };
 
-// The save dialog's validator: refuses the name of another loaded file, then asks before
+// The save dialog's check: refuses the name of another loaded file, then asks before
 // overwriting an existing one.
-class TSaveAsNameCheck : public TFileNameValidator {
+class TSaveAsNameCheck : public TFileNameCheck {
 public:
     TSaveAsNameCheck(TEditManager& manager, TLDFile* file) : manager_(manager), file_(file) {}
-    bool acceptFileName(const TString& path) override;
+    bool check(const TString& path) override;
 
 private:
     TEditManager& manager_;

@@ -15,12 +15,12 @@
 #include "ldraw/model/TLDSubFile.h"
 #include "ldraw/model/TTemplateUse.h"
 
-bool TEditManagerSession::offerHeaderDialog(bool isNew, bool onSave) {
+bool TEditManagerSession::showHeaderDialog(bool automatic, bool onSave) {
     if (!subFile_)
         return false;
     if (!onSave && !checkEditAllowed(false, true, true))
         return false;
-    if (isNew) {
+    if (automatic) {
         const TEditManager* manager = editManager();
         const int kind = manager ? manager->settings().sfHeaderDlgShowKind : 0;
         if (!(kind == 0 || (kind == 1 && onSave && pendingHeader_)))

@@ -278,7 +278,7 @@ TEditManagerSession* TEditManager::openFile(const TString& name, int newKind) {
         TEditManagerSession* session = newFileOfKind(newKind);
         if (session) {
             setCurrentSession(session, false);
-            session->offerHeaderDialog(true, false);
+            session->showHeaderDialog(true, false);
         }
         return session;
     }
@@ -378,7 +378,7 @@ TEditManagerSession* TEditManager::newSubFileInFile(int kind, TLDFile* file) {
     record.pushTo(recorder, subFile);
     TEditManagerSession* session = createSession(subFile);
     setCurrentSession(session, false);
-    session->offerHeaderDialog(true, false);
+    session->showHeaderDialog(true, false);
     return session;
 }
 

@@ -256,7 +256,7 @@ public:
     // "file_clean": the current file reshaped with the options of the clean-up dialog, which
     // starts from the default template. No undo: the file's undo entries and selected lines go
     // first. False when refused or cancelled.
-    bool cleanupCurrentFile();
+    bool cleanUpCurrentFile();
     // Save, save as, save all, close and close all (TEditFileCommands.h).
     TEditFileCommands& fileCommands();
     // The move-to-new-submodel dialog's record ("moveSel2NewSfOptionsDlg").

@@ -489,10 +489,10 @@ public:
     // selected) the file header's.
     bool editProperties();
     // ---- the file header (TEditHeader.cpp)
-    // The header dialog for the session's subfile. isNew: offered for a new file, as the
+    // The header dialog for the session's subfile. automatic: offered for a new file, as the
     // editing setting sfHeaderDlgShowKind says (true without a dialog when it says no);
     // otherwise always shown. Unless onSave the edit guard must allow editing.
-    bool offerHeaderDialog(bool isNew, bool onSave);
+    bool showHeaderDialog(bool automatic, bool onSave);
     // The subfile takes the values as one undoable change group (none when nothing a save
     // writes changed); false, nothing changed, for a subfile that takes no header. alsoApply
     // (a generator's header page) writes its own values inside the same group.

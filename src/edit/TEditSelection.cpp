@@ -598,6 +598,26 @@ void TEditSelection::collectLines(std::vector<TLDLineBase*>& out) {
             out.push_back(l);
 }
 
+void TEditSelection::collectRefSubFiles(std::vector<TLDSubFile*>& out) {
+    std::vector<TLDLineBase*> lines;
+    collectLines(lines);
+    std::unordered_set<const TLDSubFile*> seen;
+    for (TLDLineBase* line : lines) {
+        TLDSubFile* ref = line->getTextState() == tsParsed ? line->getRefSubFile() : nullptr;
+        if (ref && seen.insert(ref).second)
+            out.push_back(ref);
+    }
+}
+
+void TEditSelection::collectLinesReferencing(const std::vector<TLDSubFile*>& subFiles,
+                                             std::vector<TLDLineBase*>& out) {
+    std::vector<TLDLineBase*> lines;
+    collectLines(lines);
+    for (TLDLineBase* line : lines)
+        if (std::find(subFiles.begin(), subFiles.end(), line->getRefSubFile()) != subFiles.end())
+            out.push_back(line);
+}
+
 void TEditSelection::stampSelected() {
     std::vector<TLDLineBase*> lines;
     collectLines(lines);

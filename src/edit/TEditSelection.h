@@ -172,6 +172,10 @@ public:
     // The selected lines (group items: their lines, recursively) with their absolute matrices.
     void collectPaths(std::vector<const TSelItem*>& out);
     void collectLines(std::vector<TLDLineBase*>& out);
+    // The distinct subfiles the selected references place, in selection order.
+    void collectRefSubFiles(std::vector<TLDSubFile*>& out);
+    // The selected lines that place one of subFiles.
+    void collectLinesReferencing(const std::vector<TLDSubFile*>& subFiles, std::vector<TLDLineBase*>& out);
     // The first chain line lying in subFile, over the items in order (group items: their own
     // items); null when none.
     TLDLineBase* findItemThrough(const TLDSubFile* subFile) const;

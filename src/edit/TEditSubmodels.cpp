@@ -307,7 +307,7 @@ bool TEditManagerSession::moveSelectionToNewSubFile() {
     refreshAfterChange(true);
     if (TEditManager* manager = editManager()) {
         if (TEditManagerSession* created = manager->addSession(newSub, true))
-            created->offerHeaderDialog(true, false);
+            created->showHeaderDialog(true, false);
     }
     return true;
 }

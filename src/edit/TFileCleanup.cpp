@@ -13,7 +13,7 @@
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDSubFile.h"
 
-bool TEditManager::cleanupCurrentFile() {
+bool TEditManager::cleanUpCurrentFile() {
     TEditManagerSession* session = currentSession();
     TLDSubFile* subFile = session ? session->subFile() : nullptr;
     TLDFile* file = subFile ? subFile->file() : nullptr;

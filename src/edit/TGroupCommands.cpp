@@ -154,7 +154,7 @@ bool TEditManagerSession::updateAutoGroups(bool update) {
         TGroupManager* groups = groupManager();
         int kinds[2] = {-1, -1};
         std::vector<TLDLineBase*> lines[2];
-        if (!gen || !groups || !gen->getEndGroupLines(kinds, lines))
+        if (!gen || !groups || !gen->collectEndGroupLines(kinds, lines))
             return false;
         TEditManagerSession* session = s->session() ? s->session() : this;
         bool changed = false;

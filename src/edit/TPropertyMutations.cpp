@@ -257,7 +257,7 @@ bool TEditManagerSession::editProperties() {
     if (line) {
         editMainItemProps(false);
     } else {
-        offerHeaderDialog(false, false);
+        showHeaderDialog(false, false);
     }
     return true;
 }

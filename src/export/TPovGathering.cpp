@@ -138,7 +138,7 @@ void TPovRayExporter::writeFrames(bool& cancelled) {
         }
     }
     visited_.clear();
-    rootSubfile_->visitForPovExport(*this);
+    rootSubfile_->exportScene(*this);
 
     if (ownCamera_) {
         if (view_)

@@ -628,7 +628,7 @@ void TContentGenerator::visitPlacedPart(TPovExportVisitor& exporter, TLDLineBase
     if (!part)
         return;
     if (exporter.addSubFile(part, owner))
-        part->visitForPovExport(exporter);
+        part->exportScene(exporter);
     exporter.addRefLine(line, shownInExport(exporter, *line));
 }
 

@@ -241,7 +241,7 @@ struct ScriptedDialogs : TStdDialogs, TCommonDialogs {
     }
     void runMessageBox(const TString& message, const TString&) override { asked.push_back("message:" + message.toUtf8()); }
     bool runOpenFileDlg(const TString&, const TString&, const TString&, TString&) override { return false; }
-    bool runSaveFileDlg(const TString&, const TString&, TString&, TFileNameValidator&) override { return false; }
+    bool runSaveFileDlg(const TString&, const TString&, TString&, TFileNameCheck&) override { return false; }
     bool runTextInputDlg(const TString&, const TString&, TString&) override { return false; }
     bool runFolderDlg(const TString&, const TString&, TString&) override { return false; }
     bool runQuestionDlg(bool& dontAsk, const TString& text, const TString&, const TString&, int) override {

@@ -45,9 +45,9 @@ struct FakeDialogs : TStdDialogs, TCommonDialogs, TModalCanvas {
         seen("message:" + caption.toUtf8() + ":" + message.toUtf8());
     }
     bool runOpenFileDlg(const TString&, const TString&, const TString&, TString&) override { return false; }
-    bool runSaveFileDlg(const TString&, const TString&, TString& path, TFileNameValidator& v) override {
+    bool runSaveFileDlg(const TString&, const TString&, TString& path, TFileNameCheck& v) override {
         seen("save");
-        return v.acceptFileName(path);
+        return v.check(path);
     }
     bool runTextInputDlg(const TString& caption, const TString& message, TString& value) override {
         seen("input:" + caption.toUtf8() + ":" + message.toUtf8() + ":" + value.toUtf8());

@@ -86,7 +86,7 @@ public:
     }
     void runMessageBox(const TString& message, const TString&) override { messages.push_back(message.toUtf8()); }
     bool runOpenFileDlg(const TString&, const TString&, const TString&, TString&) override { return false; }
-    bool runSaveFileDlg(const TString&, const TString&, TString&, TFileNameValidator&) override { return false; }
+    bool runSaveFileDlg(const TString&, const TString&, TString&, TFileNameCheck&) override { return false; }
     bool runTextInputDlg(const TString& caption, const TString& message, TString& value) override {
         asked.push_back(caption.toUtf8() + "|" + message.toUtf8() + "|" + value.toUtf8());
         if (!inputOk)

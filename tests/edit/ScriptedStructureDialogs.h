@@ -66,7 +66,7 @@ struct ScriptedStructureDialogs : TStructureDialogs, TStdDialogs {
     }
     void runMessageBox(const TString& message, const TString&) override { messages.push_back(message.toUtf8()); }
     bool runOpenFileDlg(const TString&, const TString&, const TString&, TString&) override { return false; }
-    bool runSaveFileDlg(const TString&, const TString&, TString&, TFileNameValidator&) override { return false; }
+    bool runSaveFileDlg(const TString&, const TString&, TString&, TFileNameCheck&) override { return false; }
     bool runTextInputDlg(const TString&, const TString& message, TString& value) override {
         questions.push_back(message.toUtf8());
         offered.push_back(value.toUtf8());

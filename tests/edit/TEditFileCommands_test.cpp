@@ -47,14 +47,14 @@ public:
     void runMessageBox(const TString& message, const TString&) override { messages.push_back(message.toUtf8()); }
     bool runOpenFileDlg(const TString&, const TString&, const TString&, TString&) override { return false; }
     // Each scripted name is offered until the validator accepts one; an empty one cancels.
-    bool runSaveFileDlg(const TString&, const TString&, TString& path, TFileNameValidator& validator) override {
+    bool runSaveFileDlg(const TString&, const TString&, TString& path, TFileNameCheck& validator) override {
         ++saveDialogs;
         while (!names.empty()) {
             std::string name = names.front();
             names.pop_front();
             if (name.empty())
                 return false;
-            if (validator.acceptFileName(TString(name, true))) {
+            if (validator.check(TString(name, true))) {
                 path = TString(name, true);
                 return true;
             }

@@ -772,7 +772,7 @@ TEST(TEditManager, FieldOfViewIsClampedAndAnnouncedOnlyOnChange) {
         TQuestionAnswer runQuestionBox(const TString&, const TString&, int) override { return qaNo; }
         void runMessageBox(const TString&, const TString&) override {}
         bool runOpenFileDlg(const TString&, const TString&, const TString&, TString&) override { return false; }
-        bool runSaveFileDlg(const TString&, const TString&, TString&, TFileNameValidator&) override { return false; }
+        bool runSaveFileDlg(const TString&, const TString&, TString&, TFileNameCheck&) override { return false; }
         bool runTextInputDlg(const TString&, const TString&, TString& value) override {
             value = TString(answer);
             return ok;

@@ -48,6 +48,24 @@ TEST(TEditSelection, RecountChoosesTheFirstCandidateWhenTheMainItemGoes) {
     EXPECT_FALSE(sel->addLine(sub->lineAt(3), true, true));
 }
 
+// Placed subfiles once each in selection order; the comment places nothing.
+TEST(TEditSelection, CollectsReferencedSubFilesAndTheLinesPlacingThem) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kEditSelectionModel);
+    TEditSelection* sel = s->selection();
+    TLDSubFile* sub = s->subFile();
+    sel->selectLines({sub->lineAt(0), sub->lineAt(1), sub->lineAt(2), sub->lineAt(3)}, false, 0);
+    TLDSubFile* brick = sub->lineAt(1)->getRefSubFile();
+    TLDSubFile* plate = sub->lineAt(2)->getRefSubFile();
+    ASSERT_TRUE(brick && plate && brick != plate);
+    std::vector<TLDSubFile*> used;
+    sel->collectRefSubFiles(used);
+    EXPECT_EQ(used, (std::vector<TLDSubFile*>{brick, plate}));
+    std::vector<TLDLineBase*> placing;
+    sel->collectLinesReferencing({brick}, placing);
+    EXPECT_EQ(placing, (std::vector<TLDLineBase*>{sub->lineAt(1), sub->lineAt(3)}));
+}
+
 TEST(TEditSelection, CustomCentreWithinTheToleranceIsDropped) {
     EditFixture f;
     TEditManagerSession* s = f.open("\\m\\model.ldr", kEditSelectionModel);

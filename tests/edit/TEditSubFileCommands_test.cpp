@@ -208,7 +208,7 @@ TEST(TEditSubFileCommands, CleanUpStartsFromTheDefaultTemplateAndDropsTheFilesEn
     x.manager->setCurrentSession(x.main, false);
     ASSERT_EQ(x.manager->currentSession(), x.main);
     x.dialogs.answers = {qaNo};
-    EXPECT_FALSE(x.manager->cleanupCurrentFile());
+    EXPECT_FALSE(x.manager->cleanUpCurrentFile());
     EXPECT_EQ(x.dialogs.questions.back(),
               "Warning: The current file has changes and there is no undo for this operation, continue?");
     EXPECT_TRUE(x.dialogs.cleanupOffered.empty());
@@ -216,7 +216,7 @@ TEST(TEditSubFileCommands, CleanUpStartsFromTheDefaultTemplateAndDropsTheFilesEn
 
     x.dialogs.answers = {qaYes};
     x.dialogs.cleanupEdit = [](TEmbedOptions& o) { o.prefixAdd = TString("1234-1 - "); };
-    ASSERT_TRUE(x.manager->cleanupCurrentFile());
+    ASSERT_TRUE(x.manager->cleanUpCurrentFile());
     ASSERT_EQ(x.dialogs.cleanupOffered.size(), 1u);
     EXPECT_EQ(x.dialogs.cleanupOffered[0].author.toUtf8(), "Template Author");
     EXPECT_EQ(x.dialogs.cleanupFile, x.main->subFile()->file());

@@ -31,7 +31,7 @@ public:
     }
     void runMessageBox(const TString&, const TString&) override {}
     bool runOpenFileDlg(const TString&, const TString&, const TString&, TString&) override { return false; }
-    bool runSaveFileDlg(const TString&, const TString&, TString&, TFileNameValidator&) override { return false; }
+    bool runSaveFileDlg(const TString&, const TString&, TString&, TFileNameCheck&) override { return false; }
     bool runTextInputDlg(const TString&, const TString&, TString&) override { return false; }
     bool runFolderDlg(const TString&, const TString&, TString&) override { return false; }
     std::deque<TQuestionAnswer> answers;

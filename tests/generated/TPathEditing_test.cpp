@@ -111,7 +111,7 @@ TEST(PathEditing, EndGroupsHoldAnchorCapsAndTheEndPoint) {
     TPathGenerator* g = Fixture::generator(s);
     int kinds[2] = {-1, -1};
     std::vector<TLDLineBase*> lines[2];
-    ASSERT_TRUE(g->getEndGroupLines(kinds, lines));
+    ASSERT_TRUE(g->collectEndGroupLines(kinds, lines));
     g->recollect();
     EXPECT_EQ(kinds[0], gakPathStart);
     EXPECT_EQ(kinds[1], gakPathEnd);
@@ -129,7 +129,7 @@ TEST(PathEditing, EndGroupsHoldAnchorCapsAndTheEndPoint) {
     // Fewer than two points: both groups empty (which dissolves them).
     TLDSubFile* one = f.load("0 !ZARVO CONTENT [type=path]\n0 !ZARVO PATH_POINT [type=bezier]\n" + kAnchor,
                              "\\tmp\\one.ldr");
-    ASSERT_TRUE(Fixture::generator(one)->getEndGroupLines(kinds, lines));
+    ASSERT_TRUE(Fixture::generator(one)->collectEndGroupLines(kinds, lines));
     EXPECT_TRUE(lines[0].empty());
     EXPECT_TRUE(lines[1].empty());
 }

@@ -217,7 +217,7 @@ TEST(SpringGeometry, EndGroupsHoldAnchorCapsAndPoint) {
                                   "0 !ZARVO SPRING_CAP [group=start] [part=end.dat]\n"));
     int kinds[2];
     std::vector<TLDLineBase*> lines[2];
-    ASSERT_TRUE(generator(s)->getEndGroupLines(kinds, lines));
+    ASSERT_TRUE(generator(s)->collectEndGroupLines(kinds, lines));
     EXPECT_EQ(kinds[0], gakSpringStart);
     EXPECT_EQ(kinds[1], gakSpringEnd);
     EXPECT_EQ(lines[0], (std::vector<TLDLineBase*>{s->lineAt(9), s->lineAt(4)}));

@@ -20,7 +20,7 @@ struct Messages : TStdDialogs {
     TQuestionAnswer runQuestionBox(const TString&, const TString&, int) override { return qaCancel; }
     void runMessageBox(const TString& message, const TString&) override { shown.push_back(message.toUtf8()); }
     bool runOpenFileDlg(const TString&, const TString&, const TString&, TString&) override { return false; }
-    bool runSaveFileDlg(const TString&, const TString&, TString&, TFileNameValidator&) override { return false; }
+    bool runSaveFileDlg(const TString&, const TString&, TString&, TFileNameCheck&) override { return false; }
     bool runTextInputDlg(const TString&, const TString&, TString&) override { return false; }
     bool runFolderDlg(const TString&, const TString&, TString&) override { return false; }
     std::vector<std::string> shown;

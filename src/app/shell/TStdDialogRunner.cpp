@@ -128,7 +128,7 @@ bool TStdDialogRunner::runOpenFileDlg(const TString& folder, const TString& capt
 }
 
 bool TStdDialogRunner::runSaveFileDlg(const TString& caption, const TString& extension, TString& path,
-                                      TFileNameValidator& validator) {
+                                      TFileNameCheck& validator) {
     wxFileDialog dialog(parent(), toWxString(caption), stdDialogRunnerNativeWx(path.folderOf(true)), toWxString(path.fileName()),
                         wxEmptyString, wxFD_SAVE | wxFD_CHANGE_DIR, wxDefaultPosition, wxDefaultSize,
                         wxS("wxFileDialog"));
@@ -136,7 +136,7 @@ bool TStdDialogRunner::runSaveFileDlg(const TString& caption, const TString& ext
         if (!acceptedName(dialog.GetPath(), parent()))
             continue;
         path = withDefaultExtension(internalOf(dialog.GetPath()), extension);
-        if (validator.acceptFileName(path))
+        if (validator.check(path))
             return true;
         dialog.SetFilename(toWxString(path.fileName()));
     }

@@ -36,7 +36,7 @@ public:
     bool runOpenFileDlg(const TString& folder, const TString& caption, const TString& filter,
                         TString& path) override;
     bool runSaveFileDlg(const TString& caption, const TString& extension, TString& path,
-                        TFileNameValidator& validator) override;
+                        TFileNameCheck& validator) override;
     bool runTextInputDlg(const TString& caption, const TString& message, TString& value) override;
     bool runFolderDlg(const TString& folder, const TString& message, TString& result) override;
 

@@ -36,7 +36,7 @@ bool runForMainItem(TItemRunner runner, wxWindow* parent, TLDLineBase* line, TEd
 
 void installGeneratorPages() {
     setGenPropsPageMaker(1, [](TGeneratorBase* g) { return std::make_unique<TPathPropsPage>(g); });
-    setGenPropsPageMaker(2, [](TGeneratorBase* g) { return std::make_unique<TSpringPropsPage>(g); });
+    setGenPropsPageMaker(2, [](TGeneratorBase* g) { return std::make_unique<TSpringPropsPanelFactory>(g); });
 }
 
 void removeGeneratorPages() {

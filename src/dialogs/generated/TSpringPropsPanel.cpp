@@ -25,7 +25,7 @@ using gendlg::clientOf;
 
 }  // namespace
 
-TSpringPropsPanel::TSpringPropsPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
+TSpringPropsDlg::TSpringPropsDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
     : wxPanel(parent, id, pos, size, wxTAB_TRAVERSAL) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto box = [&](const char* caption, wxWindow*& parentOut) {
@@ -78,10 +78,10 @@ TSpringPropsPanel::TSpringPropsPanel(wxWindow* parent, wxWindowID id, const wxPo
     misc->Add(sepMesh_, 1, wxEXPAND | wxALL, 5);
     SetSizer(top);
 
-    hex_->Bind(wxEVT_CHECKBOX, &TSpringPropsPanel::onHexadecimal, this);
+    hex_->Bind(wxEVT_CHECKBOX, &TSpringPropsDlg::onHexadecimal, this);
 }
 
-void TSpringPropsPanel::setGenerator(TSpringGenerator* generator) {
+void TSpringPropsDlg::setGenerator(TSpringGenerator* generator) {
     generator_ = generator;
     auto* meta = generator ? dynamic_cast<TSpringGenMetaLine*>(generator->getSettingsMeta()) : nullptr;
     codeGen_->Clear();
@@ -90,7 +90,7 @@ void TSpringPropsPanel::setGenerator(TSpringGenerator* generator) {
     hex_->SetValue(hexadecimal_);
 }
 
-bool TSpringPropsPanel::transferData(bool toWindow) {
+bool TSpringPropsDlg::transferData(bool toWindow) {
     auto* meta = generator_ ? dynamic_cast<TSpringGenMetaLine*>(generator_->getSettingsMeta()) : nullptr;
     if (!meta)
         return true;
@@ -122,14 +122,14 @@ bool TSpringPropsPanel::transferData(bool toWindow) {
     return generator_->applySettings(clientOf(codeGen_), s);
 }
 
-void TSpringPropsPanel::onHexadecimal(wxCommandEvent&) {
+void TSpringPropsDlg::onHexadecimal(wxCommandEvent&) {
     const unsigned code = parseColorText(fromWxString(color_->GetValue()), hexadecimal_);
     hexadecimal_ = hex_->GetValue();
     color_->ChangeValue(toWxString(colorText(code, hexadecimal_)));
 }
 
-void* TSpringPropsPage::createPanel(void* hostNotebook) {
-    auto* p = new TSpringPropsPanel(static_cast<wxWindow*>(hostNotebook), wxID_ANY);
+void* TSpringPropsPanelFactory::createPanel(void* hostNotebook) {
+    auto* p = new TSpringPropsDlg(static_cast<wxWindow*>(hostNotebook), wxID_ANY);
     wxWindow* window = p;
     panel = window;
     // The notebook destroys the panel with its dialog: forget it then.
@@ -142,7 +142,7 @@ void* TSpringPropsPage::createPanel(void* hostNotebook) {
     return window;
 }
 
-bool TSpringPropsPage::transferData(bool toPanel) {
-    auto* p = static_cast<TSpringPropsPanel*>(static_cast<wxWindow*>(panel));
+bool TSpringPropsPanelFactory::transferData(bool toPanel) {
+    auto* p = static_cast<TSpringPropsDlg*>(static_cast<wxWindow*>(panel));
     return p ? p->transferData(toPanel) : true;
 }

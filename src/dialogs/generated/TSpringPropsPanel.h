@@ -12,9 +12,9 @@ class wxCheckBox;
 class wxChoice;
 class wxTextCtrl;
 
-class TSpringPropsPanel : public wxPanel {
+class TSpringPropsDlg : public wxPanel {
 public:
-    TSpringPropsPanel(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
+    TSpringPropsDlg(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
                       const wxSize& size = wxDefaultSize);
 
     void setGenerator(TSpringGenerator* generator);
@@ -51,8 +51,8 @@ private:
     wxCheckBox* sepMesh_ = nullptr;
 };
 
-// The spring generator's page: "Spring", a TSpringPropsPanel in the host's notebook.
-class TSpringPropsPage : public TGenPropsPage {
+// The spring generator's page: "Spring", a TSpringPropsDlg in the host's notebook.
+class TSpringPropsPanelFactory : public TGenPropsPage {
 public:
     using TGenPropsPage::TGenPropsPage;
     TString getCaption() const override { return TString("Spring"); }

@@ -87,7 +87,7 @@ void TPathGenerator::fixUpMetas(TLogSink* log, bool fileLineNumbers) {
     separateEndGroups(anchors, "anchor", genEndGroupCaptions, log, fileLineNumbers);
 }
 
-bool TPathGenerator::getEndGroupLines(int kinds[2], std::vector<TLDLineBase*> lines[2]) {
+bool TPathGenerator::collectEndGroupLines(int kinds[2], std::vector<TLDLineBase*> lines[2]) {
     kinds[0] = gakPathStart;
     kinds[1] = gakPathEnd;
     lines[0].clear();
@@ -464,7 +464,7 @@ bool TPathGenerator::renderPrep(TSubFileRenderData& data, const TRenderMeshSetti
     return finished;
 }
 
-bool TPathGenerator::visitForPovExport(TPovExportVisitor& exporter) {
+bool TPathGenerator::exportMeshes(TPovExportVisitor& exporter) {
     prepareForExport();
     for (TPathCapMetaLine* cap : caps)
         visitPlacedPart(exporter, cap);
@@ -485,7 +485,7 @@ bool TPathGenerator::visitForPovExport(TPovExportVisitor& exporter) {
             exporter.addGeneratedPart(meta, skin->skinMesh.get(), name, shown, inherit);
         } else if (skin->donor) {
             if (exporter.addSubFile(skin->donor, owner))
-                skin->donor->visitForPovExport(exporter);
+                skin->donor->exportScene(exporter);
             exporter.addGeneratedPlacements(meta, skin->donor, &skin->placements, name, shown, inherit);
         }
     }

@@ -48,12 +48,12 @@ public:
     void releaseMeshes() override;
     // Caps as references, then each skin: a bent one as its own mesh, a placed one as copies of
     // its donor; both named by the skin's mesh revision.
-    bool visitForPovExport(TPovExportVisitor& exporter) override;
+    bool exportMeshes(TPovExportVisitor& exporter) override;
     void regenerate(TLogSink* log) override;
 
     // Start: the start anchor, the start caps, the first point; end: the same of the end. Both
     // empty with fewer than two points.
-    bool getEndGroupLines(int kinds[2], std::vector<TLDLineBase*> lines[2]) override;
+    bool collectEndGroupLines(int kinds[2], std::vector<TLDLineBase*> lines[2]) override;
 
     // A part placed into a path part becomes a start cap (never a reference): template parts are
     // refused with the reason logged.

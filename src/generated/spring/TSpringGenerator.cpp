@@ -169,7 +169,7 @@ bool TSpringGenerator::onDepsChanged(const std::vector<TLDFile*>& files, const s
     return true;
 }
 
-bool TSpringGenerator::getEndGroupLines(int kinds[2], std::vector<TLDLineBase*> lines[2]) {
+bool TSpringGenerator::collectEndGroupLines(int kinds[2], std::vector<TLDLineBase*> lines[2]) {
     kinds[0] = gakSpringStart;
     kinds[1] = gakSpringEnd;
     lines[0].clear();
@@ -491,7 +491,7 @@ bool TSpringGenerator::renderPrep(TSubFileRenderData& data, const TRenderMeshSet
     return finished;
 }
 
-bool TSpringGenerator::visitForPovExport(TPovExportVisitor& exporter) {
+bool TSpringGenerator::exportMeshes(TPovExportVisitor& exporter) {
     prepareForExport();
     for (TSpringCapMetaLine* cap : caps)
         visitPlacedPart(exporter, cap);

@@ -55,7 +55,7 @@ public:
                        bool byFile) override;
     void releaseMeshes() override { metasDirty = true; }
     // Caps as references, then each section as its own mesh named by its mesh key.
-    bool visitForPovExport(TPovExportVisitor& exporter) override;
+    bool exportMeshes(TPovExportVisitor& exporter) override;
     void regenerate(TLogSink* log) override;
 
     void resetCounts() override;
@@ -90,7 +90,7 @@ public:
     // the lines as they are now).
     bool metaInVolume(const TLDLineBase& meta, TLDVolumeTest& volume, bool handles, bool& handled) const override;
     // Each end: its first anchor, its caps, its first point; none while fewer than two points.
-    bool getEndGroupLines(int kinds[2], std::vector<TLDLineBase*> lines[2]) override;
+    bool collectEndGroupLines(int kinds[2], std::vector<TLDLineBase*> lines[2]) override;
     // Appends "Spring length=" and the length from end to end of the wire (nothing while the
     // spring is being prepared).
     void addInfoText(TString& out) override;

@@ -311,6 +311,8 @@ public:
     bool getPrimaryRelativeName(const TString& path, TString& relativeName);
     bool isInventoryFile(const TString& path) const override;
     static bool isLDrawFileName(const TString& fileName, TString& extension);
+    // The name ends in an LDraw extension (ldr, mpd, dat in any case).
+    static bool isKnownLDrawExt(const TString& fileName);
     static bool isLibraryRoot(const TString& folder);
     bool isUsableZipLibrary(const TString& archivePath);
     int getMsaaSampleCnt(int aaKind) const;

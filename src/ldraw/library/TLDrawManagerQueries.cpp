@@ -70,6 +70,11 @@ bool TLDrawManager::isLDrawFileName(const TString& fileName, TString& extension)
     return false;
 }
 
+bool TLDrawManager::isKnownLDrawExt(const TString& fileName) {
+    TString extension;
+    return isLDrawFileName(fileName, extension);
+}
+
 bool TLDrawManager::isLibraryRoot(const TString& folder) {
     bool parts = false;
     bool primitives = false;

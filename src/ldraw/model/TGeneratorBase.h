@@ -84,7 +84,7 @@ public:
     // The lines of the content's two end groups (the session keeps them as its automatic cap
     // groups): the group kind of each end (TGenAnchorGroupKind) and its lines, start first.
     // False when the content has no end groups.
-    virtual bool getEndGroupLines(int kinds[2], std::vector<TLDLineBase*> lines[2]) {
+    virtual bool collectEndGroupLines(int kinds[2], std::vector<TLDLineBase*> lines[2]) {
         (void)kinds; (void)lines; return false; }
     // May the generated subfile get a reference to target? error gets the reason when not.
     virtual bool canReference(const TLDSubFile* target, TString* error) const {
@@ -126,7 +126,7 @@ public:
         (void)data; (void)settings; (void)log; (void)ok; return false; }
     // The POV-Ray export walk of the owner, element by element (content prepared again first
     // when it is stale); false leaves the owner to the plain walk.
-    virtual bool visitForPovExport(TPovExportVisitor& exporter) {
+    virtual bool exportMeshes(TPovExportVisitor& exporter) {
         (void)exporter;
         return false;
     }

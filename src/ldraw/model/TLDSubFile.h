@@ -516,7 +516,7 @@ public:
     void requestPrepDeep(bool wait);
     // The POV-Ray export walk: a generator's own walk, else the prepared mesh of a part, else
     // the lines up to the exporter's step limit (in its root), referenced subfiles first.
-    void visitForPovExport(TPovExportVisitor& exporter);
+    void exportScene(TPovExportVisitor& exporter);
     bool isPathSubFile() const;
     bool isSpringSubFile() const;
 

@@ -555,8 +555,8 @@ void TLDSubFile::requestPrepDeep(bool wait) {
         lib->waitIdle();
 }
 
-void TLDSubFile::visitForPovExport(TPovExportVisitor& exporter) {
-    if (generator_ && generator_->visitForPovExport(exporter))
+void TLDSubFile::exportScene(TPovExportVisitor& exporter) {
+    if (generator_ && generator_->exportMeshes(exporter))
         return;
     if (const TRenderMesh* mesh = exporter.preparedMesh(this)) {
         exporter.addMesh(mesh, this, false);
@@ -581,7 +581,7 @@ void TLDSubFile::visitForPovExport(TPovExportVisitor& exporter) {
         if (!referenced)
             continue;
         if (exporter.addSubFile(referenced, this))
-            referenced->visitForPovExport(exporter);
+            referenced->exportScene(exporter);
         exporter.addRefLine(line, exporter.lineVisible(*line));
     }
 }

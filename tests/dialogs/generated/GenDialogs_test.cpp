@@ -79,7 +79,7 @@ struct Answers : TStdDialogs {
     }
     void runMessageBox(const TString& message, const TString&) override { messages.push_back(message.toUtf8()); }
     bool runOpenFileDlg(const TString&, const TString&, const TString&, TString&) override { return false; }
-    bool runSaveFileDlg(const TString&, const TString&, TString&, TFileNameValidator&) override { return false; }
+    bool runSaveFileDlg(const TString&, const TString&, TString&, TFileNameCheck&) override { return false; }
     bool runTextInputDlg(const TString&, const TString&, TString&) override { return false; }
     bool runFolderDlg(const TString&, const TString&, TString&) override { return false; }
     bool yes = true;
@@ -681,7 +681,7 @@ TEST(GenDialogs, SpringPageStoresAsTypedAndPostsOnlyChanges) {
     ASSERT_NE(g, nullptr);
     // "0x10" for the stored 16 and nothing else: no change.
     dialogtest::whenModal([](wxDialog* d) {
-        auto* page = pageOf<TSpringPropsPanel>(d, "Spring");
+        auto* page = pageOf<TSpringPropsDlg>(d, "Spring");
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(textOf(page->colorField()), "16");
         EXPECT_EQ(textOf(page->coilResField()), "16");
@@ -697,14 +697,14 @@ TEST(GenDialogs, SpringPageStoresAsTypedAndPostsOnlyChanges) {
     EXPECT_EQ(collected.count(), 0);
     // Discard writes nothing.
     dialogtest::whenModal([](wxDialog* d) {
-        setText(pageOf<TSpringPropsPanel>(d, "Spring")->coilResField(), "7");
+        setText(pageOf<TSpringPropsDlg>(d, "Spring")->coilResField(), "7");
         discard(d);
     });
     EXPECT_FALSE(runEditHeaderDlg(nullptr, f.session));
     EXPECT_EQ(g->springSettings()->settings.cRes, 16);
     // "abc" stores 0; the coil is built and saved with 4.
     dialogtest::whenModal([](wxDialog* d) {
-        setText(pageOf<TSpringPropsPanel>(d, "Spring")->coilResField(), "abc");
+        setText(pageOf<TSpringPropsDlg>(d, "Spring")->coilResField(), "abc");
         accept(d);
     });
     EXPECT_TRUE(runEditHeaderDlg(nullptr, f.session));

@@ -74,7 +74,7 @@ struct Answers : TStdDialogs, TCommonDialogs {
         openFolders.push_back(folder.toUtf8());
         return false;
     }
-    bool runSaveFileDlg(const TString&, const TString&, TString&, TFileNameValidator&) override { return false; }
+    bool runSaveFileDlg(const TString&, const TString&, TString&, TFileNameCheck&) override { return false; }
     bool runTextInputDlg(const TString&, const TString&, TString&) override { return false; }
     bool runFolderDlg(const TString&, const TString&, TString&) override { return false; }
     bool runQuestionDlg(bool&, const TString& text, const TString&, const TString&, int) override {

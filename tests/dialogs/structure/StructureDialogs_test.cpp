@@ -63,7 +63,7 @@ struct Boxes : TStdDialogs {
     }
     void runMessageBox(const TString& message, const TString&) override { shown.push_back(message.toUtf8()); }
     bool runOpenFileDlg(const TString&, const TString&, const TString&, TString&) override { return false; }
-    bool runSaveFileDlg(const TString&, const TString&, TString&, TFileNameValidator&) override { return false; }
+    bool runSaveFileDlg(const TString&, const TString&, TString&, TFileNameCheck&) override { return false; }
     bool runTextInputDlg(const TString&, const TString&, TString& value) override {
         offered.push_back(value.toUtf8());
         if (inputs.empty())
