@@ -1,8 +1,11 @@
-// A modal property dialog of one LDraw line, assembled at run time from typed rows. The base
-// builds the frame: the position and orientation panel when the line carries a matrix, a grid
-// for the rows and a footer with "Accept" and "Discard". A subclass adds its rows in its
-// constructor (labels in column 0, fields from column 1; positions are given column first) and
-// supplies loadValues, setInitialFocus, validateValues and applyValues.
+// A modal property dialog, assembled at run time from typed rows. The base builds the frame:
+// the position and orientation panel when the line carries a matrix (or when the frame asks
+// for it), a grid for the rows and a footer with "Accept" and "Discard". A subclass adds its
+// rows in its constructor (labels in column 0, fields from column 1; positions are given column
+// first), puts anything the rows cannot express into a cell as a control of its own, and
+// supplies loadValues, setInitialFocus, validateValues and applyValues. The usual shape keeps
+// the edited values in a props object of the dialog: loadValues fills it and the controls,
+// applyValues reads the controls back into it and hands it to the session.
 //
 // Accept first checks the placement panel, then validateValues; a refusal keeps the dialog open
 // with its reason shown above the buttons. Discard, Escape and the close box apply nothing. The
@@ -14,6 +17,7 @@
 
 #include <optional>
 
+#include "dialogs/common/TAcceptDiscardRow.h"
 #include "foundation/TMatrix.h"
 #include "foundation/TString.h"
 #include "foundation/TVector.h"
@@ -28,12 +32,27 @@ class wxChoice;
 class wxComboBox;
 class wxGridBagSizer;
 class wxRadioButton;
+class wxSizer;
 class wxStaticText;
 class wxTextCtrl;
 
+// How the frame is built.
+struct TPropDlgFrame {
+    enum Placement {
+        placementOfLine,  // the "Main" and placement boxes when the line has a matrix
+        placementAlways,  // always; the dialog initialises the panel (initPlacement)
+        placementNone,
+    };
+    Placement placement = placementOfLine;
+    TAcceptDiscardTips tips = kBuilderButtonTips;
+    wxWindowID acceptId = wxID_ANY;  // wxID_ANY: a new id
+    bool stretchButtons = true;
+};
+
 class TPropDlgBuilder : public wxDialog {
 public:
-    TPropDlgBuilder(wxWindow* parent, TLDLineBase* line, TEditManagerSession* session, const TString& title);
+    TPropDlgBuilder(wxWindow* parent, TLDLineBase* line, TEditManagerSession* session, const TString& title,
+                    const TPropDlgFrame& frame = TPropDlgFrame());
     ~TPropDlgBuilder() override;
 
     // Loads the values, lays the dialog out to what its rows need, centres and shows it. True
@@ -62,6 +81,10 @@ public:
     // A label and three fields "X value", "Y value", "Z value"; the Z field takes the rest of the span.
     void addXYZRow(wxTextCtrl*& x, wxTextCtrl*& y, wxTextCtrl*& z, int column, int row, const TString& caption,
                    int columnSpan = 4);
+    // A control of the dialog's own (its parent the dialog) or a sizer of such controls in a cell;
+    // fill expands it over the cell.
+    void addCustom(wxWindow* control, int column, int row, int columnSpan = 1, int rowSpan = 1, bool fill = true);
+    void addCustom(wxSizer* sizer, int column, int row, int columnSpan = 1, int rowSpan = 1, bool fill = true);
     // A footer button after those already there; the caller binds its id.
     int addButton(const TString& caption, const TString& tip);
 
@@ -85,6 +108,9 @@ protected:
 
     // Shows the reason above the buttons, focuses the field (when given) and answers false.
     bool refuse(wxWindow* field, const TString& reason);
+    // Loads the placement panel (when there is one) with another matrix than the line's, such
+    // as the selection item's absolute placement.
+    void initPlacement(const TMatrix& matrix, int decimals, bool customCenterAllowed);
 
     TLDLineBase* line() const { return line_; }
     TEditManagerSession* session() const { return session_; }
@@ -93,7 +119,9 @@ protected:
     std::optional<TPoint3> customCenter() const;
 
 private:
-    void buildPage();
+    void buildPage(const TPropDlgFrame& frame);
+    // False (the control hidden, the fault logged) when the cell is taken or off the grid.
+    bool cellFree(wxObject* item, int column, int row, int columnSpan, int rowSpan);
     void onAccept(wxCommandEvent& event);
     void onDiscard(wxCommandEvent& event);
     // Adds a row's control to the grid with the flags of its kind.
@@ -110,8 +138,8 @@ private:
     wxStaticText* problem_ = nullptr;
 };
 
-// The runner every property dialog uses: builds it on the stack, runs it, answers whether the
-// user accepted.
+// The runner of the property dialogs made from a line: builds it on the stack, runs it, answers
+// whether the user accepted.
 template <class Dialog>
 bool runPropDialog(wxWindow* parent, TLDLineBase* line, TEditManagerSession* session, const TString& title) {
     Dialog dialog(parent, line, session, title);

@@ -18,6 +18,9 @@ class wxWindow;
 
 namespace gendlg {
 
+// A caption or tooltip through the translation lookup, for the builder's rows.
+inline TString trText(const char* text) { return fromWxString(tr(text)); }
+
 // The client number of a choice's selected item.
 inline int clientOf(wxChoice* choice) { return int(reinterpret_cast<intptr_t>(getChoiceClientData(choice, nullptr))); }
 

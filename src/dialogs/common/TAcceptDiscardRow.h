@@ -1,0 +1,31 @@
+// The "Accept" and "Discard" row that ends the property dialogs. Accept is the default button;
+// Discard carries the cancel id, so Escape and the close box act as it.
+#pragma once
+
+#include <wx/defs.h>
+
+class wxBoxSizer;
+class wxButton;
+class wxSizer;
+class wxWindow;
+
+// The tooltips of the two buttons; the run-time dialogs use the first pair, the dialogs with a
+// fixed layout the second.
+struct TAcceptDiscardTips {
+    const char* accept;
+    const char* discard;
+};
+constexpr TAcceptDiscardTips kBuilderButtonTips{"Apply and close", "Close and do nothing"};
+constexpr TAcceptDiscardTips kFixedButtonTips{"Apply changes and close", "Close without saving changes"};
+
+struct TAcceptDiscardRow {
+    wxBoxSizer* row = nullptr;
+    wxButton* accept = nullptr;
+    wxButton* discard = nullptr;
+};
+
+// The two buttons in a new horizontal row (not yet added to a sizer), sharing its width when
+// stretch. acceptId wxID_ANY gives Accept a new id. The caller binds Accept; Discard ends the
+// dialog with wxID_CANCEL through wx's own handling unless the caller binds it too.
+TAcceptDiscardRow newAcceptDiscardRow(wxWindow* dialog, const TAcceptDiscardTips& tips, wxWindowID acceptId = wxID_ANY,
+                                      bool stretch = true);
