@@ -2,24 +2,24 @@
 // the placement of the selection. Accept hands them to the session as one undoable change.
 #pragma once
 
-#include <wx/dialog.h>
+#include "dialogs/common/TPropDlgBuilder.h"
+#include "foundation/TUnitValue.h"
 
-class TEditManagerSession;
-class TLDLineBase;
-class TPlacementPanelBase;
 class TSelItem;
-class wxBoxSizer;
-class wxCheckBox;
-class wxChoice;
-class wxShowEvent;
-class wxTextCtrl;
 
-class TPathCapPropsDlg : public wxDialog {
+// What the dialog edits besides the placement; the extra length only of a path cap.
+struct TCapDlgProps {
+    TString reference;
+    unsigned colorCode = 16;
+    int group = 0;
+    TUnitValue extraLen{0, unitMm};
+    bool inlineRef = false;
+};
+
+class TPathCapPropsDlg : public TPropDlgBuilder {
 public:
-    TPathCapPropsDlg(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
-                     const wxSize& size = wxDefaultSize);
+    TPathCapPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session);
 
-    void loadData(const TSelItem& item, TEditManagerSession* session);
     // toVariable false writes the code in the form the box shows (remembered); true reads the
     // text in the form last written.
     void transferColor(unsigned& code, bool toVariable);
@@ -30,17 +30,18 @@ public:
     wxChoice* groupChoice() const { return group_; }
     wxTextCtrl* extraLengthField() const { return extraLen_; }
     wxCheckBox* inlineBox() const { return inline_; }
-    TPlacementPanelBase* panel() const { return panel_; }
+    TPlacementPanelBase* panel() const { return placementPanel(); }
+
+protected:
+    void loadValues() override;
+    void applyValues() override;
 
 private:
     void onHexCheck(wxCommandEvent& event);
-    void onAccept(wxCommandEvent& event);
-    void onDiscard(wxCommandEvent& event);
-    void onShow(wxShowEvent& event);
+    // Moves the controls into (toValues) or out of props.
+    void transferProps(TCapDlgProps& props, bool toValues);
 
-    wxBoxSizer* top_ = nullptr;
-    TLDLineBase* line_ = nullptr;
-    TEditManagerSession* session_ = nullptr;
+    TMatrix itemMatrix_;
     bool hexShown_ = false;
     wxTextCtrl* reference_ = nullptr;
     wxTextCtrl* color_ = nullptr;
@@ -49,7 +50,6 @@ private:
     wxWindow* extraLenCaption_ = nullptr;
     wxTextCtrl* extraLen_ = nullptr;
     wxCheckBox* inline_ = nullptr;
-    TPlacementPanelBase* panel_ = nullptr;
 };
 
 // True when the dialog ended with Accept.
