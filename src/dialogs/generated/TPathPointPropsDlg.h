@@ -3,23 +3,16 @@
 // the session as one undoable change.
 #pragma once
 
-#include <wx/dialog.h>
+#include "dialogs/common/TPropDlgBuilder.h"
 
-class TEditManagerSession;
 class TPathPointMetaLine;
-class TPlacementPanelBase;
 class TSelItem;
-class wxBoxSizer;
-class wxChoice;
-class wxShowEvent;
-class wxTextCtrl;
+struct TPathPointProps;
 
-class TPathPointPropsDlg : public wxDialog {
+class TPathPointPropsDlg : public TPropDlgBuilder {
 public:
-    TPathPointPropsDlg(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
-                       const wxSize& size = wxDefaultSize);
+    TPathPointPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session);
 
-    void loadData(const TSelItem& item, TEditManagerSession* session);
     void updateEnabling();
 
     wxChoice* typeChoice() const { return type_; }
@@ -29,17 +22,22 @@ public:
     wxTextCtrl* prevRollField() const { return prevRoll_; }
     wxTextCtrl* nextDistField() const { return nextDist_; }
     wxTextCtrl* nextRollField() const { return nextRoll_; }
-    TPlacementPanelBase* panel() const { return panel_; }
+    TPlacementPanelBase* panel() const { return placementPanel(); }
+
+protected:
+    void loadValues() override;
+    void applyValues() override;
 
 private:
     void onTypeChoice(wxCommandEvent& event);
-    void onAccept(wxCommandEvent& event);
-    void onDiscard(wxCommandEvent& event);
-    void onShow(wxShowEvent& event);
+    // Moves the controls into (toValues) or out of props.
+    void transferProps(TPathPointProps& props, bool toValues);
+    // A control distance and its roll in one cell.
+    void addSideRow(int row, const char* caption, const char* tip, wxWindow*& label, wxTextCtrl*& dist,
+                    wxWindow*& rollLabel, wxTextCtrl*& roll);
 
-    wxBoxSizer* top_ = nullptr;
-    TPathPointMetaLine* line_ = nullptr;
-    TEditManagerSession* session_ = nullptr;
+    TPathPointMetaLine* point_ = nullptr;
+    TMatrix itemMatrix_;
     wxChoice* type_ = nullptr;
     wxChoice* direction_ = nullptr;
     wxTextCtrl* radius_ = nullptr;
@@ -49,7 +47,6 @@ private:
     wxTextCtrl* nextRoll_ = nullptr;
     // Captions enabled with their controls: radius, direction, previous, first roll, next, second roll.
     wxWindow* captions_[6] = {};
-    TPlacementPanelBase* panel_ = nullptr;
 };
 
 // True when the dialog ended with Accept.
