@@ -65,7 +65,7 @@ void TPropDlgBuilder::buildPage(const TPropDlgFrame& frame) {
         rowsIn = mainBox;
     }
     rowSizer_ = new wxGridBagSizer(0, 0);
-    rowsIn->Add(rowSizer_, 1, wxEXPAND | wxALL, 5);
+    rowsIn->Add(rowSizer_, 1, wxEXPAND | wxALL, frame.rowsBorder);
 
     problem_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, wxS("problemText"));
     problem_->SetForegroundColour(wxColour(176, 0, 32));
@@ -166,7 +166,10 @@ void TPropDlgBuilder::placeRow(wxWindow* control, int column, int row, int colum
 }
 
 void TPropDlgBuilder::addCustom(wxWindow* control, int column, int row, int columnSpan, int rowSpan, bool fill) {
-    placeRow(control, column, row, columnSpan, rowSpan, fill);
+    if (!cellFree(control, column, row, columnSpan, rowSpan))
+        return;
+    rowSizer_->Add(control, wxGBPosition(row, column), wxGBSpan(atLeastOne(rowSpan), atLeastOne(columnSpan)),
+                   wxALL | (fill ? int(wxEXPAND) : int(wxALIGN_CENTER_VERTICAL)), 5);
 }
 
 void TPropDlgBuilder::addCustom(wxSizer* sizer, int column, int row, int columnSpan, int rowSpan, bool fill) {
@@ -175,7 +178,7 @@ void TPropDlgBuilder::addCustom(wxSizer* sizer, int column, int row, int columnS
         return;
     }
     rowSizer_->Add(sizer, wxGBPosition(row, column), wxGBSpan(atLeastOne(rowSpan), atLeastOne(columnSpan)),
-                   wxALL | wxALIGN_CENTER_VERTICAL | (fill ? wxEXPAND : 0), 5);
+                   wxALL | (fill ? int(wxEXPAND) : int(wxALIGN_CENTER_VERTICAL)), 5);
 }
 
 wxStaticText* TPropDlgBuilder::addStaticText(int column, int row, const TString& text, int columnSpan, int rowSpan) {

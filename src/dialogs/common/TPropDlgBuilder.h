@@ -47,6 +47,7 @@ struct TPropDlgFrame {
     TAcceptDiscardTips tips = kBuilderButtonTips;
     wxWindowID acceptId = wxID_ANY;  // wxID_ANY: a new id
     bool stretchButtons = true;
+    int rowsBorder = 5;  // around the grid of rows
 };
 
 class TPropDlgBuilder : public wxDialog {
@@ -82,7 +83,7 @@ public:
     void addXYZRow(wxTextCtrl*& x, wxTextCtrl*& y, wxTextCtrl*& z, int column, int row, const TString& caption,
                    int columnSpan = 4);
     // A control of the dialog's own (its parent the dialog) or a sizer of such controls in a cell;
-    // fill expands it over the cell.
+    // fill expands it over the cell, else it is centred vertically.
     void addCustom(wxWindow* control, int column, int row, int columnSpan = 1, int rowSpan = 1, bool fill = true);
     void addCustom(wxSizer* sizer, int column, int row, int columnSpan = 1, int rowSpan = 1, bool fill = true);
     // A footer button after those already there; the caller binds its id.
