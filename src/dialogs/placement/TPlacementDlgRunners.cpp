@@ -7,9 +7,8 @@
 #include "dialogs/placement/TSelCenterDlg.h"
 
 bool runSelCenterDlg(wxWindow* parent, TEditorView* view) {
-    TSelCenterDlg dialog(parent, wxID_ANY);
-    dialog.init(view);
-    return dialog.ShowModal() == wxID_OK;
+    TSelCenterDlg dialog(parent, view);
+    return dialog.runModal();
 }
 
 bool runManualMoveDlg(wxWindow* parent, TEditorView* view) {
