@@ -12,9 +12,8 @@ bool runSelCenterDlg(wxWindow* parent, TEditorView* view) {
 }
 
 bool runManualMoveDlg(wxWindow* parent, TEditorView* view) {
-    TManualMoveDlg dialog(parent, wxID_ANY);
-    dialog.init(view);
-    return dialog.ShowModal() == wxID_OK;
+    TManualMoveDlg dialog(parent, view);
+    return dialog.runModal();
 }
 
 bool runRotateDlg(wxWindow* parent, TEditorView* view) {
