@@ -31,7 +31,6 @@ bool runGridSteppingDlg(wxWindow* parent, TGridStepping& moves, TRotationSteppin
 }
 
 bool runRefPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session) {
-    TRefPropsDlg dialog(parent, wxID_ANY);
-    dialog.dataToDialog(item, session);
-    return dialog.ShowModal() == wxID_OK;
+    TRefPropsDlg dialog(parent, item, session);
+    return dialog.runModal();
 }
