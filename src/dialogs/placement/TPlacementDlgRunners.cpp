@@ -23,11 +23,10 @@ bool runRotateDlg(wxWindow* parent, TEditorView* view) {
 }
 
 bool runGridSteppingDlg(wxWindow* parent, TGridStepping& moves, TRotationStepping& rotations) {
-    TGridSteppingDlg dialog(parent, wxID_ANY);
+    TGridSteppingDlg dialog(parent);
     dialog.moveList = &moves;
     dialog.rotList = &rotations;
-    dialog.loadPresets();
-    return dialog.ShowModal() == wxID_OK;
+    return dialog.runModal();
 }
 
 bool runRefPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session) {
