@@ -17,9 +17,8 @@ bool runManualMoveDlg(wxWindow* parent, TEditorView* view) {
 }
 
 bool runRotateDlg(wxWindow* parent, TEditorView* view) {
-    TRotateDlg dialog(parent, wxID_ANY);
-    dialog.init(view);
-    return dialog.ShowModal() == wxID_OK;
+    TRotateDlg dialog(parent, view);
+    return dialog.runModal();
 }
 
 bool runGridSteppingDlg(wxWindow* parent, TGridStepping& moves, TRotationStepping& rotations) {
