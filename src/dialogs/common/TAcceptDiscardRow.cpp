@@ -10,11 +10,13 @@ TAcceptDiscardRow newAcceptDiscardRow(wxWindow* dialog, const TAcceptDiscardTips
     TAcceptDiscardRow r;
     r.row = new wxBoxSizer(wxHORIZONTAL);
     const wxWindowID id = acceptId == wxID_ANY ? wxWindow::NewControlId() : acceptId;
-    r.accept = new wxButton(dialog, id, tr("Accept"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+    r.accept = new wxButton(dialog, id, tr(tips.acceptCaption), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
                             wxS("button"));
     r.accept->SetDefault();
     r.accept->SetToolTip(tr(tips.accept));
     r.row->Add(r.accept, stretch ? 1 : 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    if (!tips.discard)
+        return r;
     r.discard = new wxButton(dialog, wxID_CANCEL, tr("Discard"), wxDefaultPosition, wxDefaultSize, 0,
                              wxDefaultValidator, wxS("button"));
     r.discard->SetToolTip(tr(tips.discard));

@@ -10,10 +10,12 @@ class wxSizer;
 class wxWindow;
 
 // The tooltips of the two buttons; the run-time dialogs use the first pair, the dialogs with a
-// fixed layout the second.
+// fixed layout the second. A dialog whose accepting button says what it does gives its caption;
+// without a discard tip there is no Discard button.
 struct TAcceptDiscardTips {
     const char* accept;
     const char* discard;
+    const char* acceptCaption = "Accept";
 };
 constexpr TAcceptDiscardTips kBuilderButtonTips{"Apply and close", "Close and do nothing"};
 constexpr TAcceptDiscardTips kFixedButtonTips{"Apply changes and close", "Close without saving changes"};
@@ -21,7 +23,7 @@ constexpr TAcceptDiscardTips kFixedButtonTips{"Apply changes and close", "Close 
 struct TAcceptDiscardRow {
     wxBoxSizer* row = nullptr;
     wxButton* accept = nullptr;
-    wxButton* discard = nullptr;
+    wxButton* discard = nullptr;  // null when the tips have no discard tip
 };
 
 // The two buttons in a new horizontal row (not yet added to a sizer), sharing its width when

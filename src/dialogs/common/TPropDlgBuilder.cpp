@@ -38,7 +38,7 @@ TPropDlgBuilder::TPropDlgBuilder(wxWindow* parent, TLDLineBase* line, TEditManag
                                  const TString& title, const TPropDlgFrame& frame)
     : line_(line), session_(session) {
     Create(parent, wxID_ANY, toWxString(title), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
-           wxS("dialog"));
+           wxString::FromUTF8(frame.windowName));
     buildPage(frame);
 }
 
@@ -88,6 +88,7 @@ bool TPropDlgBuilder::runModal() {
     topSizer_->Fit(this);
     topSizer_->SetSizeHints(this);
     Centre(wxBOTH);
+    laidOut();
     setInitialFocus();
     if (ShowModal() != wxID_OK)
         return false;

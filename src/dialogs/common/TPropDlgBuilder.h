@@ -48,6 +48,7 @@ struct TPropDlgFrame {
     wxWindowID acceptId = wxID_ANY;  // wxID_ANY: a new id
     bool stretchButtons = true;
     int rowsBorder = 5;  // around the grid of rows
+    const char* windowName = "dialog";
 };
 
 class TPropDlgBuilder : public wxDialog {
@@ -91,6 +92,7 @@ public:
 
     TPlacementPanelBase* placementPanel() const { return placementPanel_; }
     wxButton* acceptButton() const { return accept_; }
+    // Null when the frame has no Discard button.
     wxButton* discardButton() const { return discard_; }
     // The reason the last Accept was refused, shown above the buttons; hidden while there is none.
     wxStaticText* problemText() const { return problem_; }
@@ -102,6 +104,8 @@ protected:
     virtual void loadValues() {}
     // Focuses the first field to edit.
     virtual void setInitialFocus() {}
+    // Once the dialog is laid out and fitted, before it shows: what depends on the controls' sizes.
+    virtual void laidOut() {}
     // Whether the dialog may close with OK; use refuse() to say why not.
     virtual bool validateValues() { return true; }
     // Reads the controls and applies the change.
