@@ -16,6 +16,7 @@
 #include <wx/dialog.h>
 
 #include <optional>
+#include <utility>
 
 #include "dialogs/common/TAcceptDiscardRow.h"
 #include "foundation/TMatrix.h"
@@ -143,10 +144,10 @@ private:
     wxStaticText* problem_ = nullptr;
 };
 
-// The runner of the property dialogs made from a line: builds it on the stack, runs it, answers
-// whether the user accepted.
-template <class Dialog>
-bool runPropDialog(wxWindow* parent, TLDLineBase* line, TEditManagerSession* session, const TString& title) {
-    Dialog dialog(parent, line, session, title);
+// The modal runner of the property dialogs: builds the dialog on the stack from the arguments,
+// runs it, answers whether the user accepted.
+template <class Dialog, class... Args>
+bool runPropDialog(Args&&... args) {
+    Dialog dialog(std::forward<Args>(args)...);
     return dialog.runModal();
 }

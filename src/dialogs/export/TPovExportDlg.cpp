@@ -2,8 +2,8 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/gbsizer.h>
 #include <wx/choice.h>
+#include <wx/gbsizer.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -68,8 +68,7 @@ TPropDlgFrame povExportFrame() {
 }  // namespace
 
 TPovExportDlg::TPovExportDlg(wxWindow* parent, TPovExportOptions& options, TEditorView* view)
-    : TPropDlgBuilder(parent, nullptr, view ? view->session() : nullptr, TString("POV-Ray export"),
-                      povExportFrame()),
+    : TPropDlgBuilder(parent, nullptr, view ? view->session() : nullptr, TString("POV-Ray export"), povExportFrame()),
       options_(options),
       view_(view) {
     notebook_ = new wxNotebook(this, wxNewId(), wxDefaultPosition, wxDefaultSize, 0, povWx("ID_NOTEBOOK1"));
@@ -511,8 +510,7 @@ void TPovExportDlg::onDefaultsClick(wxCommandEvent&) {
 }
 
 bool runPovExportDlg(wxWindow* parent, TPovExportOptions& options, TEditorView* view) {
-    TPovExportDlg dlg(parent, options, view);
-    return dlg.runModal();
+    return runPropDialog<TPovExportDlg>(parent, options, view);
 }
 
 namespace {

@@ -104,6 +104,5 @@ void TGenAnchorPropsDlg::applyValues() {
 bool runAnchorPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session) {
     if (!genAnchorServed(item.last()))
         return false;
-    TGenAnchorPropsDlg dialog(parent, item, session);
-    return dialog.runModal();
+    return runPropDialog<TGenAnchorPropsDlg>(parent, item, session);
 }

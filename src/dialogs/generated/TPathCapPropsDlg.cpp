@@ -154,14 +154,12 @@ void TPathCapPropsDlg::applyValues() {
         TSpringCapProps springProps;
         springProps.inlineRef = props.inlineRef;
         springProps.group = props.group;
-        session()->applySpringCapPropsMutation(props.reference, placedMatrix(), int(props.colorCode), c,
-                                               springProps);
+        session()->applySpringCapPropsMutation(props.reference, placedMatrix(), int(props.colorCode), c, springProps);
     }
 }
 
 bool runPathCapPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session) {
     if (!dynamic_cast<TPathCapMetaLine*>(item.last()) && !dynamic_cast<TSpringCapMetaLine*>(item.last()))
         return false;
-    TPathCapPropsDlg dialog(parent, item, session);
-    return dialog.runModal();
+    return runPropDialog<TPathCapPropsDlg>(parent, item, session);
 }

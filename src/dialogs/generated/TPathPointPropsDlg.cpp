@@ -48,8 +48,8 @@ TPathPointPropsDlg::TPathPointPropsDlg(wxWindow* parent, const TSelItem& item, T
     captions_[0] = addStaticText(0, 1, gendlg::trText("Radius"));
     radius_ = addTextCtrl(1, 1, gendlg::trText("Circle radius"), -2);
     captions_[1] = addStaticText(0, 2, gendlg::trText("Direction"));
-    direction_ = addChoice(1, 2, gendlg::trText("Direction to take from the previous to the next point in the chain"),
-                           -2);
+    direction_ =
+        addChoice(1, 2, gendlg::trText("Direction to take from the previous to the next point in the chain"), -2);
     addSideRow(3, "Previous control point",
                "Distance from point location to bezier curve control point for the previous point.", captions_[2],
                prevDist_, captions_[3], prevRoll_);
@@ -60,8 +60,8 @@ TPathPointPropsDlg::TPathPointPropsDlg(wxWindow* parent, const TSelItem& item, T
     type_->Bind(wxEVT_CHOICE, &TPathPointPropsDlg::onTypeChoice, this);
 }
 
-void TPathPointPropsDlg::addSideRow(int row, const char* caption, const char* tip, wxWindow*& label,
-                                    wxTextCtrl*& dist, wxWindow*& rollLabel, wxTextCtrl*& roll) {
+void TPathPointPropsDlg::addSideRow(int row, const char* caption, const char* tip, wxWindow*& label, wxTextCtrl*& dist,
+                                    wxWindow*& rollLabel, wxTextCtrl*& roll) {
     label = addStaticText(0, row, gendlg::trText(caption));
     auto* cell = new wxBoxSizer(wxHORIZONTAL);
     dist = newPathPointField(this, tip);
@@ -137,6 +137,5 @@ void TPathPointPropsDlg::applyValues() {
 bool runPathPointPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session) {
     if (!dynamic_cast<TPathPointMetaLine*>(item.last()))
         return false;
-    TPathPointPropsDlg dialog(parent, item, session);
-    return dialog.runModal();
+    return runPropDialog<TPathPointPropsDlg>(parent, item, session);
 }

@@ -24,11 +24,13 @@
 
 namespace {
 
-const char* const kSkinEdgeCaptions[] = {"Del left, except for the first", "Del right, except for the last", "Keep all"};
-const char* const kSkinCenterCaptions[] = {"Part origin", "Absolute center", "Absolute Y only center", "Absolute XZ only center"};
+const char* const kSkinEdgeCaptions[] = {"Del left, except for the first", "Del right, except for the last",
+                                         "Keep all"};
+const char* const kSkinCenterCaptions[] = {"Part origin", "Absolute center", "Absolute Y only center",
+                                           "Absolute XZ only center"};
 const char* const kSkinTypeCaptions[] = {"Static references", "Dynamic references", "Deform donor mesh"};
 const char* const kSkinFinalScaleCaptions[] = {"Donor to final segment size", "Segment merge only",
-                                    "None (keep final donor size)"};
+                                               "None (keep final donor size)"};
 
 using gendlg::clientOf;
 
@@ -148,12 +150,14 @@ TPathSkinPropsDlg::TPathSkinPropsDlg(wxWindow* parent, TZRVPathSkinMetaLine* met
     maxMerge_ = skinSpin(p, "Limit on merging inline segments (Use 0 for unlimited)");
     put(maxMerge_, 1, 1);
     put(new wxStaticText(p, wxID_ANY, tr("Angle")), 1, 2, 1, false);
-    angle_ = skinField(p, "A sequence of two or more segments will be merged if the angle between the first and last one "
-                      "is below this value (in deg). Use 0 for the default.");
+    angle_ = skinField(p,
+                       "A sequence of two or more segments will be merged if the angle between the first and last one "
+                       "is below this value (in deg). Use 0 for the default.");
     put(angle_, 1, 3);
     put(new wxStaticText(p, wxID_ANY, tr("Roll")), 1, 4, 1, false);
-    roll_ = skinField(p, "A sequence of two or more segments will be merged if the roll angle between the first and last "
-                     "one is below this value (in deg). Use 0 for the default.");
+    roll_ = skinField(p,
+                      "A sequence of two or more segments will be merged if the roll angle between the first and last "
+                      "one is below this value (in deg). Use 0 for the default.");
     put(roll_, 1, 5);
     put(new wxStaticText(p, wxID_ANY, tr("Edges")), 2, 0, 1, false);
     edges_ = skinChoice(p, "What to do with edges in between skin segments. Only used for deform placement method.");
@@ -169,7 +173,8 @@ TPathSkinPropsDlg::TPathSkinPropsDlg(wxWindow* parent, TZRVPathSkinMetaLine* met
     auto* cenGrid = new wxFlexGridSizer(2, 2, 0, 0);
     cenGrid->AddGrowableCol(1);
     skinLabel(p, cenGrid, "Center");
-    center_ = skinChoice(p, "Point in donor part to be used for segment placement (after rotation and basesize scaling).");
+    center_ =
+        skinChoice(p, "Point in donor part to be used for segment placement (after rotation and basesize scaling).");
     skinCell(cenGrid, center_);
     skinLabel(p, cenGrid, "Offset");
     offset_ = skinField(p, "Offset on above base center pos. mm and % is allowed.");
@@ -194,8 +199,9 @@ TPathSkinPropsDlg::TPathSkinPropsDlg(wxWindow* parent, TZRVPathSkinMetaLine* met
     finalScale_ = skinChoice(p, "Final donor scaling");
     skinCell(placeGrid, finalScale_);
     skinLabel(p, placeGrid, "Alignment");
-    alignment_ = skinField(p, "Alignment of donor (center pos) on segment line. -1 is left, 0 center, 1 right. Everything "
-                          "in between is relative)");
+    alignment_ = skinField(p,
+                           "Alignment of donor (center pos) on segment line. -1 is left, 0 center, 1 right. Everything "
+                           "in between is relative)");
     skinCell(placeGrid, alignment_);
     placeBox->Add(placeGrid, 1, wxEXPAND, 0);
     addCustom(placeBox, 1, 3, 2);
@@ -368,6 +374,5 @@ void TPathSkinPropsDlg::onRotationKillFocus(wxFocusEvent& event) {
 bool runPathSkinPropsDlg(wxWindow* parent, TZRVPathSkinMetaLine* meta, TEditManagerSession* session) {
     if (!meta)
         return false;
-    TPathSkinPropsDlg dialog(parent, meta, session);
-    return dialog.runModal();
+    return runPropDialog<TPathSkinPropsDlg>(parent, meta, session);
 }

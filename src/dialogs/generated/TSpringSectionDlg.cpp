@@ -45,6 +45,5 @@ void TSpringSectionDlg::applyValues() {
 }
 
 bool runSpringSectionDlg(wxWindow* parent, TSpringSectionMetaLine* line, TEditManagerSession* session) {
-    TSpringSectionDlg dialog(parent, line, session);
-    return dialog.runModal();
+    return runPropDialog<TSpringSectionDlg>(parent, line, session);
 }

@@ -27,8 +27,10 @@ TPropDlgFrame gridSteppingFrame() {
 
 }  // namespace
 
-TGridSteppingDlg::TGridSteppingDlg(wxWindow* parent)
-    : TPropDlgBuilder(parent, nullptr, nullptr, fromWxString(tr("Grid stepping")), gridSteppingFrame()) {
+TGridSteppingDlg::TGridSteppingDlg(wxWindow* parent, TGridStepping* moves, TRotationStepping* rotations)
+    : TPropDlgBuilder(parent, nullptr, nullptr, fromWxString(tr("Grid stepping")), gridSteppingFrame()),
+      moveList(moves),
+      rotList(rotations) {
     // Each list is a box of its own, one grid row each.
     static const char* const kBoxes[2] = {"Move stepping", "Rotation stepping"};
     static const char* const kGridTips[2] = {"Move stepping lines", "Rotation stepping lines"};

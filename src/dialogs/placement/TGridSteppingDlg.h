@@ -18,7 +18,8 @@ struct TGridSteppingProps {
 
 class TGridSteppingDlg : public TPropDlgBuilder {
 public:
-    explicit TGridSteppingDlg(wxWindow* parent);
+    // The lists edited (not owned; null: none).
+    explicit TGridSteppingDlg(wxWindow* parent, TGridStepping* moves = nullptr, TRotationStepping* rotations = nullptr);
     ~TGridSteppingDlg() override;
 
     TGridStepping* moveList = nullptr;     // not owned

@@ -29,7 +29,8 @@ TPropDlgFrame manualMoveFrame() {
 TManualMoveDlg::TManualMoveDlg(wxWindow* parent, TEditorView* view)
     : TPropDlgBuilder(parent, nullptr, view ? view->session() : nullptr, fromWxString(tr("Manual movement")),
                       manualMoveFrame()),
-      view_(view), session_(view ? view->session() : nullptr) {
+      view_(view),
+      session_(view ? view->session() : nullptr) {
     setUpClipCtrl(this, pciPos, TString("coordinates"));
 
     // Two full-width rows: the mode, the coordinates.

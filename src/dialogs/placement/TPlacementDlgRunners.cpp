@@ -6,29 +6,16 @@
 #include "dialogs/placement/TRotateDlg.h"
 #include "dialogs/placement/TSelCenterDlg.h"
 
-bool runSelCenterDlg(wxWindow* parent, TEditorView* view) {
-    TSelCenterDlg dialog(parent, view);
-    return dialog.runModal();
-}
+bool runSelCenterDlg(wxWindow* parent, TEditorView* view) { return runPropDialog<TSelCenterDlg>(parent, view); }
 
-bool runManualMoveDlg(wxWindow* parent, TEditorView* view) {
-    TManualMoveDlg dialog(parent, view);
-    return dialog.runModal();
-}
+bool runManualMoveDlg(wxWindow* parent, TEditorView* view) { return runPropDialog<TManualMoveDlg>(parent, view); }
 
-bool runRotateDlg(wxWindow* parent, TEditorView* view) {
-    TRotateDlg dialog(parent, view);
-    return dialog.runModal();
-}
+bool runRotateDlg(wxWindow* parent, TEditorView* view) { return runPropDialog<TRotateDlg>(parent, view); }
 
 bool runGridSteppingDlg(wxWindow* parent, TGridStepping& moves, TRotationStepping& rotations) {
-    TGridSteppingDlg dialog(parent);
-    dialog.moveList = &moves;
-    dialog.rotList = &rotations;
-    return dialog.runModal();
+    return runPropDialog<TGridSteppingDlg>(parent, &moves, &rotations);
 }
 
 bool runRefPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session) {
-    TRefPropsDlg dialog(parent, item, session);
-    return dialog.runModal();
+    return runPropDialog<TRefPropsDlg>(parent, item, session);
 }

@@ -40,7 +40,8 @@ TPropDlgFrame rotateFrame() {
 TRotateDlg::TRotateDlg(wxWindow* parent, TEditorView* view)
     : TPropDlgBuilder(parent, nullptr, view ? view->session() : nullptr, fromWxString(tr("Manual rotation ")),
                       rotateFrame()),
-      view_(view), session_(view ? view->session() : nullptr) {
+      view_(view),
+      session_(view ? view->session() : nullptr) {
     // The pages of the methods in one cell, the info line below them.
     book_ = new wxChoicebook(this, wxID_ANY);
     book_->SetToolTip(tr("Select rotation method"));

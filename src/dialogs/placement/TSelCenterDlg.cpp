@@ -32,7 +32,8 @@ TPropDlgFrame selCenterFrame() {
 TSelCenterDlg::TSelCenterDlg(wxWindow* parent, TEditorView* view)
     : TPropDlgBuilder(parent, nullptr, view ? view->session() : nullptr, TString(fromWxString(tr("Selection center"))),
                       selCenterFrame()),
-      view_(view), session_(view ? view->session() : nullptr) {
+      view_(view),
+      session_(view ? view->session() : nullptr) {
     static const char* const kUse[3] = {"Selection absolute center", "Mainpart origin", "Mainpart absolute center"};
     for (int i = 0; i < 3; ++i) {
         useIds_[i] = wxWindow::NewControlId();
