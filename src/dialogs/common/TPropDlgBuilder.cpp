@@ -96,20 +96,23 @@ bool TPropDlgBuilder::runModal() {
     return true;
 }
 
-void TPropDlgBuilder::onAccept(wxCommandEvent&) {
+bool TPropDlgBuilder::acceptChecks() {
     if (placementPanel_) {
         TString reason;
         wxWindow* field = nullptr;
-        if (!placementPanel_->checkValues(reason, field)) {
-            refuse(field, reason);
-            return;
-        }
+        if (!placementPanel_->checkValues(reason, field))
+            return refuse(field, reason);
     }
     if (!validateValues())
-        return;
+        return false;
     if (placementPanel_)
         placementPanel_->applyValues();
-    EndModal(wxID_OK);
+    return true;
+}
+
+void TPropDlgBuilder::onAccept(wxCommandEvent&) {
+    if (acceptChecks())
+        EndModal(wxID_OK);
 }
 
 void TPropDlgBuilder::onDiscard(wxCommandEvent&) { EndModal(wxID_CANCEL); }

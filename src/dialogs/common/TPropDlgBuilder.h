@@ -112,6 +112,15 @@ protected:
     // Reads the controls and applies the change.
     virtual void applyValues() {}
 
+    // Accept: acceptChecks, then the end with OK (applyValues follows once the modal loop ended).
+    // A dialog that applies at once overrides it: acceptChecks, apply, EndModal(wxID_OK).
+    virtual void onAccept(wxCommandEvent& event);
+    // Discard, Escape and the close box: the end with Cancel.
+    virtual void onDiscard(wxCommandEvent& event);
+    // The placement panel's check, validateValues and the panel taking its fields; false when
+    // Accept is refused.
+    bool acceptChecks();
+
     // Shows the reason above the buttons, focuses the field (when given) and answers false.
     bool refuse(wxWindow* field, const TString& reason);
     // Loads the placement panel (when there is one) with another matrix than the line's, such
@@ -128,8 +137,6 @@ private:
     void buildPage(const TPropDlgFrame& frame);
     // False (the control hidden, the fault logged) when the cell is taken or off the grid.
     bool cellFree(wxObject* item, int column, int row, int columnSpan, int rowSpan);
-    void onAccept(wxCommandEvent& event);
-    void onDiscard(wxCommandEvent& event);
     // Adds a row's control to the grid with the flags of its kind.
     void placeRow(wxWindow* control, int column, int row, int columnSpan, int rowSpan, bool fill);
 

@@ -488,15 +488,15 @@ void TPovExportDlg::onBrowseIncludeClick(wxCommandEvent&) {
     }
 }
 
-bool TPovExportDlg::validateValues() {
+void TPovExportDlg::onExportClick(wxCommandEvent&) {
     transferData(true);
     TString message;
     if (!options_.validate(&message)) {
         if (TEnvironmentManager* env = environmentManager())
             env->showMessage(message, TString());
-        return false;
+        return;
     }
-    return true;
+    EndModal(wxID_OK);
 }
 
 void TPovExportDlg::onCloseClick(wxCommandEvent&) {

@@ -35,8 +35,8 @@ protected:
     void loadValues() override;
     // The list's columns take the width the layout gave it; then the record fills the controls.
     void laidOut() override;
-    // Export: the controls into the record, which must be valid.
-    bool validateValues() override;
+    // "Export" (the accepting button): onExportClick.
+    void onAccept(wxCommandEvent& event) override { onExportClick(event); }
 
 private:
     bool animationMode() const;
@@ -58,6 +58,8 @@ private:
     void onUpClick(wxCommandEvent& event);
     void onDownClick(wxCommandEvent& event);
     void onClearClick(wxCommandEvent& event);
+    // The controls into the record; a valid record ends with OK, else its message is shown.
+    void onExportClick(wxCommandEvent& event);
     void onCloseClick(wxCommandEvent& event);
     void onDefaultsClick(wxCommandEvent& event);
 

@@ -50,22 +50,24 @@ TPropDlgFrame genAnchorFrame() {
 }  // namespace
 
 TGenAnchorPropsDlg::TGenAnchorPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session)
-    : TPropDlgBuilder(parent, item.last(), session, genAnchorTitle(item.last()), genAnchorFrame()) {
-    if (!item.getAbsMatrix(itemMatrix_))
-        itemMatrix_.setIdentity();
+    : TPropDlgBuilder(parent, item.last(), session, genAnchorTitle(item.last()), genAnchorFrame()), item_(&item) {
     addStaticText(0, 0, gendlg::trText("Group"));
     group_ = addChoice(1, 0, gendlg::trText("Cap group this anchor belongs to"), -2);
     rowSizer()->AddGrowableCol(1);
     group_->Bind(wxEVT_CHOICE, &TGenAnchorPropsDlg::onGroupChoice, this);
+    Bind(wxEVT_SHOW, &TGenAnchorPropsDlg::onShow, this);
 }
 
-void TGenAnchorPropsDlg::loadValues() {
+void TGenAnchorPropsDlg::loadData(const TSelItem& item, TEditManagerSession*) {
     if (genAnchorServed(line())) {
         loaded_.group = genAnchorGroupOf(line());
         group_->Clear();
         fillChoiceFromTable(group_, loaded_.group, kGenAnchorGroupCaptions, 2);
     }
-    initPlacement(itemMatrix_, line() ? line()->getDecimals(true) : 6, true);
+    TMatrix matrix;
+    if (!item.getAbsMatrix(matrix))
+        matrix.setIdentity();
+    initPlacement(matrix, line() ? line()->getDecimals(true) : 6, true);
     handleGroup_ = true;
 }
 
@@ -86,19 +88,31 @@ void TGenAnchorPropsDlg::onGroupChoice(wxCommandEvent&) {
     handleGroup_ = true;
 }
 
-void TGenAnchorPropsDlg::applyValues() {
+void TGenAnchorPropsDlg::onAccept(wxCommandEvent&) {
+    if (!acceptChecks())
+        return;
     TGenAnchorProps props;
     props.group = gendlg::clientOf(group_);
     const std::optional<TPoint3> centre = customCenter();
     const TPoint3* c = centre ? &*centre : nullptr;
-    if (!session() || !line())
-        return;
-    switch (line()->getMetaID()) {
-    case metaPathAnchor: session()->applyPathAnchorPropsMutation(placedMatrix(), c, props.group); break;
-    case metaSpringPoint: session()->applySpringPointPropsMutation(placedMatrix(), c, props.group); break;
-    case metaSpringAnchor: session()->applySpringAnchorPropsMutation(placedMatrix(), c, props.group); break;
-    default: break;
+    if (session() && line()) {
+        switch (line()->getMetaID()) {
+        case metaPathAnchor: session()->applyPathAnchorPropsMutation(placedMatrix(), c, props.group); break;
+        case metaSpringPoint: session()->applySpringPointPropsMutation(placedMatrix(), c, props.group); break;
+        case metaSpringAnchor: session()->applySpringAnchorPropsMutation(placedMatrix(), c, props.group); break;
+        default: break;
+        }
     }
+    EndModal(wxID_OK);
+}
+
+void TGenAnchorPropsDlg::onShow(wxShowEvent& event) {
+    if (event.IsShown()) {
+        GetSizer()->Layout();
+        GetSizer()->Fit(this);
+        Centre(wxBOTH);
+    }
+    event.Skip();
 }
 
 bool runAnchorPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session) {

@@ -5,6 +5,7 @@
 #include "dialogs/common/TPropDlgBuilder.h"
 
 class TSelItem;
+class wxShowEvent;
 
 // What the dialog edits besides the placement.
 struct TGenAnchorProps {
@@ -15,17 +16,23 @@ class TGenAnchorPropsDlg : public TPropDlgBuilder {
 public:
     TGenAnchorPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session);
 
+    // The group of the item's line and the item's placement into the controls.
+    void loadData(const TSelItem& item, TEditManagerSession* session);
+
     wxChoice* groupChoice() const { return group_; }
     TPlacementPanelBase* panel() const { return placementPanel(); }
 
 protected:
-    void loadValues() override;
-    void applyValues() override;
+    void loadValues() override { loadData(*item_, session()); }
+    // Applies the group and the placement at once and ends with OK.
+    void onAccept(wxCommandEvent& event) override;
 
 private:
     void onGroupChoice(wxCommandEvent& event);
+    // Lays out, fits and centres the dialog once shown.
+    void onShow(wxShowEvent& event);
 
-    TMatrix itemMatrix_;
+    const TSelItem* item_;
     TGenAnchorProps loaded_;
     wxChoice* group_ = nullptr;
     bool handleGroup_ = false;  // false while building and while the question is open

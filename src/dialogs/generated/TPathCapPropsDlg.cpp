@@ -40,9 +40,7 @@ TPropDlgFrame pathCapFrame() {
 }  // namespace
 
 TPathCapPropsDlg::TPathCapPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session)
-    : TPropDlgBuilder(parent, item.last(), session, pathCapTitle(item.last()), pathCapFrame()) {
-    if (!item.getAbsMatrix(itemMatrix_))
-        itemMatrix_.setIdentity();
+    : TPropDlgBuilder(parent, item.last(), session, pathCapTitle(item.last()), pathCapFrame()), item_(&item) {
     addStaticText(0, 0, gendlg::trText("Reference"));
     reference_ = addTextCtrl(1, 0, gendlg::trText("Name of part to be placed at given location"), -2);
     reference_->SetMinSize(wxSize(220, -1));
@@ -82,6 +80,7 @@ TPathCapPropsDlg::TPathCapPropsDlg(wxWindow* parent, const TSelItem& item, TEdit
     rowSizer()->AddGrowableCol(1);
 
     hex_->Bind(wxEVT_CHECKBOX, &TPathCapPropsDlg::onHexCheck, this);
+    Bind(wxEVT_SHOW, &TPathCapPropsDlg::onShow, this);
 }
 
 void TPathCapPropsDlg::transferProps(TCapDlgProps& props, bool toValues) {
@@ -102,7 +101,7 @@ void TPathCapPropsDlg::transferProps(TCapDlgProps& props, bool toValues) {
     inline_->SetValue(props.inlineRef);
 }
 
-void TPathCapPropsDlg::loadValues() {
+void TPathCapPropsDlg::loadData(const TSelItem& item, TEditManagerSession*) {
     TCapDlgProps props;
     if (auto* cap = dynamic_cast<TPathCapMetaLine*>(line())) {
         const TPathCapProps capProps(*cap);
@@ -119,7 +118,10 @@ void TPathCapPropsDlg::loadValues() {
     if (line())
         line()->getRefName(props.reference);
     transferProps(props, false);
-    initPlacement(itemMatrix_, line() ? line()->getDecimals(true) : 6, true);
+    TMatrix matrix;
+    if (!item.getAbsMatrix(matrix))
+        matrix.setIdentity();
+    initPlacement(matrix, line() ? line()->getDecimals(true) : 6, true);
 }
 
 void TPathCapPropsDlg::transferColor(unsigned& code, bool toVariable) {
@@ -137,25 +139,37 @@ void TPathCapPropsDlg::onHexCheck(wxCommandEvent&) {
     transferColor(code, false);
 }
 
-void TPathCapPropsDlg::applyValues() {
+void TPathCapPropsDlg::onAccept(wxCommandEvent&) {
+    if (!acceptChecks())
+        return;
     TCapDlgProps props;
     transferProps(props, true);
     const std::optional<TPoint3> centre = customCenter();
     const TPoint3* c = centre ? &*centre : nullptr;
-    if (!session())
-        return;
-    if (dynamic_cast<TPathCapMetaLine*>(line())) {
+    if (session() && dynamic_cast<TPathCapMetaLine*>(line())) {
         TPathCapProps capProps;
         capProps.extraLen = props.extraLen;
         capProps.inlineRef = props.inlineRef;
         capProps.group = props.group;
         session()->applyPathCapPropsMutation(props.reference, placedMatrix(), int(props.colorCode), c, capProps);
-    } else if (dynamic_cast<TSpringCapMetaLine*>(line())) {
+    } else if (session() && dynamic_cast<TSpringCapMetaLine*>(line())) {
         TSpringCapProps springProps;
         springProps.inlineRef = props.inlineRef;
         springProps.group = props.group;
         session()->applySpringCapPropsMutation(props.reference, placedMatrix(), int(props.colorCode), c, springProps);
     }
+    EndModal(wxID_OK);
+}
+
+void TPathCapPropsDlg::onDiscard(wxCommandEvent&) { EndModal(wxID_CANCEL); }
+
+void TPathCapPropsDlg::onShow(wxShowEvent& event) {
+    if (event.IsShown()) {
+        GetSizer()->Layout();
+        GetSizer()->Fit(this);
+        Centre(wxBOTH);
+    }
+    event.Skip();
 }
 
 bool runPathCapPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session) {

@@ -6,6 +6,7 @@
 #include "foundation/TUnitValue.h"
 
 class TSelItem;
+class wxShowEvent;
 
 // What the dialog edits besides the placement; the extra length only of a path cap.
 struct TCapDlgProps {
@@ -20,6 +21,9 @@ class TPathCapPropsDlg : public TPropDlgBuilder {
 public:
     TPathCapPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session);
 
+    // The cap's values and the item's placement into the controls.
+    void loadData(const TSelItem& item, TEditManagerSession* session);
+
     // toVariable false writes the code in the form the box shows (remembered); true reads the
     // text in the form last written.
     void transferColor(unsigned& code, bool toVariable);
@@ -33,15 +37,19 @@ public:
     TPlacementPanelBase* panel() const { return placementPanel(); }
 
 protected:
-    void loadValues() override;
-    void applyValues() override;
+    void loadValues() override { loadData(*item_, session()); }
+    // Applies the cap's values and the placement at once and ends with OK.
+    void onAccept(wxCommandEvent& event) override;
+    void onDiscard(wxCommandEvent& event) override;
 
 private:
     void onHexCheck(wxCommandEvent& event);
+    // Lays out, fits and centres the dialog once shown.
+    void onShow(wxShowEvent& event);
     // Moves the controls into (toValues) or out of props.
     void transferProps(TCapDlgProps& props, bool toValues);
 
-    TMatrix itemMatrix_;
+    const TSelItem* item_;
     bool hexShown_ = false;
     wxTextCtrl* reference_ = nullptr;
     wxTextCtrl* color_ = nullptr;

@@ -40,9 +40,8 @@ TPropDlgFrame pathPointFrame() {
 TPathPointPropsDlg::TPathPointPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session)
     : TPropDlgBuilder(parent, item.last(), session, gendlg::trText("Path point / selection properties"),
                       pathPointFrame()),
-      point_(dynamic_cast<TPathPointMetaLine*>(item.last())) {
-    if (!item.getAbsMatrix(itemMatrix_))
-        itemMatrix_.setIdentity();
+      point_(dynamic_cast<TPathPointMetaLine*>(item.last())),
+      item_(&item) {
     addStaticText(0, 0, gendlg::trText("Type"));
     type_ = addChoice(1, 0, gendlg::trText("Type of point"), -2);
     captions_[0] = addStaticText(0, 1, gendlg::trText("Radius"));
@@ -58,6 +57,7 @@ TPathPointPropsDlg::TPathPointPropsDlg(wxWindow* parent, const TSelItem& item, T
                nextDist_, captions_[5], nextRoll_);
     rowSizer()->AddGrowableCol(1);
     type_->Bind(wxEVT_CHOICE, &TPathPointPropsDlg::onTypeChoice, this);
+    Bind(wxEVT_SHOW, &TPathPointPropsDlg::onShow, this);
 }
 
 void TPathPointPropsDlg::addSideRow(int row, const char* caption, const char* tip, wxWindow*& label, wxTextCtrl*& dist,
@@ -101,10 +101,13 @@ void TPathPointPropsDlg::transferProps(TPathPointProps& props, bool toValues) {
     props.nextYRoll = std::clamp(props.nextYRoll, -360.0, 360.0);
 }
 
-void TPathPointPropsDlg::loadValues() {
+void TPathPointPropsDlg::loadData(const TSelItem& item, TEditManagerSession*) {
     TPathPointProps props = point_ ? pathPointPropsOf(*point_) : TPathPointProps();
     transferProps(props, false);
-    initPlacement(itemMatrix_, point_ ? point_->getDecimals(true) : 6, true);
+    TMatrix matrix;
+    if (!item.getAbsMatrix(matrix))
+        matrix.setIdentity();
+    initPlacement(matrix, point_ ? point_->getDecimals(true) : 6, true);
     updateEnabling();
 }
 
@@ -126,12 +129,25 @@ void TPathPointPropsDlg::updateEnabling() {
 
 void TPathPointPropsDlg::onTypeChoice(wxCommandEvent&) { updateEnabling(); }
 
-void TPathPointPropsDlg::applyValues() {
+void TPathPointPropsDlg::onAccept(wxCommandEvent&) {
+    if (!acceptChecks())
+        return;
     TPathPointProps props;
     transferProps(props, true);
     const std::optional<TPoint3> centre = customCenter();
     if (session())
         session()->applyPathPointPropsMutation(props, placedMatrix(), centre ? &*centre : nullptr);
+    EndModal(wxID_OK);
+}
+
+void TPathPointPropsDlg::onDiscard(wxCommandEvent&) { EndModal(wxID_CANCEL); }
+
+void TPathPointPropsDlg::onShow(wxShowEvent& event) {
+    if (event.IsShown()) {
+        updateEnabling();
+        Centre(wxBOTH);
+    }
+    event.Skip();
 }
 
 bool runPathPointPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session) {

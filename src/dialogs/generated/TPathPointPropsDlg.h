@@ -7,11 +7,15 @@
 
 class TPathPointMetaLine;
 class TSelItem;
+class wxShowEvent;
 struct TPathPointProps;
 
 class TPathPointPropsDlg : public TPropDlgBuilder {
 public:
     TPathPointPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session);
+
+    // The point's values and the item's placement into the controls.
+    void loadData(const TSelItem& item, TEditManagerSession* session);
 
     void updateEnabling();
 
@@ -25,11 +29,15 @@ public:
     TPlacementPanelBase* panel() const { return placementPanel(); }
 
 protected:
-    void loadValues() override;
-    void applyValues() override;
+    void loadValues() override { loadData(*item_, session()); }
+    // Applies the point's values and the placement at once and ends with OK.
+    void onAccept(wxCommandEvent& event) override;
+    void onDiscard(wxCommandEvent& event) override;
 
 private:
     void onTypeChoice(wxCommandEvent& event);
+    // Enables, fits and centres the dialog once shown.
+    void onShow(wxShowEvent& event);
     // Moves the controls into (toValues) or out of props.
     void transferProps(TPathPointProps& props, bool toValues);
     // A control distance and its roll in one cell.
@@ -37,7 +45,7 @@ private:
                     wxWindow*& rollLabel, wxTextCtrl*& roll);
 
     TPathPointMetaLine* point_ = nullptr;
-    TMatrix itemMatrix_;
+    const TSelItem* item_;
     wxChoice* type_ = nullptr;
     wxChoice* direction_ = nullptr;
     wxTextCtrl* radius_ = nullptr;

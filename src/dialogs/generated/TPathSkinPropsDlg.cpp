@@ -227,13 +227,15 @@ TPathSkinPropsDlg::TPathSkinPropsDlg(wxWindow* parent, TZRVPathSkinMetaLine* met
     for (auto& row : rot_)
         for (wxTextCtrl* f : row)
             f->Bind(wxEVT_KILL_FOCUS, &TPathSkinPropsDlg::onRotationKillFocus, this);
+    Bind(wxEVT_SHOW, &TPathSkinPropsDlg::onShow, this);
     clip_ = std::make_unique<TPathSkinClipCtrl>(this);
     clip_->createMenu(TString());
 }
 
 TPathSkinPropsDlg::~TPathSkinPropsDlg() = default;
 
-void TPathSkinPropsDlg::loadValues() {
+void TPathSkinPropsDlg::init(TZRVPathSkinMetaLine* meta, TEditManagerSession*) {
+    meta_ = meta;
     if (!meta_)
         return;
     TSkinDlgProps props;
@@ -353,11 +355,25 @@ void TPathSkinPropsDlg::onClipAction(const TPosOriClipAction& action) {
     }
 }
 
-void TPathSkinPropsDlg::applyValues() {
+void TPathSkinPropsDlg::onAccept(wxCommandEvent&) {
+    if (!acceptChecks())
+        return;
     TSkinDlgProps props;
     transferProps(props, true);
     if (session())
         session()->applyPathSkinPropsMutation(props.donor, int(props.colorCode), props.skin);
+    EndModal(wxID_OK);
+}
+
+void TPathSkinPropsDlg::onDiscard(wxCommandEvent&) { EndModal(wxID_CANCEL); }
+
+void TPathSkinPropsDlg::onShow(wxShowEvent& event) {
+    if (event.IsShown()) {
+        GetSizer()->Layout();
+        GetSizer()->Fit(this);
+        Centre(wxBOTH);
+    }
+    event.Skip();
 }
 
 void TPathSkinPropsDlg::onHexadecimal(wxCommandEvent&) {

@@ -13,6 +13,7 @@
 
 class TPathSkinPropsDlg;
 class wxFocusEvent;
+class wxShowEvent;
 class wxSpinCtrl;
 
 // Hands the chosen orientation entries to its dialog.
@@ -37,6 +38,8 @@ public:
     TPathSkinPropsDlg(wxWindow* parent, TZRVPathSkinMetaLine* meta, TEditManagerSession* session);
     ~TPathSkinPropsDlg() override;
 
+    // The skin's values into the controls.
+    void init(TZRVPathSkinMetaLine* meta, TEditManagerSession* session);
     void transferColor(unsigned& code, bool toVariable);
     // Writes or reads the upper-left 3x3; reading starts from the identity.
     void transferRotation(TMatrix& m, bool toVariable);
@@ -67,14 +70,18 @@ public:
     TPathSkinClipCtrl* clipCtrl() const { return clip_.get(); }
 
 protected:
-    void loadValues() override;
-    void applyValues() override;
+    void loadValues() override { init(meta_, session()); }
+    // Applies the donor, colour and skin values at once and ends with OK.
+    void onAccept(wxCommandEvent& event) override;
+    void onDiscard(wxCommandEvent& event) override;
 
 private:
     // Moves the controls into (toValues) or out of props.
     void transferProps(TSkinDlgProps& props, bool toValues);
     void onHexadecimal(wxCommandEvent& event);
     void onRotationKillFocus(wxFocusEvent& event);
+    // Lays out, fits and centres the dialog once shown.
+    void onShow(wxShowEvent& event);
 
     TZRVPathSkinMetaLine* meta_ = nullptr;
     bool hexShown_ = false;

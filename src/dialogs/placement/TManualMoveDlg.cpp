@@ -67,7 +67,9 @@ TManualMoveDlg::TManualMoveDlg(wxWindow* parent, TEditorView* view)
 
 TManualMoveDlg::~TManualMoveDlg() = default;
 
-void TManualMoveDlg::loadValues() {
+void TManualMoveDlg::init(TEditorView* view) {
+    view_ = view;
+    session_ = view ? view->session() : nullptr;
     if (session_)
         session_->getSelectionCenter(startCentre_, true);
     TManualMoveProps props;

@@ -18,6 +18,9 @@ public:
     TManualMoveDlg(wxWindow* parent, TEditorView* view);
     ~TManualMoveDlg() override;
 
+    // The selection's centre as the new position.
+    void init(TEditorView* view);
+
     void onPosOriClipAction(const TPosOriClipAction& action) override;
 
     wxRadioButton* newPositionButton() const { return newPos_; }
@@ -25,7 +28,7 @@ public:
     wxTextCtrl* field(int axis) const { return fields_[axis]; }
 
 protected:
-    void loadValues() override;
+    void loadValues() override { init(view_); }
     // Without a session Accept does nothing.
     bool validateValues() override { return session_ != nullptr; }
     void applyValues() override;

@@ -33,9 +33,8 @@ TPropDlgFrame refPropsFrame() {
 TRefPropsDlg::TRefPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session)
     : TPropDlgBuilder(parent, item.last(), session, fromWxString(tr("Reference / selection properties")),
                       refPropsFrame()),
-      refLine_(dynamic_cast<TLDRefLine*>(item.last())) {
-    if (!item.getAbsMatrix(itemMatrix_))
-        itemMatrix_.setIdentity();
+      refLine_(dynamic_cast<TLDRefLine*>(item.last())),
+      item_(&item) {
     addStaticText(0, 0, fromWxString(tr("Reference")));
     name_ = addTextCtrl(1, 0, fromWxString(tr("Name of part to be placed at given location")), -2);
     // The colour field and its hexadecimal switch share one cell.
@@ -55,7 +54,7 @@ TRefPropsDlg::TRefPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerS
     hex_->Bind(wxEVT_CHECKBOX, &TRefPropsDlg::onHexToggle, this);
 }
 
-void TRefPropsDlg::loadValues() {
+void TRefPropsDlg::dataToDialog(const TSelItem& item, TEditManagerSession*) {
     TLDSubFile* holder = refLine_ ? refLine_->getSubFile() : nullptr;
     partLevel_ = holder && holder->isPartLevel();
     TRefDlgProps props;
@@ -69,7 +68,10 @@ void TRefPropsDlg::loadValues() {
         const TLDNumberSettings& numbers = refLine_->getFile()->docSettings().numbers;
         decimals = partLevel_ ? numbers.partFileDecCnt : numbers.modelFileDecCnt;
     }
-    initPlacement(itemMatrix_, decimals, !partLevel_);
+    TMatrix matrix;
+    if (!item.getAbsMatrix(matrix))
+        matrix.setIdentity();
+    initPlacement(matrix, decimals, !partLevel_);
 }
 
 void TRefPropsDlg::transferProps(TRefDlgProps& props, bool toValues) {
@@ -98,11 +100,14 @@ void TRefPropsDlg::onHexToggle(wxCommandEvent&) {
     transferColorCode(code, false);
 }
 
-void TRefPropsDlg::applyValues() {
+void TRefPropsDlg::onAccept(wxCommandEvent&) {
+    if (!acceptChecks())
+        return;
     TRefDlgProps props;
     transferProps(props, true);
     const std::optional<TPoint3> centre = customCenter();
     if (session())
         session()->applyLDRefPropsMutation(props.name, placedMatrix(), int(props.colorCode),
                                            centre ? &*centre : nullptr, partLevel_);
+    EndModal(wxID_OK);
 }

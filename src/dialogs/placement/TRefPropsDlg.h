@@ -20,6 +20,8 @@ class TRefPropsDlg : public TPropDlgBuilder {
 public:
     TRefPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session);
 
+    // The main reference's name and colour and the item's placement into the controls.
+    void dataToDialog(const TSelItem& item, TEditManagerSession* session);
     void transferColorCode(uint32_t& code, bool toVariable);
 
     wxTextCtrl* nameField() const { return name_; }
@@ -28,15 +30,16 @@ public:
     TPlacementPanelBase* panel() const { return placementPanel(); }
 
 protected:
-    void loadValues() override;
-    void applyValues() override;
+    void loadValues() override { dataToDialog(*item_, session()); }
+    // Applies name, colour and placement at once and ends with OK.
+    void onAccept(wxCommandEvent& e) override;
 
 private:
     void transferProps(TRefDlgProps& props, bool toValues);
     void onHexToggle(wxCommandEvent& e);
 
     TLDRefLine* refLine_ = nullptr;
-    TMatrix itemMatrix_;
+    const TSelItem* item_;
     bool partLevel_ = false;
     bool hexShown_ = false;
     wxTextCtrl* name_ = nullptr;

@@ -200,7 +200,9 @@ TRotateDlg::~TRotateDlg() {
     delete centreClip_;
 }
 
-void TRotateDlg::loadValues() {
+void TRotateDlg::init(TEditorView* view) {
+    view_ = view;
+    session_ = view ? view->session() : nullptr;
     valid_ = true;
     TEditSelection* selection = session_ ? session_->selection() : nullptr;
     if (selection && selection->isDirty())

@@ -18,6 +18,9 @@ public:
     TRotateDlg(wxWindow* parent, TEditorView* view);
     ~TRotateDlg() override;
 
+    // The first page and empty fields; the centre fields hold the selection's centre.
+    void init(TEditorView* view);
+
     void onClipAction(TPosOriClipCtrl* control, const TPosOriClipAction& action);
     // The input as the fields hold it.
     TRotateInput input() const;
@@ -42,7 +45,7 @@ public:
     TRotateClipCtrl* centreClip() const { return centreClip_; }
 
 protected:
-    void loadValues() override;
+    void loadValues() override { init(view_); }
     // Accept needs a valid page and a rotation to apply (a refusal is shown as a message).
     bool validateValues() override;
     void applyValues() override;

@@ -104,7 +104,9 @@ TSelCenterDlg::TSelCenterDlg(wxWindow* parent, TEditorView* view)
 
 TSelCenterDlg::~TSelCenterDlg() = default;
 
-void TSelCenterDlg::loadValues() {
+void TSelCenterDlg::init(TEditorView* view) {
+    view_ = view;
+    session_ = view ? view->session() : nullptr;
     TEditSelection* selection = session_ ? session_->selection() : nullptr;
     TSelCenterProps props;
     props.useCustom = selection && selection->hasCustomCenter();

@@ -23,6 +23,9 @@ public:
     TSelCenterDlg(wxWindow* parent, TEditorView* view);
     ~TSelCenterDlg() override;
 
+    // The session's centre settings and the selection's centre.
+    void init(TEditorView* view);
+
     void onPosOriClipAction(const TPosOriClipAction& action) override;
     // The "Use ..." entries: 0 selection absolute centre, 1 main part origin, 2 main part
     // absolute centre.
@@ -36,7 +39,7 @@ public:
     wxMenu& useMenu() { return useMenu_; }
 
 protected:
-    void loadValues() override;
+    void loadValues() override { init(view_); }
     // Without a session Accept does nothing.
     bool validateValues() override { return session_ != nullptr; }
     void applyValues() override;
