@@ -8,9 +8,9 @@
 // applyValues reads the controls back into it and hands it to the session.
 //
 // Accept first checks the placement panel, then validateValues; a refusal keeps the dialog open
-// with its reason shown above the buttons. Discard, Escape and the close box apply nothing. The
-// line is never touched while the dialog is open: applyValues runs after the modal loop ended
-// with OK.
+// with its reason shown above the buttons. Discard, Escape and the close box apply nothing.
+// applyValues runs after the modal loop ended with OK; a dialog whose Accept applies before it
+// closes overrides onAccept instead.
 #pragma once
 
 #include <wx/dialog.h>
