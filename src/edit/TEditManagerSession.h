@@ -388,7 +388,11 @@ public:
     // The current animation's frame-rate question when that animation belongs to this session.
     bool askAnimationFps();
     // ---- property dialogs (TPropertyMutations.cpp): the changed parts of the main selected
-    // line as one compound entry (colour, referenced file, placement)
+    // line as one compound entry (colour, referenced file, placement). Each entry point below
+    // builds its parts and hands them to applyProps.
+    // The one commit of the property dialogs: the compound (kind 0) of the parts a dialog
+    // changed, each a nested group, or a single group, as one undoable entry.
+    void applyProps(std::unique_ptr<TChangeList> compound);
     void applyLDRefPropsMutation(const TString& fileName, const TMatrix& matrix, int colorCode,
                                  const TPoint3* centre, bool localPlacement);
     // A snap meta's dialog: the selection placed by matrix when the meta has one, and the

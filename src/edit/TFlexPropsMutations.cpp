@@ -151,7 +151,7 @@ void TEditManagerSession::applyPathCapPropsMutation(const TString& fileName, con
     if (TPathCapProps(*cap) != props)
         nest(*compound, groupWith(this, nkChangePathCap, std::make_unique<TPathCapPropsMutation>(cap, props)));
     addPlacementChange(*compound, matrix, centre, false);
-    commitChange(std::move(compound));
+    applyProps(std::move(compound));
 }
 
 void TEditManagerSession::applyPathSkinPropsMutation(const TString& fileName, int colorCode,
@@ -163,7 +163,7 @@ void TEditManagerSession::applyPathSkinPropsMutation(const TString& fileName, in
     auto compound = std::make_unique<TChangeList>(this, 0);
     addColorAndFileChange(skin, colorCode, &fileName, *compound);
     nest(*compound, groupWith(this, nkChangePathSkin, std::make_unique<TPathSkinPropsMutation>(skin, props)));
-    commitChange(std::move(compound));
+    applyProps(std::move(compound));
 }
 
 void TEditManagerSession::applyPathPointPropsMutation(const TPathPointProps& props, const TMatrix& matrix,
@@ -179,7 +179,7 @@ void TEditManagerSession::applyPathPointPropsMutation(const TPathPointProps& pro
         nest(*compound, std::move(group));
     }
     addPlacementChange(*compound, matrix, centre, false);
-    commitChange(std::move(compound));
+    applyProps(std::move(compound));
 }
 
 void TEditManagerSession::applySpringCapPropsMutation(const TString& fileName, const TMatrix& matrix, int colorCode,
@@ -193,7 +193,7 @@ void TEditManagerSession::applySpringCapPropsMutation(const TString& fileName, c
     if (TSpringCapProps(*cap) != props)
         nest(*compound, groupWith(this, nkChangeSpringCap, std::make_unique<TSpringCapPropsMutation>(cap, props)));
     addPlacementChange(*compound, matrix, centre, false);
-    commitChange(std::move(compound));
+    applyProps(std::move(compound));
 }
 
 namespace {
@@ -249,7 +249,7 @@ void TEditManagerSession::applyEndGroupChange(int metaID, int kind, const char* 
         }
     }
     addPlacementChange(*compound, matrix, centre, false);
-    commitChange(std::move(compound));
+    applyProps(std::move(compound));
 }
 
 void TEditManagerSession::applyPathAnchorPropsMutation(const TMatrix& matrix, const TPoint3* centre, int group) {
@@ -274,7 +274,8 @@ void TEditManagerSession::applySpringSectionPropsMutation(const TSpringSectionPr
         return;
     TSpringSectionProps fixed = props;
     fixed.applyDefaults();
-    commitChange(groupWith(this, nkChangeSpringSection, std::make_unique<TSpringSectionPropsMutation>(section, fixed)));
+    // One group of its own, without a compound around it.
+    applyProps(groupWith(this, nkChangeSpringSection, std::make_unique<TSpringSectionPropsMutation>(section, fixed)));
 }
 
 TPathPointPropsMutation* TEditManagerSession::applyAnimationChange(TPathPointMetaLine* meta,

@@ -162,7 +162,7 @@ void TEditManagerSession::applyLDRefPropsMutation(const TString& fileNameIn, con
         }
     }
     addPlacementChange(*compound, matrix, centre, localPlacement);
-    commitChange(std::move(compound));
+    applyProps(std::move(compound));
 }
 
 void TEditManagerSession::applyMarkerPropsMutation(const TString& name, bool isStatic, const TMatrix& matrix,
@@ -185,7 +185,7 @@ void TEditManagerSession::applyMarkerPropsMutation(const TString& name, bool isS
         propertyMutationsNest(*compound, std::move(group));
     }
     addPlacementChange(*compound, matrix, centre, false);
-    commitChange(std::move(compound));
+    applyProps(std::move(compound));
 }
 
 void TEditManagerSession::applySnapMetaProps(const TMatrix& matrix, const TPoint3* centre, TLDLineBase* meta,
@@ -208,6 +208,11 @@ void TEditManagerSession::applySnapMetaProps(const TMatrix& matrix, const TPoint
         propertyMutationsNest(*compound, std::move(group));
     }
     if (compound->count() > 0)
+        applyProps(std::move(compound));
+}
+
+void TEditManagerSession::applyProps(std::unique_ptr<TChangeList> compound) {
+    if (compound)
         commitChange(std::move(compound));
 }
 

@@ -35,11 +35,11 @@ void setTip(wxWindow* control, const TString& tip) {
 }  // namespace
 
 TPropDlgBuilder::TPropDlgBuilder(wxWindow* parent, TLDLineBase* line, TEditManagerSession* session,
-                                 const TString& title)
+                                 const TString& title, const TPropDlgFrame& frame)
     : line_(line), session_(session) {
     Create(parent, wxID_ANY, toWxString(title), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
-           wxS("dialog"));
-    buildPage();
+           wxString::FromUTF8(frame.windowName));
+    buildPage(frame);
 }
 
 TPropDlgBuilder::~TPropDlgBuilder() {
@@ -47,43 +47,38 @@ TPropDlgBuilder::~TPropDlgBuilder() {
         delete topSizer_;  // never shown: the dialog does not own it yet
 }
 
-void TPropDlgBuilder::buildPage() {
+void TPropDlgBuilder::buildPage(const TPropDlgFrame& frame) {
     setDialogIcon(this, TString());
     topSizer_ = new wxBoxSizer(wxVERTICAL);
     wxSizer* rowsIn = topSizer_;
-    if (line_ && line_->hasMatrix()) {
+    const bool placed = frame.placement == TPropDlgFrame::placementAlways ||
+                        (frame.placement == TPropDlgFrame::placementOfLine && line_ && line_->hasMatrix());
+    if (placed) {
         auto* mainBox = new wxStaticBoxSizer(wxHORIZONTAL, this, tr("Main"));
         topSizer_->Add(mainBox, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 5);
         auto* placeBox = new wxStaticBoxSizer(wxHORIZONTAL, this, tr("Position and orientation"));
         topSizer_->Add(placeBox, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 5);
         placementPanel_ = newPlacementPanel(this, wxWindow::NewControlId());
         placeBox->Add(placementPanel_, 1, wxEXPAND | wxALL, 5);
-        const TMatrix* m = line_->getMatrix();
-        placementPanel_->init(session_, m ? *m : TMatrix(), line_->getDecimals(true), true);
+        const TMatrix* m = line_ ? line_->getMatrix() : nullptr;
+        placementPanel_->init(session_, m ? *m : TMatrix(), line_ ? line_->getDecimals(true) : 6, true);
         rowsIn = mainBox;
     }
     rowSizer_ = new wxGridBagSizer(0, 0);
-    rowsIn->Add(rowSizer_, 1, wxEXPAND | wxALL, 5);
+    rowsIn->Add(rowSizer_, 1, wxEXPAND | wxALL, frame.rowsBorder);
 
     problem_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, wxS("problemText"));
     problem_->SetForegroundColour(wxColour(176, 0, 32));
     problem_->Hide();
     topSizer_->Add(problem_, 0, wxLEFT | wxRIGHT | wxTOP, 10);
 
-    footerSizer_ = new wxBoxSizer(wxHORIZONTAL);
-    const wxWindowID acceptId = wxWindow::NewControlId();
-    accept_ = new wxButton(this, acceptId, tr("Accept"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
-                           wxS("button"));
-    accept_->SetDefault();
-    accept_->SetToolTip(tr("Apply and close"));
-    footerSizer_->Add(accept_, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    discard_ = new wxButton(this, wxID_CANCEL, tr("Discard"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
-                            wxS("button"));
-    discard_->SetToolTip(tr("Close and do nothing"));
-    footerSizer_->Add(discard_, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    const TAcceptDiscardRow buttons = newAcceptDiscardRow(this, frame.tips, frame.acceptId, frame.stretchButtons);
+    footerSizer_ = buttons.row;
+    accept_ = buttons.accept;
+    discard_ = buttons.discard;
     topSizer_->Add(footerSizer_, 0, wxEXPAND | wxALL, 5);
 
-    Bind(wxEVT_BUTTON, &TPropDlgBuilder::onAccept, this, acceptId);
+    Bind(wxEVT_BUTTON, &TPropDlgBuilder::onAccept, this, accept_->GetId());
     Bind(wxEVT_BUTTON, &TPropDlgBuilder::onDiscard, this, wxID_CANCEL);
 }
 
@@ -93,6 +88,7 @@ bool TPropDlgBuilder::runModal() {
     topSizer_->Fit(this);
     topSizer_->SetSizeHints(this);
     Centre(wxBOTH);
+    laidOut();
     setInitialFocus();
     if (ShowModal() != wxID_OK)
         return false;
@@ -100,20 +96,23 @@ bool TPropDlgBuilder::runModal() {
     return true;
 }
 
-void TPropDlgBuilder::onAccept(wxCommandEvent&) {
+bool TPropDlgBuilder::acceptChecks() {
     if (placementPanel_) {
         TString reason;
         wxWindow* field = nullptr;
-        if (!placementPanel_->checkValues(reason, field)) {
-            refuse(field, reason);
-            return;
-        }
+        if (!placementPanel_->checkValues(reason, field))
+            return refuse(field, reason);
     }
     if (!validateValues())
-        return;
+        return false;
     if (placementPanel_)
         placementPanel_->applyValues();
-    EndModal(wxID_OK);
+    return true;
+}
+
+void TPropDlgBuilder::onAccept(wxCommandEvent&) {
+    if (acceptChecks())
+        EndModal(wxID_OK);
 }
 
 void TPropDlgBuilder::onDiscard(wxCommandEvent&) { EndModal(wxID_CANCEL); }
@@ -137,23 +136,53 @@ bool TPropDlgBuilder::refuse(wxWindow* field, const TString& reason) {
     return false;
 }
 
+void TPropDlgBuilder::initPlacement(const TMatrix& matrix, int decimals, bool customCenterAllowed) {
+    if (placementPanel_)
+        placementPanel_->init(session_, matrix, decimals, customCenterAllowed);
+}
+
 TMatrix TPropDlgBuilder::placedMatrix() const { return placementPanel_ ? placementPanel_->matrix() : TMatrix(); }
 
 std::optional<TPoint3> TPropDlgBuilder::customCenter() const {
     return placementPanel_ ? placementPanel_->getCustomCenter() : std::nullopt;
 }
 
-void TPropDlgBuilder::placeRow(wxWindow* control, int column, int row, int columnSpan, int rowSpan, bool fill) {
+bool TPropDlgBuilder::cellFree(wxObject* item, int column, int row, int columnSpan, int rowSpan) {
     const wxGBPosition pos(row, column);
     const wxGBSpan span(atLeastOne(rowSpan), atLeastOne(columnSpan));
-    if (row < 0 || column < 0 || rowSizer_->CheckForIntersection(pos, span)) {
-        // A row on top of another is a fault of the dialog's code; the control stays out of sight.
-        logMessage(defaultLog(), logLevelError, "Dialog \"%s\": no free cell at column %i, row %i; control hidden.",
-                   fromWxString(GetTitle()).toUtf8().c_str(), column, row);
+    if (row >= 0 && column >= 0 && !rowSizer_->CheckForIntersection(pos, span))
+        return true;
+    // A row on top of another is a fault of the dialog's code; the control stays out of sight.
+    logMessage(defaultLog(), logLevelError, "Dialog \"%s\": no free cell at column %i, row %i; control hidden.",
+               fromWxString(GetTitle()).toUtf8().c_str(), column, row);
+    if (auto* control = wxDynamicCast(item, wxWindow))
         control->Hide();
+    else if (auto* sizer = wxDynamicCast(item, wxSizer))
+        sizer->ShowItems(false);
+    return false;
+}
+
+void TPropDlgBuilder::placeRow(wxWindow* control, int column, int row, int columnSpan, int rowSpan, bool fill) {
+    if (!cellFree(control, column, row, columnSpan, rowSpan))
+        return;
+    rowSizer_->Add(control, wxGBPosition(row, column), wxGBSpan(atLeastOne(rowSpan), atLeastOne(columnSpan)),
+                   wxALL | wxALIGN_CENTER_VERTICAL | (fill ? wxEXPAND : 0), 5);
+}
+
+void TPropDlgBuilder::addCustom(wxWindow* control, int column, int row, int columnSpan, int rowSpan, bool fill) {
+    if (!cellFree(control, column, row, columnSpan, rowSpan))
+        return;
+    rowSizer_->Add(control, wxGBPosition(row, column), wxGBSpan(atLeastOne(rowSpan), atLeastOne(columnSpan)),
+                   wxALL | (fill ? int(wxEXPAND) : int(wxALIGN_CENTER_VERTICAL)), 5);
+}
+
+void TPropDlgBuilder::addCustom(wxSizer* sizer, int column, int row, int columnSpan, int rowSpan, bool fill) {
+    if (!cellFree(sizer, column, row, columnSpan, rowSpan)) {
+        delete sizer;  // its controls stay, hidden, children of the dialog
         return;
     }
-    rowSizer_->Add(control, pos, span, wxALL | wxALIGN_CENTER_VERTICAL | (fill ? wxEXPAND : 0), 5);
+    rowSizer_->Add(sizer, wxGBPosition(row, column), wxGBSpan(atLeastOne(rowSpan), atLeastOne(columnSpan)),
+                   wxALL | (fill ? int(wxEXPAND) : int(wxALIGN_CENTER_VERTICAL)), 5);
 }
 
 wxStaticText* TPropDlgBuilder::addStaticText(int column, int row, const TString& text, int columnSpan, int rowSpan) {

@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/gbsizer.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -55,14 +56,21 @@ TPovIncludePos entryPos(const TStringList& list, int i) {
     return v >= 0 && v < povIncludePosCount ? TPovIncludePos(v) : top;
 }
 
+TPropDlgFrame povExportFrame() {
+    TPropDlgFrame frame;
+    frame.placement = TPropDlgFrame::placementNone;
+    frame.tips = TAcceptDiscardTips{"Generate the POV ray files.", nullptr, "Export"};
+    frame.rowsBorder = 0;
+    frame.windowName = "wxID_ANY";
+    return frame;
+}
+
 }  // namespace
 
 TPovExportDlg::TPovExportDlg(wxWindow* parent, TPovExportOptions& options, TEditorView* view)
-    : wxDialog(parent, wxID_ANY, povWx("POV-Ray export"), wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, povWx("wxID_ANY")),
+    : TPropDlgBuilder(parent, nullptr, view ? view->session() : nullptr, TString("POV-Ray export"), povExportFrame()),
       options_(options),
       view_(view) {
-    auto* top = new wxBoxSizer(wxVERTICAL);
     notebook_ = new wxNotebook(this, wxNewId(), wxDefaultPosition, wxDefaultSize, 0, povWx("ID_NOTEBOOK1"));
     int nameNr = 1;
     auto nextName = [&nameNr](const char* kind) { return povWx(kind) + wxString::Format("%d", nameNr++); };
@@ -236,22 +244,13 @@ TPovExportDlg::TPovExportDlg(wxWindow* parent, TPovExportOptions& options, TEdit
     grid->Add(aa_, 0, kFlags, 5);
     iniPage->SetSizer(grid);
     notebook_->AddPage(iniPage, povWx("INI Options"));
-    top->Add(notebook_, 1, wxALL | wxEXPAND, 5);
+    addCustom(notebook_, 0, 0);
+    rowSizer()->AddGrowableCol(0);
+    rowSizer()->AddGrowableRow(0);
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    wxButton* exportButton = button(this, "Export", "Generate the POV ray files.", false);
-    wxButton* closeButton = button(this, "Close", "Close the export dialog (settings will be saved).", false);
-    wxButton* defaultsButton = button(this, "Defaults", "Load default settings.", false);
-    for (wxButton* b : {exportButton, closeButton, defaultsButton})
-        buttons->Add(b, 1, kFlags, 5);
-    exportButton->SetDefault();
-    top->Add(buttons, 0, wxALL | wxEXPAND, 5);
-    SetSizer(top);
-
-    initChoices();
-    GetSizer()->Fit(this);
-    GetSizer()->SetSizeHints(this);
-    Centre();
+    // "Export" is the builder's accepting button; "Close" and "Defaults" follow it.
+    const int closeId = addButton(TString("Close"), TString("Close the export dialog (settings will be saved)."));
+    const int defaultsId = addButton(TString("Defaults"), TString("Load default settings."));
 
     browseDst->Bind(wxEVT_BUTTON, &TPovExportDlg::onBrowseDstDirClick, this);
     defDst->Bind(wxEVT_BUTTON, &TPovExportDlg::onDefDstDirClick, this);
@@ -265,15 +264,18 @@ TPovExportDlg::TPovExportDlg(wxWindow* parent, TPovExportOptions& options, TEdit
     up_->Bind(wxEVT_BUTTON, &TPovExportDlg::onUpClick, this);
     down_->Bind(wxEVT_BUTTON, &TPovExportDlg::onDownClick, this);
     clear_->Bind(wxEVT_BUTTON, &TPovExportDlg::onClearClick, this);
-    exportButton->Bind(wxEVT_BUTTON, &TPovExportDlg::onExportClick, this);
-    closeButton->Bind(wxEVT_BUTTON, &TPovExportDlg::onCloseClick, this);
-    defaultsButton->Bind(wxEVT_BUTTON, &TPovExportDlg::onDefaultsClick, this);
+    Bind(wxEVT_BUTTON, &TPovExportDlg::onCloseClick, this, closeId);
+    Bind(wxEVT_BUTTON, &TPovExportDlg::onDefaultsClick, this, defaultsId);
+    setDialogIcon(this, TString("app"));
+}
 
+void TPovExportDlg::loadValues() { initChoices(); }
+
+void TPovExportDlg::laidOut() {
     const int width = std::max(inclList_->GetClientSize().GetWidth(), 450);
     inclList_->InsertColumn(0, povWx("Filename"), wxLIST_FORMAT_LEFT, width - 150);
     inclList_->InsertColumn(1, povWx("Location"), wxLIST_FORMAT_LEFT, 130);
     transferData(false);
-    setDialogIcon(this, TString("app"));
 }
 
 TPovExportDlg::~TPovExportDlg() = default;
@@ -508,8 +510,7 @@ void TPovExportDlg::onDefaultsClick(wxCommandEvent&) {
 }
 
 bool runPovExportDlg(wxWindow* parent, TPovExportOptions& options, TEditorView* view) {
-    TPovExportDlg dlg(parent, options, view);
-    return dlg.ShowModal() == wxID_OK;
+    return runPropDialog<TPovExportDlg>(parent, options, view);
 }
 
 namespace {

@@ -1,11 +1,12 @@
 // The "POV-Ray export" dialog: the options of a POV-Ray export (destination, scene switches,
 // prefixes, the user's include files and the ini file), edited in place before the export runs.
+// The options record is the dialog's props object; "Export" checks it and ends with OK, "Close"
+// keeps what was typed and ends without exporting.
 #pragma once
-
-#include <wx/dialog.h>
 
 #include <functional>
 
+#include "dialogs/common/TPropDlgBuilder.h"
 #include "foundation/TStringList.h"
 
 class TEditorView;
@@ -19,7 +20,7 @@ class wxNotebook;
 class wxStaticText;
 class wxTextCtrl;
 
-class TPovExportDlg : public wxDialog {
+class TPovExportDlg : public TPropDlgBuilder {
 public:
     TPovExportDlg(wxWindow* parent, TPovExportOptions& options, TEditorView* view);
     ~TPovExportDlg() override;
@@ -29,6 +30,13 @@ public:
     wxNotebook* notebook() const { return notebook_; }
     int selection() const { return selection_; }
     const TStringList& includes() const { return includes_; }
+
+protected:
+    void loadValues() override;
+    // The list's columns take the width the layout gave it; then the record fills the controls.
+    void laidOut() override;
+    // "Export" (the accepting button): onExportClick.
+    void onAccept(wxCommandEvent& event) override { onExportClick(event); }
 
 private:
     bool animationMode() const;
@@ -50,6 +58,7 @@ private:
     void onUpClick(wxCommandEvent& event);
     void onDownClick(wxCommandEvent& event);
     void onClearClick(wxCommandEvent& event);
+    // The controls into the record; a valid record ends with OK, else its message is shown.
     void onExportClick(wxCommandEvent& event);
     void onCloseClick(wxCommandEvent& event);
     void onDefaultsClick(wxCommandEvent& event);

@@ -1,37 +1,29 @@
 #include "dialogs/generated/TGenAnchorPropsDlg.h"
 
-#include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/sizer.h>
-#include <wx/statbox.h>
+#include <wx/gbsizer.h>
 
 #include <cstdint>
 #include <optional>
 
 #include "app/TEnvironmentManager.h"
-#include "dialogs/common/TControlTransfer.h"
-#include "dialogs/common/TDialogIcon.h"
 #include "dialogs/common/TListHelpers.h"
-#include "dialogs/common/TPlacementPanelBase.h"
 #include "dialogs/generated/TGenDialogLogic.h"
 #include "dialogs/generated/TGenDlgParts.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "ldraw/meta/TSpringMetas.h"
 
-
 namespace {
 
-const char* const kGroupCaptions[] = {"Start", "End"};
+const char* const kGenAnchorGroupCaptions[] = {"Start", "End"};
 
-using gendlg::clientOf;
-
-bool servedKind(const TLDLineBase* line) {
+bool genAnchorServed(const TLDLineBase* line) {
     const int id = line ? line->getMetaID() : 0;
     return id == metaPathAnchor || id == metaSpringPoint || id == metaSpringAnchor;
 }
 
-int groupOf(const TLDLineBase* line) {
+int genAnchorGroupOf(const TLDLineBase* line) {
     if (auto* a = dynamic_cast<const TPathAnchorMetaLine*>(line))
         return a->group;
     if (auto* p = dynamic_cast<const TSpringPointMetaLine*>(line))
@@ -39,76 +31,75 @@ int groupOf(const TLDLineBase* line) {
     return 0;
 }
 
-}  // namespace
-
-TGenAnchorPropsDlg::TGenAnchorPropsDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
-    : wxDialog(parent, id, wxS("?"), pos, size, wxDEFAULT_DIALOG_STYLE) {
-    top_ = new wxBoxSizer(wxVERTICAL);
-    auto* mainBox = new wxStaticBoxSizer(wxVERTICAL, this, tr("Main"));
-    wxWindow* p = mainBox->GetStaticBox();
-    auto* grid = new wxFlexGridSizer(1, 2, 0, 0);
-    grid->AddGrowableCol(1);
-    gendlg::addCaption(p, grid, "Group");
-    group_ = new wxChoice(p, wxID_ANY);
-    group_->SetToolTip(tr("Cap group this anchor belongs to"));
-    grid->Add(group_, 1, wxEXPAND | wxALL, 5);
-    mainBox->Add(grid, 1, wxEXPAND, 0);
-    top_->Add(mainBox, 0, wxEXPAND | wxALL, 5);
-
-    wxButton* accept = gendlg::addPlacementAndButtons(this, top_, panel_);
-
-    group_->Bind(wxEVT_CHOICE, &TGenAnchorPropsDlg::onGroupChoice, this);
-    accept->Bind(wxEVT_BUTTON, &TGenAnchorPropsDlg::onAccept, this);
-    Bind(wxEVT_SHOW, &TGenAnchorPropsDlg::onShow, this);
-    setDialogIcon(this, TString());
-    handleGroup_ = true;
+TString genAnchorTitle(const TLDLineBase* line) {
+    if (!genAnchorServed(line))
+        return TString("?");
+    const int id = line->getMetaID();
+    return gendlg::trText(id == metaPathAnchor    ? "Path anchor / selection properties"
+                          : id == metaSpringPoint ? "Spring point / selection properties"
+                                                  : "Spring anchor / selection properties");
 }
 
-void TGenAnchorPropsDlg::loadData(const TSelItem& item, TEditManagerSession* session) {
-    session_ = session;
-    line_ = item.last();
-    if (servedKind(line_)) {
-        const char* title = line_->getMetaID() == metaPathAnchor    ? "Path anchor / selection properties"
-                            : line_->getMetaID() == metaSpringPoint ? "Spring point / selection properties"
-                                                                    : "Spring anchor / selection properties";
-        SetTitle(tr(title));
-        loadedGroup_ = groupOf(line_);
+TPropDlgFrame genAnchorFrame() {
+    TPropDlgFrame frame;
+    frame.placement = TPropDlgFrame::placementAlways;
+    frame.tips = kFixedButtonTips;
+    return frame;
+}
+
+}  // namespace
+
+TGenAnchorPropsDlg::TGenAnchorPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session)
+    : TPropDlgBuilder(parent, item.last(), session, genAnchorTitle(item.last()), genAnchorFrame()), item_(&item) {
+    addStaticText(0, 0, gendlg::trText("Group"));
+    group_ = addChoice(1, 0, gendlg::trText("Cap group this anchor belongs to"), -2);
+    rowSizer()->AddGrowableCol(1);
+    group_->Bind(wxEVT_CHOICE, &TGenAnchorPropsDlg::onGroupChoice, this);
+    Bind(wxEVT_SHOW, &TGenAnchorPropsDlg::onShow, this);
+}
+
+void TGenAnchorPropsDlg::loadData(const TSelItem& item, TEditManagerSession*) {
+    if (genAnchorServed(line())) {
+        loaded_.group = genAnchorGroupOf(line());
         group_->Clear();
-        fillChoiceFromTable(group_, loadedGroup_, kGroupCaptions, 2);
+        fillChoiceFromTable(group_, loaded_.group, kGenAnchorGroupCaptions, 2);
     }
     TMatrix matrix;
     if (!item.getAbsMatrix(matrix))
         matrix.setIdentity();
-    panel_->init(session, matrix, line_ ? line_->getDecimals(true) : 6, true);
+    initPlacement(matrix, line() ? line()->getDecimals(true) : 6, true);
+    handleGroup_ = true;
 }
 
 void TGenAnchorPropsDlg::onGroupChoice(wxCommandEvent&) {
-    if (!handleGroup_ || !servedKind(line_))
+    if (!handleGroup_ || !genAnchorServed(line()))
         return;
-    const int lines = countMetaLines(line_->getSubFile(), line_->getMetaID());
+    const int lines = countMetaLines(line()->getSubFile(), line()->getMetaID());
     if (lines != 2)
         return;
     handleGroup_ = false;
-    const int selected = clientOf(group_);
-    if (asksSwap(lines, loadedGroup_, selected)) {
+    const int selected = gendlg::clientOf(group_);
+    if (asksSwap(lines, loaded_.group, selected)) {
         TEnvironmentManager* env = environmentManager();
-        const bool yes = env && env->confirm(TString("Confirm"), swapQuestion(line_->getMetaID()), 0) == qaYes;
+        const bool yes = env && env->confirm(TString("Confirm"), swapQuestion(line()->getMetaID()), 0) == qaYes;
         if (!yes)
-            selectChoiceByClientData(group_, reinterpret_cast<void*>(intptr_t(loadedGroup_)));
+            selectChoiceByClientData(group_, reinterpret_cast<void*>(intptr_t(loaded_.group)));
     }
     handleGroup_ = true;
 }
 
 void TGenAnchorPropsDlg::onAccept(wxCommandEvent&) {
-    panel_->applyValues();
-    const int group = clientOf(group_);
-    const std::optional<TPoint3> centre = panel_->getCustomCenter();
+    if (!acceptChecks())
+        return;
+    TGenAnchorProps props;
+    props.group = gendlg::clientOf(group_);
+    const std::optional<TPoint3> centre = customCenter();
     const TPoint3* c = centre ? &*centre : nullptr;
-    if (session_ && line_) {
-        switch (line_->getMetaID()) {
-        case metaPathAnchor: session_->applyPathAnchorPropsMutation(panel_->matrix(), c, group); break;
-        case metaSpringPoint: session_->applySpringPointPropsMutation(panel_->matrix(), c, group); break;
-        case metaSpringAnchor: session_->applySpringAnchorPropsMutation(panel_->matrix(), c, group); break;
+    if (session() && line()) {
+        switch (line()->getMetaID()) {
+        case metaPathAnchor: session()->applyPathAnchorPropsMutation(placedMatrix(), c, props.group); break;
+        case metaSpringPoint: session()->applySpringPointPropsMutation(placedMatrix(), c, props.group); break;
+        case metaSpringAnchor: session()->applySpringAnchorPropsMutation(placedMatrix(), c, props.group); break;
         default: break;
         }
     }
@@ -117,17 +108,15 @@ void TGenAnchorPropsDlg::onAccept(wxCommandEvent&) {
 
 void TGenAnchorPropsDlg::onShow(wxShowEvent& event) {
     if (event.IsShown()) {
-        top_->Layout();
-        top_->Fit(this);
+        GetSizer()->Layout();
+        GetSizer()->Fit(this);
         Centre(wxBOTH);
     }
     event.Skip();
 }
 
 bool runAnchorPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session) {
-    if (!servedKind(item.last()))
+    if (!genAnchorServed(item.last()))
         return false;
-    TGenAnchorPropsDlg dialog(parent);
-    dialog.loadData(item, session);
-    return dialog.ShowModal() == wxID_OK;
+    return runPropDialog<TGenAnchorPropsDlg>(parent, item, session);
 }

@@ -2,37 +2,39 @@
 // two lines of the kind, choosing the other group asks whether the two swap groups.
 #pragma once
 
-#include <wx/dialog.h>
+#include "dialogs/common/TPropDlgBuilder.h"
 
-class TEditManagerSession;
-class TLDLineBase;
-class TPlacementPanelBase;
 class TSelItem;
-class wxBoxSizer;
-class wxChoice;
 class wxShowEvent;
 
-class TGenAnchorPropsDlg : public wxDialog {
-public:
-    TGenAnchorPropsDlg(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
-                       const wxSize& size = wxDefaultSize);
+// What the dialog edits besides the placement.
+struct TGenAnchorProps {
+    int group = 0;
+};
 
+class TGenAnchorPropsDlg : public TPropDlgBuilder {
+public:
+    TGenAnchorPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session);
+
+    // The group of the item's line and the item's placement into the controls.
     void loadData(const TSelItem& item, TEditManagerSession* session);
 
     wxChoice* groupChoice() const { return group_; }
-    TPlacementPanelBase* panel() const { return panel_; }
+    TPlacementPanelBase* panel() const { return placementPanel(); }
+
+protected:
+    void loadValues() override { loadData(*item_, session()); }
+    // Applies the group and the placement at once and ends with OK.
+    void onAccept(wxCommandEvent& event) override;
 
 private:
     void onGroupChoice(wxCommandEvent& event);
-    void onAccept(wxCommandEvent& event);
+    // Lays out, fits and centres the dialog once shown.
     void onShow(wxShowEvent& event);
 
-    wxBoxSizer* top_ = nullptr;
-    TLDLineBase* line_ = nullptr;
-    TEditManagerSession* session_ = nullptr;
+    const TSelItem* item_;
+    TGenAnchorProps loaded_;
     wxChoice* group_ = nullptr;
-    TPlacementPanelBase* panel_ = nullptr;
-    int loadedGroup_ = 0;
     bool handleGroup_ = false;  // false while building and while the question is open
 };
 

@@ -1,19 +1,15 @@
 #include "dialogs/generated/TPathCapPropsDlg.h"
 
-#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/gbsizer.h>
 #include <wx/sizer.h>
-#include <wx/statbox.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <cstdint>
 #include <optional>
 
-#include "dialogs/common/TControlTransfer.h"
-#include "dialogs/common/TDialogIcon.h"
 #include "dialogs/common/TListHelpers.h"
-#include "dialogs/common/TPlacementPanelBase.h"
 #include "dialogs/generated/TGenDialogLogic.h"
 #include "dialogs/generated/TGenDlgParts.h"
 #include "edit/TEditManagerSession.h"
@@ -21,103 +17,111 @@
 #include "foundation/wx/WxString.h"
 #include "ldraw/meta/TSpringMetas.h"
 
-
 namespace {
 
+// Path and spring caps alike.
 const char* const kPathCapGroups[] = {"Start", "End"};
-const char* const kSpringCapGroups[] = {"Start", "End"};
 
-using gendlg::clientOf;
+TString pathCapTitle(const TLDLineBase* line) {
+    if (dynamic_cast<const TPathCapMetaLine*>(line))
+        return gendlg::trText("Path cap / selection properties");
+    if (dynamic_cast<const TSpringCapMetaLine*>(line))
+        return gendlg::trText("Spring cap / selection properties");
+    return TString("??");
+}
+
+TPropDlgFrame pathCapFrame() {
+    TPropDlgFrame frame;
+    frame.placement = TPropDlgFrame::placementAlways;
+    frame.tips = kFixedButtonTips;
+    return frame;
+}
 
 }  // namespace
 
-TPathCapPropsDlg::TPathCapPropsDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
-    : wxDialog(parent, id, wxS("??"), pos, size, wxDEFAULT_DIALOG_STYLE) {
-    top_ = new wxBoxSizer(wxVERTICAL);
-    auto* mainBox = new wxStaticBoxSizer(wxVERTICAL, this, tr("Main"));
-    wxWindow* p = mainBox->GetStaticBox();
-    auto* grid = new wxFlexGridSizer(5, 2, 0, 0);
-    grid->AddGrowableCol(1);
-
-    gendlg::addCaption(p, grid, "Reference");
-    reference_ = new wxTextCtrl(p, wxID_ANY);
-    reference_->SetToolTip(tr("Name of part to be placed at given location"));
+TPathCapPropsDlg::TPathCapPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session)
+    : TPropDlgBuilder(parent, item.last(), session, pathCapTitle(item.last()), pathCapFrame()), item_(&item) {
+    addStaticText(0, 0, gendlg::trText("Reference"));
+    reference_ = addTextCtrl(1, 0, gendlg::trText("Name of part to be placed at given location"), -2);
     reference_->SetMinSize(wxSize(220, -1));
-    grid->Add(reference_, 1, wxEXPAND | wxALL, 5);
 
-    gendlg::addCaption(p, grid, "Color number");
+    // The colour field and its hexadecimal switch share one cell.
+    addStaticText(0, 1, gendlg::trText("Color number"));
     auto* colorRow = new wxBoxSizer(wxHORIZONTAL);
-    color_ = new wxTextCtrl(p, wxID_ANY);
+    color_ = new wxTextCtrl(this, wxID_ANY);
     color_->SetToolTip(tr("Color code of color to use"));
     colorRow->Add(color_, 1, wxEXPAND | wxRIGHT, 5);
-    hex_ = new wxCheckBox(p, wxID_ANY, tr("Hexadecimal"));
+    hex_ = new wxCheckBox(this, wxID_ANY, tr("Hexadecimal"));
     hex_->SetToolTip(tr("Switch between decimal and hexadecimal display of color code"));
     colorRow->Add(hex_, 0, wxALIGN_CENTER_VERTICAL, 0);
-    grid->Add(colorRow, 1, wxEXPAND | wxALL, 5);
+    addCustom(colorRow, 1, 1);
 
-    gendlg::addCaption(p, grid, "Group");
-    group_ = new wxChoice(p, wxID_ANY);
-    group_->SetToolTip(tr("Cap group this part belongs to"));
-    grid->Add(group_, 1, wxEXPAND | wxALL, 5);
+    addStaticText(0, 2, gendlg::trText("Group"));
+    group_ = addChoice(1, 2, gendlg::trText("Cap group this part belongs to"), -2);
 
-    extraLenCaption_ = gendlg::addCaption(p, grid, "Extra length");
-    extraLen_ = new wxTextCtrl(p, wxID_ANY);
-    extraLen_->SetToolTip(tr("Extra length to include for the part length calculations (mm is allowed)"));
-    grid->Add(extraLen_, 1, wxEXPAND | wxALL, 5);
-    extraLenCaption_->Hide();
-    extraLen_->Hide();
+    // Only a path cap has an extra length; for a spring cap the field stays hidden, out of the grid.
+    const TString extraTip = gendlg::trText("Extra length to include for the part length calculations (mm is allowed)");
+    int row = 3;
+    if (dynamic_cast<TPathCapMetaLine*>(line())) {
+        extraLenCaption_ = addStaticText(0, row, gendlg::trText("Extra length"));
+        extraLen_ = addTextCtrl(1, row++, extraTip, -2);
+    } else {
+        extraLenCaption_ = new wxStaticText(this, wxID_ANY, tr("Extra length"));
+        extraLen_ = new wxTextCtrl(this, wxID_ANY);
+        extraLen_->SetToolTip(toWxString(extraTip));
+        extraLenCaption_->Hide();
+        extraLen_->Hide();
+    }
 
-    gendlg::addCaption(p, grid, "Inline");
-    inline_ = new wxCheckBox(p, wxID_ANY, wxString());
-    inline_->SetToolTip(tr("Inline the cap (donor) part to reduce 3rd party file dependencies, only applied if "
-                           "part exists entirely out of type 1 lines."));
-    grid->Add(inline_, 1, wxEXPAND | wxALL, 5);
-    mainBox->Add(grid, 1, wxEXPAND, 0);
-    top_->Add(mainBox, 0, wxEXPAND | wxALL, 5);
-
-    wxButton* accept = gendlg::addPlacementAndButtons(this, top_, panel_);
+    addStaticText(0, row, gendlg::trText("Inline"));
+    inline_ = addCheckBox(1, row, TString(),
+                          gendlg::trText("Inline the cap (donor) part to reduce 3rd party file dependencies, only "
+                                         "applied if part exists entirely out of type 1 lines."));
+    rowSizer()->AddGrowableCol(1);
 
     hex_->Bind(wxEVT_CHECKBOX, &TPathCapPropsDlg::onHexCheck, this);
-    accept->Bind(wxEVT_BUTTON, &TPathCapPropsDlg::onAccept, this);
-    Bind(wxEVT_BUTTON, &TPathCapPropsDlg::onDiscard, this, wxID_CANCEL);
     Bind(wxEVT_SHOW, &TPathCapPropsDlg::onShow, this);
-    setDialogIcon(this, TString());
 }
 
-void TPathCapPropsDlg::loadData(const TSelItem& item, TEditManagerSession* session) {
-    session_ = session;
-    line_ = item.last();
-    group_->Clear();
-    unsigned code = 16;
-    if (auto* cap = dynamic_cast<TPathCapMetaLine*>(line_)) {
-        SetTitle(tr("Path cap / selection properties"));
-        const TPathCapProps props(*cap);
-        fillChoiceFromTable(group_, props.group, kPathCapGroups, 2);
-        gendlg::writeLength(extraLen_, props.extraLen);
-        inline_->SetValue(props.inlineRef);
-        extraLenCaption_->Show();
-        extraLen_->Show();
-        top_->Layout();
-        top_->Fit(this);
-        top_->SetSizeHints(this);
-        code = unsigned(cap->colorCode());
-    } else if (auto* spring = dynamic_cast<TSpringCapMetaLine*>(line_)) {
-        SetTitle(tr("Spring cap / selection properties"));
-        const TSpringCapProps props(*spring);
-        fillChoiceFromTable(group_, props.group, kSpringCapGroups, 2);
-        inline_->SetValue(props.inlineRef);
-        code = unsigned(spring->colorCode());
+void TPathCapPropsDlg::transferProps(TCapDlgProps& props, bool toValues) {
+    if (toValues) {
+        props.reference = fromWxString(reference_->GetValue());
+        transferColor(props.colorCode, true);
+        props.group = gendlg::clientOf(group_);
+        props.extraLen = gendlg::readLength(extraLen_, TUnitValue(0, unitMm));
+        props.inlineRef = inline_->GetValue();
+        return;
     }
-    TString name;
-    if (line_)
-        line_->getRefName(name);
-    reference_->ChangeValue(toWxString(name));
-    hex_->SetValue(startsHexadecimal(code));
-    transferColor(code, false);
+    reference_->ChangeValue(toWxString(props.reference));
+    hex_->SetValue(startsHexadecimal(props.colorCode));
+    transferColor(props.colorCode, false);
+    group_->Clear();
+    fillChoiceFromTable(group_, props.group, kPathCapGroups, 2);
+    gendlg::writeLength(extraLen_, props.extraLen);
+    inline_->SetValue(props.inlineRef);
+}
+
+void TPathCapPropsDlg::loadData(const TSelItem& item, TEditManagerSession*) {
+    TCapDlgProps props;
+    if (auto* cap = dynamic_cast<TPathCapMetaLine*>(line())) {
+        const TPathCapProps capProps(*cap);
+        props.group = capProps.group;
+        props.extraLen = capProps.extraLen;
+        props.inlineRef = capProps.inlineRef;
+        props.colorCode = unsigned(cap->colorCode());
+    } else if (auto* spring = dynamic_cast<TSpringCapMetaLine*>(line())) {
+        const TSpringCapProps springProps(*spring);
+        props.group = springProps.group;
+        props.inlineRef = springProps.inlineRef;
+        props.colorCode = unsigned(spring->colorCode());
+    }
+    if (line())
+        line()->getRefName(props.reference);
+    transferProps(props, false);
     TMatrix matrix;
     if (!item.getAbsMatrix(matrix))
         matrix.setIdentity();
-    panel_->init(session, matrix, line_ ? line_->getDecimals(true) : 6, true);
+    initPlacement(matrix, line() ? line()->getDecimals(true) : 6, true);
 }
 
 void TPathCapPropsDlg::transferColor(unsigned& code, bool toVariable) {
@@ -136,23 +140,23 @@ void TPathCapPropsDlg::onHexCheck(wxCommandEvent&) {
 }
 
 void TPathCapPropsDlg::onAccept(wxCommandEvent&) {
-    panel_->applyValues();
-    unsigned code = 0;
-    transferColor(code, true);
-    const TString name = fromWxString(reference_->GetValue());
-    const std::optional<TPoint3> centre = panel_->getCustomCenter();
+    if (!acceptChecks())
+        return;
+    TCapDlgProps props;
+    transferProps(props, true);
+    const std::optional<TPoint3> centre = customCenter();
     const TPoint3* c = centre ? &*centre : nullptr;
-    if (session_ && dynamic_cast<TPathCapMetaLine*>(line_)) {
-        TPathCapProps props;
-        props.extraLen = gendlg::readLength(extraLen_, TUnitValue(0, unitMm));
-        props.inlineRef = inline_->GetValue();
-        props.group = clientOf(group_);
-        session_->applyPathCapPropsMutation(name, panel_->matrix(), int(code), c, props);
-    } else if (session_ && dynamic_cast<TSpringCapMetaLine*>(line_)) {
-        TSpringCapProps props;
-        props.inlineRef = inline_->GetValue();
-        props.group = clientOf(group_);
-        session_->applySpringCapPropsMutation(name, panel_->matrix(), int(code), c, props);
+    if (session() && dynamic_cast<TPathCapMetaLine*>(line())) {
+        TPathCapProps capProps;
+        capProps.extraLen = props.extraLen;
+        capProps.inlineRef = props.inlineRef;
+        capProps.group = props.group;
+        session()->applyPathCapPropsMutation(props.reference, placedMatrix(), int(props.colorCode), c, capProps);
+    } else if (session() && dynamic_cast<TSpringCapMetaLine*>(line())) {
+        TSpringCapProps springProps;
+        springProps.inlineRef = props.inlineRef;
+        springProps.group = props.group;
+        session()->applySpringCapPropsMutation(props.reference, placedMatrix(), int(props.colorCode), c, springProps);
     }
     EndModal(wxID_OK);
 }
@@ -161,8 +165,8 @@ void TPathCapPropsDlg::onDiscard(wxCommandEvent&) { EndModal(wxID_CANCEL); }
 
 void TPathCapPropsDlg::onShow(wxShowEvent& event) {
     if (event.IsShown()) {
-        top_->Layout();
-        top_->Fit(this);
+        GetSizer()->Layout();
+        GetSizer()->Fit(this);
         Centre(wxBOTH);
     }
     event.Skip();
@@ -171,7 +175,5 @@ void TPathCapPropsDlg::onShow(wxShowEvent& event) {
 bool runPathCapPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session) {
     if (!dynamic_cast<TPathCapMetaLine*>(item.last()) && !dynamic_cast<TSpringCapMetaLine*>(item.last()))
         return false;
-    TPathCapPropsDlg dialog(parent);
-    dialog.loadData(item, session);
-    return dialog.ShowModal() == wxID_OK;
+    return runPropDialog<TPathCapPropsDlg>(parent, item, session);
 }

@@ -3,23 +3,20 @@
 // the session as one undoable change.
 #pragma once
 
-#include <wx/dialog.h>
+#include "dialogs/common/TPropDlgBuilder.h"
 
-class TEditManagerSession;
 class TPathPointMetaLine;
-class TPlacementPanelBase;
 class TSelItem;
-class wxBoxSizer;
-class wxChoice;
 class wxShowEvent;
-class wxTextCtrl;
+struct TPathPointProps;
 
-class TPathPointPropsDlg : public wxDialog {
+class TPathPointPropsDlg : public TPropDlgBuilder {
 public:
-    TPathPointPropsDlg(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
-                       const wxSize& size = wxDefaultSize);
+    TPathPointPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session);
 
+    // The point's values and the item's placement into the controls.
     void loadData(const TSelItem& item, TEditManagerSession* session);
+
     void updateEnabling();
 
     wxChoice* typeChoice() const { return type_; }
@@ -29,17 +26,26 @@ public:
     wxTextCtrl* prevRollField() const { return prevRoll_; }
     wxTextCtrl* nextDistField() const { return nextDist_; }
     wxTextCtrl* nextRollField() const { return nextRoll_; }
-    TPlacementPanelBase* panel() const { return panel_; }
+    TPlacementPanelBase* panel() const { return placementPanel(); }
+
+protected:
+    void loadValues() override { loadData(*item_, session()); }
+    // Applies the point's values and the placement at once and ends with OK.
+    void onAccept(wxCommandEvent& event) override;
+    void onDiscard(wxCommandEvent& event) override;
 
 private:
     void onTypeChoice(wxCommandEvent& event);
-    void onAccept(wxCommandEvent& event);
-    void onDiscard(wxCommandEvent& event);
+    // Enables, fits and centres the dialog once shown.
     void onShow(wxShowEvent& event);
+    // Moves the controls into (toValues) or out of props.
+    void transferProps(TPathPointProps& props, bool toValues);
+    // A control distance and its roll in one cell.
+    void addSideRow(int row, const char* caption, const char* tip, wxWindow*& label, wxTextCtrl*& dist,
+                    wxWindow*& rollLabel, wxTextCtrl*& roll);
 
-    wxBoxSizer* top_ = nullptr;
-    TPathPointMetaLine* line_ = nullptr;
-    TEditManagerSession* session_ = nullptr;
+    TPathPointMetaLine* point_ = nullptr;
+    const TSelItem* item_;
     wxChoice* type_ = nullptr;
     wxChoice* direction_ = nullptr;
     wxTextCtrl* radius_ = nullptr;
@@ -49,7 +55,6 @@ private:
     wxTextCtrl* nextRoll_ = nullptr;
     // Captions enabled with their controls: radius, direction, previous, first roll, next, second roll.
     wxWindow* captions_[6] = {};
-    TPlacementPanelBase* panel_ = nullptr;
 };
 
 // True when the dialog ended with Accept.

@@ -1,6 +1,5 @@
 #include "dialogs/generated/TPathSkinPropsDlg.h"
 
-#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/gbsizer.h>
@@ -14,7 +13,6 @@
 #include <cstdint>
 
 #include "dialogs/common/TControlTransfer.h"
-#include "dialogs/common/TDialogIcon.h"
 #include "dialogs/common/TListHelpers.h"
 #include "dialogs/generated/TGenDialogLogic.h"
 #include "dialogs/generated/TGenDlgParts.h"
@@ -26,37 +24,48 @@
 
 namespace {
 
-const char* const kEdges[] = {"Del left, except for the first", "Del right, except for the last", "Keep all"};
-const char* const kCenters[] = {"Part origin", "Absolute center", "Absolute Y only center", "Absolute XZ only center"};
-const char* const kTypes[] = {"Static references", "Dynamic references", "Deform donor mesh"};
-const char* const kFinalScales[] = {"Donor to final segment size", "Segment merge only",
-                                    "None (keep final donor size)"};
+const char* const kSkinEdgeCaptions[] = {"Del left, except for the first", "Del right, except for the last",
+                                         "Keep all"};
+const char* const kSkinCenterCaptions[] = {"Part origin", "Absolute center", "Absolute Y only center",
+                                           "Absolute XZ only center"};
+const char* const kSkinTypeCaptions[] = {"Static references", "Dynamic references", "Deform donor mesh"};
+const char* const kSkinFinalScaleCaptions[] = {"Donor to final segment size", "Segment merge only",
+                                               "None (keep final donor size)"};
 
 using gendlg::clientOf;
 
-wxTextCtrl* field(wxWindow* parent, const char* tip) {
+TPropDlgFrame pathSkinFrame() {
+    TPropDlgFrame frame;
+    frame.placement = TPropDlgFrame::placementNone;
+    frame.tips = kFixedButtonTips;
+    frame.stretchButtons = false;
+    frame.rowsBorder = 0;
+    return frame;
+}
+
+wxTextCtrl* skinField(wxWindow* parent, const char* tip) {
     auto* f = new wxTextCtrl(parent, wxID_ANY);
     f->SetToolTip(tr(tip));
     return f;
 }
 
-wxSpinCtrl* spin(wxWindow* parent, const char* tip) {
+wxSpinCtrl* skinSpin(wxWindow* parent, const char* tip) {
     auto* s = new wxSpinCtrl(parent, wxID_ANY, wxS("0"), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 100, 0);
     s->SetToolTip(tr(tip));
     return s;
 }
 
-wxChoice* choice(wxWindow* parent, const char* tip) {
+wxChoice* skinChoice(wxWindow* parent, const char* tip) {
     auto* c = new wxChoice(parent, wxID_ANY);
     c->SetToolTip(tr(tip));
     return c;
 }
 
-void label(wxWindow* parent, wxSizer* sizer, const char* caption) {
+void skinLabel(wxWindow* parent, wxSizer* sizer, const char* caption) {
     sizer->Add(new wxStaticText(parent, wxID_ANY, tr(caption)), 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
 }
 
-void cell(wxSizer* sizer, wxWindow* control) { sizer->Add(control, 1, wxEXPAND | wxALL, 4); }
+void skinCell(wxSizer* sizer, wxWindow* control) { sizer->Add(control, 1, wxEXPAND | wxALL, 4); }
 
 }  // namespace
 
@@ -65,29 +74,28 @@ TPathSkinClipCtrl::TPathSkinClipCtrl(TPathSkinPropsDlg* owner)
 
 void TPathSkinClipCtrl::onAction(const TPosOriClipAction& action) { owner_->onClipAction(action); }
 
-TPathSkinPropsDlg::TPathSkinPropsDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
-    : wxDialog(parent, id, tr("Path skin properties"), pos, size, wxDEFAULT_DIALOG_STYLE) {
-    top_ = new wxBoxSizer(wxVERTICAL);
-    auto* boxes = new wxGridBagSizer(0, 0);
+TPathSkinPropsDlg::TPathSkinPropsDlg(wxWindow* parent, TZRVPathSkinMetaLine* meta, TEditManagerSession* session)
+    : TPropDlgBuilder(parent, meta, session, gendlg::trText("Path skin properties"), pathSkinFrame()), meta_(meta) {
+    // Each group of values is a box of its own in a cell of the builder's grid.
 
     // Donor
     auto* donorBox = new wxStaticBoxSizer(wxVERTICAL, this, tr("Donor"));
     wxWindow* p = donorBox->GetStaticBox();
     auto* donorGrid = new wxFlexGridSizer(2, 2, 0, 0);
     donorGrid->AddGrowableCol(1);
-    label(p, donorGrid, "Part");
-    part_ = field(p, "Part to be used for placement along the plotted path");
-    cell(donorGrid, part_);
-    label(p, donorGrid, "Color number");
+    skinLabel(p, donorGrid, "Part");
+    part_ = skinField(p, "Part to be used for placement along the plotted path");
+    skinCell(donorGrid, part_);
+    skinLabel(p, donorGrid, "Color number");
     auto* colorRow = new wxBoxSizer(wxHORIZONTAL);
-    color_ = field(p, "Color code of color to use");
+    color_ = skinField(p, "Color code of color to use");
     colorRow->Add(color_, 1, wxEXPAND | wxRIGHT, 5);
     hex_ = new wxCheckBox(p, wxID_ANY, tr("Hexadecimal"));
     hex_->SetToolTip(tr("Switch between decimal and hexadecimal display of color code"));
     colorRow->Add(hex_, 0, wxALIGN_CENTER_VERTICAL, 0);
     donorGrid->Add(colorRow, 1, wxEXPAND | wxALL, 4);
     donorBox->Add(donorGrid, 1, wxEXPAND, 0);
-    boxes->Add(donorBox, wxGBPosition(0, 0), wxGBSpan(1, 3), wxEXPAND | wxALL, 5);
+    addCustom(donorBox, 0, 0, 3);
 
     // Rotation
     auto* rotBox = new wxStaticBoxSizer(wxVERTICAL, this, tr("Rotation"));
@@ -98,32 +106,32 @@ TPathSkinPropsDlg::TPathSkinPropsDlg(wxWindow* parent, wxWindowID id, const wxPo
     const char* columns[3] = {"X", "Y", "Z"};
     for (int r = 0; r < 3; ++r) {
         rotGrid->AddGrowableCol(r + 1);
-        label(p, rotGrid, rows[r]);
+        skinLabel(p, rotGrid, rows[r]);
         for (int c = 0; c < 3; ++c) {
             const std::string tip = std::string(tipRows[r]) + " " + columns[c] + " value";
-            rot_[r][c] = field(p, tip.c_str());
-            cell(rotGrid, rot_[r][c]);
+            rot_[r][c] = skinField(p, tip.c_str());
+            skinCell(rotGrid, rot_[r][c]);
         }
     }
     rotBox->Add(rotGrid, 1, wxEXPAND, 0);
-    boxes->Add(rotBox, wxGBPosition(1, 0), wxGBSpan(1, 3), wxEXPAND | wxALL, 5);
+    addCustom(rotBox, 0, 1, 3);
 
     // Sizes
     auto* sizeBox = new wxStaticBoxSizer(wxVERTICAL, this, tr("Sizes"));
     p = sizeBox->GetStaticBox();
     auto* sizeGrid = new wxFlexGridSizer(3, 2, 0, 0);
     sizeGrid->AddGrowableCol(1);
-    label(p, sizeGrid, "Basesize");
-    baseSize_ = field(p, "Base size (If % it will be based upon the native length of the donor part)");
-    cell(sizeGrid, baseSize_);
-    label(p, sizeGrid, "Segment size");
-    segSize_ = field(p, "Target segment size (If % it will be based upon the basesize)");
-    cell(sizeGrid, segSize_);
-    label(p, sizeGrid, "Tolerance");
-    tolerance_ = field(p, "Segment size tolerance while scaling to fit (Using % is allowed)");
-    cell(sizeGrid, tolerance_);
+    skinLabel(p, sizeGrid, "Basesize");
+    baseSize_ = skinField(p, "Base size (If % it will be based upon the native length of the donor part)");
+    skinCell(sizeGrid, baseSize_);
+    skinLabel(p, sizeGrid, "Segment size");
+    segSize_ = skinField(p, "Target segment size (If % it will be based upon the basesize)");
+    skinCell(sizeGrid, segSize_);
+    skinLabel(p, sizeGrid, "Tolerance");
+    tolerance_ = skinField(p, "Segment size tolerance while scaling to fit (Using % is allowed)");
+    skinCell(sizeGrid, tolerance_);
     sizeBox->Add(sizeGrid, 1, wxEXPAND, 0);
-    boxes->Add(sizeBox, wxGBPosition(2, 0), wxGBSpan(1, 1), wxEXPAND | wxALL, 5);
+    addCustom(sizeBox, 0, 2, 1);
 
     // Segments
     auto* segBox = new wxStaticBoxSizer(wxVERTICAL, this, tr("Segments"));
@@ -133,80 +141,75 @@ TPathSkinPropsDlg::TPathSkinPropsDlg(wxWindow* parent, wxWindowID id, const wxPo
         segGrid->Add(w, wxGBPosition(r, c), wxGBSpan(1, span), (grow ? int(wxEXPAND) : int(wxALIGN_CENTER_VERTICAL)) | wxALL, 4);
     };
     put(new wxStaticText(p, wxID_ANY, tr("Group id")), 0, 0, 1, false);
-    group_ = spin(p, "Group id (use 0 for none)");
+    group_ = skinSpin(p, "Group id (use 0 for none)");
     put(group_, 0, 1);
     put(new wxStaticText(p, wxID_ANY, tr("Count")), 0, 2, 1, false);
-    count_ = spin(p, "Number of segments (use 0 for unlimited)");
+    count_ = skinSpin(p, "Number of segments (use 0 for unlimited)");
     put(count_, 0, 3);
     put(new wxStaticText(p, wxID_ANY, tr("Max merge")), 1, 0, 1, false);
-    maxMerge_ = spin(p, "Limit on merging inline segments (Use 0 for unlimited)");
+    maxMerge_ = skinSpin(p, "Limit on merging inline segments (Use 0 for unlimited)");
     put(maxMerge_, 1, 1);
     put(new wxStaticText(p, wxID_ANY, tr("Angle")), 1, 2, 1, false);
-    angle_ = field(p, "A sequence of two or more segments will be merged if the angle between the first and last one "
-                      "is below this value (in deg). Use 0 for the default.");
+    angle_ = skinField(p,
+                       "A sequence of two or more segments will be merged if the angle between the first and last one "
+                       "is below this value (in deg). Use 0 for the default.");
     put(angle_, 1, 3);
     put(new wxStaticText(p, wxID_ANY, tr("Roll")), 1, 4, 1, false);
-    roll_ = field(p, "A sequence of two or more segments will be merged if the roll angle between the first and last "
-                     "one is below this value (in deg). Use 0 for the default.");
+    roll_ = skinField(p,
+                      "A sequence of two or more segments will be merged if the roll angle between the first and last "
+                      "one is below this value (in deg). Use 0 for the default.");
     put(roll_, 1, 5);
     put(new wxStaticText(p, wxID_ANY, tr("Edges")), 2, 0, 1, false);
-    edges_ = choice(p, "What to do with edges in between skin segments. Only used for deform placement method.");
+    edges_ = skinChoice(p, "What to do with edges in between skin segments. Only used for deform placement method.");
     put(edges_, 2, 1, 3);
     for (int c : {1, 3, 5})
         segGrid->AddGrowableCol(size_t(c));
     segBox->Add(segGrid, 1, wxEXPAND, 0);
-    boxes->Add(segBox, wxGBPosition(2, 1), wxGBSpan(1, 2), wxEXPAND | wxALL, 5);
+    addCustom(segBox, 1, 2, 2);
 
     // Donor center
     auto* cenBox = new wxStaticBoxSizer(wxVERTICAL, this, tr("Donor center"));
     p = cenBox->GetStaticBox();
     auto* cenGrid = new wxFlexGridSizer(2, 2, 0, 0);
     cenGrid->AddGrowableCol(1);
-    label(p, cenGrid, "Center");
-    center_ = choice(p, "Point in donor part to be used for segment placement (after rotation and basesize scaling).");
-    cell(cenGrid, center_);
-    label(p, cenGrid, "Offset");
-    offset_ = field(p, "Offset on above base center pos. mm and % is allowed.");
-    cell(cenGrid, offset_);
+    skinLabel(p, cenGrid, "Center");
+    center_ =
+        skinChoice(p, "Point in donor part to be used for segment placement (after rotation and basesize scaling).");
+    skinCell(cenGrid, center_);
+    skinLabel(p, cenGrid, "Offset");
+    offset_ = skinField(p, "Offset on above base center pos. mm and % is allowed.");
+    skinCell(cenGrid, offset_);
     cenBox->Add(cenGrid, 1, wxEXPAND, 0);
-    boxes->Add(cenBox, wxGBPosition(3, 0), wxGBSpan(1, 1), wxEXPAND | wxALL, 5);
+    addCustom(cenBox, 0, 3, 1);
 
     // Donor placement
     auto* placeBox = new wxStaticBoxSizer(wxVERTICAL, this, tr("Donor placement"));
     p = placeBox->GetStaticBox();
     auto* placeGrid = new wxFlexGridSizer(4, 2, 0, 0);
     placeGrid->AddGrowableCol(1);
-    label(p, placeGrid, "Type");
-    type_ = choice(p, "Donor to segment mapping / placement method");
-    cell(placeGrid, type_);
+    skinLabel(p, placeGrid, "Type");
+    type_ = skinChoice(p, "Donor to segment mapping / placement method");
+    skinCell(placeGrid, type_);
     placeGrid->AddSpacer(0);
     inline_ = new wxCheckBox(p, wxID_ANY, tr("Inline donor references"));
     inline_->SetToolTip(tr("Removes donor dependency by copying it's type 1 lines instead of referring to the donor "
                            "file it self. Will only be applied if the donor exists entirely out of type 1 lines."));
-    cell(placeGrid, inline_);
-    label(p, placeGrid, "Final scale");
-    finalScale_ = choice(p, "Final donor scaling");
-    cell(placeGrid, finalScale_);
-    label(p, placeGrid, "Alignment");
-    alignment_ = field(p, "Alignment of donor (center pos) on segment line. -1 is left, 0 center, 1 right. Everything "
-                          "in between is relative)");
-    cell(placeGrid, alignment_);
+    skinCell(placeGrid, inline_);
+    skinLabel(p, placeGrid, "Final scale");
+    finalScale_ = skinChoice(p, "Final donor scaling");
+    skinCell(placeGrid, finalScale_);
+    skinLabel(p, placeGrid, "Alignment");
+    alignment_ = skinField(p,
+                           "Alignment of donor (center pos) on segment line. -1 is left, 0 center, 1 right. Everything "
+                           "in between is relative)");
+    skinCell(placeGrid, alignment_);
     placeBox->Add(placeGrid, 1, wxEXPAND, 0);
-    boxes->Add(placeBox, wxGBPosition(3, 1), wxGBSpan(1, 2), wxEXPAND | wxALL, 5);
-    boxes->AddGrowableCol(0);
-    boxes->AddGrowableCol(1);
-    top_->Add(boxes, 1, wxEXPAND, 0);
+    addCustom(placeBox, 1, 3, 2);
+    rowSizer()->AddGrowableCol(0);
+    rowSizer()->AddGrowableCol(1);
 
-    // Buttons and the warning
-    buttonRow_ = new wxBoxSizer(wxHORIZONTAL);
-    auto* accept = new wxButton(this, wxID_ANY, tr("Accept"));
-    accept->SetToolTip(tr("Apply changes and close"));
-    accept->SetDefault();
-    auto* discard = new wxButton(this, wxID_CANCEL, tr("Discard"));
-    discard->SetToolTip(tr("Close without saving changes"));
-    buttonRow_->Add(accept, 0, wxALL, 5);
-    buttonRow_->Add(discard, 0, wxALL, 5);
-    buttonRow_->AddStretchSpacer(1);
+    // The warning, centred in the footer after the buttons
+    footerSizer()->AddStretchSpacer(1);
     warning_ = new wxStaticText(this, wxID_ANY, wxS("<dyn>"));
     warning_->SetForegroundColour(wxColour(255, 0, 0));
     wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
@@ -217,15 +220,9 @@ TPathSkinPropsDlg::TPathSkinPropsDlg(wxWindow* parent, wxWindowID id, const wxPo
     font.SetFamily(wxFONTFAMILY_SWISS);
     warning_->SetFont(font);
     warning_->Hide();
-    buttonRow_->Add(warning_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    buttonRow_->AddStretchSpacer(1);
-    top_->Add(buttonRow_, 0, wxEXPAND | wxALL, 5);
-    SetSizer(top_);
-    top_->Fit(this);
-    top_->SetSizeHints(this);
+    footerSizer()->Add(warning_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    footerSizer()->AddStretchSpacer(1);
 
-    accept->Bind(wxEVT_BUTTON, &TPathSkinPropsDlg::onAccept, this);
-    Bind(wxEVT_BUTTON, &TPathSkinPropsDlg::onDiscard, this, wxID_CANCEL);
     hex_->Bind(wxEVT_CHECKBOX, &TPathSkinPropsDlg::onHexadecimal, this);
     for (auto& row : rot_)
         for (wxTextCtrl* f : row)
@@ -233,46 +230,72 @@ TPathSkinPropsDlg::TPathSkinPropsDlg(wxWindow* parent, wxWindowID id, const wxPo
     Bind(wxEVT_SHOW, &TPathSkinPropsDlg::onShow, this);
     clip_ = std::make_unique<TPathSkinClipCtrl>(this);
     clip_->createMenu(TString());
-    setDialogIcon(this, TString());
 }
 
 TPathSkinPropsDlg::~TPathSkinPropsDlg() = default;
 
-void TPathSkinPropsDlg::init(TZRVPathSkinMetaLine* meta, TEditManagerSession* session) {
-    session_ = session;
+void TPathSkinPropsDlg::init(TZRVPathSkinMetaLine* meta, TEditManagerSession*) {
     meta_ = meta;
-    if (!meta)
+    if (!meta_)
         return;
-    TString donor;
-    meta->getRefName(donor);
-    part_->ChangeValue(toWxString(donor));
-    unsigned code = unsigned(meta->donCol);
-    hex_->SetValue(startsHexadecimal(code));
-    transferColor(code, false);
-    TMatrix ori = meta->donOri;
+    TSkinDlgProps props;
+    meta_->getRefName(props.donor);
+    props.colorCode = unsigned(meta_->donCol);
+    props.skin = TPathSkinProps(*meta_);
+    transferProps(props, false);
+    updateRotationWarning();
+}
+
+void TPathSkinPropsDlg::transferProps(TSkinDlgProps& props, bool toValues) {
+    TPathSkinProps& k = props.skin;
+    if (toValues) {
+        props.donor = fromWxString(part_->GetValue());
+        transferColor(props.colorCode, true);
+        transferRotation(k.donOri, true);
+        const TUnitValue zero(0, unitLdu);
+        k.donYSize = gendlg::readLength(baseSize_, zero);
+        k.segSize = gendlg::readLength(segSize_, zero);
+        k.segSizeTol = gendlg::readLength(tolerance_, zero);
+        k.segsCnt = count_->GetValue();
+        k.segsGrp = group_->GetValue();
+        k.segsMaxMerge = maxMerge_->GetValue();
+        k.segsMrgAng = fromWxString(angle_->GetValue()).toDouble(0);
+        k.segsMrgRollAng = fromWxString(roll_->GetValue()).toDouble(0);
+        k.segsEdgeDelKind = clientOf(edges_);
+        k.donCen = clientOf(center_);
+        k.donCenYOfs = gendlg::readLength(offset_, zero);
+        k.donPlace = clientOf(type_);
+        k.donInline = inline_->GetValue();
+        k.donFinScale = clientOf(finalScale_);
+        k.donYAlign = fromWxString(alignment_->GetValue()).toDouble(0);
+        return;
+    }
+    part_->ChangeValue(toWxString(props.donor));
+    hex_->SetValue(startsHexadecimal(props.colorCode));
+    transferColor(props.colorCode, false);
+    TMatrix ori = k.donOri;
     transferRotation(ori, false);
-    gendlg::writeLength(baseSize_, meta->donYSize);
-    gendlg::writeLength(segSize_, meta->segSize);
-    gendlg::writeLength(tolerance_, meta->segSizeTol);
-    group_->SetValue(meta->segsGrp);
-    count_->SetValue(meta->segsCnt);
-    maxMerge_->SetValue(meta->segsMaxMerge);
-    gendlg::writeDouble(angle_, meta->segsMrgAng);
-    gendlg::writeDouble(roll_, meta->segsMrgRollAng);
+    gendlg::writeLength(baseSize_, k.donYSize);
+    gendlg::writeLength(segSize_, k.segSize);
+    gendlg::writeLength(tolerance_, k.segSizeTol);
+    group_->SetValue(k.segsGrp);
+    count_->SetValue(k.segsCnt);
+    maxMerge_->SetValue(k.segsMaxMerge);
+    gendlg::writeDouble(angle_, k.segsMrgAng);
+    gendlg::writeDouble(roll_, k.segsMrgRollAng);
     edges_->Clear();
-    fillChoiceFromTable(edges_, meta->segsEdgeDelKind, kEdges, 3);
+    fillChoiceFromTable(edges_, k.segsEdgeDelKind, kSkinEdgeCaptions, 3);
     center_->Clear();
-    fillChoiceFromTable(center_, meta->donCen, kCenters, 4);
-    inline_->SetValue(meta->donInline);
+    fillChoiceFromTable(center_, k.donCen, kSkinCenterCaptions, 4);
+    inline_->SetValue(k.donInline);
     finalScale_->Clear();
-    fillChoiceFromTable(finalScale_, meta->donFinScale, kFinalScales, 3);
-    gendlg::writeLength(offset_, meta->donCenYOfs);
+    fillChoiceFromTable(finalScale_, k.donFinScale, kSkinFinalScaleCaptions, 3);
+    gendlg::writeLength(offset_, k.donCenYOfs);
     TDynArray<int> noDynamic;
     noDynamic.add(1);
     type_->Clear();
-    fillChoiceFromTable(type_, meta->donPlace, kTypes, 3, &noDynamic);
-    gendlg::writeDouble(alignment_, meta->donYAlign);
-    updateRotationWarning();
+    fillChoiceFromTable(type_, k.donPlace, kSkinTypeCaptions, 3, &noDynamic);
+    gendlg::writeDouble(alignment_, k.donYAlign);
 }
 
 void TPathSkinPropsDlg::transferColor(unsigned& code, bool toVariable) {
@@ -310,7 +333,7 @@ void TPathSkinPropsDlg::updateRotationWarning() {
                                 "portability of the fallback code."));
         warning_->Show();
     }
-    buttonRow_->Layout();
+    footerSizer()->Layout();
 }
 
 void TPathSkinPropsDlg::onClipAction(const TPosOriClipAction& action) {
@@ -333,33 +356,25 @@ void TPathSkinPropsDlg::onClipAction(const TPosOriClipAction& action) {
 }
 
 void TPathSkinPropsDlg::onAccept(wxCommandEvent&) {
-    const TString donor = fromWxString(part_->GetValue());
-    unsigned code = 0;
-    transferColor(code, true);
-    TPathSkinProps props;
-    transferRotation(props.donOri, true);
-    const TUnitValue zero(0, unitLdu);
-    props.donYSize = gendlg::readLength(baseSize_, zero);
-    props.segSize = gendlg::readLength(segSize_, zero);
-    props.segSizeTol = gendlg::readLength(tolerance_, zero);
-    props.segsCnt = count_->GetValue();
-    props.segsGrp = group_->GetValue();
-    props.segsMaxMerge = maxMerge_->GetValue();
-    props.segsMrgAng = fromWxString(angle_->GetValue()).toDouble(0);
-    props.segsMrgRollAng = fromWxString(roll_->GetValue()).toDouble(0);
-    props.segsEdgeDelKind = clientOf(edges_);
-    props.donCen = clientOf(center_);
-    props.donCenYOfs = gendlg::readLength(offset_, zero);
-    props.donPlace = clientOf(type_);
-    props.donInline = inline_->GetValue();
-    props.donFinScale = clientOf(finalScale_);
-    props.donYAlign = fromWxString(alignment_->GetValue()).toDouble(0);
-    if (session_)
-        session_->applyPathSkinPropsMutation(donor, int(code), props);
+    if (!acceptChecks())
+        return;
+    TSkinDlgProps props;
+    transferProps(props, true);
+    if (session())
+        session()->applyPathSkinPropsMutation(props.donor, int(props.colorCode), props.skin);
     EndModal(wxID_OK);
 }
 
 void TPathSkinPropsDlg::onDiscard(wxCommandEvent&) { EndModal(wxID_CANCEL); }
+
+void TPathSkinPropsDlg::onShow(wxShowEvent& event) {
+    if (event.IsShown()) {
+        GetSizer()->Layout();
+        GetSizer()->Fit(this);
+        Centre(wxBOTH);
+    }
+    event.Skip();
+}
 
 void TPathSkinPropsDlg::onHexadecimal(wxCommandEvent&) {
     unsigned code = 0;
@@ -372,19 +387,8 @@ void TPathSkinPropsDlg::onRotationKillFocus(wxFocusEvent& event) {
     event.Skip();
 }
 
-void TPathSkinPropsDlg::onShow(wxShowEvent& event) {
-    if (event.IsShown()) {
-        top_->Layout();
-        top_->Fit(this);
-        Centre(wxBOTH);
-    }
-    event.Skip();
-}
-
 bool runPathSkinPropsDlg(wxWindow* parent, TZRVPathSkinMetaLine* meta, TEditManagerSession* session) {
     if (!meta)
         return false;
-    TPathSkinPropsDlg dialog(parent);
-    dialog.init(meta, session);
-    return dialog.ShowModal() == wxID_OK;
+    return runPropDialog<TPathSkinPropsDlg>(parent, meta, session);
 }

@@ -4,24 +4,17 @@
 // through the dialog's popup menu.
 #pragma once
 
-#include <wx/dialog.h>
-
 #include <memory>
 
+#include "dialogs/common/TPropDlgBuilder.h"
 #include "dialogs/placement/TPosOriClipCtrl.h"
 #include "foundation/TMatrix.h"
+#include "ldraw/meta/TPathMetas.h"
 
-class TEditManagerSession;
 class TPathSkinPropsDlg;
-class TZRVPathSkinMetaLine;
-class wxBoxSizer;
-class wxCheckBox;
-class wxChoice;
 class wxFocusEvent;
 class wxShowEvent;
 class wxSpinCtrl;
-class wxStaticText;
-class wxTextCtrl;
 
 // Hands the chosen orientation entries to its dialog.
 class TPathSkinClipCtrl : public TPosOriClipCtrl {
@@ -33,12 +26,19 @@ private:
     TPathSkinPropsDlg* owner_;
 };
 
-class TPathSkinPropsDlg : public wxDialog {
+// What the dialog edits: the donor part and colour and the skin's values.
+struct TSkinDlgProps {
+    TString donor;
+    unsigned colorCode = 16;
+    TPathSkinProps skin;
+};
+
+class TPathSkinPropsDlg : public TPropDlgBuilder {
 public:
-    TPathSkinPropsDlg(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
-                      const wxSize& size = wxDefaultSize);
+    TPathSkinPropsDlg(wxWindow* parent, TZRVPathSkinMetaLine* meta, TEditManagerSession* session);
     ~TPathSkinPropsDlg() override;
 
+    // The skin's values into the controls.
     void init(TZRVPathSkinMetaLine* meta, TEditManagerSession* session);
     void transferColor(unsigned& code, bool toVariable);
     // Writes or reads the upper-left 3x3; reading starts from the identity.
@@ -69,18 +69,22 @@ public:
     wxStaticText* warningLabel() const { return warning_; }
     TPathSkinClipCtrl* clipCtrl() const { return clip_.get(); }
 
+protected:
+    void loadValues() override { init(meta_, session()); }
+    // Applies the donor, colour and skin values at once and ends with OK.
+    void onAccept(wxCommandEvent& event) override;
+    void onDiscard(wxCommandEvent& event) override;
+
 private:
-    void onAccept(wxCommandEvent& event);
-    void onDiscard(wxCommandEvent& event);
+    // Moves the controls into (toValues) or out of props.
+    void transferProps(TSkinDlgProps& props, bool toValues);
     void onHexadecimal(wxCommandEvent& event);
     void onRotationKillFocus(wxFocusEvent& event);
+    // Lays out, fits and centres the dialog once shown.
     void onShow(wxShowEvent& event);
 
     TZRVPathSkinMetaLine* meta_ = nullptr;
-    TEditManagerSession* session_ = nullptr;
     bool hexShown_ = false;
-    wxBoxSizer* top_ = nullptr;
-    wxBoxSizer* buttonRow_ = nullptr;
     wxTextCtrl* part_ = nullptr;
     wxTextCtrl* color_ = nullptr;
     wxCheckBox* hex_ = nullptr;

@@ -2,32 +2,22 @@
 // spring's length. Accept commits them as one undoable change.
 #pragma once
 
-#include <wx/dialog.h>
+#include "dialogs/common/TPropDlgBuilder.h"
+#include "ldraw/meta/TSpringMetas.h"
 
-class TEditManagerSession;
-class TSpringSectionMetaLine;
-class wxBoxSizer;
-class wxShowEvent;
-class wxTextCtrl;
-
-class TSpringSectionDlg : public wxDialog {
+class TSpringSectionDlg : public TPropDlgBuilder {
 public:
-    TSpringSectionDlg(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
-                      const wxSize& size = wxDefaultSize);
-    ~TSpringSectionDlg() override;
-
-    void setData(TSpringSectionMetaLine* line, TEditManagerSession* session);
+    TSpringSectionDlg(wxWindow* parent, TSpringSectionMetaLine* line, TEditManagerSession* session);
 
     wxTextCtrl* windingsField() const { return windings_; }
     wxTextCtrl* proportionField() const { return proportion_; }
 
-private:
-    void onAccept(wxCommandEvent& event);
-    void onShow(wxShowEvent& event);
+protected:
+    void loadValues() override;
+    void applyValues() override;
 
-    wxBoxSizer* top_ = nullptr;
-    TSpringSectionMetaLine* line_ = nullptr;
-    TEditManagerSession* session_ = nullptr;
+private:
+    TSpringSectionProps props_;
     wxTextCtrl* windings_ = nullptr;
     wxTextCtrl* proportion_ = nullptr;
 };

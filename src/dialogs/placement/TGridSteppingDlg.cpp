@@ -1,13 +1,12 @@
 #include "dialogs/placement/TGridSteppingDlg.h"
 
 #include <wx/button.h>
+#include <wx/gbsizer.h>
 #include <wx/grid.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
 #include "app/TEnvironmentManager.h"
-#include "dialogs/common/TDialogIcon.h"
-#include "dialogs/placement/TPlacementFields.h"
 #include "edit/TSteppingPresets.h"
 #include "foundation/wx/WxString.h"
 
@@ -16,11 +15,23 @@ namespace {
 
 constexpr int kNarrow = 60;
 
+TPropDlgFrame gridSteppingFrame() {
+    TPropDlgFrame frame;
+    frame.placement = TPropDlgFrame::placementNone;
+    frame.tips = kFixedButtonTips;
+    frame.acceptId = wxID_OK;
+    frame.stretchButtons = false;
+    frame.rowsBorder = 0;
+    return frame;
+}
+
 }  // namespace
 
-TGridSteppingDlg::TGridSteppingDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
-    : wxDialog(parent, id, tr("Grid stepping"), pos, size, wxDEFAULT_DIALOG_STYLE) {
-    auto* top = new wxBoxSizer(wxVERTICAL);
+TGridSteppingDlg::TGridSteppingDlg(wxWindow* parent, TGridStepping* moves, TRotationStepping* rotations)
+    : TPropDlgBuilder(parent, nullptr, nullptr, fromWxString(tr("Grid stepping")), gridSteppingFrame()),
+      moveList(moves),
+      rotList(rotations) {
+    // Each list is a box of its own, one grid row each.
     static const char* const kBoxes[2] = {"Move stepping", "Rotation stepping"};
     static const char* const kGridTips[2] = {"Move stepping lines", "Rotation stepping lines"};
     static const char* const kNewTips[2] = {"Add move stepping", "Add rotation stepping"};
@@ -57,7 +68,8 @@ TGridSteppingDlg::TGridSteppingDlg(wxWindow* parent, wxWindowID id, const wxPoin
         for (wxButton* b : {up_[g], down_[g], new_[g], delete_[g]})
             col->Add(b, 0, wxEXPAND | wxALL, 3);
         box->Add(col, 0, wxALL, 5);
-        top->Add(box, 1, wxEXPAND | wxALL, 5);
+        addCustom(box, 0, g);
+        rowSizer()->AddGrowableRow(size_t(g));
 
         up_[g]->Bind(wxEVT_BUTTON, [this, g](wxCommandEvent&) { shiftRow(true, g); });
         down_[g]->Bind(wxEVT_BUTTON, [this, g](wxCommandEvent&) { shiftRow(false, g); });
@@ -75,25 +87,9 @@ TGridSteppingDlg::TGridSteppingDlg(wxWindow* parent, wxWindowID id, const wxPoin
             e.Skip();
         });
     }
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    accept_ = placementui::newAcceptButton(this, "Apply changes and close");
-    buttons->Add(accept_, 0, wxALL, 5);
-    buttons->Add(placementui::newDiscardButton(this, "Close without saving changes"), 0, wxALL, 5);
-    top->Add(buttons, 0, wxALL, 5);
-    SetSizer(top);
-
-    accept_->Bind(wxEVT_BUTTON, &TGridSteppingDlg::onAccept, this);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, wxID_CANCEL);
-    Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
-        if (e.IsShown()) {
-            GetSizer()->Layout();
-            GetSizer()->Fit(this);
-            CentreOnParent(wxBOTH);
-        }
-        e.Skip();
-    });
-    setDialogIcon(this, TString());
-    GetSizer()->Fit(this);
+    rowSizer()->AddGrowableCol(0);
+    // The buttons sit at the left, as wide as their captions.
+    footerSizer()->AddStretchSpacer(1);
     updateButtons();
 }
 
@@ -141,9 +137,9 @@ void TGridSteppingDlg::selectCurrent(int g) {
 
 void TGridSteppingDlg::loadPresets() {
     if (moveList)
-        loadMoveRows(*moveList, moveRows_);
+        loadMoveRows(*moveList, props_.moves);
     if (rotList)
-        loadRotationRows(*rotList, rotRows_);
+        loadRotationRows(*rotList, props_.rotations);
     gridFromRows(0);
     gridFromRows(1);
     updateButtons();
@@ -159,7 +155,7 @@ bool TGridSteppingDlg::storePresets() {
     if (rotList)
         rotations = *rotList;
     TString message;
-    if (!storeSteppingRows(moveRows_, rotRows_, moves, rotations, message)) {
+    if (!storeSteppingRows(props_.moves, props_.rotations, moves, rotations, message)) {
         if (TEnvironmentManager* env = environmentManager())
             env->showMessage(message, TString());
         return false;
@@ -209,9 +205,4 @@ void TGridSteppingDlg::updateButtons() {
         down_[g]->Enable(rows.canMoveDown());
         delete_[g]->Enable(rows.canDelete());
     }
-}
-
-void TGridSteppingDlg::onAccept(wxCommandEvent&) {
-    if (storePresets())
-        EndModal(wxID_OK);
 }

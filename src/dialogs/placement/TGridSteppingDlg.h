@@ -2,20 +2,24 @@
 // rows are added, deleted and reordered, and Accept writes both lists.
 #pragma once
 
-#include <wx/dialog.h>
-
+#include "dialogs/common/TPropDlgBuilder.h"
 #include "dialogs/placement/TPlacementLogic.h"
 
 class TGridStepping;
 class TRotationStepping;
-class wxButton;
 class wxGrid;
 class wxGridEvent;
 
-class TGridSteppingDlg : public wxDialog {
+// What the dialog edits: the rows of both lists as texts.
+struct TGridSteppingProps {
+    TSteppingRows moves{8};
+    TSteppingRows rotations{2};
+};
+
+class TGridSteppingDlg : public TPropDlgBuilder {
 public:
-    TGridSteppingDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
-                     const wxSize& size = wxDefaultSize);
+    // The lists edited (not owned; null: none).
+    explicit TGridSteppingDlg(wxWindow* parent, TGridStepping* moves = nullptr, TRotationStepping* rotations = nullptr);
     ~TGridSteppingDlg() override;
 
     TGridStepping* moveList = nullptr;     // not owned
@@ -37,22 +41,23 @@ public:
     wxButton* downButton(int g) const { return down_[g]; }
     wxButton* newButton(int g) const { return new_[g]; }
     wxButton* deleteButton(int g) const { return delete_[g]; }
-    wxButton* acceptButton() const { return accept_; }
-    const TSteppingRows& rows(int g) const { return g == 0 ? moveRows_ : rotRows_; }
+    const TSteppingRows& rows(int g) const { return g == 0 ? props_.moves : props_.rotations; }
+
+protected:
+    void loadValues() override { loadPresets(); }
+    // Accept stores both lists (storePresets); a refusal keeps the dialog open.
+    bool validateValues() override { return storePresets(); }
 
 private:
-    TSteppingRows& rowsOf(int g) { return g == 0 ? moveRows_ : rotRows_; }
+    TSteppingRows& rowsOf(int g) { return g == 0 ? props_.moves : props_.rotations; }
     void rowsFromGrid(int g);
     void gridFromRows(int g);
     void selectCurrent(int g);
-    void onAccept(wxCommandEvent& e);
 
-    TSteppingRows moveRows_{8};
-    TSteppingRows rotRows_{2};
+    TGridSteppingProps props_;
     wxGrid* grids_[2] = {};
     wxButton* up_[2] = {};
     wxButton* down_[2] = {};
     wxButton* new_[2] = {};
     wxButton* delete_[2] = {};
-    wxButton* accept_ = nullptr;
 };

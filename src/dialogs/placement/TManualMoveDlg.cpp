@@ -1,23 +1,39 @@
 #include "dialogs/placement/TManualMoveDlg.h"
 
-#include <wx/button.h>
+#include <wx/gbsizer.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "dialogs/common/TDialogIcon.h"
 #include "dialogs/placement/TPlacementFields.h"
 #include "edit/TEditManagerSession.h"
+#include "foundation/wx/WxString.h"
 #include "view/TEditorView.h"
 
 
-TManualMoveDlg::TManualMoveDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
-    : wxDialog(parent, id, tr("Manual movement"), pos, size, wxDEFAULT_DIALOG_STYLE) {
-    setUpClipCtrl(this, pciPos, TString("coordinates"));
-    auto* top = new wxBoxSizer(wxVERTICAL);
+namespace {
 
+TPropDlgFrame manualMoveFrame() {
+    TPropDlgFrame frame;
+    frame.placement = TPropDlgFrame::placementNone;
+    frame.acceptId = wxID_OK;
+    frame.stretchButtons = false;
+    frame.rowsBorder = 0;
+    return frame;
+}
+
+}  // namespace
+
+TManualMoveDlg::TManualMoveDlg(wxWindow* parent, TEditorView* view)
+    : TPropDlgBuilder(parent, nullptr, view ? view->session() : nullptr, fromWxString(tr("Manual movement")),
+                      manualMoveFrame()),
+      view_(view),
+      session_(view ? view->session() : nullptr) {
+    setUpClipCtrl(this, pciPos, TString("coordinates"));
+
+    // Two full-width rows: the mode, the coordinates.
     auto* modePanel = new wxPanel(this, wxID_ANY);
     auto* modeRow = new wxBoxSizer(wxHORIZONTAL);
     newPos_ = new wxRadioButton(modePanel, wxID_ANY, tr("New position"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
@@ -27,7 +43,7 @@ TManualMoveDlg::TManualMoveDlg(wxWindow* parent, wxWindowID id, const wxPoint& p
     modeRow->Add(newPos_, 0, wxALL, 5);
     modeRow->Add(vector_, 0, wxALL, 5);
     modePanel->SetSizer(modeRow);
-    top->Add(modePanel, 0, wxALL | wxEXPAND, 5);
+    addCustom(modePanel, 0, 0);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(this, wxID_ANY, tr("Coordinates")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -39,32 +55,14 @@ TManualMoveDlg::TManualMoveDlg(wxWindow* parent, wxWindowID id, const wxPoint& p
         fields_[i] = placementui::newField(this, kTips[i], kNames[i]);
         row->Add(fields_[i], 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     }
-    top->Add(row, 0, wxALL | wxEXPAND, 5);
+    addCustom(row, 0, 1);
+    rowSizer()->AddGrowableCol(0);
 
-    auto* buttons = new wxFlexGridSizer(1, 3, 0, 0);
-    buttons->AddGrowableCol(2);
-    wxButton* accept = placementui::newAcceptButton(this);
-    buttons->Add(accept, 0, wxALL, 5);
-    buttons->Add(placementui::newDiscardButton(this), 0, wxALL, 5);
-    buttons->Add(new wxStaticText(this, wxID_ANY, tr("All coordinates are relative to the current grid")), 1,
-                 wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    top->Add(buttons, 0, wxALL | wxEXPAND, 5);
-    SetSizer(top);
+    footerSizer()->Add(new wxStaticText(this, wxID_ANY, tr("All coordinates are relative to the current grid")), 1,
+                       wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
-    accept->Bind(wxEVT_BUTTON, &TManualMoveDlg::onAccept, this);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, wxID_CANCEL);
     newPos_->Bind(wxEVT_RADIOBUTTON, &TManualMoveDlg::onModeChanged, this);
     vector_->Bind(wxEVT_RADIOBUTTON, &TManualMoveDlg::onModeChanged, this);
-    Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
-        if (e.IsShown()) {
-            GetSizer()->Layout();
-            GetSizer()->Fit(this);
-            Centre(wxBOTH);
-        }
-        e.Skip();
-    });
-    setDialogIcon(this, TString());
-    GetSizer()->Fit(this);
 }
 
 TManualMoveDlg::~TManualMoveDlg() = default;
@@ -74,10 +72,21 @@ void TManualMoveDlg::init(TEditorView* view) {
     session_ = view ? view->session() : nullptr;
     if (session_)
         session_->getSelectionCenter(startCentre_, true);
-    newPos_->SetValue(true);
-    vector_->SetValue(false);
-    placementui::writePoint(fields_, startCentre_, 3);
+    TManualMoveProps props;
+    props.coordinates = startCentre_;
+    transferProps(props, false);
     initialising_ = false;
+}
+
+void TManualMoveDlg::transferProps(TManualMoveProps& props, bool toValues) {
+    if (toValues) {
+        props.newPosition = newPos_->GetValue();
+        props.coordinates = placementui::readPoint(fields_);
+        return;
+    }
+    newPos_->SetValue(props.newPosition);
+    vector_->SetValue(!props.newPosition);
+    placementui::writePoint(fields_, props.coordinates, 3);
 }
 
 void TManualMoveDlg::onModeChanged(wxCommandEvent&) {
@@ -92,15 +101,15 @@ void TManualMoveDlg::onModeChanged(wxCommandEvent&) {
     placementui::writePoint(fields_, v, 3);
 }
 
-void TManualMoveDlg::onAccept(wxCommandEvent&) {
+void TManualMoveDlg::applyValues() {
     if (!session_)
         return;
-    const TPoint3 v =
-        movementVector(session_->editFrame(), newPos_->GetValue(), placementui::readPoint(fields_), startCentre_);
+    TManualMoveProps props;
+    transferProps(props, true);
+    const TPoint3 v = movementVector(session_->editFrame(), props.newPosition, props.coordinates, startCentre_);
     TMatrix m;
     m.setPos(v);
     session_->transformSelection(m, true);
-    EndModal(wxID_OK);
 }
 
 void TManualMoveDlg::onPosOriClipAction(const TPosOriClipAction& action) {

@@ -6,34 +6,16 @@
 #include "dialogs/placement/TRotateDlg.h"
 #include "dialogs/placement/TSelCenterDlg.h"
 
-bool runSelCenterDlg(wxWindow* parent, TEditorView* view) {
-    TSelCenterDlg dialog(parent, wxID_ANY);
-    dialog.init(view);
-    return dialog.ShowModal() == wxID_OK;
-}
+bool runSelCenterDlg(wxWindow* parent, TEditorView* view) { return runPropDialog<TSelCenterDlg>(parent, view); }
 
-bool runManualMoveDlg(wxWindow* parent, TEditorView* view) {
-    TManualMoveDlg dialog(parent, wxID_ANY);
-    dialog.init(view);
-    return dialog.ShowModal() == wxID_OK;
-}
+bool runManualMoveDlg(wxWindow* parent, TEditorView* view) { return runPropDialog<TManualMoveDlg>(parent, view); }
 
-bool runRotateDlg(wxWindow* parent, TEditorView* view) {
-    TRotateDlg dialog(parent, wxID_ANY);
-    dialog.init(view);
-    return dialog.ShowModal() == wxID_OK;
-}
+bool runRotateDlg(wxWindow* parent, TEditorView* view) { return runPropDialog<TRotateDlg>(parent, view); }
 
 bool runGridSteppingDlg(wxWindow* parent, TGridStepping& moves, TRotationStepping& rotations) {
-    TGridSteppingDlg dialog(parent, wxID_ANY);
-    dialog.moveList = &moves;
-    dialog.rotList = &rotations;
-    dialog.loadPresets();
-    return dialog.ShowModal() == wxID_OK;
+    return runPropDialog<TGridSteppingDlg>(parent, &moves, &rotations);
 }
 
 bool runRefPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session) {
-    TRefPropsDlg dialog(parent, wxID_ANY);
-    dialog.dataToDialog(item, session);
-    return dialog.ShowModal() == wxID_OK;
+    return runPropDialog<TRefPropsDlg>(parent, item, session);
 }

@@ -1,14 +1,12 @@
 #include "dialogs/placement/TRefPropsDlg.h"
 
-#include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/gbsizer.h>
 #include <wx/sizer.h>
-#include <wx/statbox.h>
-#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "dialogs/common/TDialogIcon.h"
-#include "dialogs/common/TPlacementPanelBase.h"
+#include <optional>
+
 #include "dialogs/placement/TPlacementFields.h"
 #include "dialogs/placement/TPlacementLogic.h"
 #include "edit/TEditManagerSession.h"
@@ -19,69 +17,52 @@
 #include "ldraw/model/TLDSubFile.h"
 
 
-TRefPropsDlg::TRefPropsDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
-    : wxDialog(parent, id, tr("Reference / selection properties"), pos, size, wxDEFAULT_DIALOG_STYLE) {
-    auto* top = new wxBoxSizer(wxVERTICAL);
-    auto* mainBox = new wxStaticBoxSizer(wxHORIZONTAL, this, tr("Main"));
-    auto* grid = new wxFlexGridSizer(2, 2, 0, 0);
-    grid->AddGrowableCol(1);
-    grid->Add(new wxStaticText(mainBox->GetStaticBox(), wxID_ANY, tr("Reference")), 0,
-              wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    name_ = new wxTextCtrl(mainBox->GetStaticBox(), wxID_ANY);
-    name_->SetToolTip(tr("Name of part to be placed at given location"));
-    grid->Add(name_, 1, wxEXPAND | wxALL, 5);
-    grid->Add(new wxStaticText(mainBox->GetStaticBox(), wxID_ANY, tr("Color number")), 0,
-              wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    auto* colorRow = new wxBoxSizer(wxHORIZONTAL);
-    color_ = new wxTextCtrl(mainBox->GetStaticBox(), wxID_ANY);
-    color_->SetToolTip(tr("Color code of color to use"));
-    colorRow->Add(color_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    hex_ = new wxCheckBox(mainBox->GetStaticBox(), wxID_ANY, tr("Hexadecimal"));
-    hex_->SetToolTip(tr("Switch between decimal and hexadecimal display of color code"));
-    colorRow->Add(hex_, 0, wxALIGN_CENTER_VERTICAL, 0);
-    grid->Add(colorRow, 1, wxEXPAND | wxALL, 5);
-    mainBox->Add(grid, 1, wxEXPAND, 0);
-    top->Add(mainBox, 0, wxEXPAND | wxALL, 5);
+namespace {
 
-    auto* placeBox = new wxStaticBoxSizer(wxVERTICAL, this, tr("Position and orientation"));
-    panel_ = newPlacementPanel(placeBox->GetStaticBox(), wxID_ANY);
-    placeBox->Add(panel_, 1, wxEXPAND | wxALL, 5);
-    top->Add(placeBox, 1, wxEXPAND | wxALL, 5);
-
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    wxButton* accept = placementui::newAcceptButton(this, "Apply changes and close");
-    buttons->Add(accept, 0, wxALL, 5);
-    buttons->Add(placementui::newDiscardButton(this, "Close without saving changes"), 0, wxALL, 5);
-    top->Add(buttons, 0, wxALL, 5);
-    SetSizer(top);
-
-    hex_->Bind(wxEVT_CHECKBOX, &TRefPropsDlg::onHexToggle, this);
-    accept->Bind(wxEVT_BUTTON, &TRefPropsDlg::onAccept, this);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, wxID_CANCEL);
-    Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
-        if (e.IsShown()) {
-            GetSizer()->Layout();
-            GetSizer()->Fit(this);
-            Centre(wxBOTH);
-        }
-        e.Skip();
-    });
-    setDialogIcon(this, TString());
-    GetSizer()->Fit(this);
+TPropDlgFrame refPropsFrame() {
+    TPropDlgFrame frame;
+    frame.placement = TPropDlgFrame::placementAlways;
+    frame.tips = kFixedButtonTips;
+    frame.acceptId = wxID_OK;
+    frame.stretchButtons = false;
+    return frame;
 }
 
-void TRefPropsDlg::dataToDialog(const TSelItem& item, TEditManagerSession* session) {
-    refLine_ = dynamic_cast<TLDRefLine*>(item.last());
-    session_ = session;
+}  // namespace
+
+TRefPropsDlg::TRefPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session)
+    : TPropDlgBuilder(parent, item.last(), session, fromWxString(tr("Reference / selection properties")),
+                      refPropsFrame()),
+      refLine_(dynamic_cast<TLDRefLine*>(item.last())),
+      item_(&item) {
+    addStaticText(0, 0, fromWxString(tr("Reference")));
+    name_ = addTextCtrl(1, 0, fromWxString(tr("Name of part to be placed at given location")), -2);
+    // The colour field and its hexadecimal switch share one cell.
+    addStaticText(0, 1, fromWxString(tr("Color number")));
+    auto* colorRow = new wxBoxSizer(wxHORIZONTAL);
+    color_ = new wxTextCtrl(this, wxID_ANY);
+    color_->SetToolTip(tr("Color code of color to use"));
+    colorRow->Add(color_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    hex_ = new wxCheckBox(this, wxID_ANY, tr("Hexadecimal"));
+    hex_->SetToolTip(tr("Switch between decimal and hexadecimal display of color code"));
+    colorRow->Add(hex_, 0, wxALIGN_CENTER_VERTICAL, 0);
+    addCustom(colorRow, 1, 1);
+    rowSizer()->AddGrowableCol(1);
+    // The buttons sit at the left, as wide as their captions.
+    footerSizer()->AddStretchSpacer(1);
+
+    hex_->Bind(wxEVT_CHECKBOX, &TRefPropsDlg::onHexToggle, this);
+}
+
+void TRefPropsDlg::dataToDialog(const TSelItem& item, TEditManagerSession*) {
     TLDSubFile* holder = refLine_ ? refLine_->getSubFile() : nullptr;
     partLevel_ = holder && holder->isPartLevel();
-    TString name;
-    if (refLine_)
-        refLine_->getRefName(name);
-    name_->ChangeValue(toWxString(name));
-    uint32_t code = refLine_ ? uint32_t(refLine_->colorCode()) : 16;
-    hex_->SetValue(code > 0x1FFFFFFu);
-    transferColorCode(code, false);
+    TRefDlgProps props;
+    if (refLine_) {
+        refLine_->getRefName(props.name);
+        props.colorCode = uint32_t(refLine_->colorCode());
+    }
+    transferProps(props, false);
     int decimals = 6;
     if (holder && refLine_->getFile()) {
         const TLDNumberSettings& numbers = refLine_->getFile()->docSettings().numbers;
@@ -90,7 +71,18 @@ void TRefPropsDlg::dataToDialog(const TSelItem& item, TEditManagerSession* sessi
     TMatrix matrix;
     if (!item.getAbsMatrix(matrix))
         matrix.setIdentity();
-    panel_->init(session, matrix, decimals, !partLevel_);
+    initPlacement(matrix, decimals, !partLevel_);
+}
+
+void TRefPropsDlg::transferProps(TRefDlgProps& props, bool toValues) {
+    if (toValues) {
+        props.name = fromWxString(name_->GetValue());
+        transferColorCode(props.colorCode, true);
+        return;
+    }
+    name_->ChangeValue(toWxString(props.name));
+    hex_->SetValue(props.colorCode > 0x1FFFFFFu);
+    transferColorCode(props.colorCode, false);
 }
 
 void TRefPropsDlg::transferColorCode(uint32_t& code, bool toVariable) {
@@ -109,12 +101,13 @@ void TRefPropsDlg::onHexToggle(wxCommandEvent&) {
 }
 
 void TRefPropsDlg::onAccept(wxCommandEvent&) {
-    panel_->applyValues();
-    uint32_t code = 0;
-    transferColorCode(code, true);
-    const std::optional<TPoint3> centre = panel_->getCustomCenter();
-    const TString name = fromWxString(name_->GetValue());
-    if (session_)
-        session_->applyLDRefPropsMutation(name, panel_->matrix(), int(code), centre ? &*centre : nullptr, partLevel_);
+    if (!acceptChecks())
+        return;
+    TRefDlgProps props;
+    transferProps(props, true);
+    const std::optional<TPoint3> centre = customCenter();
+    if (session())
+        session()->applyLDRefPropsMutation(props.name, placedMatrix(), int(props.colorCode),
+                                           centre ? &*centre : nullptr, partLevel_);
     EndModal(wxID_OK);
 }

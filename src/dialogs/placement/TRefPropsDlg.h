@@ -3,40 +3,46 @@
 // lines following the main one.
 #pragma once
 
-#include <wx/dialog.h>
-
 #include <cstdint>
 
-class TEditManagerSession;
+#include "dialogs/common/TPropDlgBuilder.h"
+
 class TLDRefLine;
-class TPlacementPanelBase;
 class TSelItem;
-class wxCheckBox;
-class wxTextCtrl;
 
-class TRefPropsDlg : public wxDialog {
+// What the dialog edits besides the placement.
+struct TRefDlgProps {
+    TString name;
+    uint32_t colorCode = 16;
+};
+
+class TRefPropsDlg : public TPropDlgBuilder {
 public:
-    TRefPropsDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
-                 const wxSize& size = wxDefaultSize);
+    TRefPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session);
 
+    // The main reference's name and colour and the item's placement into the controls.
     void dataToDialog(const TSelItem& item, TEditManagerSession* session);
     void transferColorCode(uint32_t& code, bool toVariable);
 
     wxTextCtrl* nameField() const { return name_; }
     wxTextCtrl* colorField() const { return color_; }
     wxCheckBox* hexCheck() const { return hex_; }
-    TPlacementPanelBase* panel() const { return panel_; }
+    TPlacementPanelBase* panel() const { return placementPanel(); }
+
+protected:
+    void loadValues() override { dataToDialog(*item_, session()); }
+    // Applies name, colour and placement at once and ends with OK.
+    void onAccept(wxCommandEvent& e) override;
 
 private:
-    void onAccept(wxCommandEvent& e);
+    void transferProps(TRefDlgProps& props, bool toValues);
     void onHexToggle(wxCommandEvent& e);
 
     TLDRefLine* refLine_ = nullptr;
-    TEditManagerSession* session_ = nullptr;
+    const TSelItem* item_;
     bool partLevel_ = false;
     bool hexShown_ = false;
     wxTextCtrl* name_ = nullptr;
     wxTextCtrl* color_ = nullptr;
     wxCheckBox* hex_ = nullptr;
-    TPlacementPanelBase* panel_ = nullptr;
 };

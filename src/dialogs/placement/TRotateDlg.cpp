@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choicebk.h>
+#include <wx/gbsizer.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/settings.h>
@@ -11,7 +12,6 @@
 #include <wx/textctrl.h>
 
 #include "app/TEnvironmentManager.h"
-#include "dialogs/common/TDialogIcon.h"
 #include "dialogs/placement/TPlacementFields.h"
 #include "dialogs/placement/TPosOriClipCtrl.h"
 #include "edit/TEditManagerSession.h"
@@ -22,13 +22,27 @@
 
 namespace {
 
-wxStaticText* text(wxWindow* parent, const char* caption) { return new wxStaticText(parent, wxID_ANY, tr(caption)); }
+wxStaticText* rotateText(wxWindow* parent, const char* caption) {
+    return new wxStaticText(parent, wxID_ANY, tr(caption));
+}
+
+TPropDlgFrame rotateFrame() {
+    TPropDlgFrame frame;
+    frame.placement = TPropDlgFrame::placementNone;
+    frame.acceptId = wxID_OK;
+    frame.stretchButtons = false;
+    frame.rowsBorder = 0;
+    return frame;
+}
 
 }  // namespace
 
-TRotateDlg::TRotateDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
-    : wxDialog(parent, id, tr("Manual rotation "), pos, size, wxDEFAULT_DIALOG_STYLE) {
-    auto* top = new wxBoxSizer(wxVERTICAL);
+TRotateDlg::TRotateDlg(wxWindow* parent, TEditorView* view)
+    : TPropDlgBuilder(parent, nullptr, view ? view->session() : nullptr, fromWxString(tr("Manual rotation ")),
+                      rotateFrame()),
+      view_(view),
+      session_(view ? view->session() : nullptr) {
+    // The pages of the methods in one cell, the info line below them.
     book_ = new wxChoicebook(this, wxID_ANY);
     book_->SetToolTip(tr("Select rotation method"));
 
@@ -36,7 +50,7 @@ TRotateDlg::TRotateDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
     auto* plane = new wxPanel(book_, wxID_ANY);
     {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        row->Add(text(plane, "Angle"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+        row->Add(rotateText(plane, "Angle"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         planeAngle_ = placementui::newField(plane, "Angle of rotation to use", "ID_TEXTCTRL1");
         row->Add(planeAngle_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         // The row stays at the top of the page, which is as tall as the tallest page.
@@ -58,10 +72,10 @@ TRotateDlg::TRotateDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
                                               "(Imagine a carousel spinning)"};
         static const char* const kNames[3] = {"ID_TEXTCTRL2", "ID_TEXTCTRL3", "ID_TEXTCTRL4"};
         for (int i = 0; i < 3; ++i) {
-            grid->Add(text(rpy, kLabels[i]), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+            grid->Add(rotateText(rpy, kLabels[i]), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
             rpy_[i] = placementui::newField(rpy, kTips[i], kNames[i]);
             grid->Add(rpy_[i], 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-            wxStaticText* hint = text(rpy, kHints[i]);
+            wxStaticText* hint = rotateText(rpy, kHints[i]);
             if (i < 2)
                 hint->SetToolTip(tr(kTips[i]));
             grid->Add(hint, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -75,18 +89,18 @@ TRotateDlg::TRotateDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
     {
         auto* col = new wxBoxSizer(wxVERTICAL);
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        row->Add(text(vec, "Vector"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+        row->Add(rotateText(vec, "Vector"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         static const char* const kLabels[3] = {"X:", "Y:", "Z:"};
         static const char* const kTips[3] = {"X-Value", "Y-Value", "Z-Value"};
         static const char* const kNames[3] = {"ID_TEXTCTRL5", "ID_TEXTCTRL6", "ID_TEXTCTRL7"};
         for (int i = 0; i < 3; ++i) {
-            row->Add(text(vec, kLabels[i]), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+            row->Add(rotateText(vec, kLabels[i]), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
             vector_[i] = placementui::newField(vec, kTips[i], kNames[i]);
             row->Add(vector_[i], 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         }
         col->Add(row, 0, wxEXPAND, 0);
         auto* row2 = new wxBoxSizer(wxHORIZONTAL);
-        row2->Add(text(vec, "Angle"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+        row2->Add(rotateText(vec, "Angle"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         vectorAngle_ = placementui::newField(vec, "Angle to use", "ID_TEXTCTRL8");
         row2->Add(vectorAngle_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         col->Add(row2, 0, wxEXPAND, 0);
@@ -101,7 +115,7 @@ TRotateDlg::TRotateDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
         static const char* const kRows[3] = {"x-Axis", "Y-Axis", "Z-Axis"};
         static const char* const kAxis[3] = {"X", "Y", "Z"};
         for (int r = 0; r < 3; ++r) {
-            grid->Add(text(mat, kRows[r]), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+            grid->Add(rotateText(mat, kRows[r]), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
             for (int c = 0; c < 3; ++c) {
                 const std::string tip = std::string(kAxis[r]) + "-Axis " + kAxis[c] + " value";
                 const std::string name = "ID_TEXTCTRL" + std::to_string(9 + r * 3 + c);
@@ -126,12 +140,12 @@ TRotateDlg::TRotateDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
         row->Add(mainSpace_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         col->Add(row, 0, wxEXPAND, 0);
         auto* row2 = new wxBoxSizer(wxHORIZONTAL);
-        centreLabel_ = text(adv, "Center");
+        centreLabel_ = rotateText(adv, "Center");
         row2->Add(centreLabel_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         static const char* const kLabels[3] = {"X", "Y", "Z"};
         static const char* const kNames[3] = {"ID_TEXTCTRL18", "ID_TEXTCTRL19", "ID_TEXTCTRL20"};
         for (int i = 0; i < 3; ++i) {
-            centreLabels_[i] = text(adv, kLabels[i]);
+            centreLabels_[i] = rotateText(adv, kLabels[i]);
             row2->Add(centreLabels_[i], 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
             centre_[i] = new wxTextCtrl(adv, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                                         wxDefaultValidator, wxString::FromUTF8(kNames[i]));
@@ -141,23 +155,18 @@ TRotateDlg::TRotateDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
         adv->SetSizer(col);
     }
     book_->AddPage(adv, tr("Advanced options"));
-    top->Add(book_, 1, wxALL | wxEXPAND, 5);
+    addCustom(book_, 0, 0);
 
     info_ = new wxStaticText(this, wxID_ANY, wxString::FromUTF8(kGridSentence), wxDefaultPosition, wxDefaultSize,
                              wxALIGN_CENTRE_HORIZONTAL);
-    top->Add(info_, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
+    rowSizer()->Add(info_, wxGBPosition(1, 0), wxDefaultSpan, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
+    rowSizer()->AddGrowableCol(0);
+    rowSizer()->AddGrowableRow(0);
 
-    auto* buttons = new wxFlexGridSizer(1, 4, 0, 0);
-    buttons->AddGrowableCol(2);
-    accept_ = placementui::newAcceptButton(this);
-    buttons->Add(accept_, 0, wxALL, 5);
-    buttons->Add(placementui::newDiscardButton(this), 0, wxALL, 5);
-    buttons->AddStretchSpacer(1);
+    footerSizer()->AddStretchSpacer(1);
     absolute_ = new wxCheckBox(this, wxID_ANY, tr("Absolute rotation"));
     absolute_->SetToolTip(tr("Check this option if you want to overwrite any current rotation"));
-    buttons->Add(absolute_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    top->Add(buttons, 0, wxALL | wxEXPAND, 5);
-    SetSizer(top);
+    footerSizer()->Add(absolute_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     vectorClip_ = new TRotateClipCtrl(vec, pciPos, this);
     vectorClip_->createMenu(TString("vector"));
@@ -166,8 +175,6 @@ TRotateDlg::TRotateDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
     centreClip_ = new TRotateClipCtrl(adv, pciPos, this);
     centreClip_->createMenu(TString("center"));
 
-    accept_->Bind(wxEVT_BUTTON, &TRotateDlg::onAccept, this);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, wxID_CANCEL);
     override_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
         if (!initialising_)
             updateEnabling();
@@ -185,16 +192,6 @@ TRotateDlg::TRotateDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
                 updateInfo();
                 e.Skip();
             });
-    Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
-        if (e.IsShown()) {
-            GetSizer()->Layout();
-            GetSizer()->Fit(this);
-            Centre(wxBOTH);
-        }
-        e.Skip();
-    });
-    setDialogIcon(this, TString());
-    GetSizer()->Fit(this);
 }
 
 TRotateDlg::~TRotateDlg() {
@@ -273,14 +270,15 @@ bool TRotateDlg::updateInfo() {
     valid_ = rotateInfo(in, message);
     info_->SetLabel(toWxString(message));
     info_->SetForegroundColour(valid_ ? wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT) : wxColour(255, 0, 0));
-    GetSizer()->Layout();
+    if (GetSizer())
+        GetSizer()->Layout();
     updateEnabling();
     return valid_;
 }
 
 void TRotateDlg::updateEnabling() {
     absolute_->Enable(absoluteAllowed_);
-    accept_->Enable(valid_ && book_->GetSelection() >= 0 && book_->GetSelection() < rpAdvanced);
+    acceptButton()->Enable(valid_ && book_->GetSelection() >= 0 && book_->GetSelection() < rpAdvanced);
     const bool on = override_->GetValue();
     modelSpace_->Enable(on);
     mainSpace_->Enable(on);
@@ -299,20 +297,23 @@ void TRotateDlg::onCenterSpaceChanged(wxCommandEvent&) {
     placementui::writePoint(centre_, p, 3);
 }
 
-void TRotateDlg::onAccept(wxCommandEvent&) {
+bool TRotateDlg::validateValues() {
     updateInfo();
-    if (!accept_->IsEnabled() || !session_)
-        return;
-    TMatrix result;
+    if (!acceptButton()->IsEnabled() || !session_)
+        return false;
     TString why;
-    if (!computeRotateResult(*session_, input(), result, &why)) {
+    if (!computeRotateResult(*session_, input(), result_, &why)) {
         if (!why.isEmpty())
             if (TEnvironmentManager* env = environmentManager())
                 env->showMessage(why, TString());
-        return;
+        return false;
     }
-    session_->setMainItemMatrix(result, false);
-    EndModal(wxID_OK);
+    return true;
+}
+
+void TRotateDlg::applyValues() {
+    if (session_)
+        session_->setMainItemMatrix(result_, false);
 }
 
 void TRotateDlg::onClipAction(TPosOriClipCtrl* control, const TPosOriClipAction& action) {

@@ -4,28 +4,23 @@
 // rotation"). All numbers are relative to the grid; Accept applies one undoable change.
 #pragma once
 
-#include <wx/dialog.h>
-
+#include "dialogs/common/TPropDlgBuilder.h"
 #include "dialogs/placement/TPlacementLogic.h"
 
-class TEditManagerSession;
 class TEditorView;
 class TPosOriClipCtrl;
 class TRotateClipCtrl;
-class wxButton;
-class wxCheckBox;
 class wxChoicebook;
-class wxRadioButton;
-class wxStaticText;
-class wxTextCtrl;
 
-class TRotateDlg : public wxDialog {
+// The dialog's props object is TRotateInput: the page and every field.
+class TRotateDlg : public TPropDlgBuilder {
 public:
-    TRotateDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
-               const wxSize& size = wxDefaultSize);
+    TRotateDlg(wxWindow* parent, TEditorView* view);
     ~TRotateDlg() override;
 
+    // The first page and empty fields; the centre fields hold the selection's centre.
     void init(TEditorView* view);
+
     void onClipAction(TPosOriClipCtrl* control, const TPosOriClipAction& action);
     // The input as the fields hold it.
     TRotateInput input() const;
@@ -44,15 +39,19 @@ public:
     wxRadioButton* modelSpaceButton() const { return modelSpace_; }
     wxRadioButton* mainPartSpaceButton() const { return mainSpace_; }
     wxCheckBox* absoluteCheck() const { return absolute_; }
-    wxButton* acceptButton() const { return accept_; }
     wxStaticText* infoLine() const { return info_; }
     TRotateClipCtrl* vectorClip() const { return vectorClip_; }
     TRotateClipCtrl* matrixClip() const { return matrixClip_; }
     TRotateClipCtrl* centreClip() const { return centreClip_; }
 
+protected:
+    void loadValues() override { init(view_); }
+    // Accept needs a valid page and a rotation to apply (a refusal is shown as a message).
+    bool validateValues() override;
+    void applyValues() override;
+
 private:
     void updateEnabling();
-    void onAccept(wxCommandEvent& e);
     void onCenterSpaceChanged(wxCommandEvent& e);
     void writeMatrix(const TMatrix& m);
     TMatrix readMatrix() const;
@@ -63,6 +62,7 @@ private:
     bool initialising_ = true;
     bool valid_ = true;
     TPoint3 startCentre_{0, 0, 0};
+    TMatrix result_;
     TRotateClipCtrl* vectorClip_ = nullptr;
     TRotateClipCtrl* matrixClip_ = nullptr;
     TRotateClipCtrl* centreClip_ = nullptr;
@@ -80,6 +80,5 @@ private:
     wxStaticText* centreLabels_[3] = {};
     wxTextCtrl* centre_[3] = {};
     wxStaticText* info_ = nullptr;
-    wxButton* accept_ = nullptr;
     wxCheckBox* absolute_ = nullptr;
 };

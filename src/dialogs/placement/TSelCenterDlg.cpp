@@ -2,21 +2,38 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/gbsizer.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "dialogs/common/TDialogIcon.h"
 #include "dialogs/placement/TPlacementFields.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
+#include "foundation/wx/WxString.h"
 #include "view/TEditorView.h"
 
 
-TSelCenterDlg::TSelCenterDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
-    : wxDialog(parent, id, tr("Selection center"), pos, size, wxDEFAULT_DIALOG_STYLE) {
+namespace {
+
+TPropDlgFrame selCenterFrame() {
+    TPropDlgFrame frame;
+    frame.placement = TPropDlgFrame::placementNone;
+    frame.acceptId = wxID_OK;
+    frame.stretchButtons = false;
+    frame.rowsBorder = 0;
+    return frame;
+}
+
+}  // namespace
+
+TSelCenterDlg::TSelCenterDlg(wxWindow* parent, TEditorView* view)
+    : TPropDlgBuilder(parent, nullptr, view ? view->session() : nullptr, TString(fromWxString(tr("Selection center"))),
+                      selCenterFrame()),
+      view_(view),
+      session_(view ? view->session() : nullptr) {
     static const char* const kUse[3] = {"Selection absolute center", "Mainpart origin", "Mainpart absolute center"};
     for (int i = 0; i < 3; ++i) {
         useIds_[i] = wxWindow::NewControlId();
@@ -24,7 +41,7 @@ TSelCenterDlg::TSelCenterDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos
     }
     setUpClipCtrl(this, pciPos, TString("position"));
 
-    auto* top = new wxBoxSizer(wxVERTICAL);
+    // Three full-width rows: the switches, the space, the position.
     auto* checkPanel = new wxPanel(this, wxID_ANY);
     auto* checkRow = new wxBoxSizer(wxHORIZONTAL);
     useCustom_ = new wxCheckBox(checkPanel, wxID_ANY, tr("Use custom selection center"));
@@ -34,7 +51,7 @@ TSelCenterDlg::TSelCenterDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos
     checkRow->Add(useCustom_, 0, wxALL, 5);
     checkRow->Add(static_, 0, wxALL, 5);
     checkPanel->SetSizer(checkRow);
-    top->Add(checkPanel, 0, wxALL | wxEXPAND, 5);
+    addCustom(checkPanel, 0, 0);
 
     auto* spacePanel = new wxPanel(this, wxID_ANY);
     auto* spaceRow = new wxBoxSizer(wxHORIZONTAL);
@@ -46,7 +63,7 @@ TSelCenterDlg::TSelCenterDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos
     spaceRow->Add(gridSpace_, 0, wxALL, 5);
     spaceRow->Add(partSpace_, 0, wxALL, 5);
     spacePanel->SetSizer(spaceRow);
-    top->Add(spacePanel, 0, wxALL | wxEXPAND, 5);
+    addCustom(spacePanel, 0, 1);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     posLabel_ = new wxStaticText(this, wxID_ANY, tr("Position"));
@@ -60,22 +77,14 @@ TSelCenterDlg::TSelCenterDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos
         fields_[i] = placementui::newField(this, kTips[i], kNames[i]);
         row->Add(fields_[i], 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     }
-    top->Add(row, 0, wxALL | wxEXPAND, 5);
+    addCustom(row, 0, 2);
+    rowSizer()->AddGrowableCol(0);
 
-    auto* buttons = new wxFlexGridSizer(1, 4, 0, 0);
-    buttons->AddGrowableCol(2);
-    wxButton* accept = placementui::newAcceptButton(this);
-    buttons->Add(accept, 0, wxALL, 5);
-    buttons->Add(placementui::newDiscardButton(this), 0, wxALL, 5);
-    buttons->AddStretchSpacer(1);
+    footerSizer()->AddStretchSpacer(1);
     auto* use = new wxButton(this, wxID_ANY, tr("Use ..."));
     use->SetToolTip(tr("Select position from various sources"));
-    buttons->Add(use, 0, wxALL, 5);
-    top->Add(buttons, 0, wxALL | wxEXPAND, 5);
-    SetSizer(top);
+    footerSizer()->Add(use, 0, wxALL, 5);
 
-    accept->Bind(wxEVT_BUTTON, &TSelCenterDlg::onAccept, this);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, wxID_CANCEL);
     useCustom_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
         if (!initialising_)
             updateEnabling();
@@ -91,16 +100,6 @@ TSelCenterDlg::TSelCenterDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos
             if (!initialising_)
                 useEntry(i);
         }, useIds_[i]);
-    Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
-        if (e.IsShown()) {
-            GetSizer()->Layout();
-            GetSizer()->Fit(this);
-            Centre(wxBOTH);
-        }
-        e.Skip();
-    });
-    setDialogIcon(this, TString());
-    GetSizer()->Fit(this);
 }
 
 TSelCenterDlg::~TSelCenterDlg() = default;
@@ -109,16 +108,31 @@ void TSelCenterDlg::init(TEditorView* view) {
     view_ = view;
     session_ = view ? view->session() : nullptr;
     TEditSelection* selection = session_ ? session_->selection() : nullptr;
-    useCustom_->SetValue(selection && selection->hasCustomCenter());
-    static_->SetValue(session_ && session_->getUseStaticCenter());
-    gridSpace_->SetValue(true);
-    partSpace_->SetValue(false);
+    TSelCenterProps props;
+    props.useCustom = selection && selection->hasCustomCenter();
+    props.isStatic = session_ && session_->getUseStaticCenter();
+    transferProps(props, false);
     TPoint3 p(0, 0, 0);
     if (session_)
         session_->getSelectionCenter(p, true);
     setPosition(p, true);
     updateEnabling();
     initialising_ = false;
+}
+
+void TSelCenterDlg::transferProps(TSelCenterProps& props, bool toValues) {
+    if (toValues) {
+        props.useCustom = useCustom_->GetValue();
+        props.isStatic = static_->GetValue();
+        props.partSpace = partSpace_->GetValue();
+        props.position = placementui::readPoint(fields_);
+        return;
+    }
+    useCustom_->SetValue(props.useCustom);
+    static_->SetValue(props.isStatic);
+    gridSpace_->SetValue(!props.partSpace);
+    partSpace_->SetValue(props.partSpace);
+    placementui::writePoint(fields_, props.position, 3);
 }
 
 void TSelCenterDlg::setPosition(TPoint3 p, bool gridRelative) {
@@ -176,22 +190,22 @@ void TSelCenterDlg::useEntry(int entry) {
     updateEnabling();
 }
 
-void TSelCenterDlg::onAccept(wxCommandEvent&) {
+void TSelCenterDlg::applyValues() {
     if (!session_)
         return;
-    TPoint3 p(0, 0, 0);
-    if (useCustom_->GetValue()) {
-        p = placementui::readPoint(fields_);
-        if (partSpace_->GetValue())
+    TSelCenterProps props;
+    transferProps(props, true);
+    TPoint3 p = props.position;
+    if (props.useCustom) {
+        if (props.partSpace)
             session_->convertMainItemPoint(p, true, false);
         else
             session_->editFrame().pointToWorld(p);
     } else {
         session_->getSelectionPos(p, false);
     }
-    session_->setUseStaticCenter(static_->GetValue());
+    session_->setUseStaticCenter(props.isStatic);
     session_->moveSelectionCenter(p, false);
-    EndModal(wxID_OK);
 }
 
 void TSelCenterDlg::onPosOriClipAction(const TPosOriClipAction& action) {

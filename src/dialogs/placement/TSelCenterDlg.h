@@ -2,26 +2,30 @@
 // places it by numbers in grid or main-part space; Accept applies one undoable centre change.
 #pragma once
 
-#include <wx/dialog.h>
 #include <wx/menu.h>
 
+#include "dialogs/common/TPropDlgBuilder.h"
 #include "dialogs/placement/TPosOriClipCtrl.h"
 
-class TEditManagerSession;
 class TEditorView;
-class wxButton;
-class wxCheckBox;
-class wxRadioButton;
-class wxStaticText;
-class wxTextCtrl;
 
-class TSelCenterDlg : public wxDialog, public TPosOriClipListener {
+// What the dialog edits: the custom centre switches and the position as shown (in the space
+// the dialog shows).
+struct TSelCenterProps {
+    bool useCustom = false;
+    bool isStatic = false;
+    bool partSpace = false;
+    TPoint3 position{0, 0, 0};
+};
+
+class TSelCenterDlg : public TPropDlgBuilder, public TPosOriClipListener {
 public:
-    TSelCenterDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
-                  const wxSize& size = wxDefaultSize);
+    TSelCenterDlg(wxWindow* parent, TEditorView* view);
     ~TSelCenterDlg() override;
 
+    // The session's centre settings and the selection's centre.
     void init(TEditorView* view);
+
     void onPosOriClipAction(const TPosOriClipAction& action) override;
     // The "Use ..." entries: 0 selection absolute centre, 1 main part origin, 2 main part
     // absolute centre.
@@ -34,10 +38,16 @@ public:
     wxTextCtrl* field(int axis) const { return fields_[axis]; }
     wxMenu& useMenu() { return useMenu_; }
 
+protected:
+    void loadValues() override { init(view_); }
+    // Without a session Accept does nothing.
+    bool validateValues() override { return session_ != nullptr; }
+    void applyValues() override;
+
 private:
+    void transferProps(TSelCenterProps& props, bool toValues);
     void setPosition(TPoint3 p, bool gridRelative);
     void updateEnabling();
-    void onAccept(wxCommandEvent& e);
     void onSpaceChanged(wxCommandEvent& e);
 
     TEditorView* view_ = nullptr;
