@@ -297,6 +297,7 @@ TMainFrame::TMainFrame(wxWindow* parent, wxWindowID id, TGLRenderer& renderer, T
     subscribe(nkFileRenamed);
     subscribe(nkEnvOption);
     subscribe(nkGuiTemplateLoaded);
+    subscribe(nkAnimationTick);
 }
 
 TMainFrame::~TMainFrame() {
@@ -452,6 +453,13 @@ void TMainFrame::onClose(wxCloseEvent& event) {
 void TMainFrame::onNotifyEvent(wxCommandEvent&) {
     if (TNotifyHub* hub = notifyHub())
         hub->drainCrossThread();
+    // A playback tick has moved the model: its picture is painted now, not at the toolkit's
+    // next frame, which under load comes 10 to 20 ms later and counts against the frame rate.
+    if (tickDrained_) {
+        tickDrained_ = false;
+        if (canvas_)
+            canvas_->Update();
+    }
 }
 
 wxColour statusColour(const TVec4& c) {
@@ -480,6 +488,7 @@ void TMainFrame::onNotify(TAppNotification* msg) {
         case nkCurrentSession:
         case nkFileRenamed: updateTitle(); break;
         case nkGuiTemplateLoaded: applyStatusColors(); break;
+        case nkAnimationTick: tickDrained_ = true; break;
         case nkEnvOption:
             if (auto* env = notificationCast<TEnvNotification>(msg); env && env->payload().code == eoAbsFileNameInTitle)
                 updateTitle();

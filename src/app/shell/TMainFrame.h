@@ -127,6 +127,7 @@ private:
     wxFont hintFontSmall_;
     TString shownGridPosText_{"?"};
     int hintSets_ = 0;
+    bool tickDrained_ = false;  // the drain in progress delivered a playback tick
     int renderTimeWidth_ = 0;
     int gridPosWidth_ = 0;
 };

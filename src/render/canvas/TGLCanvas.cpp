@@ -195,6 +195,7 @@ void TGLCanvas::updateSize() {
 
 void TGLCanvas::onPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
+    ++paints_;
     if (!glReady_)
         return;
     pushTimer();

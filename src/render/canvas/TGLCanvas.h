@@ -50,6 +50,8 @@ public:
     bool makeCurrent();
     wxGLContext* context() const { return context_.get(); }
     const TCanvasMouse& mouse() const { return mouse_; }
+    // Paint events handled so far (with or without OpenGL).
+    int paintCount() const { return paints_; }
 
     // Display attributes of the main window: RGBA, double buffered, 24-bit depth; with alpha
     // when the display offers such a visual, otherwise without (virtual X servers often lack it).
@@ -76,6 +78,7 @@ private:
     bool glReady_ = false;
     bool inactive_ = false;
     bool painting_ = false;
+    int paints_ = 0;
     TCanvasMouse mouse_;
     TGuiKeyAdapter keys_;
     std::unique_ptr<wxGLContext> context_;

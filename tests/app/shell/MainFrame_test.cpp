@@ -18,6 +18,7 @@
 #include "render/TGuiInputEvent.h"
 #include "render/TGuiMouseEvent.h"
 #include "render/TRenderColors.h"
+#include "render/canvas/TGLCanvas.h"
 #include "render/gl/TGLRenderer.h"
 #include "edit/TEditNotifications.h"
 
@@ -332,6 +333,39 @@ TEST_F(MainFrameWorld, CrossPostedNotificationsArriveThroughTheFrameUntilItGoes)
     dialogtest::pump(50);
     EXPECT_EQ(counter.n, 100);
     EXPECT_EQ(hub.drainCrossThread(), 0);
+}
+
+// A playback tick's picture is painted as soon as the tick is handled, in the same turn of the
+// event loop: waiting for the toolkit's next frame made each frame 10 to 20 ms longer under load.
+TEST_F(MainFrameWorld, APlaybackTicksPictureIsPaintedWhenTheTickIsHandled) {
+    ZARVO_NEED_DISPLAY();
+    frame = new TMainFrame(nullptr, wxID_ANY, renderer, &host);
+    frame->Show();
+    dialogtest::pump(300);
+    // As the animation does: the tick's frame event moves the model and the view asks for a redraw.
+    struct MainFrameTickMover : TNotifyClient {
+        TGLCanvas* canvas = nullptr;
+        int ticks = 0;
+        void onNotify(TAppNotification*) override {
+            if (++ticks == 1)
+                canvas->Refresh(false);
+        }
+    } mover;
+    mover.canvas = frame->canvas();
+    mover.subscribe(nkAnimationTick);
+    // Other cross-thread notifications leave painting to the toolkit's frame.
+    const int before = frame->canvas()->paintCount();
+    hub.postCrossThread(std::make_unique<TAppNotification>(nkHiddenLines));
+    frame->canvas()->Refresh(false);
+    wxTheApp->ProcessPendingEvents();  // the frame's queued event only, no toolkit frame
+    EXPECT_EQ(frame->canvas()->paintCount(), before);
+    dialogtest::pump(100);
+    const int settled = frame->canvas()->paintCount();
+    EXPECT_GT(settled, before);
+    onAniTimer();
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(mover.ticks, 1);
+    EXPECT_GT(frame->canvas()->paintCount(), settled);
 }
 
 }  // namespace
