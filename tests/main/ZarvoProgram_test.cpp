@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -353,7 +354,37 @@ std::string makeTinyLibrary(const std::string& root) {
     return lib;
 }
 
-TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
+constexpr bool kNeedsLDrawData = true;
+constexpr bool kNoLDrawData = false;
+
+// A run of the program in a test: the checks that skip it where it cannot run, the display it
+// runs on and a fresh set of user folders.
+class ZarvoProgram : public ::testing::Test {
+protected:
+    // Whether the test can run here; skips it when not. Asked in this order: the real LDraw data
+    // (when needed), a plain build (sanitizerSkip: the skip's words, null when a sanitizer build
+    // runs the test too) and xdotool (xdotoolSkip, null when the test sends no input).
+    bool canRun(bool needsLDrawData, const char* sanitizerSkip = nullptr, const char* xdotoolSkip = nullptr);
+    // canRun(), then a virtual X server of the test's own and the user folders.
+    bool onOwnDisplay(bool needsLDrawData, const char* sanitizerSkip = nullptr, const char* xdotoolSkip = nullptr);
+    // canRun(), then the display of the test run and the user folders.
+    bool onTestDisplay(bool needsLDrawData);
+
+    std::string data;  // the real LDraw data's folder, empty without it
+    Child server;
+    std::string display;
+    Display* dpy = nullptr;
+    std::optional<zarvo_test::TempDir> tmp;
+    std::string root;
+
+private:
+    static bool skip(const std::string& why) {
+        [&] { GTEST_SKIP() << why; }();
+        return false;
+    }
+};
+
+TEST_F(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName)
         GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
@@ -481,7 +512,7 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
 
 // The GUI template chosen in "main.cfg" is loaded at start: the status panel shows its
 // "statusBarBG" and "statusBarText"; colours the template leaves out keep their defaults.
-TEST(ZarvoProgram, StartsWithTheChosenGuiTemplateAndColoursTheStatusPanel) {
+TEST_F(ZarvoProgram, StartsWithTheChosenGuiTemplateAndColoursTheStatusPanel) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName)
         GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
@@ -560,7 +591,7 @@ TEST(ZarvoProgram, StartsWithTheChosenGuiTemplateAndColoursTheStatusPanel) {
     EXPECT_NE(log.find(root + "/data/zarvo/gui/brick"), std::string::npos);
 }
 
-TEST(ZarvoProgram, WithoutADisplayItSaysSoAndEndsWithAnError) {
+TEST_F(ZarvoProgram, WithoutADisplayItSaysSoAndEndsWithAnError) {
     zarvo_test::TempDir tmp;
     const std::string root = tmp.path();
     for (const char* d : {"/home", "/config", "/data", "/state", "/cache"})
@@ -581,7 +612,7 @@ Display* privateDisplay(Child& server, std::string& display, const std::vector<s
 
 // On a display without OpenGL (a virtual X server without its GLX extension) the program says
 // so in a message box and on its error stream, saves what it has and ends with an error status.
-TEST(ZarvoProgram, WithoutOpenGLItSaysSoSavesAndEndsWithAnError) {
+TEST_F(ZarvoProgram, WithoutOpenGLItSaysSoSavesAndEndsWithAnError) {
     if (access("/usr/bin/Xvfb", X_OK) != 0)
         GTEST_SKIP() << "Xvfb not installed; skipping the start without OpenGL";
     Child server;
@@ -747,7 +778,7 @@ bool logShows(const std::string& root, const std::string& text, std::chrono::sec
     return false;
 }
 
-TEST(ZarvoProgram, HelpVersionAndUnknownOptionsEndAtOnce) {
+TEST_F(ZarvoProgram, HelpVersionAndUnknownOptionsEndAtOnce) {
     zarvo_test::TempDir tmp;
     const std::string root = freshRoot(tmp);
     struct Case {
@@ -775,12 +806,9 @@ TEST(ZarvoProgram, HelpVersionAndUnknownOptionsEndAtOnce) {
 // SIGTERM ends the program like a close that asks nothing: settings and window state saved,
 // the log closed, the hand-over socket and lock removed, status 0. A first start with a valid
 // unpacked library logs no error and watches the library's root folder.
-TEST(ZarvoProgram, SigtermClosesTheProgramAndSavesItsSettings) {
-    Display* dpy = openTestDisplay();
-    if (!dpy)
-        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, SigtermClosesTheProgramAndSavesItsSettings) {
+    if (!onTestDisplay(kNoLDrawData))
+        return;
     const std::string lib = makeTinyLibrary(root);
     Child child;
     start(child, root, {}, lib, true);
@@ -828,12 +856,9 @@ TEST(ZarvoProgram, SigtermClosesTheProgramAndSavesItsSettings) {
 // A part whose snap metas include, on a 256 x 256 grid, a part that includes another the same
 // way (4.3 G line visits uncut) is prepared on a worker while the program starts: SIGTERM still
 // ends it about as soon as a plain part's model ends.
-TEST(ZarvoProgram, SigtermEndsTheProgramWhileAWorkerExpandsNestedSnapIncludes) {
-    Display* dpy = openTestDisplay();
-    if (!dpy)
-        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, SigtermEndsTheProgramWhileAWorkerExpandsNestedSnapIncludes) {
+    if (!onTestDisplay(kNoLDrawData))
+        return;
     const std::string lib = makeTinyLibrary(root);
     zarvo_test::writeBytes(lib + "/parts/leaf.dat", "0 Leaf\r\n0 Name: leaf.dat\r\n0 nothing\r\n");
     zarvo_test::writeBytes(lib + "/parts/mid.dat",
@@ -882,12 +907,9 @@ TEST(ZarvoProgram, SigtermEndsTheProgramWhileAWorkerExpandsNestedSnapIncludes) {
 
 // A missing model and a folder given as a model are each shown in a message and said on the
 // error stream; the folder never enters the recent files.
-TEST(ZarvoProgram, AMissingModelAndAFolderAreShownToTheUser) {
-    Display* dpy = openTestDisplay();
-    if (!dpy)
-        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, AMissingModelAndAFolderAreShownToTheUser) {
+    if (!onTestDisplay(kNoLDrawData))
+        return;
     const std::string folder = root + "/models.ldr";
     mkdir(folder.c_str(), 0777);
     Child child;
@@ -914,12 +936,9 @@ TEST(ZarvoProgram, AMissingModelAndAFolderAreShownToTheUser) {
 
 // A cancelled first-start question leaves no official library: the next start says so and
 // asks again, and the library option then sets it and stores it.
-TEST(ZarvoProgram, TheLibraryOptionWorksAfterACancelledQuestion) {
-    Display* dpy = openTestDisplay();
-    if (!dpy)
-        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, TheLibraryOptionWorksAfterACancelledQuestion) {
+    if (!onTestDisplay(kNoLDrawData))
+        return;
     const std::string lib = makeTinyLibrary(root);
     for (int run = 0; run < 2; ++run) {
         const std::string tag = std::to_string(run);
@@ -951,12 +970,9 @@ TEST(ZarvoProgram, TheLibraryOptionWorksAfterACancelledQuestion) {
 
 // A second start hands its model to the running one, says so and ends with status 0; the
 // running one, still asking for its library, opens the model once the question is over.
-TEST(ZarvoProgram, AHandOverEndsWithStatusZeroAndTheFileOpensAfterTheQuestion) {
-    Display* dpy = openTestDisplay();
-    if (!dpy)
-        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, AHandOverEndsWithStatusZeroAndTheFileOpensAfterTheQuestion) {
+    if (!onTestDisplay(kNoLDrawData))
+        return;
     const std::string model = root + "/tower.ldr";
     zarvo_test::writeBytes(model, "0 Tower\r\n0 Name: tower.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
     Child first;
@@ -986,12 +1002,9 @@ TEST(ZarvoProgram, AHandOverEndsWithStatusZeroAndTheFileOpensAfterTheQuestion) {
 
 // A library named by the environment that cannot be opened is shown, not stored, and the
 // first-start question still comes.
-TEST(ZarvoProgram, ACorruptNamedLibraryIsShownAndNeverStored) {
-    Display* dpy = openTestDisplay();
-    if (!dpy)
-        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, ACorruptNamedLibraryIsShownAndNeverStored) {
+    if (!onTestDisplay(kNoLDrawData))
+        return;
     const std::string zip = root + "/complete.zip";
     zarvo_test::writeBytes(zip, "PK\x03\x04 not an archive at all");
     Child child;
@@ -1018,15 +1031,9 @@ TEST(ZarvoProgram, ACorruptNamedLibraryIsShownAndNeverStored) {
 
 // A model named on the command line opens as the current edit session and the window title
 // names its file.
-TEST(ZarvoProgram, AModelOnTheCommandLineIsEditedAndNamedInTheTitle) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    Display* dpy = openTestDisplay();
-    if (!dpy)
-        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, AModelOnTheCommandLineIsEditedAndNamedInTheTitle) {
+    if (!onTestDisplay(kNeedsLDrawData))
+        return;
     const std::string model = root + "/model.ldr";
     zarvo_test::writeBytes(model,
                            "0 FILE model.ldr\r\n0 Model\r\n0 Name: model.ldr\r\n"
@@ -1384,25 +1391,45 @@ EditAreaPicture waitForPicture(Display* dpy, Window win, const std::string& file
 }
 
 
+bool ZarvoProgram::canRun(bool needsLDrawData, const char* sanitizerSkip, const char* xdotoolSkip) {
+    data = zarvo_test::ldrawDataDir();
+    if (needsLDrawData && data.empty())
+        return skip("real LDraw data not found (set ZARVO_LDRAW_DATA); skipping");
+    if (sanitizerSkip && zarvo_test::sanitizerBuild())
+        return skip(sanitizerSkip);
+    if (xdotoolSkip && std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        return skip(xdotoolSkip);
+    return true;
+}
+
+bool ZarvoProgram::onOwnDisplay(bool needsLDrawData, const char* sanitizerSkip, const char* xdotoolSkip) {
+    if (!canRun(needsLDrawData, sanitizerSkip, xdotoolSkip))
+        return false;
+    dpy = privateDisplay(server, display);
+    if (!dpy)
+        return skip("no virtual X server could be started; skipping the program start");
+    root = freshRoot(tmp.emplace());
+    return true;
+}
+
+bool ZarvoProgram::onTestDisplay(bool needsLDrawData) {
+    if (!canRun(needsLDrawData))
+        return false;
+    dpy = openTestDisplay();
+    if (!dpy)
+        return skip("no display (run under xvfb-run); skipping the program start");
+    root = freshRoot(tmp.emplace());
+    return true;
+}
 
 const char* const kFalcon = "/models/10179-1 - Millennium Falcon - UCS.mpd";
 
 }  // namespace
 
-TEST(ZarvoProgram, TheFalconFillsTheEditingAreaAndARightDragOrbitsIt) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+TEST_F(ZarvoProgram, TheFalconFillsTheEditingAreaAndARightDragOrbitsIt) {
     // The sanitizer build draws the Falcon too slowly for the screenshots' timing.
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the Falcon in the window is checked in the plain build";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the Falcon in the window is checked in the plain build"))
+        return;
     const std::string model = data + kFalcon;
     Child child;
     Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
@@ -1449,17 +1476,9 @@ TEST(ZarvoProgram, TheFalconFillsTheEditingAreaAndARightDragOrbitsIt) {
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
 
-TEST(ZarvoProgram, AFourPaneEditLayoutShowsTheModelInFourViews) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, AFourPaneEditLayoutShowsTheModelInFourViews) {
+    if (!onOwnDisplay(kNeedsLDrawData))
+        return;
     mkdir((root + "/config/zarvo").c_str(), 0777);
     mkdir((root + "/config/zarvo/config").c_str(), 0777);
     zarvo_test::writeBytes(root + "/config/zarvo/config/main.cfg",
@@ -1557,19 +1576,9 @@ std::string steadyBytes(const std::string& path) {
 }  // namespace
 
 // Keys no window takes run the global commands: select all, delete, undo, save and reload.
-TEST(ZarvoProgram, GlobalKeysSelectDeleteUndoSaveAndReloadAModel) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the keys";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, GlobalKeysSelectDeleteUndoSaveAndReloadAModel) {
+    if (!onOwnDisplay(kNeedsLDrawData, nullptr, "xdotool not installed; skipping the keys"))
+        return;
     // The program writes CR LF line ends, as most LDraw files have them; the model is given so.
     std::string original;
     for (char c : readAll(data + "/models/1180-1 - Space Port Moon Buggy.mpd")) {
@@ -1663,21 +1672,10 @@ int differingLines(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-TEST(ZarvoProgram, AClickSelectsAPartAnArrowKeyMovesItAndUndoGivesTheOriginalBytes) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, AClickSelectsAPartAnArrowKeyMovesItAndUndoGivesTheOriginalBytes) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted editing is checked in the plain build",
+                      "xdotool not installed; skipping the scripted editing"))
+        return;
     const std::string model = root + "/buggy.mpd";
     // With LF line ends: a save keeps them.
     std::string original = withCrLf(readAll(data + kMoonBuggy));
@@ -1777,21 +1775,10 @@ TEST(ZarvoProgram, AClickSelectsAPartAnArrowKeyMovesItAndUndoGivesTheOriginalByt
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
 
-TEST(ZarvoProgram, CtrlGGroupsTheSelectionAndUndoGivesTheOriginalBytes) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, CtrlGGroupsTheSelectionAndUndoGivesTheOriginalBytes) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted editing is checked in the plain build",
+                      "xdotool not installed; skipping the scripted editing"))
+        return;
     const std::string model = root + "/two.ldr";
     const std::string original = "0 Two bricks\r\n0 Name: two.ldr\r\n0 Author: Test\r\n"
                                  "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
@@ -1828,21 +1815,10 @@ TEST(ZarvoProgram, CtrlGGroupsTheSelectionAndUndoGivesTheOriginalBytes) {
 
 // Enter on a group opens its properties; a new name there is one undo entry: one Ctrl+Z
 // saves the file as it was before.
-TEST(ZarvoProgram, AGroupsNewNameFromItsPropertiesIsUndoneByOneCtrlZ) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, AGroupsNewNameFromItsPropertiesIsUndoneByOneCtrlZ) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted editing is checked in the plain build",
+                      "xdotool not installed; skipping the scripted editing"))
+        return;
     const std::string model = root + "/two.ldr";
     zarvo_test::writeBytes(model, "0 Two bricks\r\n0 Name: two.ldr\r\n0 Author: Test\r\n"
                                   "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
@@ -1934,21 +1910,10 @@ bool whitePixel(const unsigned char* p, size_t) { return p[0] == 255 && p[1] == 
 
 }  // namespace
 
-TEST(ZarvoProgram, TheSessionToolbarInfoLabelsAndDocInfoSurroundTheView) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted pointer is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted pointer";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, TheSessionToolbarInfoLabelsAndDocInfoSurroundTheView) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted pointer is checked in the plain build",
+                      "xdotool not installed; skipping the scripted pointer"))
+        return;
     const std::string model = root + "/buggy.mpd";
     zarvo_test::writeBytes(model, withCrLf(readAll(data + kMoonBuggy)));
     Child child;
@@ -2028,19 +1993,9 @@ TEST(ZarvoProgram, TheSessionToolbarInfoLabelsAndDocInfoSurroundTheView) {
 
 // SPACE shows the pane under the pointer alone in the editing area; a second SPACE brings the
 // panes back.
-TEST(ZarvoProgram, SpaceShowsTheHoveredPaneFullSizeAndBack) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted keys";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, SpaceShowsTheHoveredPaneFullSizeAndBack) {
+    if (!onOwnDisplay(kNeedsLDrawData, nullptr, "xdotool not installed; skipping the scripted keys"))
+        return;
     mkdir((root + "/config/zarvo").c_str(), 0777);
     mkdir((root + "/config/zarvo/config").c_str(), 0777);
     zarvo_test::writeBytes(root + "/config/zarvo/config/main.cfg",
@@ -2161,21 +2116,10 @@ bool readPngFile(const std::string& path, int& w, int& h, std::vector<unsigned c
 // Enter with nothing selected opens "Edit header"; a new description and Accept change only
 // that header line, one Ctrl+Z gives the file's bytes back; a new model offers the dialog (the
 // default choice "Show for new models").
-TEST(ZarvoProgram, EditHeaderChangesOnlyTheHeaderLineAndANewModelOffersIt) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, EditHeaderChangesOnlyTheHeaderLineAndANewModelOffersIt) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted editing is checked in the plain build",
+                      "xdotool not installed; skipping the scripted editing"))
+        return;
     const std::string model = root + "/buggy.mpd";
     const std::string original = withCrLf(readAll(data + kMoonBuggy));
     ASSERT_NE(original.find("\r\n0 Moon Buggy\r\n"), std::string::npos);
@@ -2246,21 +2190,10 @@ TEST(ZarvoProgram, EditHeaderChangesOnlyTheHeaderLineAndANewModelOffersIt) {
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
 
-TEST(ZarvoProgram, OpenGLViewExportWritesTheViewAsAPngBesideTheModel) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the Falcon's export is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the export";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, OpenGLViewExportWritesTheViewAsAPngBesideTheModel) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the Falcon's export is checked in the plain build",
+                      "xdotool not installed; skipping the export"))
+        return;
     for (const char* d : {"/config/zarvo", "/config/zarvo/config"})
         mkdir((root + d).c_str(), 0777);
     ASSERT_TRUE(zarvo_test::writeBytes(root + "/config/zarvo/config/main.hkc",
@@ -2322,21 +2255,10 @@ TEST(ZarvoProgram, OpenGLViewExportWritesTheViewAsAPngBesideTheModel) {
 
 // The user's way to a POV-Ray scene: the hot key of "POV-Ray view export", Enter on Export, the
 // message; the scene lies in "<model folder>/<model name>-povExport/" and POV-Ray renders it.
-TEST(ZarvoProgram, PovRayViewExportWritesASceneThatPovRayRenders) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the export is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the export";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, PovRayViewExportWritesASceneThatPovRayRenders) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the export is checked in the plain build",
+                      "xdotool not installed; skipping the export"))
+        return;
     for (const char* d : {"/config/zarvo", "/config/zarvo/config"})
         mkdir((root + d).c_str(), 0777);
     ASSERT_TRUE(zarvo_test::writeBytes(root + "/config/zarvo/config/main.hkc",
@@ -2450,18 +2372,10 @@ TEST(ZarvoProgram, PovRayViewExportWritesASceneThatPovRayRenders) {
     EXPECT_NEAR(double(rx0) / pw, double(vx0) / areaW, 0.04);
 }
 
-TEST(ZarvoProgram, TheStartPageShowsWithoutASessionAndOpensTheFileDialog) {
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted clicks are checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the start page";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, TheStartPageShowsWithoutASessionAndOpensTheFileDialog) {
+    if (!onOwnDisplay(kNoLDrawData, "sanitizer build: the scripted clicks are checked in the plain build",
+                      "xdotool not installed; skipping the start page"))
+        return;
     Child child;
     start(child, root, {}, makeTinyLibrary(root), true, display);
     ASSERT_GT(child.pid, 0);
@@ -2513,18 +2427,10 @@ TEST(ZarvoProgram, TheStartPageShowsWithoutASessionAndOpensTheFileDialog) {
 
 // The menus in the program: Alt+E opens "Export" beside the pointer; the bar's "File" title
 // opens the file menu, whose home button shows the main menu.
-TEST(ZarvoProgram, MenusOpenFromTheirHotKeyAndTheBarAndLeadToTheMainMenu) {
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted clicks are checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the menus";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, MenusOpenFromTheirHotKeyAndTheBarAndLeadToTheMainMenu) {
+    if (!onOwnDisplay(kNoLDrawData, "sanitizer build: the scripted clicks are checked in the plain build",
+                      "xdotool not installed; skipping the menus"))
+        return;
     Child child;
     start(child, root, {}, makeTinyLibrary(root), true, display);
     ASSERT_GT(child.pid, 0);
@@ -2568,18 +2474,10 @@ TEST(ZarvoProgram, MenusOpenFromTheirHotKeyAndTheBarAndLeadToTheMainMenu) {
 
 // Files opened in one run are listed on the next run's start page; a click on one reopens it
 // and the page gives way to its session.
-TEST(ZarvoProgram, TheStartPageListsTheRecentFilesAndReopensOne) {
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted clicks are checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the start page";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, TheStartPageListsTheRecentFilesAndReopensOne) {
+    if (!onOwnDisplay(kNoLDrawData, "sanitizer build: the scripted clicks are checked in the plain build",
+                      "xdotool not installed; skipping the start page"))
+        return;
     const std::string library = makeTinyLibrary(root);
     const std::string tower = root + "/tower.ldr", wall = root + "/wall.ldr";
     zarvo_test::writeBytes(tower, "0 Tower\r\n0 Name: tower.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
@@ -2650,19 +2548,10 @@ TEST(ZarvoProgram, TheStartPageListsTheRecentFilesAndReopensOne) {
 // The menu bar across the top of the canvas: the menu titles left of the splitter, the buttons
 // right of it; a click on a title opens its menu right below the bar, ALT+E opens the export
 // menu beside the pointer, and the bar's lists are saved with the settings.
-TEST(ZarvoProgram, TheMenuBarShowsItsMenusAndButtonsAndOpensAMenuBelowATitle) {
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted clicks are checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the menu bar";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
-    const std::string data = zarvo_test::ldrawDataDir();
+TEST_F(ZarvoProgram, TheMenuBarShowsItsMenusAndButtonsAndOpensAMenuBelowATitle) {
+    if (!onOwnDisplay(kNoLDrawData, "sanitizer build: the scripted clicks are checked in the plain build",
+                      "xdotool not installed; skipping the menu bar"))
+        return;
     const std::string library = data.empty() ? makeTinyLibrary(root) : data + "/library.zip";
     Child child;
     start(child, root, {"--library", library}, std::string(), true, display);
@@ -2815,14 +2704,10 @@ double offTwenty(double v) { return std::fabs(v - 20 * std::round(v / 20)); }
 // the plate (its bottom, 24 below its origin, on the plate top at 0) with x and z on the 20-LDU
 // stud grid, unturned; without it the brick keeps its height. Either way one undo entry. F11
 // then shows the snap points.
-TEST(ZarvoProgram, ABrickDraggedOverAPlateSnapsOntoItsStudsOnlyWithPartSnapping) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted drag";
+TEST_F(ZarvoProgram, ABrickDraggedOverAPlateSnapsOntoItsStudsOnlyWithPartSnapping) {
+    if (!canRun(kNeedsLDrawData, "sanitizer build: the scripted editing is checked in the plain build",
+                "xdotool not installed; skipping the scripted drag"))
+        return;
     const std::string original = withCrLf("0 Snap test\n"
                                           "1 1 0 0 0 1 0 0 0 1 0 0 0 1 3020.dat\n"
                                           "1 4 130 -50 45 1 0 0 0 1 0 0 0 1 3001.dat\n");
@@ -2941,21 +2826,10 @@ TEST(ZarvoProgram, ABrickDraggedOverAPlateSnapsOntoItsStudsOnlyWithPartSnapping)
 
 // Select all, nest and end nesting by key, then Shift+C shifts the selection to the origin:
 // the edited document differs and undoing every entry gives the original bytes.
-TEST(ZarvoProgram, NestingKeysAndShiftToOriginRunInTheProgram) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, NestingKeysAndShiftToOriginRunInTheProgram) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted editing is checked in the plain build",
+                      "xdotool not installed; skipping the scripted editing"))
+        return;
     // The first part, the main item after select all, lies away from the origin.
     const std::string model = root + "/nest.mpd";
     const std::string original = withCrLf("0 FILE main.ldr\n0 Nest\n0 Name: main.ldr\n"
@@ -2996,14 +2870,10 @@ TEST(ZarvoProgram, NestingKeysAndShiftToOriginRunInTheProgram) {
 // In nested mode (key N) a click on a submodel's part selects the inner part through the
 // reference, and a Control+right box around the submodel catches its inner parts, each with its
 // chain from the edited subfile.
-TEST(ZarvoProgram, NestedClickAndBoxReachIntoASubmodelInTheProgram) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
+TEST_F(ZarvoProgram, NestedClickAndBoxReachIntoASubmodelInTheProgram) {
+    if (!canRun(kNeedsLDrawData, "sanitizer build: the scripted editing is checked in the plain build",
+                "xdotool not installed; skipping the scripted editing"))
+        return;
     const std::string refLine = "1 1 0 0 0 1 0 0 0 1 0 0 0 1 sub.ldr";
     const std::string brick = "1 14 -20 0 0 1 0 0 0 1 0 0 0 1 3001.dat";
     const std::string small = "1 2 40 0 0 1 0 0 0 1 0 0 0 1 3003.dat";
@@ -3090,18 +2960,10 @@ TEST(ZarvoProgram, NestedClickAndBoxReachIntoASubmodelInTheProgram) {
 
 // From the main menu to the Preferences menu, its LDraw options (every row without a scroll
 // bar) and the Edit menu, by clicks on their rows.
-TEST(ZarvoProgram, PreferencesLDrawAndEditMenusOpenFromTheMainMenuRows) {
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted clicks are checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the menus";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, PreferencesLDrawAndEditMenusOpenFromTheMainMenuRows) {
+    if (!onOwnDisplay(kNoLDrawData, "sanitizer build: the scripted clicks are checked in the plain build",
+                      "xdotool not installed; skipping the menus"))
+        return;
     Child child;
     start(child, root, {}, makeTinyLibrary(root), true, display);
     ASSERT_GT(child.pid, 0);
@@ -3183,20 +3045,10 @@ TEST(ZarvoProgram, PreferencesLDrawAndEditMenusOpenFromTheMainMenuRows) {
 // The first picture after loading, with the pointer never over the window, equals the one drawn
 // again after the pointer crossed the model: the menu bar's text drawn before the view
 // in the same frame must leave no texture or blending to the model's faces.
-TEST(ZarvoProgram, TheFirstPictureOfAModelMatchesItsRedrawAfterAPointerCrossing) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted pointer";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+TEST_F(ZarvoProgram, TheFirstPictureOfAModelMatchesItsRedrawAfterAPointerCrossing) {
+    if (!onOwnDisplay(kNeedsLDrawData, nullptr, "xdotool not installed; skipping the scripted pointer"))
+        return;
     ASSERT_TRUE(xdotool(display, "mousemove 10 10"));
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
     const std::string model = data + kMoonBuggy;
     Child child;
     Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
@@ -3342,21 +3194,10 @@ void dragBy(const std::string& display, const ShownFrames& frames, int button, i
 
 }  // namespace
 
-TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDAndABoxSelects) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDAndABoxSelects) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted editing is checked in the plain build",
+                      "xdotool not installed; skipping the scripted editing"))
+        return;
     const std::string model = root + "/buggy.mpd";
     // With LF line ends: a save keeps them.
     std::string original = withCrLf(readAll(data + kMoonBuggy));
@@ -3532,21 +3373,10 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
 // A part of the Falcon dragged by its pin in 20 pointer moves: the status line's render time
 // after each move is read (the program writes each shown figure to ZARVO_TEST_RENDER_TIMES),
 // the part moves and the drag is one committed edit.
-TEST(ZarvoProgram, TheFalconsPinDragShowsARenderTimeAfterEachOfTwentyMoves) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the Falcon in the window is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the drag";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, TheFalconsPinDragShowsARenderTimeAfterEachOfTwentyMoves) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the Falcon in the window is checked in the plain build",
+                      "xdotool not installed; skipping the drag"))
+        return;
     const std::string model = data + kFalcon;
     const std::string times = root + "/render-times.txt";
     setenv("ZARVO_TEST_RENDER_TIMES", times.c_str(), 1);
@@ -3630,18 +3460,10 @@ TEST(ZarvoProgram, TheFalconsPinDragShowsARenderTimeAfterEachOfTwentyMoves) {
 
 // The library's search paths dialog and the hot-key dialog open from their actions (here on hot
 // keys set in "main.hkc") over the running program and close again.
-TEST(ZarvoProgram, TheSearchPathsAndHotKeyDialogsOpenFromTheirHotKeys) {
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted keys are checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the search paths dialog";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, TheSearchPathsAndHotKeyDialogsOpenFromTheirHotKeys) {
+    if (!onOwnDisplay(kNoLDrawData, "sanitizer build: the scripted keys are checked in the plain build",
+                      "xdotool not installed; skipping the search paths dialog"))
+        return;
     for (const char* d : {"/config/zarvo", "/config/zarvo/config"})
         mkdir((root + d).c_str(), 0777);
     ASSERT_TRUE(zarvo_test::writeBytes(root + "/config/zarvo/config/main.hkc",
@@ -3711,21 +3533,10 @@ TEST(ZarvoProgram, TheSearchPathsAndHotKeyDialogsOpenFromTheirHotKeys) {
 // The session toolbar's subfile name and grouping-layer line open their menus beside the
 // pointer; a right click on the part info panel opens the Edit menu there, and its selection
 // info row switches the length labels between the two selected bricks on.
-TEST(ZarvoProgram, ToolbarAndPartInfoMenusOpenBesideThePointerAndSelectionLabelsShowLengths) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted pointer is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted pointer";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, ToolbarAndPartInfoMenusOpenBesideThePointerAndSelectionLabelsShowLengths) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted pointer is checked in the plain build",
+                      "xdotool not installed; skipping the scripted pointer"))
+        return;
     const std::string model = root + "/two.ldr";
     zarvo_test::writeBytes(model, "0 Two bricks\r\n0 Name: two.ldr\r\n"
                                   "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
@@ -3878,24 +3689,13 @@ TEST(ZarvoProgram, ToolbarAndPartInfoMenusOpenBesideThePointerAndSelectionLabels
 
 // Shift+click makes the brick the working part; INS lets a copy follow the pointer (drawn as
 // a preview), a click inserts it there as one undo entry.
-TEST(ZarvoProgram, InsertKeyAndAClickInsertTheWorkingPartAtThePointer) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted insertion";
+TEST_F(ZarvoProgram, InsertKeyAndAClickInsertTheWorkingPartAtThePointer) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted editing is checked in the plain build",
+                      "xdotool not installed; skipping the scripted insertion"))
+        return;
     const std::string original = withCrLf("0 Insert test\n"
                                           "1 1 240 0 0 1 0 0 0 1 0 0 0 1 3020.dat\n"
                                           "1 4 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\n");
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
     const std::string model = root + "/insert.ldr";
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
@@ -3976,22 +3776,11 @@ TEST(ZarvoProgram, InsertKeyAndAClickInsertTheWorkingPartAtThePointer) {
 
 // A click on a part in the part bin makes it the working part; INS twice with the pointer still
 // on it inserts it twice, each one undo entry.
-TEST(ZarvoProgram, TwoInsPressesOverAClickedPartBinCellInsertThePartTwice) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted insertion";
+TEST_F(ZarvoProgram, TwoInsPressesOverAClickedPartBinCellInsertThePartTwice) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted editing is checked in the plain build",
+                      "xdotool not installed; skipping the scripted insertion"))
+        return;
     const std::string original = withCrLf("0 Part bin insert test\n1 1 0 0 0 1 0 0 0 1 0 0 0 1 3020.dat\n");
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
     const std::string model = root + "/binins.ldr";
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
@@ -4063,25 +3852,14 @@ long differing(const std::vector<unsigned char>& rgb, int w, int ax, int ay, int
 // The part bin's context menu exports the shown group to a ".tsv" file in the form of the export
 // rows; the catalogue's tools group shows the line, triangle and quad as shapes and the other
 // kinds by icons of their own; a click on the triangle and INS over it inserts a triangle line.
-TEST(ZarvoProgram, ThePartBinExportsItsGroupAndItsToolsShowShapesAndIcons) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted part bin is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted part bin";
+TEST_F(ZarvoProgram, ThePartBinExportsItsGroupAndItsToolsShowShapesAndIcons) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted part bin is checked in the plain build",
+                      "xdotool not installed; skipping the scripted part bin"))
+        return;
     // A part: geometry lines belong into parts.
     const std::string original = withCrLf(
         "0 Part bin tools test\n0 Name: bintools.dat\n0 !LDRAW_ORG Unofficial_Part\n"
         "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n");
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
     const std::string model = root + "/bintools.dat";
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
@@ -4177,21 +3955,10 @@ TEST(ZarvoProgram, ThePartBinExportsItsGroupAndItsToolsShowShapesAndIcons) {
 // The catalogue's "Ribbed hose" template put into a model as a new subfile: the hose shows in
 // the view, Ctrl+S writes its subfile with the generated block, and the file opened again reads
 // and writes back the same bytes.
-TEST(ZarvoProgram, ARibbedHoseFromItsTemplateIsGeneratedSavedAndReopened) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted part bin is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted part bin";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, ARibbedHoseFromItsTemplateIsGeneratedSavedAndReopened) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted part bin is checked in the plain build",
+                      "xdotool not installed; skipping the scripted part bin"))
+        return;
     const std::string model = root + "/hosetpl.ldr";
     zarvo_test::writeBytes(model, withCrLf("0 Template test\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"));
     std::vector<unsigned char> rgb;
@@ -4283,22 +4050,11 @@ TEST(ZarvoProgram, ARibbedHoseFromItsTemplateIsGeneratedSavedAndReopened) {
 // one inserted again moves to its front; F over the part bin adds the working part to the
 // favourites, SHIFT+F removes it again; the overview group lists the parts of the model; the
 // history's Clear asks and empties the group.
-TEST(ZarvoProgram, ThePartBinsHistoryFavouritesAndOverviewFollowTheEditing) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted part bin is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted part bin";
+TEST_F(ZarvoProgram, ThePartBinsHistoryFavouritesAndOverviewFollowTheEditing) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted part bin is checked in the plain build",
+                      "xdotool not installed; skipping the scripted part bin"))
+        return;
     const std::string original = withCrLf("0 Part bin lists test\n1 1 0 0 0 1 0 0 0 1 0 0 0 1 3020.dat\n");
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
     const std::string model = root + "/binlists.ldr";
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
@@ -4430,21 +4186,10 @@ TEST(ZarvoProgram, ThePartBinsHistoryFavouritesAndOverviewFollowTheEditing) {
 // A model whose script declares an animation: A switches to animation mode and the timeline
 // below the view shows its buttons by the template's pictures (the play and stop buttons differ;
 // without pictures both are the same frame).
-TEST(ZarvoProgram, TheAnimationTimelineShowsItsButtonPictures) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the timeline is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the timeline";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, TheAnimationTimelineShowsItsButtonPictures) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the timeline is checked in the plain build",
+                      "xdotool not installed; skipping the timeline"))
+        return;
     // The script lies in the scripts folder (kept by the first start's seeding): it runs unasked.
     const std::string scripts = root + "/data/zarvo/scripts";
     for (const std::string& d : {root + "/data", root + "/data/zarvo", scripts})
@@ -4556,21 +4301,10 @@ int sourcePaneX(const std::vector<unsigned char>& rgb, int w, int y, int before)
 // The source window sits docked left of the view with the model's lines; a part clicked in the
 // view is highlighted in both. A drag on its frame floats it with a title band; a drag on the
 // band with CTRL docks it back beside the view.
-TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBack) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted pointer is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted pointer";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBack) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted pointer is checked in the plain build",
+                      "xdotool not installed; skipping the scripted pointer"))
+        return;
     const std::string model = root + "/buggy.mpd";
     zarvo_test::writeBytes(model, withCrLf(readAll(data + kMoonBuggy)));
     // A first run writes the settings; its layout then gets a source window left of the
@@ -4698,21 +4432,10 @@ TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBa
 
 // A row of the docked source window dragged below another row moves its line there: the file's
 // line order changes as one undo entry.
-TEST(ZarvoProgram, ARowDraggedInTheSourceWindowMovesItsLine) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted pointer is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted pointer";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, ARowDraggedInTheSourceWindowMovesItsLine) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted pointer is checked in the plain build",
+                      "xdotool not installed; skipping the scripted pointer"))
+        return;
     const std::string model = root + "/rows.ldr";
     const char* const bricks[] = {"1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat", "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat",
                                   "1 2 0 -48 0 1 0 0 0 1 0 0 0 1 3001.dat", "1 14 0 -72 0 1 0 0 0 1 0 0 0 1 3001.dat"};
@@ -4833,18 +4556,10 @@ TEST(ZarvoProgram, ARowDraggedInTheSourceWindowMovesItsLine) {
 
 // The missing files overview lists both missing parts of a model and closes on Escape and on a
 // close request; the program goes on taking keys afterwards.
-TEST(ZarvoProgram, TheMissingFilesOverviewListsBothPartsAndClosesOnEscapeAndCloseRequest) {
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted keys are checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the missing files overview";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, TheMissingFilesOverviewListsBothPartsAndClosesOnEscapeAndCloseRequest) {
+    if (!onOwnDisplay(kNoLDrawData, "sanitizer build: the scripted keys are checked in the plain build",
+                      "xdotool not installed; skipping the missing files overview"))
+        return;
     for (const char* d : {"/config/zarvo", "/config/zarvo/config"})
         mkdir((root + d).c_str(), 0777);
     ASSERT_TRUE(zarvo_test::writeBytes(root + "/config/zarvo/config/main.hkc",
@@ -4911,21 +4626,10 @@ TEST(ZarvoProgram, TheMissingFilesOverviewListsBothPartsAndClosesOnEscapeAndClos
     EXPECT_EQ(allLogs(root + "/state").find("can not be shown yet"), std::string::npos);
 }
 
-TEST(ZarvoProgram, RightClicksInTheViewAndOnTheCompassAndAStepLabelOpenTheirPopupsBesideThePointer) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted pointer is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted pointer";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, RightClicksInTheViewAndOnTheCompassAndAStepLabelOpenTheirPopupsBesideThePointer) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted pointer is checked in the plain build",
+                      "xdotool not installed; skipping the scripted pointer"))
+        return;
     const std::string model = root + "/one.ldr";
     zarvo_test::writeBytes(model, "0 One brick\r\n0 Name: one.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
     Child child;
@@ -4999,21 +4703,10 @@ TEST(ZarvoProgram, RightClicksInTheViewAndOnTheCompassAndAStepLabelOpenTheirPopu
     EXPECT_LE(stepping.x0, lx + 40) << "the stepping popup is not beside the pointer";
 }
 
-TEST(ZarvoProgram, ARightClickOnAnEditingPinHandleOpensTheHandlesMenuBesideThePointer) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted pointer is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted pointer";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, ARightClickOnAnEditingPinHandleOpensTheHandlesMenuBesideThePointer) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted pointer is checked in the plain build",
+                      "xdotool not installed; skipping the scripted pointer"))
+        return;
     const std::string model = root + "/one.ldr";
     zarvo_test::writeBytes(model, "0 One brick\r\n0 Name: one.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
     Child child;
@@ -5141,25 +4834,14 @@ TEST(ZarvoProgram, ARightClickOnAnEditingPinHandleOpensTheHandlesMenuBesideThePo
 // A model's own snap meta line: F11 draws it above the two bricks, hovering it lights it in
 // the hot colour and puts its description in the status hint, and a press and drag moves it as
 // one undo entry.
-TEST(ZarvoProgram, AModelsOwnSnapMetaShowsWithF11AndIsHotAndDraggedUnderThePointer) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted pointer";
+TEST_F(ZarvoProgram, AModelsOwnSnapMetaShowsWithF11AndIsHotAndDraggedUnderThePointer) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted editing is checked in the plain build",
+                      "xdotool not installed; skipping the scripted pointer"))
+        return;
     const std::string original = withCrLf("0 Own snap meta\n"
                                           "1 4 -60 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
                                           "1 4 60 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
                                           "0 !ZARVO SNAP_CYL [ID=test] [gender=M] [secs=R 10 10] [pos=0 -30 0]\n");
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
     const std::string model = root + "/own-snap.ldr";
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
@@ -5254,21 +4936,10 @@ TEST(ZarvoProgram, AModelsOwnSnapMetaShowsWithF11AndIsHotAndDraggedUnderThePoint
 // Ctrl+C and Ctrl+V in the editing view on a first start: the remembered answers settle every
 // question that applies to two plain bricks, so the copy goes to the clipboard and the paste
 // adds it without a dialog.
-TEST(ZarvoProgram, CopyAndPasteKeysInTheViewPasteTheCopyWithTheFirstStartAnswers) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, CopyAndPasteKeysInTheViewPasteTheCopyWithTheFirstStartAnswers) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted editing is checked in the plain build",
+                      "xdotool not installed; skipping the scripted editing"))
+        return;
     const std::string model = root + "/copy.ldr";
     const std::string original = withCrLf("0 Copy\n0 Name: copy.ldr\n"
                                           "1 4 20 0 30 1 0 0 0 1 0 0 0 1 3001.dat\n"
@@ -5328,21 +4999,10 @@ TEST(ZarvoProgram, CopyAndPasteKeysInTheViewPasteTheCopyWithTheFirstStartAnswers
 // A hose (a path part) in the program: its skins follow the curve; its second path point,
 // selected by its row in the source window, moves with an arrow key and the hose follows;
 // Ctrl+Z puts it back and Ctrl+S writes the regenerated block, as the golden file holds it.
-TEST(ZarvoProgram, AHosesPathPointMovesByKeyTheHoseFollowsAndSaveWritesItsBlock) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted keys are checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted keys";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, AHosesPathPointMovesByKeyTheHoseFollowsAndSaveWritesItsBlock) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted keys are checked in the plain build",
+                      "xdotool not installed; skipping the scripted keys"))
+        return;
     const std::string model = root + "/hose.ldr";
     const std::string original = withCrLf(readAll(ZARVO_TEST_DATA_DIR "/generated/hose.ldr"));
     ASSERT_FALSE(original.empty());
@@ -5553,21 +5213,10 @@ bool hoseYellow(int r, int g, int b) { return r > 150 && g > 120 && b < 110 && r
 // A hose's path point made a circle of radius 30 in its properties dialog: the hose changes,
 // one Ctrl+Z and a save write what the untouched hose saves, a redo saves the circle. A length
 // constraint added on the "Path" page of "Edit header" is saved.
-TEST(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsALength) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted keys are checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted keys";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsALength) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted keys are checked in the plain build",
+                      "xdotool not installed; skipping the scripted keys"))
+        return;
     const std::string model = root + "/hose.ldr";
     const std::string original = withCrLf(readAll(ZARVO_TEST_DATA_DIR "/generated/hose.ldr"));
     ASSERT_FALSE(original.empty());
@@ -5724,21 +5373,10 @@ TEST(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsALe
     EXPECT_EQ(wrong, std::string::npos) << logs.substr(wrong == std::string::npos ? 0 : wrong, 400);
 }
 
-TEST(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted pointer is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted pointer";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted pointer is checked in the plain build",
+                      "xdotool not installed; skipping the scripted pointer"))
+        return;
     const std::string model = root + "/hose.ldr";
     const std::string original = withCrLf(readAll(ZARVO_TEST_DATA_DIR "/generated/hose.ldr"));
     ASSERT_FALSE(original.empty());
@@ -5863,21 +5501,10 @@ TEST(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry
 // On a copy of the Falcon: a pasted part is being placed when Delete comes (the running tool
 // keeps it), Escape ends the placement, undo goes back to the start and Ctrl+S writes the
 // original bytes.
-TEST(ZarvoProgram, APastedPartDeletedWhilePlacedUndoesToTheFalconsOwnBytes) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the Falcon is edited in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, APastedPartDeletedWhilePlacedUndoesToTheFalconsOwnBytes) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the Falcon is edited in the plain build",
+                      "xdotool not installed; skipping the scripted editing"))
+        return;
     const std::string model = root + "/falcon.mpd";
     const std::string original = withCrLf(readAll(data + kFalcon));
     ASSERT_FALSE(original.empty());
@@ -5942,17 +5569,10 @@ TEST(ZarvoProgram, APastedPartDeletedWhilePlacedUndoesToTheFalconsOwnBytes) {
 // The first activation of a model that names a missing part shows the missing files overview
 // by itself only when the library's "reportMissing" is on: off on a first start (the default),
 // on in the second start once the setting says so.
-TEST(ZarvoProgram, TheMissingFilesReportOpensByItselfOnlyWithReportMissingOn) {
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the report is checked in the plain build";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+TEST_F(ZarvoProgram, TheMissingFilesReportOpensByItselfOnlyWithReportMissingOn) {
+    if (!onOwnDisplay(kNoLDrawData, "sanitizer build: the report is checked in the plain build"))
+        return;
     const char* title = "Missing LDraw file dependcies";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
     const std::string library = makeTinyLibrary(root);
     const std::string model = root + "/model.ldr";
     ASSERT_TRUE(zarvo_test::writeBytes(model, "0 Model\r\n0 Name: model.ldr\r\n"
@@ -5995,21 +5615,10 @@ TEST(ZarvoProgram, TheMissingFilesReportOpensByItselfOnlyWithReportMissingOn) {
 
 // "Step rotations" (B) turns the view to the rotation the model's ROTSTEP lines give each step
 // as the steps go by; a step that adds none keeps the view.
-TEST(ZarvoProgram, StepRotationsTurnTheViewAtEachStepOfAModelWithRotSteps) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the views are checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the keys";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, StepRotationsTurnTheViewAtEachStepOfAModelWithRotSteps) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the views are checked in the plain build",
+                      "xdotool not installed; skipping the keys"))
+        return;
     const std::string model = root + "/steps.ldr";
     ASSERT_TRUE(zarvo_test::writeBytes(model, withCrLf("0 Steps\n0 Name: steps.ldr\n"
                                                        "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
@@ -6063,18 +5672,10 @@ TEST(ZarvoProgram, StepRotationsTurnTheViewAtEachStepOfAModelWithRotSteps) {
 // Yes; animation mode shows the timeline and P plays the script's animation right away (its
 // frame event moves a part and recolours its light), S stops it, and the document and its
 // undo history are as they were.
-TEST(ZarvoProgram, AModelsAnimationPlaysFromTheKeysAndLeavesTheModelAsItWas) {
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the playback is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted keys";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, AModelsAnimationPlaysFromTheKeysAndLeavesTheModelAsItWas) {
+    if (!onOwnDisplay(kNoLDrawData, "sanitizer build: the playback is checked in the plain build",
+                      "xdotool not installed; skipping the scripted keys"))
+        return;
     const std::string lib = makeTinyLibrary(root);
     mkdir((root + "/models").c_str(), 0777);
     // A low rate: a loaded machine's software rasterizer keeps up with it.
