@@ -370,12 +370,25 @@ protected:
     // canRun(), then the display of the test run and the user folders.
     bool onTestDisplay(bool needsLDrawData);
 
+    // A first start on the model over the real library, ended by SIGTERM once its window shows:
+    // it writes the settings.
+    void writeSettingsFirst(const std::string& model);
+    // Starts the program on the model over the real library and waits for its window (the end
+    // state, when named, is written at the end).
+    void editModel(const std::string& model, const std::string& endState = std::string());
+    // Starts the program (library: named by the environment, empty for the stored one) and waits
+    // for its main window, or for the window that names the model.
+    void startProgram(const std::vector<std::string>& args, const std::string& library, std::chrono::seconds limit);
+    void openModel(const std::string& model, const std::string& library, std::chrono::seconds limit);
+
     std::string data;  // the real LDraw data's folder, empty without it
     Child server;
     std::string display;
     Display* dpy = nullptr;
     std::optional<zarvo_test::TempDir> tmp;
     std::string root;
+    Child child;
+    Window win = 0;
 
 private:
     static bool skip(const std::string& why) {
@@ -810,7 +823,6 @@ TEST_F(ZarvoProgram, SigtermClosesTheProgramAndSavesItsSettings) {
     if (!onTestDisplay(kNoLDrawData))
         return;
     const std::string lib = makeTinyLibrary(root);
-    Child child;
     start(child, root, {}, lib, true);
     ASSERT_GT(child.pid, 0);
     ASSERT_NE(waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s), 0u) << readAll(root + "/stderr.txt");
@@ -912,7 +924,6 @@ TEST_F(ZarvoProgram, AMissingModelAndAFolderAreShownToTheUser) {
         return;
     const std::string folder = root + "/models.ldr";
     mkdir(folder.c_str(), 0777);
-    Child child;
     start(child, root, {root + "/gone.ldr", folder}, makeTinyLibrary(root), true);
     ASSERT_GT(child.pid, 0);
     Window box = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 120s);
@@ -924,7 +935,7 @@ TEST_F(ZarvoProgram, AMissingModelAndAFolderAreShownToTheUser) {
     Window second = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 60s);
     ASSERT_NE(second, 0u) << "no message for the folder";
     closeDialog(dpy, second, child.pid);
-    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 60s);
+    win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 60s);
     ASSERT_NE(win, 0u);
     closeAndExpectCleanEnd(dpy, child, win, root);
     XCloseDisplay(dpy);
@@ -957,9 +968,8 @@ TEST_F(ZarvoProgram, TheLibraryOptionWorksAfterACancelledQuestion) {
     }
     EXPECT_NE(readAll(root + "/stderr1.txt").find("No official LDraw library is set up. Please locate it."),
               std::string::npos);
-    Child child;
     start(child, root, {"--library", lib}, std::string(), true, std::string(), "2");
-    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
+    win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr2.txt");
     EXPECT_EQ(findMessageBox(dpy, child.pid), 0u) << "nothing is asked with the option";
     closeAndExpectCleanEnd(dpy, child, win, root, "2");
@@ -993,7 +1003,7 @@ TEST_F(ZarvoProgram, AHandOverEndsWithStatusZeroAndTheFileOpensAfterTheQuestion)
     EXPECT_FALSE(logShows(root, "Loading \"" + model + "\".", 1s)) << "opened while the question was open";
 
     closeDialog(dpy, question, first.pid);
-    Window win = waitFor(first, [&] { return mainWindowOf(dpy, first.pid); }, 120s);
+    win = waitFor(first, [&] { return mainWindowOf(dpy, first.pid); }, 120s);
     ASSERT_NE(win, 0u);
     EXPECT_TRUE(logShows(root, "Loading \"" + model + "\".", 30s));
     closeAndExpectCleanEnd(dpy, first, win, root, "a");
@@ -1007,14 +1017,13 @@ TEST_F(ZarvoProgram, ACorruptNamedLibraryIsShownAndNeverStored) {
         return;
     const std::string zip = root + "/complete.zip";
     zarvo_test::writeBytes(zip, "PK\x03\x04 not an archive at all");
-    Child child;
     start(child, root, {}, zip, true);
     for (int i = 0; i < 2; ++i) {  // the message, then the question
         Window box = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 120s);
         ASSERT_NE(box, 0u) << "dialog " << i << ": " << readAll(root + "/stderr.txt");
         closeDialog(dpy, box, child.pid);
     }
-    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 60s);
+    win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 60s);
     ASSERT_NE(win, 0u);
     closeAndExpectCleanEnd(dpy, child, win, root);
     XCloseDisplay(dpy);
@@ -1040,11 +1049,10 @@ TEST_F(ZarvoProgram, AModelOnTheCommandLineIsEditedAndNamedInTheTitle) {
                            "1 4 0 0 0 1 0 0 0 1 0 0 0 1 wing.ldr\r\n"
                            "0 FILE wing.ldr\r\n0 Wing\r\n0 Name: wing.ldr\r\n"
                            "1 1 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
-    Child child;
     start(child, root, {"--library", data + "/library.zip", model}, std::string(), true);
     ASSERT_GT(child.pid, 0);
     // The title starts with the file's path, then the program's name.
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     std::string title;
     if (Window w = findWindow(dpy, "", child.pid)) {
         char* name = nullptr;
@@ -1422,6 +1430,41 @@ bool ZarvoProgram::onTestDisplay(bool needsLDrawData) {
     return true;
 }
 
+void ZarvoProgram::writeSettingsFirst(const std::string& model) {
+    Child first;
+    start(first, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    ASSERT_GT(first.pid, 0);
+    ASSERT_NE(waitFor(first, [&] { return findWindow(dpy, model + " - Zarvo", first.pid); }, 180s), 0u)
+        << readAll(root + "/stderr.txt");
+    kill(first.pid, SIGTERM);
+    ASSERT_TRUE(first.wait(120s));
+    first.pid = -1;
+}
+
+void ZarvoProgram::editModel(const std::string& model, const std::string& endState) {
+    if (!endState.empty())
+        setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
+    win = startEditing(child, root, data + "/library.zip", model, dpy, display);
+    if (!endState.empty())
+        unsetenv("ZARVO_TEST_END_STATE");
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+}
+
+void ZarvoProgram::startProgram(const std::vector<std::string>& args, const std::string& library,
+                                std::chrono::seconds limit) {
+    start(child, root, args, library, true, display);
+    ASSERT_GT(child.pid, 0);
+    win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, limit);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+}
+
+void ZarvoProgram::openModel(const std::string& model, const std::string& library, std::chrono::seconds limit) {
+    start(child, root, {model}, library, true, display);
+    ASSERT_GT(child.pid, 0);
+    win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, limit);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+}
+
 const char* const kFalcon = "/models/10179-1 - Millennium Falcon - UCS.mpd";
 
 }  // namespace
@@ -1431,9 +1474,7 @@ TEST_F(ZarvoProgram, TheFalconFillsTheEditingAreaAndARightDragOrbitsIt) {
     if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the Falcon in the window is checked in the plain build"))
         return;
     const std::string model = data + kFalcon;
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture before =
@@ -1487,9 +1528,7 @@ TEST_F(ZarvoProgram, AFourPaneEditLayoutShowsTheModelInFourViews) {
     // toolbar clear of the stepping panel.
     const std::string model = root + "/buggy.mpd";
     zarvo_test::writeBytes(model, readAll(data + "/models/1180-1 - Space Port Moon Buggy.mpd"));
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     // On a busy machine a pane may still be filling when the picture is steady: the panes are
@@ -1589,9 +1628,7 @@ TEST_F(ZarvoProgram, GlobalKeysSelectDeleteUndoSaveAndReloadAModel) {
     ASSERT_FALSE(original.empty());
     const std::string model = root + "/buggy.mpd";
     zarvo_test::writeBytes(model, original);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_keys.png", rgb, w, h, 180s);
@@ -1682,11 +1719,7 @@ TEST_F(ZarvoProgram, AClickSelectsAPartAnArrowKeyMovesItAndUndoGivesTheOriginalB
     original.erase(std::remove(original.begin(), original.end(), '\r'), original.end());
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.mpd";
-    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture before = waitForSteadyModel(dpy, win, "zarvo_program_edit_before.png", rgb, w, h, 180s);
@@ -1784,11 +1817,7 @@ TEST_F(ZarvoProgram, CtrlGGroupsTheSelectionAndUndoGivesTheOriginalBytes) {
                                  "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
-    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture before = waitForSteadyModel(dpy, win, "zarvo_program_group_before.png", rgb, w, h, 180s);
@@ -1822,9 +1851,7 @@ TEST_F(ZarvoProgram, AGroupsNewNameFromItsPropertiesIsUndoneByOneCtrlZ) {
     const std::string model = root + "/two.ldr";
     zarvo_test::writeBytes(model, "0 Two bricks\r\n0 Name: two.ldr\r\n0 Author: Test\r\n"
                                   "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture before = waitForSteadyModel(dpy, win, "zarvo_program_group_props.png", rgb, w, h, 180s);
@@ -1916,9 +1943,7 @@ TEST_F(ZarvoProgram, TheSessionToolbarInfoLabelsAndDocInfoSurroundTheView) {
         return;
     const std::string model = root + "/buggy.mpd";
     zarvo_test::writeBytes(model, withCrLf(readAll(data + kMoonBuggy)));
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_surround_before.png", rgb, w, h, 180s);
@@ -2001,9 +2026,7 @@ TEST_F(ZarvoProgram, SpaceShowsTheHoveredPaneFullSizeAndBack) {
     zarvo_test::writeBytes(root + "/config/zarvo/config/main.cfg",
                            "[envMan]\neditLayout=[ver 300 [win] [win]]\n[editing]\ndefSteppingVersion=1\n");
     const std::string model = data + kMoonBuggy;
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture a = waitForSteadyModel(dpy, win, "zarvo_program_two_panes.png", rgb, w, h, 180s);
@@ -2124,9 +2147,7 @@ TEST_F(ZarvoProgram, EditHeaderChangesOnlyTheHeaderLineAndANewModelOffersIt) {
     const std::string original = withCrLf(readAll(data + kMoonBuggy));
     ASSERT_NE(original.find("\r\n0 Moon Buggy\r\n"), std::string::npos);
     zarvo_test::writeBytes(model, original);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_header.png", rgb, w, h, 180s);
@@ -2201,9 +2222,7 @@ TEST_F(ZarvoProgram, OpenGLViewExportWritesTheViewAsAPngBesideTheModel) {
     mkdir((root + "/models").c_str(), 0777);
     const std::string model = root + "/models/falcon.mpd";
     ASSERT_TRUE(zarvo_test::writeBytes(model, readAll(data + kFalcon)));
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_export_view.png", rgb, w, h, 300s, 3s);
@@ -2266,9 +2285,7 @@ TEST_F(ZarvoProgram, PovRayViewExportWritesASceneThatPovRayRenders) {
     mkdir((root + "/models").c_str(), 0777);
     const std::string model = root + "/models/buggy.mpd";
     ASSERT_TRUE(zarvo_test::writeBytes(model, readAll(data + kMoonBuggy)));
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_pov_view.png", rgb, w, h, 300s);
@@ -2376,11 +2393,7 @@ TEST_F(ZarvoProgram, TheStartPageShowsWithoutASessionAndOpensTheFileDialog) {
     if (!onOwnDisplay(kNoLDrawData, "sanitizer build: the scripted clicks are checked in the plain build",
                       "xdotool not installed; skipping the start page"))
         return;
-    Child child;
-    start(child, root, {}, makeTinyLibrary(root), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(startProgram({}, makeTinyLibrary(root), 120s));
 
     // The page's background ("menuGetStarted_BG") fills a box in the middle of the window.
     std::vector<unsigned char> rgb;
@@ -2431,11 +2444,7 @@ TEST_F(ZarvoProgram, MenusOpenFromTheirHotKeyAndTheBarAndLeadToTheMainMenu) {
     if (!onOwnDisplay(kNoLDrawData, "sanitizer build: the scripted clicks are checked in the plain build",
                       "xdotool not installed; skipping the menus"))
         return;
-    Child child;
-    start(child, root, {}, makeTinyLibrary(root), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(startProgram({}, makeTinyLibrary(root), 120s));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const auto deadline = std::chrono::steady_clock::now() + 120s;
@@ -2490,11 +2499,7 @@ TEST_F(ZarvoProgram, TheStartPageListsTheRecentFilesAndReopensOne) {
         ASSERT_NE(win, 0u) << readAll(root + "/stderr-first.txt");
         closeAndExpectCleanEnd(dpy, first, win, root, "-first");
     }
-    Child child;
-    start(child, root, {}, library, true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(startProgram({}, library, 120s));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     ColourBox page;
@@ -2553,11 +2558,7 @@ TEST_F(ZarvoProgram, TheMenuBarShowsItsMenusAndButtonsAndOpensAMenuBelowATitle) 
                       "xdotool not installed; skipping the menu bar"))
         return;
     const std::string library = data.empty() ? makeTinyLibrary(root) : data + "/library.zip";
-    Child child;
-    start(child, root, {"--library", library}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 180s);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(startProgram({"--library", library}, std::string(), 180s));
 
     int w = 0, h = 0;
     std::vector<unsigned char> rgb;
@@ -2839,11 +2840,7 @@ TEST_F(ZarvoProgram, NestingKeysAndShiftToOriginRunInTheProgram) {
                                           "1 14 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\n");
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.mpd";
-    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_nest_before.png", rgb, w, h, 180s);
@@ -2964,11 +2961,7 @@ TEST_F(ZarvoProgram, PreferencesLDrawAndEditMenusOpenFromTheMainMenuRows) {
     if (!onOwnDisplay(kNoLDrawData, "sanitizer build: the scripted clicks are checked in the plain build",
                       "xdotool not installed; skipping the menus"))
         return;
-    Child child;
-    start(child, root, {}, makeTinyLibrary(root), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(startProgram({}, makeTinyLibrary(root), 120s));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const auto deadline = std::chrono::steady_clock::now() + 120s;
@@ -3050,9 +3043,7 @@ TEST_F(ZarvoProgram, TheFirstPictureOfAModelMatchesItsRedrawAfterAPointerCrossin
         return;
     ASSERT_TRUE(xdotool(display, "mousemove 10 10"));
     const std::string model = data + kMoonBuggy;
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
     std::vector<unsigned char> first;
     int w = 0, h = 0;
     const EditAreaPicture a = waitForSteadyModel(dpy, win, "zarvo_program_first_picture.png", first, w, h, 180s);
@@ -3204,11 +3195,7 @@ TEST_F(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwo
     original.erase(std::remove(original.begin(), original.end(), '\r'), original.end());
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.mpd";
-    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_handles_before.png", rgb, w, h, 180s);
@@ -3380,8 +3367,7 @@ TEST_F(ZarvoProgram, TheFalconsPinDragShowsARenderTimeAfterEachOfTwentyMoves) {
     const std::string model = data + kFalcon;
     const std::string times = root + "/render-times.txt";
     setenv("ZARVO_TEST_RENDER_TIMES", times.c_str(), 1);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
+    win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_RENDER_TIMES");
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
@@ -3469,11 +3455,7 @@ TEST_F(ZarvoProgram, TheSearchPathsAndHotKeyDialogsOpenFromTheirHotKeys) {
     ASSERT_TRUE(zarvo_test::writeBytes(root + "/config/zarvo/config/main.hkc",
                                        "[globalHotKeys]\r\nldraw_searchLocsDlg=CTRL+F09\r\nmenuMan_hotKeyManDlg=CTRL+F10\r\n"
                                        "menuMan_menuBarCfgDlg=CTRL+F11\r\nldraw_configFilesDlg=CTRL+F12\r\n"));
-    Child child;
-    start(child, root, {}, makeTinyLibrary(root), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(startProgram({}, makeTinyLibrary(root), 120s));
     // Keys go to the window under the pointer: once the start has ended and the splash has gone.
     ASSERT_TRUE(logShows(root, "to file change watch list. | done", 120s)) << allLogs(root + "/state");
     ASSERT_NE(waitFor(child, [&] { return onlyWindowShown(dpy, child.pid, win) ? win : 0; }, 120s), 0u)
@@ -3541,9 +3523,7 @@ TEST_F(ZarvoProgram, ToolbarAndPartInfoMenusOpenBesideThePointerAndSelectionLabe
     zarvo_test::writeBytes(model, "0 Two bricks\r\n0 Name: two.ldr\r\n"
                                   "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
                                   "1 1 80 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_menus_before.png", rgb, w, h, 180s);
@@ -3699,11 +3679,7 @@ TEST_F(ZarvoProgram, InsertKeyAndAClickInsertTheWorkingPartAtThePointer) {
     const std::string model = root + "/insert.ldr";
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
-    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_insert_before.png", rgb, w, h, 180s);
@@ -3784,11 +3760,7 @@ TEST_F(ZarvoProgram, TwoInsPressesOverAClickedPartBinCellInsertThePartTwice) {
     const std::string model = root + "/binins.ldr";
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
-    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_binins_before.png", rgb, w, h, 180s);
@@ -3863,11 +3835,7 @@ TEST_F(ZarvoProgram, ThePartBinExportsItsGroupAndItsToolsShowShapesAndIcons) {
     const std::string model = root + "/bintools.dat";
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
-    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_bintools_before.png", rgb, w, h, 180s);
@@ -4032,7 +4000,7 @@ TEST_F(ZarvoProgram, ARibbedHoseFromItsTemplateIsGeneratedSavedAndReopened) {
     const std::string endState = root + "/end-state.ldr";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
     Child again;
-    Window win = startEditing(again, root, data + "/library.zip", model, dpy, display);
+    win = startEditing(again, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_END_STATE");
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     EXPECT_GT(waitForSteadyModel(dpy, win, "zarvo_program_hosetpl_reopened.png", rgb, w, h, 180s).modelPixels, 100);
@@ -4058,11 +4026,7 @@ TEST_F(ZarvoProgram, ThePartBinsHistoryFavouritesAndOverviewFollowTheEditing) {
     const std::string model = root + "/binlists.ldr";
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
-    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_binlists_before.png", rgb, w, h, 180s);
@@ -4199,9 +4163,7 @@ TEST_F(ZarvoProgram, TheAnimationTimelineShowsItsButtonPictures) {
     const std::string model = root + "/anim.ldr";
     zarvo_test::writeBytes(model, "0 Animated\r\n0 Name: anim.ldr\r\n0 !ZARVO SCRIPT [source=" + script +
                                       "]\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
     // Large enough for the whole timeline.
     const std::string winId = std::to_string(win);
     const ShownFrames frames = shownFrames(dpy);
@@ -4309,16 +4271,7 @@ TEST_F(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocks
     zarvo_test::writeBytes(model, withCrLf(readAll(data + kMoonBuggy)));
     // A first run writes the settings; its layout then gets a source window left of the
     // editing area, as a user's saved layout would.
-    {
-        Child first;
-        start(first, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-        ASSERT_GT(first.pid, 0);
-        ASSERT_NE(waitFor(first, [&] { return findWindow(dpy, model + " - Zarvo", first.pid); }, 180s), 0u)
-            << readAll(root + "/stderr.txt");
-        kill(first.pid, SIGTERM);
-        ASSERT_TRUE(first.wait(120s));
-        first.pid = -1;
-    }
+    ASSERT_NO_FATAL_FAILURE(writeSettingsFirst(model));
     const std::string cfgPath = root + "/config/zarvo/config/main.cfg";
     std::string cfg = readAll(cfgPath);
     const std::string plain = "[ver 275 [hor 250 [colBin 0] [partBin 1]] [editArea]]";
@@ -4326,11 +4279,7 @@ TEST_F(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocks
     ASSERT_NE(at, std::string::npos) << cfg;
     cfg.replace(at + 11, plain.size(), "[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 220 [srcWin] [editArea]]]");
     zarvo_test::writeBytes(cfgPath, cfg);
-    Child child;
-    start(child, root, {model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(openModel(model, std::string(), 180s));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture view = waitForSteadyModel(dpy, win, "zarvo_program_srcwin_docked.png", rgb, w, h, 180s);
@@ -4445,16 +4394,7 @@ TEST_F(ZarvoProgram, ARowDraggedInTheSourceWindowMovesItsLine) {
         original += std::string(b) + "\r\n";
     zarvo_test::writeBytes(model, original);
     // A first run writes the settings; the layout then gets a source window left of the view.
-    {
-        Child first;
-        start(first, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-        ASSERT_GT(first.pid, 0);
-        ASSERT_NE(waitFor(first, [&] { return findWindow(dpy, model + " - Zarvo", first.pid); }, 180s), 0u)
-            << readAll(root + "/stderr.txt");
-        kill(first.pid, SIGTERM);
-        ASSERT_TRUE(first.wait(120s));
-        first.pid = -1;
-    }
+    ASSERT_NO_FATAL_FAILURE(writeSettingsFirst(model));
     const std::string cfgPath = root + "/config/zarvo/config/main.cfg";
     std::string cfg = readAll(cfgPath);
     const std::string plain = "[ver 275 [hor 250 [colBin 0] [partBin 1]] [editArea]]";
@@ -4464,11 +4404,10 @@ TEST_F(ZarvoProgram, ARowDraggedInTheSourceWindowMovesItsLine) {
     zarvo_test::writeBytes(cfgPath, cfg);
     const std::string endState = root + "/end-state.ldr";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
-    Child child;
     start(child, root, {model}, std::string(), true, display);
     unsetenv("ZARVO_TEST_END_STATE");
     ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -4570,11 +4509,7 @@ TEST_F(ZarvoProgram, TheMissingFilesOverviewListsBothPartsAndClosesOnEscapeAndCl
                                               "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
                                               "1 1 40 0 0 1 0 0 0 1 0 0 0 1 gone1.dat\r\n"
                                               "1 1 80 0 0 1 0 0 0 1 0 0 0 1 gone2.dat\r\n"));
-    Child child;
-    start(child, root, {model}, makeTinyLibrary(root), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 120s);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(openModel(model, makeTinyLibrary(root), 120s));
     // Keys go to the window under the pointer: once the start has ended and the splash has gone.
     ASSERT_TRUE(logShows(root, "to file change watch list. | done", 120s)) << allLogs(root + "/state");
     ASSERT_NE(waitFor(child, [&] { return onlyWindowShown(dpy, child.pid, win) ? win : 0; }, 120s), 0u)
@@ -4632,9 +4567,7 @@ TEST_F(ZarvoProgram, RightClicksInTheViewAndOnTheCompassAndAStepLabelOpenTheirPo
         return;
     const std::string model = root + "/one.ldr";
     zarvo_test::writeBytes(model, "0 One brick\r\n0 Name: one.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_popup_before.png", rgb, w, h, 180s);
@@ -4709,9 +4642,7 @@ TEST_F(ZarvoProgram, ARightClickOnAnEditingPinHandleOpensTheHandlesMenuBesideThe
         return;
     const std::string model = root + "/one.ldr";
     zarvo_test::writeBytes(model, "0 One brick\r\n0 Name: one.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_handle_menu_before.png", rgb, w, h, 180s);
@@ -4845,11 +4776,7 @@ TEST_F(ZarvoProgram, AModelsOwnSnapMetaShowsWithF11AndIsHotAndDraggedUnderThePoi
     const std::string model = root + "/own-snap.ldr";
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
-    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_own_snap_before.png", rgb, w, h, 180s);
@@ -4946,11 +4873,7 @@ TEST_F(ZarvoProgram, CopyAndPasteKeysInTheViewPasteTheCopyWithTheFirstStartAnswe
                                           "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\n");
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
-    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_copy_before.png", rgb, w, h, 180s);
@@ -5008,16 +4931,7 @@ TEST_F(ZarvoProgram, AHosesPathPointMovesByKeyTheHoseFollowsAndSaveWritesItsBloc
     ASSERT_FALSE(original.empty());
     zarvo_test::writeBytes(model, original);
     // A first run writes the settings; the layout then gets a source window left of the view.
-    {
-        Child first;
-        start(first, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-        ASSERT_GT(first.pid, 0);
-        ASSERT_NE(waitFor(first, [&] { return findWindow(dpy, model + " - Zarvo", first.pid); }, 180s), 0u)
-            << readAll(root + "/stderr.txt");
-        kill(first.pid, SIGTERM);
-        ASSERT_TRUE(first.wait(120s));
-        first.pid = -1;
-    }
+    ASSERT_NO_FATAL_FAILURE(writeSettingsFirst(model));
     const std::string cfgPath = root + "/config/zarvo/config/main.cfg";
     std::string cfg = readAll(cfgPath);
     const std::string plain = "[ver 275 [hor 250 [colBin 0] [partBin 1]] [editArea]]";
@@ -5026,11 +4940,7 @@ TEST_F(ZarvoProgram, AHosesPathPointMovesByKeyTheHoseFollowsAndSaveWritesItsBloc
     cfg.replace(at + 11, plain.size(), "[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 250 [srcWin] [editArea]]]");
     zarvo_test::writeBytes(cfgPath, cfg);
     zarvo_test::writeBytes(model, original);
-    Child child;
-    start(child, root, {model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(openModel(model, std::string(), 180s));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     waitForSteadyModel(dpy, win, "zarvo_program_hose.png", rgb, w, h, 180s);
@@ -5222,16 +5132,7 @@ TEST_F(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsA
     ASSERT_FALSE(original.empty());
     zarvo_test::writeBytes(model, original);
     // A first run writes the settings; the layout then gets a source window left of the view.
-    {
-        Child first;
-        start(first, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-        ASSERT_GT(first.pid, 0);
-        ASSERT_NE(waitFor(first, [&] { return findWindow(dpy, model + " - Zarvo", first.pid); }, 180s), 0u)
-            << readAll(root + "/stderr.txt");
-        kill(first.pid, SIGTERM);
-        ASSERT_TRUE(first.wait(120s));
-        first.pid = -1;
-    }
+    ASSERT_NO_FATAL_FAILURE(writeSettingsFirst(model));
     const std::string cfgPath = root + "/config/zarvo/config/main.cfg";
     std::string cfg = readAll(cfgPath);
     const std::string plain = "[ver 275 [hor 250 [colBin 0] [partBin 1]] [editArea]]";
@@ -5240,11 +5141,7 @@ TEST_F(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsA
     cfg.replace(at + 11, plain.size(), "[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 250 [srcWin] [editArea]]]");
     zarvo_test::writeBytes(cfgPath, cfg);
     zarvo_test::writeBytes(model, original);
-    Child child;
-    start(child, root, {model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(openModel(model, std::string(), 180s));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     waitForSteadyModel(dpy, win, "zarvo_program_hose_circle.png", rgb, w, h, 180s);
@@ -5382,11 +5279,7 @@ TEST_F(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEnt
     ASSERT_FALSE(original.empty());
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
-    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_hose_handles.png", rgb, w, h, 180s);
@@ -5514,8 +5407,7 @@ TEST_F(ZarvoProgram, APastedPartDeletedWhilePlacedUndoesToTheFalconsOwnBytes) {
     // Each input waits for the frames it causes: under load a frame of the Falcon takes seconds.
     const ShownFrames frames{root + "/render-times.txt"};
     setenv("ZARVO_TEST_RENDER_TIMES", frames.file.c_str(), 1);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
+    win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_END_STATE");
     unsetenv("ZARVO_TEST_RENDER_TIMES");
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
@@ -5627,9 +5519,7 @@ TEST_F(ZarvoProgram, StepRotationsTurnTheViewAtEachStepOfAModelWithRotSteps) {
                                                        "0 ROTSTEP 60 0 0 ABS\n"
                                                        "1 14 40 -48 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
                                                        "0 ROTSTEP 30 45 0 ABS\n")));
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_steprot_start.png", rgb, w, h, 180s);
@@ -5704,7 +5594,6 @@ TEST_F(ZarvoProgram, AModelsAnimationPlaysFromTheKeysAndLeavesTheModelAsItWas) {
     ASSERT_TRUE(zarvo_test::writeBytes(model, original));
     const std::string endState = root + "/end-state.ldr";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
-    Child child;
     start(child, root, {model}, lib, true, display);
     unsetenv("ZARVO_TEST_END_STATE");
     ASSERT_GT(child.pid, 0);
@@ -5719,7 +5608,7 @@ TEST_F(ZarvoProgram, AModelsAnimationPlaysFromTheKeysAndLeavesTheModelAsItWas) {
     ASSERT_TRUE(frames.press(display, "mousemove --window " + std::to_string(question) + " " + std::to_string(qw * 3 / 4) +
                                      " " + std::to_string(qh - 18), 5s));
     xdotool(display, "click 1");
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
 
     std::vector<unsigned char> rgb;
