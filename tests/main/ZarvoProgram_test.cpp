@@ -354,6 +354,8 @@ std::string makeTinyLibrary(const std::string& root) {
     return lib;
 }
 
+struct EditAreaPicture;
+
 constexpr bool kNeedsLDrawData = true;
 constexpr bool kNoLDrawData = false;
 
@@ -380,6 +382,14 @@ protected:
     // for its main window, or for the window that names the model.
     void startProgram(const std::vector<std::string>& args, const std::string& library, std::chrono::seconds limit);
     void openModel(const std::string& model, const std::string& library, std::chrono::seconds limit);
+    // The editing area once the model in the window is drawn and steady, or once a picture
+    // shows what wanted accepts; the last picture in rgb (w x h), written as fileName.
+    EditAreaPicture steadyModel(const std::string& fileName, std::chrono::seconds limit,
+                                std::chrono::milliseconds every = 700ms);
+    EditAreaPicture pictureOf(const std::string& fileName, std::chrono::seconds limit,
+                              const std::function<bool(const EditAreaPicture&)>& wanted);
+    // Closes the main window, expects a clean end and closes the display.
+    void closeProgram();
 
     std::string data;  // the real LDraw data's folder, empty without it
     Child server;
@@ -389,6 +399,8 @@ protected:
     std::string root;
     Child child;
     Window win = 0;
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
 
 private:
     static bool skip(const std::string& why) {
@@ -929,7 +941,6 @@ TEST_F(ZarvoProgram, AMissingModelAndAFolderAreShownToTheUser) {
     Window box = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 120s);
     ASSERT_NE(box, 0u) << "no message for the missing model; stderr:\n" << readAll(root + "/stderr.txt");
     waitForSteadyWindow(dpy, box);
-    int w = 0, h = 0;
     photograph(dpy, box, "zarvo_missing_model_message.png", w, h);
     closeDialog(dpy, box, child.pid);
     Window second = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 60s);
@@ -937,8 +948,7 @@ TEST_F(ZarvoProgram, AMissingModelAndAFolderAreShownToTheUser) {
     closeDialog(dpy, second, child.pid);
     win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 60s);
     ASSERT_NE(win, 0u);
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
     const std::string err = readAll(root + "/stderr.txt");
     EXPECT_NE(err.find("Could not find \"" + root + "/gone.ldr\"."), std::string::npos) << err;
     EXPECT_NE(err.find("\"" + folder + "\" is a folder, not an LDraw file."), std::string::npos) << err;
@@ -1025,8 +1035,7 @@ TEST_F(ZarvoProgram, ACorruptNamedLibraryIsShownAndNeverStored) {
     }
     win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 60s);
     ASSERT_NE(win, 0u);
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
     EXPECT_NE(readAll(root + "/stderr.txt")
                   .find("The LDraw library \"" + zip +
                         "\" cannot be opened: it is not a zip archive or it is damaged. It was named by "
@@ -1063,8 +1072,7 @@ TEST_F(ZarvoProgram, AModelOnTheCommandLineIsEditedAndNamedInTheTitle) {
     }
     ASSERT_NE(win, 0u) << "title \"" << title << "\"; " << readAll(root + "/stderr.txt");
     EXPECT_EQ(findMessageBox(dpy, child.pid), 0u);
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
     // The model loads once, on the workers, while OpenGL starts: its load is logged before
     // the renderer's platform line.
     const std::string log = findLog(root + "/state");
@@ -1465,6 +1473,22 @@ void ZarvoProgram::openModel(const std::string& model, const std::string& librar
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
 }
 
+EditAreaPicture ZarvoProgram::steadyModel(const std::string& fileName, std::chrono::seconds limit,
+                                          std::chrono::milliseconds every) {
+    return waitForSteadyModel(dpy, win, fileName, rgb, w, h, limit, every);
+}
+
+EditAreaPicture ZarvoProgram::pictureOf(const std::string& fileName, std::chrono::seconds limit,
+                                        const std::function<bool(const EditAreaPicture&)>& wanted) {
+    return waitForPicture(dpy, win, fileName, rgb, w, h, limit, wanted);
+}
+
+void ZarvoProgram::closeProgram() {
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+    dpy = nullptr;
+}
+
 const char* const kFalcon = "/models/10179-1 - Millennium Falcon - UCS.mpd";
 
 }  // namespace
@@ -1475,10 +1499,7 @@ TEST_F(ZarvoProgram, TheFalconFillsTheEditingAreaAndARightDragOrbitsIt) {
         return;
     const std::string model = data + kFalcon;
     ASSERT_NO_FATAL_FAILURE(editModel(model));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture before =
-        waitForSteadyModel(dpy, win, "zarvo_program_falcon.png", rgb, w, h, 300s, 3s);
+    const EditAreaPicture before = steadyModel("zarvo_program_falcon.png", 300s, 3s);
     ASSERT_GT(before.areaPixels(), 10000) << "no editing area found";
     EXPECT_GT(before.modelPixels * 10, before.areaPixels())
         << "the model covers " << before.modelPixels << " of " << before.areaPixels() << " pixels";
@@ -1507,13 +1528,12 @@ TEST_F(ZarvoProgram, TheFalconFillsTheEditingAreaAndARightDragOrbitsIt) {
     const double expected = std::asin(2.0 * dx / paneW / 0.5) * 180 / M_PI;
     EXPECT_NEAR(turned, expected, 2.0);
 
-    const EditAreaPicture after = waitForSteadyModel(dpy, win, "zarvo_program_falcon_orbited.png", rgb, w, h, 120s, 3s);
+    const EditAreaPicture after = steadyModel("zarvo_program_falcon_orbited.png", 120s, 3s);
     EXPECT_TRUE(after.mx0 != before.mx0 || after.mx1 != before.mx1 || after.my0 != before.my0 ||
                 after.my1 != before.my1)
         << "the model's box stayed at " << before.mx0 << "," << before.my0 << " - " << before.mx1 << ","
         << before.my1;
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
 
@@ -1529,8 +1549,6 @@ TEST_F(ZarvoProgram, AFourPaneEditLayoutShowsTheModelInFourViews) {
     const std::string model = root + "/buggy.mpd";
     zarvo_test::writeBytes(model, readAll(data + "/models/1180-1 - Space Port Moon Buggy.mpd"));
     ASSERT_NO_FATAL_FAILURE(editModel(model));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
     // On a busy machine a pane may still be filling when the picture is steady: the panes are
     // looked at again until each shows the model or the time is up.
     EditAreaPicture a;
@@ -1539,7 +1557,7 @@ TEST_F(ZarvoProgram, AFourPaneEditLayoutShowsTheModelInFourViews) {
     long emptyPixels = 0, emptyArea = 0;
     const auto panesDeadline = std::chrono::steady_clock::now() + 120s;
     do {
-        a = waitForSteadyModel(dpy, win, "zarvo_program_four_panes.png", rgb, w, h, 180s);
+        a = steadyModel("zarvo_program_four_panes.png", 180s);
         ASSERT_GT(a.areaPixels(), 10000) << "no editing area found";
         // The panes' dividers: a column and a row in the middle third that hold no background.
         auto fullColumn = [&](int x) { return a.modelPixelsIn(rgb, w, x, a.y0, x, a.y1) * 100 >= (a.y1 - a.y0 + 1) * 95; };
@@ -1585,8 +1603,7 @@ TEST_F(ZarvoProgram, AFourPaneEditLayoutShowsTheModelInFourViews) {
     };
     EXPECT_GT(lightPixels(a.x0 + 5, a.y0 + 5, a.x0 + 120, a.y0 + 45), 150) << "no stepping panel at the top left";
     EXPECT_GT(lightPixels(a.x1 - 120, a.y0 + 5, a.x1 - 5, a.y0 + 45), 150) << "no session toolbar at the top right";
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
 }
 
 namespace {
@@ -1629,9 +1646,7 @@ TEST_F(ZarvoProgram, GlobalKeysSelectDeleteUndoSaveAndReloadAModel) {
     const std::string model = root + "/buggy.mpd";
     zarvo_test::writeBytes(model, original);
     ASSERT_NO_FATAL_FAILURE(editModel(model));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_keys.png", rgb, w, h, 180s);
+    const EditAreaPicture shown = steadyModel("zarvo_program_keys.png", 180s);
     ASSERT_GT(shown.modelPixels, 100) << "the model was not drawn";
     // The pointer rests in the editing area; keys go to the window under it.
     const int cx = (shown.x0 + shown.x1) / 2, cy = (shown.y0 + shown.y1) / 2;
@@ -1643,15 +1658,15 @@ TEST_F(ZarvoProgram, GlobalKeysSelectDeleteUndoSaveAndReloadAModel) {
     press("ctrl+a");
     press("Delete");
     const EditAreaPicture emptied =
-        waitForPicture(dpy, win, "zarvo_program_keys_deleted.png", rgb, w, h, 60s,
-                       [&](const EditAreaPicture& p) { return p.modelPixels * 10 < shown.modelPixels; });
+        pictureOf("zarvo_program_keys_deleted.png", 60s,
+                  [&](const EditAreaPicture& p) { return p.modelPixels * 10 < shown.modelPixels; });
     EXPECT_LT(emptied.modelPixels * 10, shown.modelPixels)
         << "after select all and delete " << emptied.modelPixels << " of " << shown.modelPixels << " pixels remain";
 
     press("ctrl+z");
     const EditAreaPicture restored =
-        waitForPicture(dpy, win, "zarvo_program_keys_undone.png", rgb, w, h, 60s,
-                       [&](const EditAreaPicture& p) { return p.modelPixels * 10 > shown.modelPixels * 9; });
+        pictureOf("zarvo_program_keys_undone.png", 60s,
+                  [&](const EditAreaPicture& p) { return p.modelPixels * 10 > shown.modelPixels * 9; });
     EXPECT_GT(restored.modelPixels * 10, shown.modelPixels * 9)
         << "after undo " << restored.modelPixels << " of " << shown.modelPixels << " pixels";
 
@@ -1669,11 +1684,10 @@ TEST_F(ZarvoProgram, GlobalKeysSelectDeleteUndoSaveAndReloadAModel) {
     press("F5");
     EXPECT_TRUE(logShows(root, "Reloading \"", 60s)) << allLogs(root + "/state");
     ASSERT_NE(waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 120s), 0u);
-    const EditAreaPicture reloaded = waitForSteadyModel(dpy, win, "zarvo_program_keys_reloaded.png", rgb, w, h, 120s);
+    const EditAreaPicture reloaded = steadyModel("zarvo_program_keys_reloaded.png", 120s);
     EXPECT_GT(reloaded.modelPixels, 100) << "the reloaded model was not drawn";
 
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
 
@@ -1720,9 +1734,7 @@ TEST_F(ZarvoProgram, AClickSelectsAPartAnArrowKeyMovesItAndUndoGivesTheOriginalB
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.mpd";
     ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture before = waitForSteadyModel(dpy, win, "zarvo_program_edit_before.png", rgb, w, h, 180s);
+    const EditAreaPicture before = steadyModel("zarvo_program_edit_before.png", 180s);
     ASSERT_GT(before.modelPixels, 100) << "no model in the editing area";
     const std::vector<unsigned char> unselected = rgb;
 
@@ -1818,9 +1830,7 @@ TEST_F(ZarvoProgram, CtrlGGroupsTheSelectionAndUndoGivesTheOriginalBytes) {
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
     ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture before = waitForSteadyModel(dpy, win, "zarvo_program_group_before.png", rgb, w, h, 180s);
+    const EditAreaPicture before = steadyModel("zarvo_program_group_before.png", 180s);
     ASSERT_GT(before.modelPixels, 100) << "no model in the editing area";
 
     // Focus the view, select everything and group it (layer 1 is active by default).
@@ -1852,9 +1862,7 @@ TEST_F(ZarvoProgram, AGroupsNewNameFromItsPropertiesIsUndoneByOneCtrlZ) {
     zarvo_test::writeBytes(model, "0 Two bricks\r\n0 Name: two.ldr\r\n0 Author: Test\r\n"
                                   "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
     ASSERT_NO_FATAL_FAILURE(editModel(model));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture before = waitForSteadyModel(dpy, win, "zarvo_program_group_props.png", rgb, w, h, 180s);
+    const EditAreaPicture before = steadyModel("zarvo_program_group_props.png", 180s);
     ASSERT_GT(before.modelPixels, 100) << "no model in the editing area";
     const ShownFrames frames = shownFrames(dpy);
     frames.press(display, moveTo(win, (before.mx0 + before.mx1) / 2, (before.my0 + before.my1) / 2), 10s);
@@ -1944,9 +1952,7 @@ TEST_F(ZarvoProgram, TheSessionToolbarInfoLabelsAndDocInfoSurroundTheView) {
     const std::string model = root + "/buggy.mpd";
     zarvo_test::writeBytes(model, withCrLf(readAll(data + kMoonBuggy)));
     ASSERT_NO_FATAL_FAILURE(editModel(model));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_surround_before.png", rgb, w, h, 180s);
+    const EditAreaPicture area = steadyModel("zarvo_program_surround_before.png", 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     const ShownFrames frames = shownFrames(dpy);
     auto moveTo = [&](int x, int y) {
@@ -2011,8 +2017,7 @@ TEST_F(ZarvoProgram, TheSessionToolbarInfoLabelsAndDocInfoSurroundTheView) {
     moveTo((area.x0 + area.x1) / 2, (area.y0 + area.y1) / 2);
     photograph(dpy, win, "zarvo_program_surround_after.png", w, h);
 
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
 
@@ -2027,9 +2032,7 @@ TEST_F(ZarvoProgram, SpaceShowsTheHoveredPaneFullSizeAndBack) {
                            "[envMan]\neditLayout=[ver 300 [win] [win]]\n[editing]\ndefSteppingVersion=1\n");
     const std::string model = data + kMoonBuggy;
     ASSERT_NO_FATAL_FAILURE(editModel(model));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture a = waitForSteadyModel(dpy, win, "zarvo_program_two_panes.png", rgb, w, h, 180s);
+    const EditAreaPicture a = steadyModel("zarvo_program_two_panes.png", 180s);
     ASSERT_GT(a.areaPixels(), 10000) << "no editing area found";
     // The divider: a column of the middle third that holds no background.
     auto divider = [&](const std::vector<unsigned char>& p) {
@@ -2052,8 +2055,7 @@ TEST_F(ZarvoProgram, SpaceShowsTheHoveredPaneFullSizeAndBack) {
     const std::vector<unsigned char> back = photograph(dpy, win, "zarvo_program_panes_back.png", w, h);
     ASSERT_EQ(back.size(), rgb.size());
     EXPECT_GT(divider(back), 0) << "the panes did not come back";
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
 }
 
 namespace {
@@ -2148,9 +2150,7 @@ TEST_F(ZarvoProgram, EditHeaderChangesOnlyTheHeaderLineAndANewModelOffersIt) {
     ASSERT_NE(original.find("\r\n0 Moon Buggy\r\n"), std::string::npos);
     zarvo_test::writeBytes(model, original);
     ASSERT_NO_FATAL_FAILURE(editModel(model));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_header.png", rgb, w, h, 180s);
+    const EditAreaPicture shown = steadyModel("zarvo_program_header.png", 180s);
     ASSERT_GT(shown.modelPixels, 100) << "no model in the editing area";
     const ShownFrames frames = shownFrames(dpy);
     frames.press(display, moveTo(win, shown.x1 - 8, shown.y1 - 8), 5s);
@@ -2223,9 +2223,7 @@ TEST_F(ZarvoProgram, OpenGLViewExportWritesTheViewAsAPngBesideTheModel) {
     const std::string model = root + "/models/falcon.mpd";
     ASSERT_TRUE(zarvo_test::writeBytes(model, readAll(data + kFalcon)));
     ASSERT_NO_FATAL_FAILURE(editModel(model));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_export_view.png", rgb, w, h, 300s, 3s);
+    const EditAreaPicture area = steadyModel("zarvo_program_export_view.png", 300s, 3s);
     ASSERT_GT(area.modelPixels, 1000) << "no model in the editing area";
 
     const ShownFrames frames{root + "/render-times.txt"};
@@ -2267,8 +2265,7 @@ TEST_F(ZarvoProgram, OpenGLViewExportWritesTheViewAsAPngBesideTheModel) {
     ASSERT_GT(covered * 10, (long long)pw * ph) << "the model covers " << covered << " pixels";
     EXPECT_NEAR(double(sumX) / covered, pw / 2.0, pw * 0.15);
     EXPECT_NEAR(double(sumY) / covered, ph / 2.0, ph * 0.15);
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
 
@@ -2286,9 +2283,7 @@ TEST_F(ZarvoProgram, PovRayViewExportWritesASceneThatPovRayRenders) {
     const std::string model = root + "/models/buggy.mpd";
     ASSERT_TRUE(zarvo_test::writeBytes(model, readAll(data + kMoonBuggy)));
     ASSERT_NO_FATAL_FAILURE(editModel(model));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_pov_view.png", rgb, w, h, 300s);
+    EditAreaPicture area = steadyModel("zarvo_program_pov_view.png", 300s);
     ASSERT_GT(area.modelPixels, 1000) << "no model in the editing area";
 
     shownFrames(dpy).press(display, moveTo(win, (area.x0 + area.x1) / 2, (area.y0 + area.y1) / 2), 10s);
@@ -2296,9 +2291,9 @@ TEST_F(ZarvoProgram, PovRayViewExportWritesASceneThatPovRayRenders) {
     // where a scene framed with the wrong field of view shows the model narrower than the view.
     xdotool(display, "key ctrl+space");
     const int narrowWidth = area.x1 - area.x0 + 1;
-    area = waitForPicture(dpy, win, "zarvo_program_pov_view.png", rgb, w, h, 60s,
-                          [&](const EditAreaPicture& a) { return a.x1 - a.x0 + 1 > narrowWidth + 100; });
-    area = waitForSteadyModel(dpy, win, "zarvo_program_pov_view.png", rgb, w, h, 60s);
+    area = pictureOf("zarvo_program_pov_view.png", 60s,
+                     [&](const EditAreaPicture& a) { return a.x1 - a.x0 + 1 > narrowWidth + 100; });
+    area = steadyModel("zarvo_program_pov_view.png", 60s);
     ASSERT_GT(area.x1 - area.x0 + 1, narrowWidth + 100) << "the editing area did not zoom";
     xdotool(display, "key ctrl+F10");
     Window dialog = waitFor(child, [&] { return findAnyWindow(dpy, "POV-Ray export", child.pid); }, 60s);
@@ -2327,8 +2322,7 @@ TEST_F(ZarvoProgram, PovRayViewExportWritesASceneThatPovRayRenders) {
     ASSERT_FALSE(script.empty()) << "no scene in " << folder;
     EXPECT_NE(script.find("#declare sf_"), std::string::npos);
     EXPECT_NE(script.find("camera {"), std::string::npos);
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 
     if (std::system("command -v povray >/dev/null 2>&1") != 0)
@@ -2396,8 +2390,6 @@ TEST_F(ZarvoProgram, TheStartPageShowsWithoutASessionAndOpensTheFileDialog) {
     ASSERT_NO_FATAL_FAILURE(startProgram({}, makeTinyLibrary(root), 120s));
 
     // The page's background ("menuGetStarted_BG") fills a box in the middle of the window.
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
     ColourBox page;
     const auto deadline = std::chrono::steady_clock::now() + 120s;
     do {
@@ -2433,8 +2425,7 @@ TEST_F(ZarvoProgram, TheStartPageShowsWithoutASessionAndOpensTheFileDialog) {
     const auto gone = std::chrono::steady_clock::now() + 30s;
     while (findAnyWindow(dpy, "Open file for editing", child.pid) && std::chrono::steady_clock::now() < gone)
         std::this_thread::sleep_for(100ms);
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
 
@@ -2445,8 +2436,6 @@ TEST_F(ZarvoProgram, MenusOpenFromTheirHotKeyAndTheBarAndLeadToTheMainMenu) {
                       "xdotool not installed; skipping the menus"))
         return;
     ASSERT_NO_FATAL_FAILURE(startProgram({}, makeTinyLibrary(root), 120s));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
     const auto deadline = std::chrono::steady_clock::now() + 120s;
     do {
         std::this_thread::sleep_for(500ms);
@@ -2477,8 +2466,7 @@ TEST_F(ZarvoProgram, MenusOpenFromTheirHotKeyAndTheBarAndLeadToTheMainMenu) {
     frames.press(display, "click 1");
     rgb = photograph(dpy, win, "zarvo_program_menu_main.png", w, h);
     EXPECT_GT(captionBox().count, 100) << "no main menu after the home button";
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
 }
 
 // Files opened in one run are listed on the next run's start page; a click on one reopens it
@@ -2500,8 +2488,6 @@ TEST_F(ZarvoProgram, TheStartPageListsTheRecentFilesAndReopensOne) {
         closeAndExpectCleanEnd(dpy, first, win, root, "-first");
     }
     ASSERT_NO_FATAL_FAILURE(startProgram({}, library, 120s));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
     ColourBox page;
     const auto deadline = std::chrono::steady_clock::now() + 120s;
     do {
@@ -2560,8 +2546,6 @@ TEST_F(ZarvoProgram, TheMenuBarShowsItsMenusAndButtonsAndOpensAMenuBelowATitle) 
     const std::string library = data.empty() ? makeTinyLibrary(root) : data + "/library.zip";
     ASSERT_NO_FATAL_FAILURE(startProgram({"--library", library}, std::string(), 180s));
 
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;
     auto px = [&](const std::vector<unsigned char>& p, int x, int y) { return &p[(size_t(y) * w + x) * 3]; };
     auto near = [&](const std::vector<unsigned char>& p, int x, int y, int r, int g, int b) {
         const unsigned char* c = px(p, x, y);
@@ -2621,8 +2605,7 @@ TEST_F(ZarvoProgram, TheMenuBarShowsItsMenusAndButtonsAndOpensAMenuBelowATitle) 
     EXPECT_TRUE(changed(mx + 12, my + 12) && changed(mx + 40, my + 20)) << "no menu beside the pointer";
     EXPECT_FALSE(changed(mx + 8, my + 30) || changed(mx + 30, my + 8)) << "the menu is not 10 pixels off the pointer";
 
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
     const std::string cfg = readAll(root + "/config/zarvo/config/main.cfg");
     EXPECT_NE(cfg.find("showMenuBar=true"), std::string::npos) << cfg;
     EXPECT_NE(cfg.find("menuBarMenusVersion=1"), std::string::npos) << cfg;
@@ -2841,16 +2824,14 @@ TEST_F(ZarvoProgram, NestingKeysAndShiftToOriginRunInTheProgram) {
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.mpd";
     ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_nest_before.png", rgb, w, h, 180s);
+    const EditAreaPicture shown = steadyModel("zarvo_program_nest_before.png", 180s);
     ASSERT_GT(shown.modelPixels, 100) << "no model in the editing area";
     const int cx = (shown.x0 + shown.x1) / 2, cy = (shown.y0 + shown.y1) / 2;
     const ShownFrames frames = shownFrames(dpy);
     frames.press(display, moveTo(win, cx, cy), 10s);
     for (const char* keys : {"ctrl+a", "n", "shift+n", "shift+c"})
         frames.press(display, std::string("key ") + keys, 5s);
-    waitForSteadyModel(dpy, win, "zarvo_program_nest_shifted.png", rgb, w, h, 60s);
+    steadyModel("zarvo_program_nest_shifted.png", 60s);
     kill(child.pid, SIGTERM);
     ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
     child.pid = -1;
@@ -2962,8 +2943,6 @@ TEST_F(ZarvoProgram, PreferencesLDrawAndEditMenusOpenFromTheMainMenuRows) {
                       "xdotool not installed; skipping the menus"))
         return;
     ASSERT_NO_FATAL_FAILURE(startProgram({}, makeTinyLibrary(root), 120s));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
     const auto deadline = std::chrono::steady_clock::now() + 120s;
     do {
         std::this_thread::sleep_for(500ms);
@@ -3031,8 +3010,7 @@ TEST_F(ZarvoProgram, PreferencesLDrawAndEditMenusOpenFromTheMainMenuRows) {
     MenuShot edit = shoot("zarvo_program_menu_edit.png");
     ASSERT_GT(edit.caption.count, 100) << "no Edit menu";
     EXPECT_NEAR(edit.height, 15 * pitch + 38, 3);
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
 }
 
 // The first picture after loading, with the pointer never over the window, equals the one drawn
@@ -3045,7 +3023,6 @@ TEST_F(ZarvoProgram, TheFirstPictureOfAModelMatchesItsRedrawAfterAPointerCrossin
     const std::string model = data + kMoonBuggy;
     ASSERT_NO_FATAL_FAILURE(editModel(model));
     std::vector<unsigned char> first;
-    int w = 0, h = 0;
     const EditAreaPicture a = waitForSteadyModel(dpy, win, "zarvo_program_first_picture.png", first, w, h, 180s);
     ASSERT_GT(a.modelPixels, 100) << "no model in the editing area";
 
@@ -3079,8 +3056,7 @@ TEST_F(ZarvoProgram, TheFirstPictureOfAModelMatchesItsRedrawAfterAPointerCrossin
                              : 0;
         }
     EXPECT_LT(differing, a.modelPixels / 50 + 50) << "of " << a.modelPixels << " model pixels";
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
 }
 
 namespace {
@@ -3196,9 +3172,7 @@ TEST_F(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwo
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.mpd";
     ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_handles_before.png", rgb, w, h, 180s);
+    const EditAreaPicture area = steadyModel("zarvo_program_handles_before.png", 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
 
     // Select a part low at the front (a wheel: the pin's foot stands in free space above it);
@@ -3370,9 +3344,7 @@ TEST_F(ZarvoProgram, TheFalconsPinDragShowsARenderTimeAfterEachOfTwentyMoves) {
     win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_RENDER_TIMES");
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture start = waitForSteadyModel(dpy, win, "zarvo_program_falcon_pin.png", rgb, w, h, 300s, 3s);
+    const EditAreaPicture start = steadyModel("zarvo_program_falcon_pin.png", 300s, 3s);
     ASSERT_GT(start.modelPixels, 1000) << "no model in the editing area";
     // Each input waits for the frames it causes: under load a frame of the Falcon takes seconds.
     const ShownFrames frames{times};
@@ -3382,7 +3354,7 @@ TEST_F(ZarvoProgram, TheFalconsPinDragShowsARenderTimeAfterEachOfTwentyMoves) {
     dragBy(display, frames, 3, 1, 0, -(start.y1 - start.y0) / 12);
     xdotool(display, "mouseup 3");
     ASSERT_TRUE(logShows(root, "View orbit: turned ", 120s)) << allLogs(root + "/state");
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_falcon_pin_above.png", rgb, w, h, 120s, 3s);
+    const EditAreaPicture area = steadyModel("zarvo_program_falcon_pin_above.png", 120s, 3s);
     // A part in the middle of the hull, then move mode: the pin stands over it.
     int cx = (area.mx0 + area.mx1) / 2, cy = (area.my0 + area.my1) / 2;
     ASSERT_TRUE(modelPixelNear(area, rgb, w, cx, cy));
@@ -3507,8 +3479,7 @@ TEST_F(ZarvoProgram, TheSearchPathsAndHotKeyDialogsOpenFromTheirHotKeys) {
         while (findAnyWindow(dpy, title, child.pid) && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(100ms);
     }
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
     EXPECT_EQ(allLogs(root + "/state").find("can not be shown yet"), std::string::npos);
 }
 
@@ -3524,9 +3495,7 @@ TEST_F(ZarvoProgram, ToolbarAndPartInfoMenusOpenBesideThePointerAndSelectionLabe
                                   "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
                                   "1 1 80 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
     ASSERT_NO_FATAL_FAILURE(editModel(model));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_menus_before.png", rgb, w, h, 180s);
+    const EditAreaPicture area = steadyModel("zarvo_program_menus_before.png", 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     const ShownFrames frames = shownFrames(dpy);
     auto moveTo = [&](int x, int y) {
@@ -3654,7 +3623,7 @@ TEST_F(ZarvoProgram, ToolbarAndPartInfoMenusOpenBesideThePointerAndSelectionLabe
     ASSERT_GT(again.pid, 0);
     win = waitFor(again, [&] { return findWindow(dpy, model + " - Zarvo", again.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    waitForSteadyModel(dpy, win, "zarvo_program_menus_restart.png", rgb, w, h, 180s);
+    steadyModel("zarvo_program_menus_restart.png", 180s);
     moveTo(qx, qy);
     frames.press(display, "key ctrl+a");
     moveTo(qx, qy);
@@ -3680,9 +3649,7 @@ TEST_F(ZarvoProgram, InsertKeyAndAClickInsertTheWorkingPartAtThePointer) {
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
     ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_insert_before.png", rgb, w, h, 180s);
+    const EditAreaPicture area = steadyModel("zarvo_program_insert_before.png", 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     const ColourBlob brick = blobOf(rgb, w, h, area, reddish);
     const ColourBlob plate = blobOf(rgb, w, h, area, bluish);
@@ -3761,9 +3728,7 @@ TEST_F(ZarvoProgram, TwoInsPressesOverAClickedPartBinCellInsertThePartTwice) {
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
     ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_binins_before.png", rgb, w, h, 180s);
+    const EditAreaPicture area = steadyModel("zarvo_program_binins_before.png", 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
 
     // The second cell of the part bin's first row ("Basic bricks": the 2 x 4 brick).
@@ -3836,9 +3801,7 @@ TEST_F(ZarvoProgram, ThePartBinExportsItsGroupAndItsToolsShowShapesAndIcons) {
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
     ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_bintools_before.png", rgb, w, h, 180s);
+    const EditAreaPicture area = steadyModel("zarvo_program_bintools_before.png", 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     // A larger window: the part bin shows five rows of two cells.
     const std::string winId = std::to_string(win);
@@ -3929,8 +3892,6 @@ TEST_F(ZarvoProgram, ARibbedHoseFromItsTemplateIsGeneratedSavedAndReopened) {
         return;
     const std::string model = root + "/hosetpl.ldr";
     zarvo_test::writeBytes(model, withCrLf("0 Template test\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
     std::string saved;
     {
         Child child;
@@ -4027,9 +3988,7 @@ TEST_F(ZarvoProgram, ThePartBinsHistoryFavouritesAndOverviewFollowTheEditing) {
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
     ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_binlists_before.png", rgb, w, h, 180s);
+    const EditAreaPicture area = steadyModel("zarvo_program_binlists_before.png", 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     // Five rows of two cells, 121 x 117 pixels from (8, 369).
     const std::string winId = std::to_string(win);
@@ -4169,7 +4128,6 @@ TEST_F(ZarvoProgram, TheAnimationTimelineShowsItsButtonPictures) {
     const ShownFrames frames = shownFrames(dpy);
     ASSERT_TRUE(frames.press(display, "windowmove " + winId + " 0 0 windowsize " + winId + " 1270 1000"));
     std::vector<unsigned char> before;
-    int w = 0, h = 0;
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_timeline_before.png", before, w, h, 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     // The pointer in the view, away from the model (no hot part changes the picture).
@@ -4280,9 +4238,7 @@ TEST_F(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocks
     cfg.replace(at + 11, plain.size(), "[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 220 [srcWin] [editArea]]]");
     zarvo_test::writeBytes(cfgPath, cfg);
     ASSERT_NO_FATAL_FAILURE(openModel(model, std::string(), 180s));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture view = waitForSteadyModel(dpy, win, "zarvo_program_srcwin_docked.png", rgb, w, h, 180s);
+    const EditAreaPicture view = steadyModel("zarvo_program_srcwin_docked.png", 180s);
     ASSERT_GT(view.modelPixels, 100) << "no model in the editing area";
     const ShownFrames frames = shownFrames(dpy);
     const auto move = [&](int x, int y) {
@@ -4409,9 +4365,7 @@ TEST_F(ZarvoProgram, ARowDraggedInTheSourceWindowMovesItsLine) {
     ASSERT_GT(child.pid, 0);
     win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture view = waitForSteadyModel(dpy, win, "zarvo_program_srcwin_rows.png", rgb, w, h, 180s);
+    const EditAreaPicture view = steadyModel("zarvo_program_srcwin_rows.png", 180s);
     ASSERT_GT(view.modelPixels, 100) << "no model in the editing area";
     // The first pixels of the source window's background from the left (the bins are grey).
     const ColourBox source = paneAt(rgb, w, h, sourcePaneX(rgb, w, h / 2, w) + 1, h / 2, 77, 115, 166);
@@ -4556,8 +4510,7 @@ TEST_F(ZarvoProgram, TheMissingFilesOverviewListsBothPartsAndClosesOnEscapeAndCl
         while (findAnyWindow(dpy, "Hotkey management", child.pid) && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(100ms);
     }
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
     EXPECT_EQ(allLogs(root + "/state").find("can not be shown yet"), std::string::npos);
 }
 
@@ -4568,9 +4521,7 @@ TEST_F(ZarvoProgram, RightClicksInTheViewAndOnTheCompassAndAStepLabelOpenTheirPo
     const std::string model = root + "/one.ldr";
     zarvo_test::writeBytes(model, "0 One brick\r\n0 Name: one.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
     ASSERT_NO_FATAL_FAILURE(editModel(model));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_popup_before.png", rgb, w, h, 180s);
+    const EditAreaPicture area = steadyModel("zarvo_program_popup_before.png", 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     // Left of the model, clear of the compass and the toolbar.
     const int x = area.x0 + 40, y = area.y0 + (area.y1 - area.y0) / 3;
@@ -4643,9 +4594,7 @@ TEST_F(ZarvoProgram, ARightClickOnAnEditingPinHandleOpensTheHandlesMenuBesideThe
     const std::string model = root + "/one.ldr";
     zarvo_test::writeBytes(model, "0 One brick\r\n0 Name: one.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
     ASSERT_NO_FATAL_FAILURE(editModel(model));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_handle_menu_before.png", rgb, w, h, 180s);
+    const EditAreaPicture area = steadyModel("zarvo_program_handle_menu_before.png", 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     // The menu windows' caption band ("menu_capBG") that a picture has and the one before lacks.
     auto newCaption = [&](const std::vector<unsigned char>& before, const std::vector<unsigned char>& after) {
@@ -4777,9 +4726,7 @@ TEST_F(ZarvoProgram, AModelsOwnSnapMetaShowsWithF11AndIsHotAndDraggedUnderThePoi
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
     ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_own_snap_before.png", rgb, w, h, 180s);
+    const EditAreaPicture area = steadyModel("zarvo_program_own_snap_before.png", 180s);
     const ColourBlob bricks = blobOf(rgb, w, h, area, reddish);
     ASSERT_GT(bricks.count, 100) << "the red bricks are not in view";
     const std::string winId = std::to_string(win);
@@ -4874,9 +4821,7 @@ TEST_F(ZarvoProgram, CopyAndPasteKeysInTheViewPasteTheCopyWithTheFirstStartAnswe
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
     ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_copy_before.png", rgb, w, h, 180s);
+    const EditAreaPicture shown = steadyModel("zarvo_program_copy_before.png", 180s);
     ASSERT_GT(shown.modelPixels, 100) << "no model in the editing area";
     const int cx = (shown.x0 + shown.x1) / 2, cy = (shown.y0 + shown.y1) / 2;
     const ShownFrames frames = shownFrames(dpy);
@@ -4941,9 +4886,7 @@ TEST_F(ZarvoProgram, AHosesPathPointMovesByKeyTheHoseFollowsAndSaveWritesItsBloc
     zarvo_test::writeBytes(cfgPath, cfg);
     zarvo_test::writeBytes(model, original);
     ASSERT_NO_FATAL_FAILURE(openModel(model, std::string(), 180s));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    waitForSteadyModel(dpy, win, "zarvo_program_hose.png", rgb, w, h, 180s);
+    steadyModel("zarvo_program_hose.png", 180s);
     const ColourBox source = paneAt(rgb, w, h, sourcePaneX(rgb, w, h / 2, w) + 1, h / 2, 77, 115, 166);
     ASSERT_GT(source.x1, source.x0 + 150) << "no source window left of the view";
     // The view: right of the source window, as high as it.
@@ -5019,7 +4962,7 @@ TEST_F(ZarvoProgram, AHosesPathPointMovesByKeyTheHoseFollowsAndSaveWritesItsBloc
     // The move mode (M), then one step to the right.
     EXPECT_TRUE(frames.press(display, "key m"));
     EXPECT_TRUE(xdotool(display, "key Right"));
-    waitForSteadyModel(dpy, win, "zarvo_program_hose_moved.png", rgb, w, h, 60s);
+    steadyModel("zarvo_program_hose_moved.png", 60s);
     const long movedDiff = differing(selected, rgb);
     const Hose moved = hoseIn(rgb);
     EXPECT_GT(movedDiff, 500) << "the hose did not follow its moved point";
@@ -5027,7 +4970,7 @@ TEST_F(ZarvoProgram, AHosesPathPointMovesByKeyTheHoseFollowsAndSaveWritesItsBloc
     EXPECT_NE(moved.x1, shown.x1) << "the hose's far end stayed where it was";
 
     EXPECT_TRUE(frames.press(display, "key ctrl+z"));
-    waitForSteadyModel(dpy, win, "zarvo_program_hose_undone.png", rgb, w, h, 60s);
+    steadyModel("zarvo_program_hose_undone.png", 60s);
     // Compared by the hose's own pixels: the coordinate label may sit elsewhere now.
     auto hoseDiffering = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
         auto yellow = [](const unsigned char* p) { return p[0] > 150 && p[1] > 120 && p[2] < 110 && p[0] > p[2] + 80; };
@@ -5142,9 +5085,7 @@ TEST_F(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsA
     zarvo_test::writeBytes(cfgPath, cfg);
     zarvo_test::writeBytes(model, original);
     ASSERT_NO_FATAL_FAILURE(openModel(model, std::string(), 180s));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    waitForSteadyModel(dpy, win, "zarvo_program_hose_circle.png", rgb, w, h, 180s);
+    steadyModel("zarvo_program_hose_circle.png", 180s);
     const ColourBox source = paneAt(rgb, w, h, sourcePaneX(rgb, w, h / 2, w) + 1, h / 2, 77, 115, 166);
     ASSERT_GT(source.x1, source.x0 + 150) << "no source window left of the view";
     const int vx0 = source.x1 + 8, vx1 = w - 8, vy0 = source.y0, vy1 = source.y1;
@@ -5200,7 +5141,7 @@ TEST_F(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsA
         std::this_thread::sleep_for(100ms);
     ASSERT_EQ(findMessageBox(dpy, child.pid), 0u) << "Accept left the dialog open";
     move(win, vx1 - 6, vy1 - 40);
-    waitForSteadyModel(dpy, win, "zarvo_program_hose_circle_after.png", rgb, w, h, 60s);
+    steadyModel("zarvo_program_hose_circle_after.png", 60s);
     long changed = 0;
     for (int y = vy0; y <= vy1; ++y)
         for (int x = vx0; x <= vx1; ++x) {
@@ -5280,9 +5221,7 @@ TEST_F(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEnt
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
     ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_hose_handles.png", rgb, w, h, 180s);
+    const EditAreaPicture area = steadyModel("zarvo_program_hose_handles.png", 180s);
     const std::string winId = std::to_string(win);
     const ShownFrames frames = shownFrames(dpy);
     auto moveTo = [&](int x, int y) {
@@ -5411,9 +5350,7 @@ TEST_F(ZarvoProgram, APastedPartDeletedWhilePlacedUndoesToTheFalconsOwnBytes) {
     unsetenv("ZARVO_TEST_END_STATE");
     unsetenv("ZARVO_TEST_RENDER_TIMES");
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_falcon_paste_before.png", rgb, w, h, 300s, 3s);
+    const EditAreaPicture shown = steadyModel("zarvo_program_falcon_paste_before.png", 300s, 3s);
     ASSERT_GT(shown.modelPixels, 100) << "no model in the editing area";
     int cx = (shown.mx0 + shown.mx1) / 2, cy = (shown.my0 + shown.my1) / 2;
     ASSERT_TRUE(modelPixelNear(shown, rgb, w, cx, cy));
@@ -5520,16 +5457,14 @@ TEST_F(ZarvoProgram, StepRotationsTurnTheViewAtEachStepOfAModelWithRotSteps) {
                                                        "1 14 40 -48 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
                                                        "0 ROTSTEP 30 45 0 ABS\n")));
     ASSERT_NO_FATAL_FAILURE(editModel(model));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_steprot_start.png", rgb, w, h, 180s);
+    const EditAreaPicture area = steadyModel("zarvo_program_steprot_start.png", 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     // The pointer rests in a corner of the view, off the model.
     const ShownFrames frames = shownFrames(dpy);
     ASSERT_TRUE(frames.press(display, moveTo(win, area.x1 - 60, area.y0 + 60), 10s));
     auto after = [&](const char* keys, const std::string& picture) {
         EXPECT_TRUE(xdotool(display, std::string("key ") + keys)) << keys;
-        waitForSteadyModel(dpy, win, "zarvo_program_steprot_" + picture + ".png", rgb, w, h, 60s);
+        steadyModel("zarvo_program_steprot_" + picture + ".png", 60s);
         return rgb;
     };
     // Pixels that differ between two pictures of the view, below the step label.
@@ -5553,8 +5488,7 @@ TEST_F(ZarvoProgram, StepRotationsTurnTheViewAtEachStepOfAModelWithRotSteps) {
     EXPECT_GT(changed(step2, step3), 1000) << "the view stayed at step 3";
     const auto step4 = after("Next", "step4");
     EXPECT_EQ(changed(step3, step4), 0) << "the last step has no rotation of its own";
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
 
@@ -5611,9 +5545,7 @@ TEST_F(ZarvoProgram, AModelsAnimationPlaysFromTheKeysAndLeavesTheModelAsItWas) {
     win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
 
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_animation_before.png", rgb, w, h, 180s);
+    const EditAreaPicture area = steadyModel("zarvo_program_animation_before.png", 180s);
     EXPECT_EQ(findAnyWindow(dpy, "Confirm", child.pid), 0u) << "the script was asked about again";
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     // The pointer on empty space in the area's top corner: nothing hot under it.
