@@ -375,6 +375,8 @@ protected:
     // A first start on the model over the real library, ended by SIGTERM once its window shows:
     // it writes the settings.
     void writeSettingsFirst(const std::string& model);
+    // Puts the layout in place of the default main layout in the written settings.
+    void replaceMainLayout(const std::string& layout);
     // Starts the program on the model over the real library and waits for its window (the end
     // state, when named, is written at the end).
     void editModel(const std::string& model, const std::string& endState = std::string());
@@ -1447,6 +1449,16 @@ void ZarvoProgram::writeSettingsFirst(const std::string& model) {
     kill(first.pid, SIGTERM);
     ASSERT_TRUE(first.wait(120s));
     first.pid = -1;
+}
+
+void ZarvoProgram::replaceMainLayout(const std::string& layout) {
+    const std::string cfgPath = root + "/config/zarvo/config/main.cfg";
+    std::string cfg = readAll(cfgPath);
+    const std::string plain = "[ver 275 [hor 250 [colBin 0] [partBin 1]] [editArea]]";
+    const size_t at = cfg.find("mainLayout=" + plain);
+    ASSERT_NE(at, std::string::npos) << cfg;
+    cfg.replace(at + 11, plain.size(), layout);
+    zarvo_test::writeBytes(cfgPath, cfg);
 }
 
 void ZarvoProgram::editModel(const std::string& model, const std::string& endState) {
@@ -4230,13 +4242,7 @@ TEST_F(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocks
     // A first run writes the settings; its layout then gets a source window left of the
     // editing area, as a user's saved layout would.
     ASSERT_NO_FATAL_FAILURE(writeSettingsFirst(model));
-    const std::string cfgPath = root + "/config/zarvo/config/main.cfg";
-    std::string cfg = readAll(cfgPath);
-    const std::string plain = "[ver 275 [hor 250 [colBin 0] [partBin 1]] [editArea]]";
-    const size_t at = cfg.find("mainLayout=" + plain);
-    ASSERT_NE(at, std::string::npos) << cfg;
-    cfg.replace(at + 11, plain.size(), "[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 220 [srcWin] [editArea]]]");
-    zarvo_test::writeBytes(cfgPath, cfg);
+    ASSERT_NO_FATAL_FAILURE(replaceMainLayout("[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 220 [srcWin] [editArea]]]"));
     ASSERT_NO_FATAL_FAILURE(openModel(model, std::string(), 180s));
     const EditAreaPicture view = steadyModel("zarvo_program_srcwin_docked.png", 180s);
     ASSERT_GT(view.modelPixels, 100) << "no model in the editing area";
@@ -4351,13 +4357,7 @@ TEST_F(ZarvoProgram, ARowDraggedInTheSourceWindowMovesItsLine) {
     zarvo_test::writeBytes(model, original);
     // A first run writes the settings; the layout then gets a source window left of the view.
     ASSERT_NO_FATAL_FAILURE(writeSettingsFirst(model));
-    const std::string cfgPath = root + "/config/zarvo/config/main.cfg";
-    std::string cfg = readAll(cfgPath);
-    const std::string plain = "[ver 275 [hor 250 [colBin 0] [partBin 1]] [editArea]]";
-    const size_t at = cfg.find("mainLayout=" + plain);
-    ASSERT_NE(at, std::string::npos) << cfg;
-    cfg.replace(at + 11, plain.size(), "[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 320 [srcWin] [editArea]]]");
-    zarvo_test::writeBytes(cfgPath, cfg);
+    ASSERT_NO_FATAL_FAILURE(replaceMainLayout("[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 320 [srcWin] [editArea]]]"));
     const std::string endState = root + "/end-state.ldr";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
     start(child, root, {model}, std::string(), true, display);
@@ -4877,13 +4877,7 @@ TEST_F(ZarvoProgram, AHosesPathPointMovesByKeyTheHoseFollowsAndSaveWritesItsBloc
     zarvo_test::writeBytes(model, original);
     // A first run writes the settings; the layout then gets a source window left of the view.
     ASSERT_NO_FATAL_FAILURE(writeSettingsFirst(model));
-    const std::string cfgPath = root + "/config/zarvo/config/main.cfg";
-    std::string cfg = readAll(cfgPath);
-    const std::string plain = "[ver 275 [hor 250 [colBin 0] [partBin 1]] [editArea]]";
-    const size_t at = cfg.find("mainLayout=" + plain);
-    ASSERT_NE(at, std::string::npos) << cfg;
-    cfg.replace(at + 11, plain.size(), "[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 250 [srcWin] [editArea]]]");
-    zarvo_test::writeBytes(cfgPath, cfg);
+    ASSERT_NO_FATAL_FAILURE(replaceMainLayout("[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 250 [srcWin] [editArea]]]"));
     zarvo_test::writeBytes(model, original);
     ASSERT_NO_FATAL_FAILURE(openModel(model, std::string(), 180s));
     steadyModel("zarvo_program_hose.png", 180s);
@@ -5076,13 +5070,7 @@ TEST_F(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsA
     zarvo_test::writeBytes(model, original);
     // A first run writes the settings; the layout then gets a source window left of the view.
     ASSERT_NO_FATAL_FAILURE(writeSettingsFirst(model));
-    const std::string cfgPath = root + "/config/zarvo/config/main.cfg";
-    std::string cfg = readAll(cfgPath);
-    const std::string plain = "[ver 275 [hor 250 [colBin 0] [partBin 1]] [editArea]]";
-    const size_t at = cfg.find("mainLayout=" + plain);
-    ASSERT_NE(at, std::string::npos) << cfg;
-    cfg.replace(at + 11, plain.size(), "[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 250 [srcWin] [editArea]]]");
-    zarvo_test::writeBytes(cfgPath, cfg);
+    ASSERT_NO_FATAL_FAILURE(replaceMainLayout("[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 250 [srcWin] [editArea]]]"));
     zarvo_test::writeBytes(model, original);
     ASSERT_NO_FATAL_FAILURE(openModel(model, std::string(), 180s));
     steadyModel("zarvo_program_hose_circle.png", 180s);
