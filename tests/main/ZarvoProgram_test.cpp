@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "support/MemoryCap.h"
+#include "main/ProgramSession.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -295,15 +296,7 @@ void start(Child& child, const std::string& root, const std::vector<std::string>
     if (child.pid != 0)
         return;
     signal(SIGPIPE, SIG_DFL);
-    setenv("HOME", (root + "/home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-    setenv("XDG_STATE_HOME", (root + "/state").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
-    // A hand-over folder of its own: no other running copy takes this start's names.
-    const std::string runtime = root + "/run";
-    mkdir(runtime.c_str(), 0700);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    zarvo_program_test::useUserFoldersIn(root);
     if (!library.empty())
         setenv("ZARVO_LIBRARY", library.c_str(), 1);
     // Each shown frame's render time, for the waits of the tests.
