@@ -4235,7 +4235,8 @@ TEST_F(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocks
     // A first run writes the settings; its layout then gets a source window left of the
     // editing area, as a user's saved layout would.
     ASSERT_NO_FATAL_FAILURE(writeSettingsFirst(model));
-    ASSERT_NO_FATAL_FAILURE(replaceMainLayout("[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 220 [srcWin] [editArea]]]"));
+    ASSERT_NO_FATAL_FAILURE(
+        replaceMainLayout("[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 220 [srcWin] [editArea]]]"));
     ASSERT_NO_FATAL_FAILURE(openModel(model, std::string(), 180s));
     const EditAreaPicture view = steadyModel("zarvo_program_srcwin_docked.png", 180s);
     ASSERT_GT(view.modelPixels, 100) << "no model in the editing area";
@@ -4350,7 +4351,8 @@ TEST_F(ZarvoProgram, ARowDraggedInTheSourceWindowMovesItsLine) {
     zarvo_test::writeBytes(model, original);
     // A first run writes the settings; the layout then gets a source window left of the view.
     ASSERT_NO_FATAL_FAILURE(writeSettingsFirst(model));
-    ASSERT_NO_FATAL_FAILURE(replaceMainLayout("[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 320 [srcWin] [editArea]]]"));
+    ASSERT_NO_FATAL_FAILURE(
+        replaceMainLayout("[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 320 [srcWin] [editArea]]]"));
     const std::string endState = root + "/end-state.ldr";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
     start(child, root, {model}, std::string(), true, display);
@@ -4870,7 +4872,8 @@ TEST_F(ZarvoProgram, AHosesPathPointMovesByKeyTheHoseFollowsAndSaveWritesItsBloc
     zarvo_test::writeBytes(model, original);
     // A first run writes the settings; the layout then gets a source window left of the view.
     ASSERT_NO_FATAL_FAILURE(writeSettingsFirst(model));
-    ASSERT_NO_FATAL_FAILURE(replaceMainLayout("[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 250 [srcWin] [editArea]]]"));
+    ASSERT_NO_FATAL_FAILURE(
+        replaceMainLayout("[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 250 [srcWin] [editArea]]]"));
     zarvo_test::writeBytes(model, original);
     ASSERT_NO_FATAL_FAILURE(openModel(model, std::string(), 180s));
     steadyModel("zarvo_program_hose.png", 180s);
@@ -5063,7 +5066,8 @@ TEST_F(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsA
     zarvo_test::writeBytes(model, original);
     // A first run writes the settings; the layout then gets a source window left of the view.
     ASSERT_NO_FATAL_FAILURE(writeSettingsFirst(model));
-    ASSERT_NO_FATAL_FAILURE(replaceMainLayout("[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 250 [srcWin] [editArea]]]"));
+    ASSERT_NO_FATAL_FAILURE(
+        replaceMainLayout("[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 250 [srcWin] [editArea]]]"));
     zarvo_test::writeBytes(model, original);
     ASSERT_NO_FATAL_FAILURE(openModel(model, std::string(), 180s));
     steadyModel("zarvo_program_hose_circle.png", 180s);
