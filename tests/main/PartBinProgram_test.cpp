@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "main/ProgramSession.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -43,14 +44,7 @@ std::string runUntil(const std::string& root, const std::string& library, const 
                      const std::string& before) {
     const pid_t pid = fork();
     if (pid == 0) {
-        setenv("HOME", (root + "/home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        setenv("XDG_STATE_HOME", (root + "/state").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
-        const std::string runtime = root + "/run";
-        mkdir(runtime.c_str(), 0700);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        zarvo_program_test::useUserFoldersIn(root);
         setenv("ZARVO_LIBRARY", library.c_str(), 1);
         if (std::freopen((root + "/stderr.txt").c_str(), "w", stderr)) {
         }

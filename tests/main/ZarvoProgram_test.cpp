@@ -24,12 +24,14 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/MemoryCap.h"
+#include "main/ProgramSession.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -294,15 +296,7 @@ void start(Child& child, const std::string& root, const std::vector<std::string>
     if (child.pid != 0)
         return;
     signal(SIGPIPE, SIG_DFL);
-    setenv("HOME", (root + "/home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-    setenv("XDG_STATE_HOME", (root + "/state").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
-    // A hand-over folder of its own: no other running copy takes this start's names.
-    const std::string runtime = root + "/run";
-    mkdir(runtime.c_str(), 0700);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    zarvo_program_test::useUserFoldersIn(root);
     if (!library.empty())
         setenv("ZARVO_LIBRARY", library.c_str(), 1);
     // Each shown frame's render time, for the waits of the tests.
@@ -353,7 +347,64 @@ std::string makeTinyLibrary(const std::string& root) {
     return lib;
 }
 
-TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
+struct EditAreaPicture;
+
+constexpr bool kNeedsLDrawData = true;
+constexpr bool kNoLDrawData = false;
+
+// A run of the program in a test: the checks that skip it where it cannot run, the display it
+// runs on and a fresh set of user folders.
+class ZarvoProgram : public ::testing::Test {
+protected:
+    // Whether the test can run here; skips it when not. Asked in this order: the real LDraw data
+    // (when needed), a plain build (sanitizerSkip: the skip's words, null when a sanitizer build
+    // runs the test too) and xdotool (xdotoolSkip, null when the test sends no input).
+    bool canRun(bool needsLDrawData, const char* sanitizerSkip = nullptr, const char* xdotoolSkip = nullptr);
+    // canRun(), then a virtual X server of the test's own and the user folders.
+    bool onOwnDisplay(bool needsLDrawData, const char* sanitizerSkip = nullptr, const char* xdotoolSkip = nullptr);
+    // canRun(), then the display of the test run and the user folders.
+    bool onTestDisplay(bool needsLDrawData);
+
+    // A first start on the model over the real library, ended by SIGTERM once its window shows:
+    // it writes the settings.
+    void writeSettingsFirst(const std::string& model);
+    // Puts the layout in place of the default main layout in the written settings.
+    void replaceMainLayout(const std::string& layout);
+    // Starts the program on the model over the real library and waits for its window (the end
+    // state, when named, is written at the end).
+    void editModel(const std::string& model, const std::string& endState = std::string());
+    // Starts the program (library: named by the environment, empty for the stored one) and waits
+    // for its main window, or for the window that names the model.
+    void startProgram(const std::vector<std::string>& args, const std::string& library, std::chrono::seconds limit);
+    void openModel(const std::string& model, const std::string& library, std::chrono::seconds limit);
+    // The editing area once the model in the window is drawn and steady, or once a picture
+    // shows what wanted accepts; the last picture in rgb (w x h), written as fileName.
+    EditAreaPicture steadyModel(const std::string& fileName, std::chrono::seconds limit,
+                                std::chrono::milliseconds every = 700ms);
+    EditAreaPicture pictureOf(const std::string& fileName, std::chrono::seconds limit,
+                              const std::function<bool(const EditAreaPicture&)>& wanted);
+    // Closes the main window, expects a clean end and closes the display.
+    void closeProgram();
+
+    std::string data;  // the real LDraw data's folder, empty without it
+    Child server;
+    std::string display;
+    Display* dpy = nullptr;
+    std::optional<zarvo_test::TempDir> tmp;
+    std::string root;
+    Child child;
+    Window win = 0;
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+
+private:
+    static bool skip(const std::string& why) {
+        [&] { GTEST_SKIP() << why; }();
+        return false;
+    }
+};
+
+TEST_F(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName)
         GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
@@ -481,7 +532,7 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
 
 // The GUI template chosen in "main.cfg" is loaded at start: the status panel shows its
 // "statusBarBG" and "statusBarText"; colours the template leaves out keep their defaults.
-TEST(ZarvoProgram, StartsWithTheChosenGuiTemplateAndColoursTheStatusPanel) {
+TEST_F(ZarvoProgram, StartsWithTheChosenGuiTemplateAndColoursTheStatusPanel) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName)
         GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
@@ -560,7 +611,7 @@ TEST(ZarvoProgram, StartsWithTheChosenGuiTemplateAndColoursTheStatusPanel) {
     EXPECT_NE(log.find(root + "/data/zarvo/gui/brick"), std::string::npos);
 }
 
-TEST(ZarvoProgram, WithoutADisplayItSaysSoAndEndsWithAnError) {
+TEST_F(ZarvoProgram, WithoutADisplayItSaysSoAndEndsWithAnError) {
     zarvo_test::TempDir tmp;
     const std::string root = tmp.path();
     for (const char* d : {"/home", "/config", "/data", "/state", "/cache"})
@@ -581,7 +632,7 @@ Display* privateDisplay(Child& server, std::string& display, const std::vector<s
 
 // On a display without OpenGL (a virtual X server without its GLX extension) the program says
 // so in a message box and on its error stream, saves what it has and ends with an error status.
-TEST(ZarvoProgram, WithoutOpenGLItSaysSoSavesAndEndsWithAnError) {
+TEST_F(ZarvoProgram, WithoutOpenGLItSaysSoSavesAndEndsWithAnError) {
     if (access("/usr/bin/Xvfb", X_OK) != 0)
         GTEST_SKIP() << "Xvfb not installed; skipping the start without OpenGL";
     Child server;
@@ -747,7 +798,7 @@ bool logShows(const std::string& root, const std::string& text, std::chrono::sec
     return false;
 }
 
-TEST(ZarvoProgram, HelpVersionAndUnknownOptionsEndAtOnce) {
+TEST_F(ZarvoProgram, HelpVersionAndUnknownOptionsEndAtOnce) {
     zarvo_test::TempDir tmp;
     const std::string root = freshRoot(tmp);
     struct Case {
@@ -775,14 +826,10 @@ TEST(ZarvoProgram, HelpVersionAndUnknownOptionsEndAtOnce) {
 // SIGTERM ends the program like a close that asks nothing: settings and window state saved,
 // the log closed, the hand-over socket and lock removed, status 0. A first start with a valid
 // unpacked library logs no error and watches the library's root folder.
-TEST(ZarvoProgram, SigtermClosesTheProgramAndSavesItsSettings) {
-    Display* dpy = openTestDisplay();
-    if (!dpy)
-        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, SigtermClosesTheProgramAndSavesItsSettings) {
+    if (!onTestDisplay(kNoLDrawData))
+        return;
     const std::string lib = makeTinyLibrary(root);
-    Child child;
     start(child, root, {}, lib, true);
     ASSERT_GT(child.pid, 0);
     ASSERT_NE(waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s), 0u) << readAll(root + "/stderr.txt");
@@ -828,12 +875,9 @@ TEST(ZarvoProgram, SigtermClosesTheProgramAndSavesItsSettings) {
 // A part whose snap metas include, on a 256 x 256 grid, a part that includes another the same
 // way (4.3 G line visits uncut) is prepared on a worker while the program starts: SIGTERM still
 // ends it about as soon as a plain part's model ends.
-TEST(ZarvoProgram, SigtermEndsTheProgramWhileAWorkerExpandsNestedSnapIncludes) {
-    Display* dpy = openTestDisplay();
-    if (!dpy)
-        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, SigtermEndsTheProgramWhileAWorkerExpandsNestedSnapIncludes) {
+    if (!onTestDisplay(kNoLDrawData))
+        return;
     const std::string lib = makeTinyLibrary(root);
     zarvo_test::writeBytes(lib + "/parts/leaf.dat", "0 Leaf\r\n0 Name: leaf.dat\r\n0 nothing\r\n");
     zarvo_test::writeBytes(lib + "/parts/mid.dat",
@@ -882,30 +926,24 @@ TEST(ZarvoProgram, SigtermEndsTheProgramWhileAWorkerExpandsNestedSnapIncludes) {
 
 // A missing model and a folder given as a model are each shown in a message and said on the
 // error stream; the folder never enters the recent files.
-TEST(ZarvoProgram, AMissingModelAndAFolderAreShownToTheUser) {
-    Display* dpy = openTestDisplay();
-    if (!dpy)
-        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, AMissingModelAndAFolderAreShownToTheUser) {
+    if (!onTestDisplay(kNoLDrawData))
+        return;
     const std::string folder = root + "/models.ldr";
     mkdir(folder.c_str(), 0777);
-    Child child;
     start(child, root, {root + "/gone.ldr", folder}, makeTinyLibrary(root), true);
     ASSERT_GT(child.pid, 0);
     Window box = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 120s);
     ASSERT_NE(box, 0u) << "no message for the missing model; stderr:\n" << readAll(root + "/stderr.txt");
     waitForSteadyWindow(dpy, box);
-    int w = 0, h = 0;
     photograph(dpy, box, "zarvo_missing_model_message.png", w, h);
     closeDialog(dpy, box, child.pid);
     Window second = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 60s);
     ASSERT_NE(second, 0u) << "no message for the folder";
     closeDialog(dpy, second, child.pid);
-    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 60s);
+    win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 60s);
     ASSERT_NE(win, 0u);
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
     const std::string err = readAll(root + "/stderr.txt");
     EXPECT_NE(err.find("Could not find \"" + root + "/gone.ldr\"."), std::string::npos) << err;
     EXPECT_NE(err.find("\"" + folder + "\" is a folder, not an LDraw file."), std::string::npos) << err;
@@ -914,12 +952,9 @@ TEST(ZarvoProgram, AMissingModelAndAFolderAreShownToTheUser) {
 
 // A cancelled first-start question leaves no official library: the next start says so and
 // asks again, and the library option then sets it and stores it.
-TEST(ZarvoProgram, TheLibraryOptionWorksAfterACancelledQuestion) {
-    Display* dpy = openTestDisplay();
-    if (!dpy)
-        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, TheLibraryOptionWorksAfterACancelledQuestion) {
+    if (!onTestDisplay(kNoLDrawData))
+        return;
     const std::string lib = makeTinyLibrary(root);
     for (int run = 0; run < 2; ++run) {
         const std::string tag = std::to_string(run);
@@ -938,9 +973,8 @@ TEST(ZarvoProgram, TheLibraryOptionWorksAfterACancelledQuestion) {
     }
     EXPECT_NE(readAll(root + "/stderr1.txt").find("No official LDraw library is set up. Please locate it."),
               std::string::npos);
-    Child child;
     start(child, root, {"--library", lib}, std::string(), true, std::string(), "2");
-    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
+    win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr2.txt");
     EXPECT_EQ(findMessageBox(dpy, child.pid), 0u) << "nothing is asked with the option";
     closeAndExpectCleanEnd(dpy, child, win, root, "2");
@@ -951,12 +985,9 @@ TEST(ZarvoProgram, TheLibraryOptionWorksAfterACancelledQuestion) {
 
 // A second start hands its model to the running one, says so and ends with status 0; the
 // running one, still asking for its library, opens the model once the question is over.
-TEST(ZarvoProgram, AHandOverEndsWithStatusZeroAndTheFileOpensAfterTheQuestion) {
-    Display* dpy = openTestDisplay();
-    if (!dpy)
-        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, AHandOverEndsWithStatusZeroAndTheFileOpensAfterTheQuestion) {
+    if (!onTestDisplay(kNoLDrawData))
+        return;
     const std::string model = root + "/tower.ldr";
     zarvo_test::writeBytes(model, "0 Tower\r\n0 Name: tower.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
     Child first;
@@ -977,7 +1008,7 @@ TEST(ZarvoProgram, AHandOverEndsWithStatusZeroAndTheFileOpensAfterTheQuestion) {
     EXPECT_FALSE(logShows(root, "Loading \"" + model + "\".", 1s)) << "opened while the question was open";
 
     closeDialog(dpy, question, first.pid);
-    Window win = waitFor(first, [&] { return mainWindowOf(dpy, first.pid); }, 120s);
+    win = waitFor(first, [&] { return mainWindowOf(dpy, first.pid); }, 120s);
     ASSERT_NE(win, 0u);
     EXPECT_TRUE(logShows(root, "Loading \"" + model + "\".", 30s));
     closeAndExpectCleanEnd(dpy, first, win, root, "a");
@@ -986,25 +1017,20 @@ TEST(ZarvoProgram, AHandOverEndsWithStatusZeroAndTheFileOpensAfterTheQuestion) {
 
 // A library named by the environment that cannot be opened is shown, not stored, and the
 // first-start question still comes.
-TEST(ZarvoProgram, ACorruptNamedLibraryIsShownAndNeverStored) {
-    Display* dpy = openTestDisplay();
-    if (!dpy)
-        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, ACorruptNamedLibraryIsShownAndNeverStored) {
+    if (!onTestDisplay(kNoLDrawData))
+        return;
     const std::string zip = root + "/complete.zip";
     zarvo_test::writeBytes(zip, "PK\x03\x04 not an archive at all");
-    Child child;
     start(child, root, {}, zip, true);
     for (int i = 0; i < 2; ++i) {  // the message, then the question
         Window box = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 120s);
         ASSERT_NE(box, 0u) << "dialog " << i << ": " << readAll(root + "/stderr.txt");
         closeDialog(dpy, box, child.pid);
     }
-    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 60s);
+    win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 60s);
     ASSERT_NE(win, 0u);
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
     EXPECT_NE(readAll(root + "/stderr.txt")
                   .find("The LDraw library \"" + zip +
                         "\" cannot be opened: it is not a zip archive or it is damaged. It was named by "
@@ -1018,26 +1044,19 @@ TEST(ZarvoProgram, ACorruptNamedLibraryIsShownAndNeverStored) {
 
 // A model named on the command line opens as the current edit session and the window title
 // names its file.
-TEST(ZarvoProgram, AModelOnTheCommandLineIsEditedAndNamedInTheTitle) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    Display* dpy = openTestDisplay();
-    if (!dpy)
-        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, AModelOnTheCommandLineIsEditedAndNamedInTheTitle) {
+    if (!onTestDisplay(kNeedsLDrawData))
+        return;
     const std::string model = root + "/model.ldr";
     zarvo_test::writeBytes(model,
                            "0 FILE model.ldr\r\n0 Model\r\n0 Name: model.ldr\r\n"
                            "1 4 0 0 0 1 0 0 0 1 0 0 0 1 wing.ldr\r\n"
                            "0 FILE wing.ldr\r\n0 Wing\r\n0 Name: wing.ldr\r\n"
                            "1 1 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
-    Child child;
     start(child, root, {"--library", data + "/library.zip", model}, std::string(), true);
     ASSERT_GT(child.pid, 0);
     // The title starts with the file's path, then the program's name.
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     std::string title;
     if (Window w = findWindow(dpy, "", child.pid)) {
         char* name = nullptr;
@@ -1048,8 +1067,7 @@ TEST(ZarvoProgram, AModelOnTheCommandLineIsEditedAndNamedInTheTitle) {
     }
     ASSERT_NE(win, 0u) << "title \"" << title << "\"; " << readAll(root + "/stderr.txt");
     EXPECT_EQ(findMessageBox(dpy, child.pid), 0u);
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
     // The model loads once, on the workers, while OpenGL starts: its load is logged before
     // the renderer's platform line.
     const std::string log = findLog(root + "/state");
@@ -1384,33 +1402,109 @@ EditAreaPicture waitForPicture(Display* dpy, Window win, const std::string& file
 }
 
 
+bool ZarvoProgram::canRun(bool needsLDrawData, const char* sanitizerSkip, const char* xdotoolSkip) {
+    data = zarvo_test::ldrawDataDir();
+    if (needsLDrawData && data.empty())
+        return skip("real LDraw data not found (set ZARVO_LDRAW_DATA); skipping");
+    if (sanitizerSkip && zarvo_test::sanitizerBuild())
+        return skip(sanitizerSkip);
+    if (xdotoolSkip && std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        return skip(xdotoolSkip);
+    return true;
+}
+
+bool ZarvoProgram::onOwnDisplay(bool needsLDrawData, const char* sanitizerSkip, const char* xdotoolSkip) {
+    if (!canRun(needsLDrawData, sanitizerSkip, xdotoolSkip))
+        return false;
+    dpy = privateDisplay(server, display);
+    if (!dpy)
+        return skip("no virtual X server could be started; skipping the program start");
+    root = freshRoot(tmp.emplace());
+    return true;
+}
+
+bool ZarvoProgram::onTestDisplay(bool needsLDrawData) {
+    if (!canRun(needsLDrawData))
+        return false;
+    dpy = openTestDisplay();
+    if (!dpy)
+        return skip("no display (run under xvfb-run); skipping the program start");
+    root = freshRoot(tmp.emplace());
+    return true;
+}
+
+void ZarvoProgram::writeSettingsFirst(const std::string& model) {
+    Child first;
+    start(first, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    ASSERT_GT(first.pid, 0);
+    ASSERT_NE(waitFor(first, [&] { return findWindow(dpy, model + " - Zarvo", first.pid); }, 180s), 0u)
+        << readAll(root + "/stderr.txt");
+    kill(first.pid, SIGTERM);
+    ASSERT_TRUE(first.wait(120s));
+    first.pid = -1;
+}
+
+void ZarvoProgram::replaceMainLayout(const std::string& layout) {
+    const std::string cfgPath = root + "/config/zarvo/config/main.cfg";
+    std::string cfg = readAll(cfgPath);
+    const std::string plain = "[ver 275 [hor 250 [colBin 0] [partBin 1]] [editArea]]";
+    const size_t at = cfg.find("mainLayout=" + plain);
+    ASSERT_NE(at, std::string::npos) << cfg;
+    cfg.replace(at + 11, plain.size(), layout);
+    zarvo_test::writeBytes(cfgPath, cfg);
+}
+
+void ZarvoProgram::editModel(const std::string& model, const std::string& endState) {
+    if (!endState.empty())
+        setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
+    win = startEditing(child, root, data + "/library.zip", model, dpy, display);
+    if (!endState.empty())
+        unsetenv("ZARVO_TEST_END_STATE");
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+}
+
+void ZarvoProgram::startProgram(const std::vector<std::string>& args, const std::string& library,
+                                std::chrono::seconds limit) {
+    start(child, root, args, library, true, display);
+    ASSERT_GT(child.pid, 0);
+    win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, limit);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+}
+
+void ZarvoProgram::openModel(const std::string& model, const std::string& library, std::chrono::seconds limit) {
+    start(child, root, {model}, library, true, display);
+    ASSERT_GT(child.pid, 0);
+    win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, limit);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+}
+
+EditAreaPicture ZarvoProgram::steadyModel(const std::string& fileName, std::chrono::seconds limit,
+                                          std::chrono::milliseconds every) {
+    return waitForSteadyModel(dpy, win, fileName, rgb, w, h, limit, every);
+}
+
+EditAreaPicture ZarvoProgram::pictureOf(const std::string& fileName, std::chrono::seconds limit,
+                                        const std::function<bool(const EditAreaPicture&)>& wanted) {
+    return waitForPicture(dpy, win, fileName, rgb, w, h, limit, wanted);
+}
+
+void ZarvoProgram::closeProgram() {
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+    dpy = nullptr;
+}
 
 const char* const kFalcon = "/models/10179-1 - Millennium Falcon - UCS.mpd";
 
 }  // namespace
 
-TEST(ZarvoProgram, TheFalconFillsTheEditingAreaAndARightDragOrbitsIt) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+TEST_F(ZarvoProgram, TheFalconFillsTheEditingAreaAndARightDragOrbitsIt) {
     // The sanitizer build draws the Falcon too slowly for the screenshots' timing.
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the Falcon in the window is checked in the plain build";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the Falcon in the window is checked in the plain build"))
+        return;
     const std::string model = data + kFalcon;
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture before =
-        waitForSteadyModel(dpy, win, "zarvo_program_falcon.png", rgb, w, h, 300s, 3s);
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
+    const EditAreaPicture before = steadyModel("zarvo_program_falcon.png", 300s, 3s);
     ASSERT_GT(before.areaPixels(), 10000) << "no editing area found";
     EXPECT_GT(before.modelPixels * 10, before.areaPixels())
         << "the model covers " << before.modelPixels << " of " << before.areaPixels() << " pixels";
@@ -1439,27 +1533,18 @@ TEST(ZarvoProgram, TheFalconFillsTheEditingAreaAndARightDragOrbitsIt) {
     const double expected = std::asin(2.0 * dx / paneW / 0.5) * 180 / M_PI;
     EXPECT_NEAR(turned, expected, 2.0);
 
-    const EditAreaPicture after = waitForSteadyModel(dpy, win, "zarvo_program_falcon_orbited.png", rgb, w, h, 120s, 3s);
+    const EditAreaPicture after = steadyModel("zarvo_program_falcon_orbited.png", 120s, 3s);
     EXPECT_TRUE(after.mx0 != before.mx0 || after.mx1 != before.mx1 || after.my0 != before.my0 ||
                 after.my1 != before.my1)
         << "the model's box stayed at " << before.mx0 << "," << before.my0 << " - " << before.mx1 << ","
         << before.my1;
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
 
-TEST(ZarvoProgram, AFourPaneEditLayoutShowsTheModelInFourViews) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, AFourPaneEditLayoutShowsTheModelInFourViews) {
+    if (!onOwnDisplay(kNeedsLDrawData))
+        return;
     mkdir((root + "/config/zarvo").c_str(), 0777);
     mkdir((root + "/config/zarvo/config").c_str(), 0777);
     zarvo_test::writeBytes(root + "/config/zarvo/config/main.cfg",
@@ -1468,11 +1553,7 @@ TEST(ZarvoProgram, AFourPaneEditLayoutShowsTheModelInFourViews) {
     // toolbar clear of the stepping panel.
     const std::string model = root + "/buggy.mpd";
     zarvo_test::writeBytes(model, readAll(data + "/models/1180-1 - Space Port Moon Buggy.mpd"));
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
     // On a busy machine a pane may still be filling when the picture is steady: the panes are
     // looked at again until each shows the model or the time is up.
     EditAreaPicture a;
@@ -1481,7 +1562,7 @@ TEST(ZarvoProgram, AFourPaneEditLayoutShowsTheModelInFourViews) {
     long emptyPixels = 0, emptyArea = 0;
     const auto panesDeadline = std::chrono::steady_clock::now() + 120s;
     do {
-        a = waitForSteadyModel(dpy, win, "zarvo_program_four_panes.png", rgb, w, h, 180s);
+        a = steadyModel("zarvo_program_four_panes.png", 180s);
         ASSERT_GT(a.areaPixels(), 10000) << "no editing area found";
         // The panes' dividers: a column and a row in the middle third that hold no background.
         auto fullColumn = [&](int x) { return a.modelPixelsIn(rgb, w, x, a.y0, x, a.y1) * 100 >= (a.y1 - a.y0 + 1) * 95; };
@@ -1527,8 +1608,7 @@ TEST(ZarvoProgram, AFourPaneEditLayoutShowsTheModelInFourViews) {
     };
     EXPECT_GT(lightPixels(a.x0 + 5, a.y0 + 5, a.x0 + 120, a.y0 + 45), 150) << "no stepping panel at the top left";
     EXPECT_GT(lightPixels(a.x1 - 120, a.y0 + 5, a.x1 - 5, a.y0 + 45), 150) << "no session toolbar at the top right";
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
 }
 
 namespace {
@@ -1557,19 +1637,9 @@ std::string steadyBytes(const std::string& path) {
 }  // namespace
 
 // Keys no window takes run the global commands: select all, delete, undo, save and reload.
-TEST(ZarvoProgram, GlobalKeysSelectDeleteUndoSaveAndReloadAModel) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the keys";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, GlobalKeysSelectDeleteUndoSaveAndReloadAModel) {
+    if (!onOwnDisplay(kNeedsLDrawData, nullptr, "xdotool not installed; skipping the keys"))
+        return;
     // The program writes CR LF line ends, as most LDraw files have them; the model is given so.
     std::string original;
     for (char c : readAll(data + "/models/1180-1 - Space Port Moon Buggy.mpd")) {
@@ -1580,12 +1650,8 @@ TEST(ZarvoProgram, GlobalKeysSelectDeleteUndoSaveAndReloadAModel) {
     ASSERT_FALSE(original.empty());
     const std::string model = root + "/buggy.mpd";
     zarvo_test::writeBytes(model, original);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_keys.png", rgb, w, h, 180s);
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
+    const EditAreaPicture shown = steadyModel("zarvo_program_keys.png", 180s);
     ASSERT_GT(shown.modelPixels, 100) << "the model was not drawn";
     // The pointer rests in the editing area; keys go to the window under it.
     const int cx = (shown.x0 + shown.x1) / 2, cy = (shown.y0 + shown.y1) / 2;
@@ -1597,15 +1663,15 @@ TEST(ZarvoProgram, GlobalKeysSelectDeleteUndoSaveAndReloadAModel) {
     press("ctrl+a");
     press("Delete");
     const EditAreaPicture emptied =
-        waitForPicture(dpy, win, "zarvo_program_keys_deleted.png", rgb, w, h, 60s,
-                       [&](const EditAreaPicture& p) { return p.modelPixels * 10 < shown.modelPixels; });
+        pictureOf("zarvo_program_keys_deleted.png", 60s,
+                  [&](const EditAreaPicture& p) { return p.modelPixels * 10 < shown.modelPixels; });
     EXPECT_LT(emptied.modelPixels * 10, shown.modelPixels)
         << "after select all and delete " << emptied.modelPixels << " of " << shown.modelPixels << " pixels remain";
 
     press("ctrl+z");
     const EditAreaPicture restored =
-        waitForPicture(dpy, win, "zarvo_program_keys_undone.png", rgb, w, h, 60s,
-                       [&](const EditAreaPicture& p) { return p.modelPixels * 10 > shown.modelPixels * 9; });
+        pictureOf("zarvo_program_keys_undone.png", 60s,
+                  [&](const EditAreaPicture& p) { return p.modelPixels * 10 > shown.modelPixels * 9; });
     EXPECT_GT(restored.modelPixels * 10, shown.modelPixels * 9)
         << "after undo " << restored.modelPixels << " of " << shown.modelPixels << " pixels";
 
@@ -1623,11 +1689,10 @@ TEST(ZarvoProgram, GlobalKeysSelectDeleteUndoSaveAndReloadAModel) {
     press("F5");
     EXPECT_TRUE(logShows(root, "Reloading \"", 60s)) << allLogs(root + "/state");
     ASSERT_NE(waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 120s), 0u);
-    const EditAreaPicture reloaded = waitForSteadyModel(dpy, win, "zarvo_program_keys_reloaded.png", rgb, w, h, 120s);
+    const EditAreaPicture reloaded = steadyModel("zarvo_program_keys_reloaded.png", 120s);
     EXPECT_GT(reloaded.modelPixels, 100) << "the reloaded model was not drawn";
 
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
 
@@ -1663,35 +1728,18 @@ int differingLines(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-TEST(ZarvoProgram, AClickSelectsAPartAnArrowKeyMovesItAndUndoGivesTheOriginalBytes) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, AClickSelectsAPartAnArrowKeyMovesItAndUndoGivesTheOriginalBytes) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted editing is checked in the plain build",
+                      "xdotool not installed; skipping the scripted editing"))
+        return;
     const std::string model = root + "/buggy.mpd";
     // With LF line ends: a save keeps them.
     std::string original = withCrLf(readAll(data + kMoonBuggy));
     original.erase(std::remove(original.begin(), original.end(), '\r'), original.end());
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.mpd";
-    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture before = waitForSteadyModel(dpy, win, "zarvo_program_edit_before.png", rgb, w, h, 180s);
+    ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
+    const EditAreaPicture before = steadyModel("zarvo_program_edit_before.png", 180s);
     ASSERT_GT(before.modelPixels, 100) << "no model in the editing area";
     const std::vector<unsigned char> unselected = rgb;
 
@@ -1777,34 +1825,17 @@ TEST(ZarvoProgram, AClickSelectsAPartAnArrowKeyMovesItAndUndoGivesTheOriginalByt
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
 
-TEST(ZarvoProgram, CtrlGGroupsTheSelectionAndUndoGivesTheOriginalBytes) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, CtrlGGroupsTheSelectionAndUndoGivesTheOriginalBytes) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted editing is checked in the plain build",
+                      "xdotool not installed; skipping the scripted editing"))
+        return;
     const std::string model = root + "/two.ldr";
     const std::string original = "0 Two bricks\r\n0 Name: two.ldr\r\n0 Author: Test\r\n"
                                  "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
-    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture before = waitForSteadyModel(dpy, win, "zarvo_program_group_before.png", rgb, w, h, 180s);
+    ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
+    const EditAreaPicture before = steadyModel("zarvo_program_group_before.png", 180s);
     ASSERT_GT(before.modelPixels, 100) << "no model in the editing area";
 
     // Focus the view, select everything and group it (layer 1 is active by default).
@@ -1828,30 +1859,15 @@ TEST(ZarvoProgram, CtrlGGroupsTheSelectionAndUndoGivesTheOriginalBytes) {
 
 // Enter on a group opens its properties; a new name there is one undo entry: one Ctrl+Z
 // saves the file as it was before.
-TEST(ZarvoProgram, AGroupsNewNameFromItsPropertiesIsUndoneByOneCtrlZ) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, AGroupsNewNameFromItsPropertiesIsUndoneByOneCtrlZ) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted editing is checked in the plain build",
+                      "xdotool not installed; skipping the scripted editing"))
+        return;
     const std::string model = root + "/two.ldr";
     zarvo_test::writeBytes(model, "0 Two bricks\r\n0 Name: two.ldr\r\n0 Author: Test\r\n"
                                   "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture before = waitForSteadyModel(dpy, win, "zarvo_program_group_props.png", rgb, w, h, 180s);
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
+    const EditAreaPicture before = steadyModel("zarvo_program_group_props.png", 180s);
     ASSERT_GT(before.modelPixels, 100) << "no model in the editing area";
     const ShownFrames frames = shownFrames(dpy);
     frames.press(display, moveTo(win, (before.mx0 + before.mx1) / 2, (before.my0 + before.my1) / 2), 10s);
@@ -1934,29 +1950,14 @@ bool whitePixel(const unsigned char* p, size_t) { return p[0] == 255 && p[1] == 
 
 }  // namespace
 
-TEST(ZarvoProgram, TheSessionToolbarInfoLabelsAndDocInfoSurroundTheView) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted pointer is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted pointer";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, TheSessionToolbarInfoLabelsAndDocInfoSurroundTheView) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted pointer is checked in the plain build",
+                      "xdotool not installed; skipping the scripted pointer"))
+        return;
     const std::string model = root + "/buggy.mpd";
     zarvo_test::writeBytes(model, withCrLf(readAll(data + kMoonBuggy)));
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_surround_before.png", rgb, w, h, 180s);
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
+    const EditAreaPicture area = steadyModel("zarvo_program_surround_before.png", 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     const ShownFrames frames = shownFrames(dpy);
     auto moveTo = [&](int x, int y) {
@@ -2021,37 +2022,22 @@ TEST(ZarvoProgram, TheSessionToolbarInfoLabelsAndDocInfoSurroundTheView) {
     moveTo((area.x0 + area.x1) / 2, (area.y0 + area.y1) / 2);
     photograph(dpy, win, "zarvo_program_surround_after.png", w, h);
 
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
 
 // SPACE shows the pane under the pointer alone in the editing area; a second SPACE brings the
 // panes back.
-TEST(ZarvoProgram, SpaceShowsTheHoveredPaneFullSizeAndBack) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted keys";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, SpaceShowsTheHoveredPaneFullSizeAndBack) {
+    if (!onOwnDisplay(kNeedsLDrawData, nullptr, "xdotool not installed; skipping the scripted keys"))
+        return;
     mkdir((root + "/config/zarvo").c_str(), 0777);
     mkdir((root + "/config/zarvo/config").c_str(), 0777);
     zarvo_test::writeBytes(root + "/config/zarvo/config/main.cfg",
                            "[envMan]\neditLayout=[ver 300 [win] [win]]\n[editing]\ndefSteppingVersion=1\n");
     const std::string model = data + kMoonBuggy;
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture a = waitForSteadyModel(dpy, win, "zarvo_program_two_panes.png", rgb, w, h, 180s);
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
+    const EditAreaPicture a = steadyModel("zarvo_program_two_panes.png", 180s);
     ASSERT_GT(a.areaPixels(), 10000) << "no editing area found";
     // The divider: a column of the middle third that holds no background.
     auto divider = [&](const std::vector<unsigned char>& p) {
@@ -2074,8 +2060,7 @@ TEST(ZarvoProgram, SpaceShowsTheHoveredPaneFullSizeAndBack) {
     const std::vector<unsigned char> back = photograph(dpy, win, "zarvo_program_panes_back.png", w, h);
     ASSERT_EQ(back.size(), rgb.size());
     EXPECT_GT(divider(back), 0) << "the panes did not come back";
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
 }
 
 namespace {
@@ -2161,31 +2146,16 @@ bool readPngFile(const std::string& path, int& w, int& h, std::vector<unsigned c
 // Enter with nothing selected opens "Edit header"; a new description and Accept change only
 // that header line, one Ctrl+Z gives the file's bytes back; a new model offers the dialog (the
 // default choice "Show for new models").
-TEST(ZarvoProgram, EditHeaderChangesOnlyTheHeaderLineAndANewModelOffersIt) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, EditHeaderChangesOnlyTheHeaderLineAndANewModelOffersIt) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted editing is checked in the plain build",
+                      "xdotool not installed; skipping the scripted editing"))
+        return;
     const std::string model = root + "/buggy.mpd";
     const std::string original = withCrLf(readAll(data + kMoonBuggy));
     ASSERT_NE(original.find("\r\n0 Moon Buggy\r\n"), std::string::npos);
     zarvo_test::writeBytes(model, original);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_header.png", rgb, w, h, 180s);
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
+    const EditAreaPicture shown = steadyModel("zarvo_program_header.png", 180s);
     ASSERT_GT(shown.modelPixels, 100) << "no model in the editing area";
     const ShownFrames frames = shownFrames(dpy);
     frames.press(display, moveTo(win, shown.x1 - 8, shown.y1 - 8), 5s);
@@ -2246,21 +2216,10 @@ TEST(ZarvoProgram, EditHeaderChangesOnlyTheHeaderLineAndANewModelOffersIt) {
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
 
-TEST(ZarvoProgram, OpenGLViewExportWritesTheViewAsAPngBesideTheModel) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the Falcon's export is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the export";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, OpenGLViewExportWritesTheViewAsAPngBesideTheModel) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the Falcon's export is checked in the plain build",
+                      "xdotool not installed; skipping the export"))
+        return;
     for (const char* d : {"/config/zarvo", "/config/zarvo/config"})
         mkdir((root + d).c_str(), 0777);
     ASSERT_TRUE(zarvo_test::writeBytes(root + "/config/zarvo/config/main.hkc",
@@ -2268,12 +2227,8 @@ TEST(ZarvoProgram, OpenGLViewExportWritesTheViewAsAPngBesideTheModel) {
     mkdir((root + "/models").c_str(), 0777);
     const std::string model = root + "/models/falcon.mpd";
     ASSERT_TRUE(zarvo_test::writeBytes(model, readAll(data + kFalcon)));
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_export_view.png", rgb, w, h, 300s, 3s);
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
+    const EditAreaPicture area = steadyModel("zarvo_program_export_view.png", 300s, 3s);
     ASSERT_GT(area.modelPixels, 1000) << "no model in the editing area";
 
     const ShownFrames frames{root + "/render-times.txt"};
@@ -2315,28 +2270,16 @@ TEST(ZarvoProgram, OpenGLViewExportWritesTheViewAsAPngBesideTheModel) {
     ASSERT_GT(covered * 10, (long long)pw * ph) << "the model covers " << covered << " pixels";
     EXPECT_NEAR(double(sumX) / covered, pw / 2.0, pw * 0.15);
     EXPECT_NEAR(double(sumY) / covered, ph / 2.0, ph * 0.15);
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
 
 // The user's way to a POV-Ray scene: the hot key of "POV-Ray view export", Enter on Export, the
 // message; the scene lies in "<model folder>/<model name>-povExport/" and POV-Ray renders it.
-TEST(ZarvoProgram, PovRayViewExportWritesASceneThatPovRayRenders) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the export is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the export";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, PovRayViewExportWritesASceneThatPovRayRenders) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the export is checked in the plain build",
+                      "xdotool not installed; skipping the export"))
+        return;
     for (const char* d : {"/config/zarvo", "/config/zarvo/config"})
         mkdir((root + d).c_str(), 0777);
     ASSERT_TRUE(zarvo_test::writeBytes(root + "/config/zarvo/config/main.hkc",
@@ -2344,12 +2287,8 @@ TEST(ZarvoProgram, PovRayViewExportWritesASceneThatPovRayRenders) {
     mkdir((root + "/models").c_str(), 0777);
     const std::string model = root + "/models/buggy.mpd";
     ASSERT_TRUE(zarvo_test::writeBytes(model, readAll(data + kMoonBuggy)));
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_pov_view.png", rgb, w, h, 300s);
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
+    EditAreaPicture area = steadyModel("zarvo_program_pov_view.png", 300s);
     ASSERT_GT(area.modelPixels, 1000) << "no model in the editing area";
 
     shownFrames(dpy).press(display, moveTo(win, (area.x0 + area.x1) / 2, (area.y0 + area.y1) / 2), 10s);
@@ -2357,9 +2296,9 @@ TEST(ZarvoProgram, PovRayViewExportWritesASceneThatPovRayRenders) {
     // where a scene framed with the wrong field of view shows the model narrower than the view.
     xdotool(display, "key ctrl+space");
     const int narrowWidth = area.x1 - area.x0 + 1;
-    area = waitForPicture(dpy, win, "zarvo_program_pov_view.png", rgb, w, h, 60s,
-                          [&](const EditAreaPicture& a) { return a.x1 - a.x0 + 1 > narrowWidth + 100; });
-    area = waitForSteadyModel(dpy, win, "zarvo_program_pov_view.png", rgb, w, h, 60s);
+    area = pictureOf("zarvo_program_pov_view.png", 60s,
+                     [&](const EditAreaPicture& a) { return a.x1 - a.x0 + 1 > narrowWidth + 100; });
+    area = steadyModel("zarvo_program_pov_view.png", 60s);
     ASSERT_GT(area.x1 - area.x0 + 1, narrowWidth + 100) << "the editing area did not zoom";
     xdotool(display, "key ctrl+F10");
     Window dialog = waitFor(child, [&] { return findAnyWindow(dpy, "POV-Ray export", child.pid); }, 60s);
@@ -2388,8 +2327,7 @@ TEST(ZarvoProgram, PovRayViewExportWritesASceneThatPovRayRenders) {
     ASSERT_FALSE(script.empty()) << "no scene in " << folder;
     EXPECT_NE(script.find("#declare sf_"), std::string::npos);
     EXPECT_NE(script.find("camera {"), std::string::npos);
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 
     if (std::system("command -v povray >/dev/null 2>&1") != 0)
@@ -2450,27 +2388,13 @@ TEST(ZarvoProgram, PovRayViewExportWritesASceneThatPovRayRenders) {
     EXPECT_NEAR(double(rx0) / pw, double(vx0) / areaW, 0.04);
 }
 
-TEST(ZarvoProgram, TheStartPageShowsWithoutASessionAndOpensTheFileDialog) {
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted clicks are checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the start page";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
-    Child child;
-    start(child, root, {}, makeTinyLibrary(root), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+TEST_F(ZarvoProgram, TheStartPageShowsWithoutASessionAndOpensTheFileDialog) {
+    if (!onOwnDisplay(kNoLDrawData, "sanitizer build: the scripted clicks are checked in the plain build",
+                      "xdotool not installed; skipping the start page"))
+        return;
+    ASSERT_NO_FATAL_FAILURE(startProgram({}, makeTinyLibrary(root), 120s));
 
     // The page's background ("menuGetStarted_BG") fills a box in the middle of the window.
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
     ColourBox page;
     const auto deadline = std::chrono::steady_clock::now() + 120s;
     do {
@@ -2506,32 +2430,17 @@ TEST(ZarvoProgram, TheStartPageShowsWithoutASessionAndOpensTheFileDialog) {
     const auto gone = std::chrono::steady_clock::now() + 30s;
     while (findAnyWindow(dpy, "Open file for editing", child.pid) && std::chrono::steady_clock::now() < gone)
         std::this_thread::sleep_for(100ms);
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
 
 // The menus in the program: Alt+E opens "Export" beside the pointer; the bar's "File" title
 // opens the file menu, whose home button shows the main menu.
-TEST(ZarvoProgram, MenusOpenFromTheirHotKeyAndTheBarAndLeadToTheMainMenu) {
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted clicks are checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the menus";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
-    Child child;
-    start(child, root, {}, makeTinyLibrary(root), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
+TEST_F(ZarvoProgram, MenusOpenFromTheirHotKeyAndTheBarAndLeadToTheMainMenu) {
+    if (!onOwnDisplay(kNoLDrawData, "sanitizer build: the scripted clicks are checked in the plain build",
+                      "xdotool not installed; skipping the menus"))
+        return;
+    ASSERT_NO_FATAL_FAILURE(startProgram({}, makeTinyLibrary(root), 120s));
     const auto deadline = std::chrono::steady_clock::now() + 120s;
     do {
         std::this_thread::sleep_for(500ms);
@@ -2562,24 +2471,15 @@ TEST(ZarvoProgram, MenusOpenFromTheirHotKeyAndTheBarAndLeadToTheMainMenu) {
     frames.press(display, "click 1");
     rgb = photograph(dpy, win, "zarvo_program_menu_main.png", w, h);
     EXPECT_GT(captionBox().count, 100) << "no main menu after the home button";
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
 }
 
 // Files opened in one run are listed on the next run's start page; a click on one reopens it
 // and the page gives way to its session.
-TEST(ZarvoProgram, TheStartPageListsTheRecentFilesAndReopensOne) {
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted clicks are checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the start page";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, TheStartPageListsTheRecentFilesAndReopensOne) {
+    if (!onOwnDisplay(kNoLDrawData, "sanitizer build: the scripted clicks are checked in the plain build",
+                      "xdotool not installed; skipping the start page"))
+        return;
     const std::string library = makeTinyLibrary(root);
     const std::string tower = root + "/tower.ldr", wall = root + "/wall.ldr";
     zarvo_test::writeBytes(tower, "0 Tower\r\n0 Name: tower.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
@@ -2592,13 +2492,7 @@ TEST(ZarvoProgram, TheStartPageListsTheRecentFilesAndReopensOne) {
         ASSERT_NE(win, 0u) << readAll(root + "/stderr-first.txt");
         closeAndExpectCleanEnd(dpy, first, win, root, "-first");
     }
-    Child child;
-    start(child, root, {}, library, true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
+    ASSERT_NO_FATAL_FAILURE(startProgram({}, library, 120s));
     ColourBox page;
     const auto deadline = std::chrono::steady_clock::now() + 120s;
     do {
@@ -2650,28 +2544,13 @@ TEST(ZarvoProgram, TheStartPageListsTheRecentFilesAndReopensOne) {
 // The menu bar across the top of the canvas: the menu titles left of the splitter, the buttons
 // right of it; a click on a title opens its menu right below the bar, ALT+E opens the export
 // menu beside the pointer, and the bar's lists are saved with the settings.
-TEST(ZarvoProgram, TheMenuBarShowsItsMenusAndButtonsAndOpensAMenuBelowATitle) {
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted clicks are checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the menu bar";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
-    const std::string data = zarvo_test::ldrawDataDir();
+TEST_F(ZarvoProgram, TheMenuBarShowsItsMenusAndButtonsAndOpensAMenuBelowATitle) {
+    if (!onOwnDisplay(kNoLDrawData, "sanitizer build: the scripted clicks are checked in the plain build",
+                      "xdotool not installed; skipping the menu bar"))
+        return;
     const std::string library = data.empty() ? makeTinyLibrary(root) : data + "/library.zip";
-    Child child;
-    start(child, root, {"--library", library}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 180s);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(startProgram({"--library", library}, std::string(), 180s));
 
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;
     auto px = [&](const std::vector<unsigned char>& p, int x, int y) { return &p[(size_t(y) * w + x) * 3]; };
     auto near = [&](const std::vector<unsigned char>& p, int x, int y, int r, int g, int b) {
         const unsigned char* c = px(p, x, y);
@@ -2731,8 +2610,7 @@ TEST(ZarvoProgram, TheMenuBarShowsItsMenusAndButtonsAndOpensAMenuBelowATitle) {
     EXPECT_TRUE(changed(mx + 12, my + 12) && changed(mx + 40, my + 20)) << "no menu beside the pointer";
     EXPECT_FALSE(changed(mx + 8, my + 30) || changed(mx + 30, my + 8)) << "the menu is not 10 pixels off the pointer";
 
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
     const std::string cfg = readAll(root + "/config/zarvo/config/main.cfg");
     EXPECT_NE(cfg.find("showMenuBar=true"), std::string::npos) << cfg;
     EXPECT_NE(cfg.find("menuBarMenusVersion=1"), std::string::npos) << cfg;
@@ -2815,14 +2693,10 @@ double offTwenty(double v) { return std::fabs(v - 20 * std::round(v / 20)); }
 // the plate (its bottom, 24 below its origin, on the plate top at 0) with x and z on the 20-LDU
 // stud grid, unturned; without it the brick keeps its height. Either way one undo entry. F11
 // then shows the snap points.
-TEST(ZarvoProgram, ABrickDraggedOverAPlateSnapsOntoItsStudsOnlyWithPartSnapping) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted drag";
+TEST_F(ZarvoProgram, ABrickDraggedOverAPlateSnapsOntoItsStudsOnlyWithPartSnapping) {
+    if (!canRun(kNeedsLDrawData, "sanitizer build: the scripted editing is checked in the plain build",
+                "xdotool not installed; skipping the scripted drag"))
+        return;
     const std::string original = withCrLf("0 Snap test\n"
                                           "1 1 0 0 0 1 0 0 0 1 0 0 0 1 3020.dat\n"
                                           "1 4 130 -50 45 1 0 0 0 1 0 0 0 1 3001.dat\n");
@@ -2941,21 +2815,10 @@ TEST(ZarvoProgram, ABrickDraggedOverAPlateSnapsOntoItsStudsOnlyWithPartSnapping)
 
 // Select all, nest and end nesting by key, then Shift+C shifts the selection to the origin:
 // the edited document differs and undoing every entry gives the original bytes.
-TEST(ZarvoProgram, NestingKeysAndShiftToOriginRunInTheProgram) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, NestingKeysAndShiftToOriginRunInTheProgram) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted editing is checked in the plain build",
+                      "xdotool not installed; skipping the scripted editing"))
+        return;
     // The first part, the main item after select all, lies away from the origin.
     const std::string model = root + "/nest.mpd";
     const std::string original = withCrLf("0 FILE main.ldr\n0 Nest\n0 Name: main.ldr\n"
@@ -2965,21 +2828,15 @@ TEST(ZarvoProgram, NestingKeysAndShiftToOriginRunInTheProgram) {
                                           "1 14 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\n");
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.mpd";
-    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_nest_before.png", rgb, w, h, 180s);
+    ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
+    const EditAreaPicture shown = steadyModel("zarvo_program_nest_before.png", 180s);
     ASSERT_GT(shown.modelPixels, 100) << "no model in the editing area";
     const int cx = (shown.x0 + shown.x1) / 2, cy = (shown.y0 + shown.y1) / 2;
     const ShownFrames frames = shownFrames(dpy);
     frames.press(display, moveTo(win, cx, cy), 10s);
     for (const char* keys : {"ctrl+a", "n", "shift+n", "shift+c"})
         frames.press(display, std::string("key ") + keys, 5s);
-    waitForSteadyModel(dpy, win, "zarvo_program_nest_shifted.png", rgb, w, h, 60s);
+    steadyModel("zarvo_program_nest_shifted.png", 60s);
     kill(child.pid, SIGTERM);
     ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
     child.pid = -1;
@@ -2996,14 +2853,10 @@ TEST(ZarvoProgram, NestingKeysAndShiftToOriginRunInTheProgram) {
 // In nested mode (key N) a click on a submodel's part selects the inner part through the
 // reference, and a Control+right box around the submodel catches its inner parts, each with its
 // chain from the edited subfile.
-TEST(ZarvoProgram, NestedClickAndBoxReachIntoASubmodelInTheProgram) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
+TEST_F(ZarvoProgram, NestedClickAndBoxReachIntoASubmodelInTheProgram) {
+    if (!canRun(kNeedsLDrawData, "sanitizer build: the scripted editing is checked in the plain build",
+                "xdotool not installed; skipping the scripted editing"))
+        return;
     const std::string refLine = "1 1 0 0 0 1 0 0 0 1 0 0 0 1 sub.ldr";
     const std::string brick = "1 14 -20 0 0 1 0 0 0 1 0 0 0 1 3001.dat";
     const std::string small = "1 2 40 0 0 1 0 0 0 1 0 0 0 1 3003.dat";
@@ -3090,25 +2943,11 @@ TEST(ZarvoProgram, NestedClickAndBoxReachIntoASubmodelInTheProgram) {
 
 // From the main menu to the Preferences menu, its LDraw options (every row without a scroll
 // bar) and the Edit menu, by clicks on their rows.
-TEST(ZarvoProgram, PreferencesLDrawAndEditMenusOpenFromTheMainMenuRows) {
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted clicks are checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the menus";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
-    Child child;
-    start(child, root, {}, makeTinyLibrary(root), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
+TEST_F(ZarvoProgram, PreferencesLDrawAndEditMenusOpenFromTheMainMenuRows) {
+    if (!onOwnDisplay(kNoLDrawData, "sanitizer build: the scripted clicks are checked in the plain build",
+                      "xdotool not installed; skipping the menus"))
+        return;
+    ASSERT_NO_FATAL_FAILURE(startProgram({}, makeTinyLibrary(root), 120s));
     const auto deadline = std::chrono::steady_clock::now() + 120s;
     do {
         std::this_thread::sleep_for(500ms);
@@ -3176,33 +3015,19 @@ TEST(ZarvoProgram, PreferencesLDrawAndEditMenusOpenFromTheMainMenuRows) {
     MenuShot edit = shoot("zarvo_program_menu_edit.png");
     ASSERT_GT(edit.caption.count, 100) << "no Edit menu";
     EXPECT_NEAR(edit.height, 15 * pitch + 38, 3);
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
 }
 
 // The first picture after loading, with the pointer never over the window, equals the one drawn
 // again after the pointer crossed the model: the menu bar's text drawn before the view
 // in the same frame must leave no texture or blending to the model's faces.
-TEST(ZarvoProgram, TheFirstPictureOfAModelMatchesItsRedrawAfterAPointerCrossing) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted pointer";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+TEST_F(ZarvoProgram, TheFirstPictureOfAModelMatchesItsRedrawAfterAPointerCrossing) {
+    if (!onOwnDisplay(kNeedsLDrawData, nullptr, "xdotool not installed; skipping the scripted pointer"))
+        return;
     ASSERT_TRUE(xdotool(display, "mousemove 10 10"));
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
     const std::string model = data + kMoonBuggy;
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
     std::vector<unsigned char> first;
-    int w = 0, h = 0;
     const EditAreaPicture a = waitForSteadyModel(dpy, win, "zarvo_program_first_picture.png", first, w, h, 180s);
     ASSERT_GT(a.modelPixels, 100) << "no model in the editing area";
 
@@ -3236,8 +3061,7 @@ TEST(ZarvoProgram, TheFirstPictureOfAModelMatchesItsRedrawAfterAPointerCrossing)
                              : 0;
         }
     EXPECT_LT(differing, a.modelPixels / 50 + 50) << "of " << a.modelPixels << " model pixels";
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
 }
 
 namespace {
@@ -3342,35 +3166,18 @@ void dragBy(const std::string& display, const ShownFrames& frames, int button, i
 
 }  // namespace
 
-TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDAndABoxSelects) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDAndABoxSelects) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted editing is checked in the plain build",
+                      "xdotool not installed; skipping the scripted editing"))
+        return;
     const std::string model = root + "/buggy.mpd";
     // With LF line ends: a save keeps them.
     std::string original = withCrLf(readAll(data + kMoonBuggy));
     original.erase(std::remove(original.begin(), original.end(), '\r'), original.end());
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.mpd";
-    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_handles_before.png", rgb, w, h, 180s);
+    ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
+    const EditAreaPicture area = steadyModel("zarvo_program_handles_before.png", 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
 
     // Select a part low at the front (a wheel: the pin's foot stands in free space above it);
@@ -3532,31 +3339,17 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
 // A part of the Falcon dragged by its pin in 20 pointer moves: the status line's render time
 // after each move is read (the program writes each shown figure to ZARVO_TEST_RENDER_TIMES),
 // the part moves and the drag is one committed edit.
-TEST(ZarvoProgram, TheFalconsPinDragShowsARenderTimeAfterEachOfTwentyMoves) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the Falcon in the window is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the drag";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, TheFalconsPinDragShowsARenderTimeAfterEachOfTwentyMoves) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the Falcon in the window is checked in the plain build",
+                      "xdotool not installed; skipping the drag"))
+        return;
     const std::string model = data + kFalcon;
     const std::string times = root + "/render-times.txt";
     setenv("ZARVO_TEST_RENDER_TIMES", times.c_str(), 1);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
+    win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_RENDER_TIMES");
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture start = waitForSteadyModel(dpy, win, "zarvo_program_falcon_pin.png", rgb, w, h, 300s, 3s);
+    const EditAreaPicture start = steadyModel("zarvo_program_falcon_pin.png", 300s, 3s);
     ASSERT_GT(start.modelPixels, 1000) << "no model in the editing area";
     // Each input waits for the frames it causes: under load a frame of the Falcon takes seconds.
     const ShownFrames frames{times};
@@ -3566,7 +3359,7 @@ TEST(ZarvoProgram, TheFalconsPinDragShowsARenderTimeAfterEachOfTwentyMoves) {
     dragBy(display, frames, 3, 1, 0, -(start.y1 - start.y0) / 12);
     xdotool(display, "mouseup 3");
     ASSERT_TRUE(logShows(root, "View orbit: turned ", 120s)) << allLogs(root + "/state");
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_falcon_pin_above.png", rgb, w, h, 120s, 3s);
+    const EditAreaPicture area = steadyModel("zarvo_program_falcon_pin_above.png", 120s, 3s);
     // A part in the middle of the hull, then move mode: the pin stands over it.
     int cx = (area.mx0 + area.mx1) / 2, cy = (area.my0 + area.my1) / 2;
     ASSERT_TRUE(modelPixelNear(area, rgb, w, cx, cy));
@@ -3630,28 +3423,16 @@ TEST(ZarvoProgram, TheFalconsPinDragShowsARenderTimeAfterEachOfTwentyMoves) {
 
 // The library's search paths dialog and the hot-key dialog open from their actions (here on hot
 // keys set in "main.hkc") over the running program and close again.
-TEST(ZarvoProgram, TheSearchPathsAndHotKeyDialogsOpenFromTheirHotKeys) {
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted keys are checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the search paths dialog";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, TheSearchPathsAndHotKeyDialogsOpenFromTheirHotKeys) {
+    if (!onOwnDisplay(kNoLDrawData, "sanitizer build: the scripted keys are checked in the plain build",
+                      "xdotool not installed; skipping the search paths dialog"))
+        return;
     for (const char* d : {"/config/zarvo", "/config/zarvo/config"})
         mkdir((root + d).c_str(), 0777);
     ASSERT_TRUE(zarvo_test::writeBytes(root + "/config/zarvo/config/main.hkc",
                                        "[globalHotKeys]\r\nldraw_searchLocsDlg=CTRL+F09\r\nmenuMan_hotKeyManDlg=CTRL+F10\r\n"
                                        "menuMan_menuBarCfgDlg=CTRL+F11\r\nldraw_configFilesDlg=CTRL+F12\r\n"));
-    Child child;
-    start(child, root, {}, makeTinyLibrary(root), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(startProgram({}, makeTinyLibrary(root), 120s));
     // Keys go to the window under the pointer: once the start has ended and the splash has gone.
     ASSERT_TRUE(logShows(root, "to file change watch list. | done", 120s)) << allLogs(root + "/state");
     ASSERT_NE(waitFor(child, [&] { return onlyWindowShown(dpy, child.pid, win) ? win : 0; }, 120s), 0u)
@@ -3703,39 +3484,23 @@ TEST(ZarvoProgram, TheSearchPathsAndHotKeyDialogsOpenFromTheirHotKeys) {
         while (findAnyWindow(dpy, title, child.pid) && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(100ms);
     }
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
     EXPECT_EQ(allLogs(root + "/state").find("can not be shown yet"), std::string::npos);
 }
 
 // The session toolbar's subfile name and grouping-layer line open their menus beside the
 // pointer; a right click on the part info panel opens the Edit menu there, and its selection
 // info row switches the length labels between the two selected bricks on.
-TEST(ZarvoProgram, ToolbarAndPartInfoMenusOpenBesideThePointerAndSelectionLabelsShowLengths) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted pointer is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted pointer";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, ToolbarAndPartInfoMenusOpenBesideThePointerAndSelectionLabelsShowLengths) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted pointer is checked in the plain build",
+                      "xdotool not installed; skipping the scripted pointer"))
+        return;
     const std::string model = root + "/two.ldr";
     zarvo_test::writeBytes(model, "0 Two bricks\r\n0 Name: two.ldr\r\n"
                                   "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
                                   "1 1 80 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_menus_before.png", rgb, w, h, 180s);
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
+    const EditAreaPicture area = steadyModel("zarvo_program_menus_before.png", 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     const ShownFrames frames = shownFrames(dpy);
     auto moveTo = [&](int x, int y) {
@@ -3863,7 +3628,7 @@ TEST(ZarvoProgram, ToolbarAndPartInfoMenusOpenBesideThePointerAndSelectionLabels
     ASSERT_GT(again.pid, 0);
     win = waitFor(again, [&] { return findWindow(dpy, model + " - Zarvo", again.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    waitForSteadyModel(dpy, win, "zarvo_program_menus_restart.png", rgb, w, h, 180s);
+    steadyModel("zarvo_program_menus_restart.png", 180s);
     moveTo(qx, qy);
     frames.press(display, "key ctrl+a");
     moveTo(qx, qy);
@@ -3878,35 +3643,18 @@ TEST(ZarvoProgram, ToolbarAndPartInfoMenusOpenBesideThePointerAndSelectionLabels
 
 // Shift+click makes the brick the working part; INS lets a copy follow the pointer (drawn as
 // a preview), a click inserts it there as one undo entry.
-TEST(ZarvoProgram, InsertKeyAndAClickInsertTheWorkingPartAtThePointer) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted insertion";
+TEST_F(ZarvoProgram, InsertKeyAndAClickInsertTheWorkingPartAtThePointer) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted editing is checked in the plain build",
+                      "xdotool not installed; skipping the scripted insertion"))
+        return;
     const std::string original = withCrLf("0 Insert test\n"
                                           "1 1 240 0 0 1 0 0 0 1 0 0 0 1 3020.dat\n"
                                           "1 4 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\n");
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
     const std::string model = root + "/insert.ldr";
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
-    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_insert_before.png", rgb, w, h, 180s);
+    ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
+    const EditAreaPicture area = steadyModel("zarvo_program_insert_before.png", 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     const ColourBlob brick = blobOf(rgb, w, h, area, reddish);
     const ColourBlob plate = blobOf(rgb, w, h, area, bluish);
@@ -3976,33 +3724,16 @@ TEST(ZarvoProgram, InsertKeyAndAClickInsertTheWorkingPartAtThePointer) {
 
 // A click on a part in the part bin makes it the working part; INS twice with the pointer still
 // on it inserts it twice, each one undo entry.
-TEST(ZarvoProgram, TwoInsPressesOverAClickedPartBinCellInsertThePartTwice) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted insertion";
+TEST_F(ZarvoProgram, TwoInsPressesOverAClickedPartBinCellInsertThePartTwice) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted editing is checked in the plain build",
+                      "xdotool not installed; skipping the scripted insertion"))
+        return;
     const std::string original = withCrLf("0 Part bin insert test\n1 1 0 0 0 1 0 0 0 1 0 0 0 1 3020.dat\n");
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
     const std::string model = root + "/binins.ldr";
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
-    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_binins_before.png", rgb, w, h, 180s);
+    ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
+    const EditAreaPicture area = steadyModel("zarvo_program_binins_before.png", 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
 
     // The second cell of the part bin's first row ("Basic bricks": the 2 x 4 brick).
@@ -4063,36 +3794,19 @@ long differing(const std::vector<unsigned char>& rgb, int w, int ax, int ay, int
 // The part bin's context menu exports the shown group to a ".tsv" file in the form of the export
 // rows; the catalogue's tools group shows the line, triangle and quad as shapes and the other
 // kinds by icons of their own; a click on the triangle and INS over it inserts a triangle line.
-TEST(ZarvoProgram, ThePartBinExportsItsGroupAndItsToolsShowShapesAndIcons) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted part bin is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted part bin";
+TEST_F(ZarvoProgram, ThePartBinExportsItsGroupAndItsToolsShowShapesAndIcons) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted part bin is checked in the plain build",
+                      "xdotool not installed; skipping the scripted part bin"))
+        return;
     // A part: geometry lines belong into parts.
     const std::string original = withCrLf(
         "0 Part bin tools test\n0 Name: bintools.dat\n0 !LDRAW_ORG Unofficial_Part\n"
         "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n");
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
     const std::string model = root + "/bintools.dat";
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
-    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_bintools_before.png", rgb, w, h, 180s);
+    ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
+    const EditAreaPicture area = steadyModel("zarvo_program_bintools_before.png", 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     // A larger window: the part bin shows five rows of two cells.
     const std::string winId = std::to_string(win);
@@ -4177,25 +3891,12 @@ TEST(ZarvoProgram, ThePartBinExportsItsGroupAndItsToolsShowShapesAndIcons) {
 // The catalogue's "Ribbed hose" template put into a model as a new subfile: the hose shows in
 // the view, Ctrl+S writes its subfile with the generated block, and the file opened again reads
 // and writes back the same bytes.
-TEST(ZarvoProgram, ARibbedHoseFromItsTemplateIsGeneratedSavedAndReopened) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted part bin is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted part bin";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, ARibbedHoseFromItsTemplateIsGeneratedSavedAndReopened) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted part bin is checked in the plain build",
+                      "xdotool not installed; skipping the scripted part bin"))
+        return;
     const std::string model = root + "/hosetpl.ldr";
     zarvo_test::writeBytes(model, withCrLf("0 Template test\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"));
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
     std::string saved;
     {
         Child child;
@@ -4265,7 +3966,7 @@ TEST(ZarvoProgram, ARibbedHoseFromItsTemplateIsGeneratedSavedAndReopened) {
     const std::string endState = root + "/end-state.ldr";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
     Child again;
-    Window win = startEditing(again, root, data + "/library.zip", model, dpy, display);
+    win = startEditing(again, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_END_STATE");
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     EXPECT_GT(waitForSteadyModel(dpy, win, "zarvo_program_hosetpl_reopened.png", rgb, w, h, 180s).modelPixels, 100);
@@ -4283,33 +3984,16 @@ TEST(ZarvoProgram, ARibbedHoseFromItsTemplateIsGeneratedSavedAndReopened) {
 // one inserted again moves to its front; F over the part bin adds the working part to the
 // favourites, SHIFT+F removes it again; the overview group lists the parts of the model; the
 // history's Clear asks and empties the group.
-TEST(ZarvoProgram, ThePartBinsHistoryFavouritesAndOverviewFollowTheEditing) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted part bin is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted part bin";
+TEST_F(ZarvoProgram, ThePartBinsHistoryFavouritesAndOverviewFollowTheEditing) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted part bin is checked in the plain build",
+                      "xdotool not installed; skipping the scripted part bin"))
+        return;
     const std::string original = withCrLf("0 Part bin lists test\n1 1 0 0 0 1 0 0 0 1 0 0 0 1 3020.dat\n");
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
     const std::string model = root + "/binlists.ldr";
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
-    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_binlists_before.png", rgb, w, h, 180s);
+    ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
+    const EditAreaPicture area = steadyModel("zarvo_program_binlists_before.png", 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     // Five rows of two cells, 121 x 117 pixels from (8, 369).
     const std::string winId = std::to_string(win);
@@ -4430,21 +4114,10 @@ TEST(ZarvoProgram, ThePartBinsHistoryFavouritesAndOverviewFollowTheEditing) {
 // A model whose script declares an animation: A switches to animation mode and the timeline
 // below the view shows its buttons by the template's pictures (the play and stop buttons differ;
 // without pictures both are the same frame).
-TEST(ZarvoProgram, TheAnimationTimelineShowsItsButtonPictures) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the timeline is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the timeline";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, TheAnimationTimelineShowsItsButtonPictures) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the timeline is checked in the plain build",
+                      "xdotool not installed; skipping the timeline"))
+        return;
     // The script lies in the scripts folder (kept by the first start's seeding): it runs unasked.
     const std::string scripts = root + "/data/zarvo/scripts";
     for (const std::string& d : {root + "/data", root + "/data/zarvo", scripts})
@@ -4454,15 +4127,12 @@ TEST(ZarvoProgram, TheAnimationTimelineShowsItsButtonPictures) {
     const std::string model = root + "/anim.ldr";
     zarvo_test::writeBytes(model, "0 Animated\r\n0 Name: anim.ldr\r\n0 !ZARVO SCRIPT [source=" + script +
                                       "]\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
     // Large enough for the whole timeline.
     const std::string winId = std::to_string(win);
     const ShownFrames frames = shownFrames(dpy);
     ASSERT_TRUE(frames.press(display, "windowmove " + winId + " 0 0 windowsize " + winId + " 1270 1000"));
     std::vector<unsigned char> before;
-    int w = 0, h = 0;
     const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_timeline_before.png", before, w, h, 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     // The pointer in the view, away from the model (no hot part changes the picture).
@@ -4556,50 +4226,19 @@ int sourcePaneX(const std::vector<unsigned char>& rgb, int w, int y, int before)
 // The source window sits docked left of the view with the model's lines; a part clicked in the
 // view is highlighted in both. A drag on its frame floats it with a title band; a drag on the
 // band with CTRL docks it back beside the view.
-TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBack) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted pointer is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted pointer";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBack) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted pointer is checked in the plain build",
+                      "xdotool not installed; skipping the scripted pointer"))
+        return;
     const std::string model = root + "/buggy.mpd";
     zarvo_test::writeBytes(model, withCrLf(readAll(data + kMoonBuggy)));
     // A first run writes the settings; its layout then gets a source window left of the
     // editing area, as a user's saved layout would.
-    {
-        Child first;
-        start(first, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-        ASSERT_GT(first.pid, 0);
-        ASSERT_NE(waitFor(first, [&] { return findWindow(dpy, model + " - Zarvo", first.pid); }, 180s), 0u)
-            << readAll(root + "/stderr.txt");
-        kill(first.pid, SIGTERM);
-        ASSERT_TRUE(first.wait(120s));
-        first.pid = -1;
-    }
-    const std::string cfgPath = root + "/config/zarvo/config/main.cfg";
-    std::string cfg = readAll(cfgPath);
-    const std::string plain = "[ver 275 [hor 250 [colBin 0] [partBin 1]] [editArea]]";
-    const size_t at = cfg.find("mainLayout=" + plain);
-    ASSERT_NE(at, std::string::npos) << cfg;
-    cfg.replace(at + 11, plain.size(), "[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 220 [srcWin] [editArea]]]");
-    zarvo_test::writeBytes(cfgPath, cfg);
-    Child child;
-    start(child, root, {model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture view = waitForSteadyModel(dpy, win, "zarvo_program_srcwin_docked.png", rgb, w, h, 180s);
+    ASSERT_NO_FATAL_FAILURE(writeSettingsFirst(model));
+    ASSERT_NO_FATAL_FAILURE(
+        replaceMainLayout("[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 220 [srcWin] [editArea]]]"));
+    ASSERT_NO_FATAL_FAILURE(openModel(model, std::string(), 180s));
+    const EditAreaPicture view = steadyModel("zarvo_program_srcwin_docked.png", 180s);
     ASSERT_GT(view.modelPixels, 100) << "no model in the editing area";
     const ShownFrames frames = shownFrames(dpy);
     const auto move = [&](int x, int y) {
@@ -4698,21 +4337,10 @@ TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBa
 
 // A row of the docked source window dragged below another row moves its line there: the file's
 // line order changes as one undo entry.
-TEST(ZarvoProgram, ARowDraggedInTheSourceWindowMovesItsLine) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted pointer is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted pointer";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, ARowDraggedInTheSourceWindowMovesItsLine) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted pointer is checked in the plain build",
+                      "xdotool not installed; skipping the scripted pointer"))
+        return;
     const std::string model = root + "/rows.ldr";
     const char* const bricks[] = {"1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat", "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat",
                                   "1 2 0 -48 0 1 0 0 0 1 0 0 0 1 3001.dat", "1 14 0 -72 0 1 0 0 0 1 0 0 0 1 3001.dat"};
@@ -4722,34 +4350,17 @@ TEST(ZarvoProgram, ARowDraggedInTheSourceWindowMovesItsLine) {
         original += std::string(b) + "\r\n";
     zarvo_test::writeBytes(model, original);
     // A first run writes the settings; the layout then gets a source window left of the view.
-    {
-        Child first;
-        start(first, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-        ASSERT_GT(first.pid, 0);
-        ASSERT_NE(waitFor(first, [&] { return findWindow(dpy, model + " - Zarvo", first.pid); }, 180s), 0u)
-            << readAll(root + "/stderr.txt");
-        kill(first.pid, SIGTERM);
-        ASSERT_TRUE(first.wait(120s));
-        first.pid = -1;
-    }
-    const std::string cfgPath = root + "/config/zarvo/config/main.cfg";
-    std::string cfg = readAll(cfgPath);
-    const std::string plain = "[ver 275 [hor 250 [colBin 0] [partBin 1]] [editArea]]";
-    const size_t at = cfg.find("mainLayout=" + plain);
-    ASSERT_NE(at, std::string::npos) << cfg;
-    cfg.replace(at + 11, plain.size(), "[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 320 [srcWin] [editArea]]]");
-    zarvo_test::writeBytes(cfgPath, cfg);
+    ASSERT_NO_FATAL_FAILURE(writeSettingsFirst(model));
+    ASSERT_NO_FATAL_FAILURE(
+        replaceMainLayout("[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 320 [srcWin] [editArea]]]"));
     const std::string endState = root + "/end-state.ldr";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
-    Child child;
     start(child, root, {model}, std::string(), true, display);
     unsetenv("ZARVO_TEST_END_STATE");
     ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture view = waitForSteadyModel(dpy, win, "zarvo_program_srcwin_rows.png", rgb, w, h, 180s);
+    const EditAreaPicture view = steadyModel("zarvo_program_srcwin_rows.png", 180s);
     ASSERT_GT(view.modelPixels, 100) << "no model in the editing area";
     // The first pixels of the source window's background from the left (the bins are grey).
     const ColourBox source = paneAt(rgb, w, h, sourcePaneX(rgb, w, h / 2, w) + 1, h / 2, 77, 115, 166);
@@ -4833,18 +4444,10 @@ TEST(ZarvoProgram, ARowDraggedInTheSourceWindowMovesItsLine) {
 
 // The missing files overview lists both missing parts of a model and closes on Escape and on a
 // close request; the program goes on taking keys afterwards.
-TEST(ZarvoProgram, TheMissingFilesOverviewListsBothPartsAndClosesOnEscapeAndCloseRequest) {
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted keys are checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the missing files overview";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, TheMissingFilesOverviewListsBothPartsAndClosesOnEscapeAndCloseRequest) {
+    if (!onOwnDisplay(kNoLDrawData, "sanitizer build: the scripted keys are checked in the plain build",
+                      "xdotool not installed; skipping the missing files overview"))
+        return;
     for (const char* d : {"/config/zarvo", "/config/zarvo/config"})
         mkdir((root + d).c_str(), 0777);
     ASSERT_TRUE(zarvo_test::writeBytes(root + "/config/zarvo/config/main.hkc",
@@ -4855,11 +4458,7 @@ TEST(ZarvoProgram, TheMissingFilesOverviewListsBothPartsAndClosesOnEscapeAndClos
                                               "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
                                               "1 1 40 0 0 1 0 0 0 1 0 0 0 1 gone1.dat\r\n"
                                               "1 1 80 0 0 1 0 0 0 1 0 0 0 1 gone2.dat\r\n"));
-    Child child;
-    start(child, root, {model}, makeTinyLibrary(root), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 120s);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(openModel(model, makeTinyLibrary(root), 120s));
     // Keys go to the window under the pointer: once the start has ended and the splash has gone.
     ASSERT_TRUE(logShows(root, "to file change watch list. | done", 120s)) << allLogs(root + "/state");
     ASSERT_NE(waitFor(child, [&] { return onlyWindowShown(dpy, child.pid, win) ? win : 0; }, 120s), 0u)
@@ -4906,34 +4505,18 @@ TEST(ZarvoProgram, TheMissingFilesOverviewListsBothPartsAndClosesOnEscapeAndClos
         while (findAnyWindow(dpy, "Hotkey management", child.pid) && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(100ms);
     }
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
     EXPECT_EQ(allLogs(root + "/state").find("can not be shown yet"), std::string::npos);
 }
 
-TEST(ZarvoProgram, RightClicksInTheViewAndOnTheCompassAndAStepLabelOpenTheirPopupsBesideThePointer) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted pointer is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted pointer";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, RightClicksInTheViewAndOnTheCompassAndAStepLabelOpenTheirPopupsBesideThePointer) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted pointer is checked in the plain build",
+                      "xdotool not installed; skipping the scripted pointer"))
+        return;
     const std::string model = root + "/one.ldr";
     zarvo_test::writeBytes(model, "0 One brick\r\n0 Name: one.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_popup_before.png", rgb, w, h, 180s);
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
+    const EditAreaPicture area = steadyModel("zarvo_program_popup_before.png", 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     // Left of the model, clear of the compass and the toolbar.
     const int x = area.x0 + 40, y = area.y0 + (area.y1 - area.y0) / 3;
@@ -4999,29 +4582,14 @@ TEST(ZarvoProgram, RightClicksInTheViewAndOnTheCompassAndAStepLabelOpenTheirPopu
     EXPECT_LE(stepping.x0, lx + 40) << "the stepping popup is not beside the pointer";
 }
 
-TEST(ZarvoProgram, ARightClickOnAnEditingPinHandleOpensTheHandlesMenuBesideThePointer) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted pointer is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted pointer";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, ARightClickOnAnEditingPinHandleOpensTheHandlesMenuBesideThePointer) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted pointer is checked in the plain build",
+                      "xdotool not installed; skipping the scripted pointer"))
+        return;
     const std::string model = root + "/one.ldr";
     zarvo_test::writeBytes(model, "0 One brick\r\n0 Name: one.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_handle_menu_before.png", rgb, w, h, 180s);
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
+    const EditAreaPicture area = steadyModel("zarvo_program_handle_menu_before.png", 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     // The menu windows' caption band ("menu_capBG") that a picture has and the one before lacks.
     auto newCaption = [&](const std::vector<unsigned char>& before, const std::vector<unsigned char>& after) {
@@ -5141,36 +4709,19 @@ TEST(ZarvoProgram, ARightClickOnAnEditingPinHandleOpensTheHandlesMenuBesideThePo
 // A model's own snap meta line: F11 draws it above the two bricks, hovering it lights it in
 // the hot colour and puts its description in the status hint, and a press and drag moves it as
 // one undo entry.
-TEST(ZarvoProgram, AModelsOwnSnapMetaShowsWithF11AndIsHotAndDraggedUnderThePointer) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted pointer";
+TEST_F(ZarvoProgram, AModelsOwnSnapMetaShowsWithF11AndIsHotAndDraggedUnderThePointer) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted editing is checked in the plain build",
+                      "xdotool not installed; skipping the scripted pointer"))
+        return;
     const std::string original = withCrLf("0 Own snap meta\n"
                                           "1 4 -60 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
                                           "1 4 60 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
                                           "0 !ZARVO SNAP_CYL [ID=test] [gender=M] [secs=R 10 10] [pos=0 -30 0]\n");
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
     const std::string model = root + "/own-snap.ldr";
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
-    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_own_snap_before.png", rgb, w, h, 180s);
+    ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
+    const EditAreaPicture area = steadyModel("zarvo_program_own_snap_before.png", 180s);
     const ColourBlob bricks = blobOf(rgb, w, h, area, reddish);
     ASSERT_GT(bricks.count, 100) << "the red bricks are not in view";
     const std::string winId = std::to_string(win);
@@ -5254,35 +4805,18 @@ TEST(ZarvoProgram, AModelsOwnSnapMetaShowsWithF11AndIsHotAndDraggedUnderThePoint
 // Ctrl+C and Ctrl+V in the editing view on a first start: the remembered answers settle every
 // question that applies to two plain bricks, so the copy goes to the clipboard and the paste
 // adds it without a dialog.
-TEST(ZarvoProgram, CopyAndPasteKeysInTheViewPasteTheCopyWithTheFirstStartAnswers) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, CopyAndPasteKeysInTheViewPasteTheCopyWithTheFirstStartAnswers) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted editing is checked in the plain build",
+                      "xdotool not installed; skipping the scripted editing"))
+        return;
     const std::string model = root + "/copy.ldr";
     const std::string original = withCrLf("0 Copy\n0 Name: copy.ldr\n"
                                           "1 4 20 0 30 1 0 0 0 1 0 0 0 1 3001.dat\n"
                                           "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\n");
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
-    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_copy_before.png", rgb, w, h, 180s);
+    ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
+    const EditAreaPicture shown = steadyModel("zarvo_program_copy_before.png", 180s);
     ASSERT_GT(shown.modelPixels, 100) << "no model in the editing area";
     const int cx = (shown.x0 + shown.x1) / 2, cy = (shown.y0 + shown.y1) / 2;
     const ShownFrames frames = shownFrames(dpy);
@@ -5328,52 +4862,21 @@ TEST(ZarvoProgram, CopyAndPasteKeysInTheViewPasteTheCopyWithTheFirstStartAnswers
 // A hose (a path part) in the program: its skins follow the curve; its second path point,
 // selected by its row in the source window, moves with an arrow key and the hose follows;
 // Ctrl+Z puts it back and Ctrl+S writes the regenerated block, as the golden file holds it.
-TEST(ZarvoProgram, AHosesPathPointMovesByKeyTheHoseFollowsAndSaveWritesItsBlock) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted keys are checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted keys";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, AHosesPathPointMovesByKeyTheHoseFollowsAndSaveWritesItsBlock) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted keys are checked in the plain build",
+                      "xdotool not installed; skipping the scripted keys"))
+        return;
     const std::string model = root + "/hose.ldr";
     const std::string original = withCrLf(readAll(ZARVO_TEST_DATA_DIR "/generated/hose.ldr"));
     ASSERT_FALSE(original.empty());
     zarvo_test::writeBytes(model, original);
     // A first run writes the settings; the layout then gets a source window left of the view.
-    {
-        Child first;
-        start(first, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-        ASSERT_GT(first.pid, 0);
-        ASSERT_NE(waitFor(first, [&] { return findWindow(dpy, model + " - Zarvo", first.pid); }, 180s), 0u)
-            << readAll(root + "/stderr.txt");
-        kill(first.pid, SIGTERM);
-        ASSERT_TRUE(first.wait(120s));
-        first.pid = -1;
-    }
-    const std::string cfgPath = root + "/config/zarvo/config/main.cfg";
-    std::string cfg = readAll(cfgPath);
-    const std::string plain = "[ver 275 [hor 250 [colBin 0] [partBin 1]] [editArea]]";
-    const size_t at = cfg.find("mainLayout=" + plain);
-    ASSERT_NE(at, std::string::npos) << cfg;
-    cfg.replace(at + 11, plain.size(), "[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 250 [srcWin] [editArea]]]");
-    zarvo_test::writeBytes(cfgPath, cfg);
+    ASSERT_NO_FATAL_FAILURE(writeSettingsFirst(model));
+    ASSERT_NO_FATAL_FAILURE(
+        replaceMainLayout("[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 250 [srcWin] [editArea]]]"));
     zarvo_test::writeBytes(model, original);
-    Child child;
-    start(child, root, {model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    waitForSteadyModel(dpy, win, "zarvo_program_hose.png", rgb, w, h, 180s);
+    ASSERT_NO_FATAL_FAILURE(openModel(model, std::string(), 180s));
+    steadyModel("zarvo_program_hose.png", 180s);
     const ColourBox source = paneAt(rgb, w, h, sourcePaneX(rgb, w, h / 2, w) + 1, h / 2, 77, 115, 166);
     ASSERT_GT(source.x1, source.x0 + 150) << "no source window left of the view";
     // The view: right of the source window, as high as it.
@@ -5449,7 +4952,7 @@ TEST(ZarvoProgram, AHosesPathPointMovesByKeyTheHoseFollowsAndSaveWritesItsBlock)
     // The move mode (M), then one step to the right.
     EXPECT_TRUE(frames.press(display, "key m"));
     EXPECT_TRUE(xdotool(display, "key Right"));
-    waitForSteadyModel(dpy, win, "zarvo_program_hose_moved.png", rgb, w, h, 60s);
+    steadyModel("zarvo_program_hose_moved.png", 60s);
     const long movedDiff = differing(selected, rgb);
     const Hose moved = hoseIn(rgb);
     EXPECT_GT(movedDiff, 500) << "the hose did not follow its moved point";
@@ -5457,7 +4960,7 @@ TEST(ZarvoProgram, AHosesPathPointMovesByKeyTheHoseFollowsAndSaveWritesItsBlock)
     EXPECT_NE(moved.x1, shown.x1) << "the hose's far end stayed where it was";
 
     EXPECT_TRUE(frames.press(display, "key ctrl+z"));
-    waitForSteadyModel(dpy, win, "zarvo_program_hose_undone.png", rgb, w, h, 60s);
+    steadyModel("zarvo_program_hose_undone.png", 60s);
     // Compared by the hose's own pixels: the coordinate label may sit elsewhere now.
     auto hoseDiffering = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
         auto yellow = [](const unsigned char* p) { return p[0] > 150 && p[1] > 120 && p[2] < 110 && p[0] > p[2] + 80; };
@@ -5553,52 +5056,21 @@ bool hoseYellow(int r, int g, int b) { return r > 150 && g > 120 && b < 110 && r
 // A hose's path point made a circle of radius 30 in its properties dialog: the hose changes,
 // one Ctrl+Z and a save write what the untouched hose saves, a redo saves the circle. A length
 // constraint added on the "Path" page of "Edit header" is saved.
-TEST(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsALength) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted keys are checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted keys";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsALength) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted keys are checked in the plain build",
+                      "xdotool not installed; skipping the scripted keys"))
+        return;
     const std::string model = root + "/hose.ldr";
     const std::string original = withCrLf(readAll(ZARVO_TEST_DATA_DIR "/generated/hose.ldr"));
     ASSERT_FALSE(original.empty());
     zarvo_test::writeBytes(model, original);
     // A first run writes the settings; the layout then gets a source window left of the view.
-    {
-        Child first;
-        start(first, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
-        ASSERT_GT(first.pid, 0);
-        ASSERT_NE(waitFor(first, [&] { return findWindow(dpy, model + " - Zarvo", first.pid); }, 180s), 0u)
-            << readAll(root + "/stderr.txt");
-        kill(first.pid, SIGTERM);
-        ASSERT_TRUE(first.wait(120s));
-        first.pid = -1;
-    }
-    const std::string cfgPath = root + "/config/zarvo/config/main.cfg";
-    std::string cfg = readAll(cfgPath);
-    const std::string plain = "[ver 275 [hor 250 [colBin 0] [partBin 1]] [editArea]]";
-    const size_t at = cfg.find("mainLayout=" + plain);
-    ASSERT_NE(at, std::string::npos) << cfg;
-    cfg.replace(at + 11, plain.size(), "[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 250 [srcWin] [editArea]]]");
-    zarvo_test::writeBytes(cfgPath, cfg);
+    ASSERT_NO_FATAL_FAILURE(writeSettingsFirst(model));
+    ASSERT_NO_FATAL_FAILURE(
+        replaceMainLayout("[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 250 [srcWin] [editArea]]]"));
     zarvo_test::writeBytes(model, original);
-    Child child;
-    start(child, root, {model}, std::string(), true, display);
-    ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    waitForSteadyModel(dpy, win, "zarvo_program_hose_circle.png", rgb, w, h, 180s);
+    ASSERT_NO_FATAL_FAILURE(openModel(model, std::string(), 180s));
+    steadyModel("zarvo_program_hose_circle.png", 180s);
     const ColourBox source = paneAt(rgb, w, h, sourcePaneX(rgb, w, h / 2, w) + 1, h / 2, 77, 115, 166);
     ASSERT_GT(source.x1, source.x0 + 150) << "no source window left of the view";
     const int vx0 = source.x1 + 8, vx1 = w - 8, vy0 = source.y0, vy1 = source.y1;
@@ -5654,7 +5126,7 @@ TEST(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsALe
         std::this_thread::sleep_for(100ms);
     ASSERT_EQ(findMessageBox(dpy, child.pid), 0u) << "Accept left the dialog open";
     move(win, vx1 - 6, vy1 - 40);
-    waitForSteadyModel(dpy, win, "zarvo_program_hose_circle_after.png", rgb, w, h, 60s);
+    steadyModel("zarvo_program_hose_circle_after.png", 60s);
     long changed = 0;
     for (int y = vy0; y <= vy1; ++y)
         for (int x = vx0; x <= vx1; ++x) {
@@ -5724,34 +5196,17 @@ TEST(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsALe
     EXPECT_EQ(wrong, std::string::npos) << logs.substr(wrong == std::string::npos ? 0 : wrong, 400);
 }
 
-TEST(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the scripted pointer is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted pointer";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted pointer is checked in the plain build",
+                      "xdotool not installed; skipping the scripted pointer"))
+        return;
     const std::string model = root + "/hose.ldr";
     const std::string original = withCrLf(readAll(ZARVO_TEST_DATA_DIR "/generated/hose.ldr"));
     ASSERT_FALSE(original.empty());
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
-    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    unsetenv("ZARVO_TEST_END_STATE");
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_hose_handles.png", rgb, w, h, 180s);
+    ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
+    const EditAreaPicture area = steadyModel("zarvo_program_hose_handles.png", 180s);
     const std::string winId = std::to_string(win);
     const ShownFrames frames = shownFrames(dpy);
     auto moveTo = [&](int x, int y) {
@@ -5863,21 +5318,10 @@ TEST(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry
 // On a copy of the Falcon: a pasted part is being placed when Delete comes (the running tool
 // keeps it), Escape ends the placement, undo goes back to the start and Ctrl+S writes the
 // original bytes.
-TEST(ZarvoProgram, APastedPartDeletedWhilePlacedUndoesToTheFalconsOwnBytes) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the Falcon is edited in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, APastedPartDeletedWhilePlacedUndoesToTheFalconsOwnBytes) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the Falcon is edited in the plain build",
+                      "xdotool not installed; skipping the scripted editing"))
+        return;
     const std::string model = root + "/falcon.mpd";
     const std::string original = withCrLf(readAll(data + kFalcon));
     ASSERT_FALSE(original.empty());
@@ -5887,14 +5331,11 @@ TEST(ZarvoProgram, APastedPartDeletedWhilePlacedUndoesToTheFalconsOwnBytes) {
     // Each input waits for the frames it causes: under load a frame of the Falcon takes seconds.
     const ShownFrames frames{root + "/render-times.txt"};
     setenv("ZARVO_TEST_RENDER_TIMES", frames.file.c_str(), 1);
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
+    win = startEditing(child, root, data + "/library.zip", model, dpy, display);
     unsetenv("ZARVO_TEST_END_STATE");
     unsetenv("ZARVO_TEST_RENDER_TIMES");
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_falcon_paste_before.png", rgb, w, h, 300s, 3s);
+    const EditAreaPicture shown = steadyModel("zarvo_program_falcon_paste_before.png", 300s, 3s);
     ASSERT_GT(shown.modelPixels, 100) << "no model in the editing area";
     int cx = (shown.mx0 + shown.mx1) / 2, cy = (shown.my0 + shown.my1) / 2;
     ASSERT_TRUE(modelPixelNear(shown, rgb, w, cx, cy));
@@ -5942,17 +5383,10 @@ TEST(ZarvoProgram, APastedPartDeletedWhilePlacedUndoesToTheFalconsOwnBytes) {
 // The first activation of a model that names a missing part shows the missing files overview
 // by itself only when the library's "reportMissing" is on: off on a first start (the default),
 // on in the second start once the setting says so.
-TEST(ZarvoProgram, TheMissingFilesReportOpensByItselfOnlyWithReportMissingOn) {
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the report is checked in the plain build";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+TEST_F(ZarvoProgram, TheMissingFilesReportOpensByItselfOnlyWithReportMissingOn) {
+    if (!onOwnDisplay(kNoLDrawData, "sanitizer build: the report is checked in the plain build"))
+        return;
     const char* title = "Missing LDraw file dependcies";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
     const std::string library = makeTinyLibrary(root);
     const std::string model = root + "/model.ldr";
     ASSERT_TRUE(zarvo_test::writeBytes(model, "0 Model\r\n0 Name: model.ldr\r\n"
@@ -5995,21 +5429,10 @@ TEST(ZarvoProgram, TheMissingFilesReportOpensByItselfOnlyWithReportMissingOn) {
 
 // "Step rotations" (B) turns the view to the rotation the model's ROTSTEP lines give each step
 // as the steps go by; a step that adds none keeps the view.
-TEST(ZarvoProgram, StepRotationsTurnTheViewAtEachStepOfAModelWithRotSteps) {
-    const std::string data = zarvo_test::ldrawDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the views are checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the keys";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, StepRotationsTurnTheViewAtEachStepOfAModelWithRotSteps) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the views are checked in the plain build",
+                      "xdotool not installed; skipping the keys"))
+        return;
     const std::string model = root + "/steps.ldr";
     ASSERT_TRUE(zarvo_test::writeBytes(model, withCrLf("0 Steps\n0 Name: steps.ldr\n"
                                                        "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
@@ -6018,19 +5441,15 @@ TEST(ZarvoProgram, StepRotationsTurnTheViewAtEachStepOfAModelWithRotSteps) {
                                                        "0 ROTSTEP 60 0 0 ABS\n"
                                                        "1 14 40 -48 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
                                                        "0 ROTSTEP 30 45 0 ABS\n")));
-    Child child;
-    Window win = startEditing(child, root, data + "/library.zip", model, dpy, display);
-    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_steprot_start.png", rgb, w, h, 180s);
+    ASSERT_NO_FATAL_FAILURE(editModel(model));
+    const EditAreaPicture area = steadyModel("zarvo_program_steprot_start.png", 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     // The pointer rests in a corner of the view, off the model.
     const ShownFrames frames = shownFrames(dpy);
     ASSERT_TRUE(frames.press(display, moveTo(win, area.x1 - 60, area.y0 + 60), 10s));
     auto after = [&](const char* keys, const std::string& picture) {
         EXPECT_TRUE(xdotool(display, std::string("key ") + keys)) << keys;
-        waitForSteadyModel(dpy, win, "zarvo_program_steprot_" + picture + ".png", rgb, w, h, 60s);
+        steadyModel("zarvo_program_steprot_" + picture + ".png", 60s);
         return rgb;
     };
     // Pixels that differ between two pictures of the view, below the step label.
@@ -6054,8 +5473,7 @@ TEST(ZarvoProgram, StepRotationsTurnTheViewAtEachStepOfAModelWithRotSteps) {
     EXPECT_GT(changed(step2, step3), 1000) << "the view stayed at step 3";
     const auto step4 = after("Next", "step4");
     EXPECT_EQ(changed(step3, step4), 0) << "the last step has no rotation of its own";
-    closeAndExpectCleanEnd(dpy, child, win, root);
-    XCloseDisplay(dpy);
+    closeProgram();
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
 
@@ -6063,18 +5481,10 @@ TEST(ZarvoProgram, StepRotationsTurnTheViewAtEachStepOfAModelWithRotSteps) {
 // Yes; animation mode shows the timeline and P plays the script's animation right away (its
 // frame event moves a part and recolours its light), S stops it, and the document and its
 // undo history are as they were.
-TEST(ZarvoProgram, AModelsAnimationPlaysFromTheKeysAndLeavesTheModelAsItWas) {
-    if (zarvo_test::sanitizerBuild())
-        GTEST_SKIP() << "sanitizer build: the playback is checked in the plain build";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool not installed; skipping the scripted keys";
-    Child server;
-    std::string display;
-    Display* dpy = privateDisplay(server, display);
-    if (!dpy)
-        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
-    zarvo_test::TempDir tmp;
-    const std::string root = freshRoot(tmp);
+TEST_F(ZarvoProgram, AModelsAnimationPlaysFromTheKeysAndLeavesTheModelAsItWas) {
+    if (!onOwnDisplay(kNoLDrawData, "sanitizer build: the playback is checked in the plain build",
+                      "xdotool not installed; skipping the scripted keys"))
+        return;
     const std::string lib = makeTinyLibrary(root);
     mkdir((root + "/models").c_str(), 0777);
     // A low rate: a loaded machine's software rasterizer keeps up with it.
@@ -6103,7 +5513,6 @@ TEST(ZarvoProgram, AModelsAnimationPlaysFromTheKeysAndLeavesTheModelAsItWas) {
     ASSERT_TRUE(zarvo_test::writeBytes(model, original));
     const std::string endState = root + "/end-state.ldr";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
-    Child child;
     start(child, root, {model}, lib, true, display);
     unsetenv("ZARVO_TEST_END_STATE");
     ASSERT_GT(child.pid, 0);
@@ -6118,12 +5527,10 @@ TEST(ZarvoProgram, AModelsAnimationPlaysFromTheKeysAndLeavesTheModelAsItWas) {
     ASSERT_TRUE(frames.press(display, "mousemove --window " + std::to_string(question) + " " + std::to_string(qw * 3 / 4) +
                                      " " + std::to_string(qh - 18), 5s));
     xdotool(display, "click 1");
-    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
 
-    std::vector<unsigned char> rgb;
-    int w = 0, h = 0;
-    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_animation_before.png", rgb, w, h, 180s);
+    const EditAreaPicture area = steadyModel("zarvo_program_animation_before.png", 180s);
     EXPECT_EQ(findAnyWindow(dpy, "Confirm", child.pid), 0u) << "the script was asked about again";
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
     // The pointer on empty space in the area's top corner: nothing hot under it.
