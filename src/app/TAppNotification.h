@@ -72,7 +72,7 @@ struct TAnimationNotice {
     TAnimation* previous = nullptr;
     int code = 0;
 };
-using TAnimationNotification = TPayloadNotification<TNotifyMessage::animation, TAnimationNotice>;
+using TAnimNotification = TPayloadNotification<TNotifyMessage::animation, TAnimationNotice>;
 
 // Kind 29: the owner whose hot-tracking option changed.
 enum THotTrackingOwner : int {

@@ -236,5 +236,5 @@ void notifyKind40() {
 
 void onAniTimer() {
     if (TNotifyHub* hub = notifyHub())
-        hub->postCrossThread(std::make_unique<TAnimationNotification>(nkAnimationTick, TAnimationNotice{}));
+        hub->postCrossThread(std::make_unique<TAnimNotification>(nkAnimationTick, TAnimationNotice{}));
 }

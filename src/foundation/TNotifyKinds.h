@@ -52,7 +52,7 @@ constexpr const char* notifyMessageName(TNotifyMessage message) {
                                      "TPartBinWindowNotification", "TPartBinGroupNotification", "TGuiInputNotification",
                                      "TEditOptionNotification", "TSessionNotification", "TViewNotification",
                                      "TChangeNotification", "TWorkPartNotification", "TScriptNotification",
-                                     "TAnimationNotification", "TSrcWinSwitchNotification", "THotTrackingNotification",
+                                     "TAnimNotification", "TSrcWinSwitchNotification", "THotTrackingNotification",
                                      "TOptionToggleNotification", "TEnvNotification", "TRenderNotification",
                                      "TMacroNotification"};
     static_assert(sizeof(names) / sizeof(names[0]) == static_cast<int>(TNotifyMessage::count));

@@ -52,7 +52,7 @@ void TAnimation::post(int kind, int code) {
     TAnimationNotice notice;
     notice.animation = this;
     notice.code = code;
-    TAnimationNotification msg(kind, notice);
+    TAnimNotification msg(kind, notice);
     hub->post(msg);
 }
 

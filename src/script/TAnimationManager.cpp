@@ -190,7 +190,7 @@ void TAnimationManager::postKind(int kind, TAnimation* animation, TAnimation* pr
     notice.animation = animation;
     notice.previous = previous;
     notice.code = code;
-    TAnimationNotification msg(kind, notice);
+    TAnimNotification msg(kind, notice);
     hub->post(msg);
 }
 

@@ -17,16 +17,16 @@ TLuaLineLink::TLuaLineLink(bool isRef) : isRefLink(isRef) { luakit::enroll(TScri
 
 TLuaLineLink::~TLuaLineLink() { luakit::leave(TScriptManager::lrLine, this); }
 
-TLuaObject* TLuaLineLink::clone() const {
-    auto* copy = new TLuaLineLink(isRefLink);
+TLuaObject* TLuaSrcLine::clone() const {
+    auto* copy = new TLuaSrcLine;
     copy->takeOver(*this);
     return copy;
 }
 
-const char* TLuaLineLink::getMetaName() const { return isRefLink ? metaRefLine : metaSrcLine; }
-
-const char* TLuaLineLink::getLinkError() const {
-    return isRefLink ? "Active refline link needed." : "Active line link needed.";
+TLuaObject* TLuaRefLine::clone() const {
+    auto* copy = new TLuaRefLine;
+    copy->takeOver(*this);
+    return copy;
 }
 
 void TLuaLineLink::takeOver(const TLuaLineLink& other) {
@@ -49,28 +49,34 @@ void TLuaLineLink::forgetLine(const TLDLineBase* line) {
         }
 }
 
+void TLuaLineLink::onModelChange(TAppNotification* msg) {
+    if (path.count() == 0)
+        return;
+    std::vector<TScriptLineChange> changes;
+    scriptSessionOps().lineChanges(msg, changes);
+    for (const TScriptLineChange& change : changes) {
+        if (path.count() == 0)
+            break;
+        if (!change.to) {
+            forgetLine(change.from);
+            continue;
+        }
+        // The link follows the line that is in place now.
+        if (path.last() != change.from)
+            continue;
+        if (change.to->getSubFile() == change.from->getSubFile())
+            path.lines[path.count() - 1] = change.to;
+        else
+            unlink();
+    }
+}
+
 void TLuaLineLink::modelChanged(TAppNotification* msg) {
     if (path.count() == 0)
         return;
     const int kind = msg->kind();
     if (kind == nkChangeLinesDeleted || kind == nkChangeLinesReplaced) {
-        std::vector<TScriptLineChange> changes;
-        scriptSessionOps().lineChanges(msg, changes);
-        for (const TScriptLineChange& change : changes) {
-            if (path.count() == 0)
-                break;
-            if (!change.to) {
-                forgetLine(change.from);
-                continue;
-            }
-            // The link follows the line that is in place now.
-            if (path.last() != change.from)
-                continue;
-            if (change.to->getSubFile() == change.from->getSubFile())
-                path.lines[path.count() - 1] = change.to;
-            else
-                unlink();
-        }
+        onModelChange(msg);
         return;
     }
     if (const std::vector<TLDFile*>* files = luakit::closingFiles(msg)) {
@@ -100,7 +106,7 @@ void TLuaLineLink::modelChanged(TAppNotification* msg) {
 }
 
 TLuaLineLink* pushLuaLine(const TLuaArgs& args, bool isRef, const TLDRefChain* path) {
-    auto* link = new TLuaLineLink(isRef);
+    TLuaLineLink* link = isRef ? static_cast<TLuaLineLink*>(new TLuaRefLine) : new TLuaSrcLine;
     if (path)
         link->path = *path;
     return static_cast<TLuaLineLink*>(args.pushObject(link));

@@ -63,15 +63,16 @@ private:
     std::unique_ptr<TSnapInfoList> snaps_;
 };
 
+// The base of srcLine and refLine objects: a line reached through a path of reference lines.
 class TLuaLineLink : public TLuaObject {
 public:
-    explicit TLuaLineLink(bool isRefLink);
     ~TLuaLineLink() override;
-    TLuaObject* clone() const override;
-    const char* getMetaName() const override;
     const void* getLink() const override { return path.last(); }
-    const char* getLinkError() const override;
+    const char* getLinkError() const override { return "Active line link needed."; }
     void modelChanged(TAppNotification* msg) override;
+    // Lines deleted or replaced: the link dies with a line of its path, or follows its line
+    // to the replacement in the same subfile.
+    void onModelChange(TAppNotification* msg);
     // Drops the path when the line lies on it.
     void forgetLine(const TLDLineBase* line);
     void takeOver(const TLuaLineLink& other);
@@ -81,6 +82,24 @@ public:
     TLDRefChain path;
     TEditSelection* group = nullptr;  // the nested group a set member was reached through
     bool setMember = false;
+
+protected:
+    explicit TLuaLineLink(bool isRefLink);
+};
+
+class TLuaSrcLine : public TLuaLineLink {
+public:
+    TLuaSrcLine() : TLuaLineLink(false) {}
+    TLuaObject* clone() const override;
+    const char* getMetaName() const override { return metaSrcLine; }
+};
+
+class TLuaRefLine : public TLuaLineLink {
+public:
+    TLuaRefLine() : TLuaLineLink(true) {}
+    TLuaObject* clone() const override;
+    const char* getMetaName() const override { return metaRefLine; }
+    const char* getLinkError() const override { return "Active refline link needed."; }
 };
 
 class TLuaRefSet : public TLuaObject {

@@ -227,7 +227,7 @@ std::unique_ptr<TAppNotification> makeOfClass(TNotifyMessage message, int kind) 
         case TNotifyMessage::change: return std::make_unique<TChangeNotification>(kind, TChangeNotice{});
         case TNotifyMessage::workPart: return std::make_unique<TWorkPartNotification>(kind, TWorkPartNotice{});
         case TNotifyMessage::script: return std::make_unique<TScriptNotification>(kind, TScriptNotice{});
-        case TNotifyMessage::animation: return std::make_unique<TAnimationNotification>(kind, TAnimationNotice{});
+        case TNotifyMessage::animation: return std::make_unique<TAnimNotification>(kind, TAnimationNotice{});
         case TNotifyMessage::srcWinSwitch: return std::make_unique<TSrcWinSwitchNotification>(kind, TSrcWinSwitchNotice{});
         case TNotifyMessage::hotTracking: return std::make_unique<THotTrackingNotification>(kind, THotTrackingNotice{});
         case TNotifyMessage::optionToggle: return std::make_unique<TOptionToggleNotification>(kind, TOptionToggleNotice{});
@@ -262,7 +262,7 @@ TEST(NotifyKindTable, EveryKindIsNamedOnceAndPostedWithItsClass) {
         {57, 57, "TEditOptionNotification", 15},       {58, 76, "TSessionNotification", 16},
         {77, 85, "TViewNotification", 17},             {86, 108, "TChangeNotification", 19},
         {109, 110, "TSrcWinSwitchNotification", 23},   {111, 118, "TScriptNotification", 21},
-        {119, 128, "TAnimationNotification", 22},      {129, 130, "TMacroNotification", 28}};
+        {119, 128, "TAnimNotification", 22},      {129, 130, "TMacroNotification", 28}};
     std::set<std::string> names;
     int covered = 0;
     for (const Range& r : ranges)

@@ -182,7 +182,7 @@ TEST_F(Timeline, PlayModesLightTheirButtons) {
     for (const Case& c : cases) {
         animation.s.mode = c.mode;
         animation.s.speed = c.speed;
-        TAnimationNotification msg(nkPlayMode, TAnimationNotice{});
+        TAnimNotification msg(nkPlayMode, TAnimationNotice{});
         hub.post(msg);
         EXPECT_EQ(ctrl->activeButton(), c.button) << c.mode << " " << c.speed;
     }

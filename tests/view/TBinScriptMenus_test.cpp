@@ -252,7 +252,7 @@ TEST_F(BinScriptMenus, AnimationMenuIsEmptyWithoutASessionAndOffersNoneWithOne) 
     EXPECT_FALSE(none->isEnabled());
     EXPECT_FALSE(none->activate(nullptr));
     // The current animation changing only redraws.
-    postAs<TAnimationNotification, TAnimationNotice>(nkCurrentAnimation);
+    postAs<TAnimNotification, TAnimationNotice>(nkCurrentAnimation);
     EXPECT_EQ(menu.child(0), none);
 
     manager.setCurrentSession(nullptr, false);

@@ -95,7 +95,7 @@ protected:
     // Each kind in its own message class.
     void post(int kind) {
         if (kind == nkCurrentAnimation) {
-            TAnimationNotification msg(kind, TAnimationNotice{});
+            TAnimNotification msg(kind, TAnimationNotice{});
             hub.post(msg);
         } else if (kind == nkFileRenamed) {
             TLDFileNotification msg(kind, TLDFileNotice{});
