@@ -8,6 +8,12 @@ namespace {
 
 constexpr int kDecimals = 6;
 
+// Records the index of a value already in the list (found), or of the value added now.
+template <typename Value, typename List>
+bool addFoundOrNew(int found, const Value& value, TRunLengthList& list, List& values) {
+    return addIndexRunLength(found < 0 ? values.add(value) : found, list);
+}
+
 }  // namespace
 
 double roundTo6(double x) {
@@ -53,24 +59,15 @@ bool findOrAddNumber(double value, TRunLengthList& list, TDynArray<double>& valu
 }
 
 bool findOrAddPoint(const TPoint3& value, TRunLengthList& list, TPoint3List& values) {
-    int i = values.find(value, kDecimals);
-    if (i < 0)
-        i = values.add(value);
-    return addIndexRunLength(i, list);
+    return addFoundOrNew(values.find(value, kDecimals), value, list, values);
 }
 
 bool findOrAddColor(const TVec4& value, TRunLengthList& list, TFloatColorList& values) {
-    int i = values.find(value, kDecimals);
-    if (i < 0)
-        i = values.add(value);
-    return addIndexRunLength(i, list);
+    return addFoundOrNew(values.find(value, kDecimals), value, list, values);
 }
 
 bool findOrAddMatrix(const TMatrix& value, TRunLengthList& list, TMatrixList& values) {
-    int i = values.findMatrix(value, kDecimals);
-    if (i < 0)
-        i = values.add(value);
-    return addIndexRunLength(i, list);
+    return addFoundOrNew(values.findMatrix(value, kDecimals), value, list, values);
 }
 
 // ---------------------------------------------------------------------------------------------
