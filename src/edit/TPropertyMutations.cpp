@@ -120,11 +120,8 @@ void TEditManagerSession::addPlacementChange(TChangeList& compound, const TMatri
 
 void TEditManagerSession::applyLDRefPropsMutation(const TString& fileNameIn, const TMatrix& matrix, int colorCode,
                                                   const TPoint3* centre, bool localPlacement) {
-    if (!checkEditAllowed(false, true, true))
-        return;
-    selection_->recount();
-    TLDLineBase* line = selection_->mainItem() ? selection_->mainItem()->line() : nullptr;
-    if (selection_->totalLines() == 0 || !line)
+    TLDLineBase* line = mainLineForProps();
+    if (!line)
         return;
     if (!line->isSubFileRef()) {
         logShouldNotHappen("TEditManagerSession::applyLDRefPropsMutation");
@@ -167,11 +164,8 @@ void TEditManagerSession::applyLDRefPropsMutation(const TString& fileNameIn, con
 
 void TEditManagerSession::applyMarkerPropsMutation(const TString& name, bool isStatic, const TMatrix& matrix,
                                                    const TPoint3* centre) {
-    if (!checkEditAllowed(false, true, true))
-        return;
-    selection_->recount();
-    TLDLineBase* line = selection_->mainItem() ? selection_->mainItem()->line() : nullptr;
-    if (selection_->totalLines() == 0 || !line)
+    TLDLineBase* line = mainLineForProps();
+    if (!line)
         return;
     auto* marker = dynamic_cast<TMarkerMetaLine*>(line);
     if (!marker) {

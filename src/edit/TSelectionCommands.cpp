@@ -471,6 +471,17 @@ bool TEditManagerSession::moveSelectionToStep(int step) {
     return true;
 }
 
+namespace {
+
+// Adds the lines whose file has the one property flag set.
+bool selectByFileFlag(TEditSelection& selection, bool TLDSubFileScan::*flag) {
+    TSelFilter filter;
+    filter.scan.*flag = true;
+    return selection.selectByFilter(filter, srByFileProperty, 1);
+}
+
+}  // namespace
+
 bool TEditSelection::selectMissing(const TLDSubFile* subFile) {
     TSelFilter filter;
     filter.scan.missingOnly = true;
@@ -484,35 +495,15 @@ bool TEditSelection::selectByLibrary(int sourceKind) {
     return selectByFilter(filter, srByFileProperty, 1);
 }
 
-bool TEditSelection::selectAliases() {
-    TSelFilter filter;
-    filter.scan.aliasesOnly = true;
-    return selectByFilter(filter, srByFileProperty, 1);
-}
+bool TEditSelection::selectAliases() { return selectByFileFlag(*this, &TLDSubFileScan::aliasesOnly); }
 
-bool TEditSelection::selectMoved() {
-    TSelFilter filter;
-    filter.scan.movedOnly = true;
-    return selectByFilter(filter, srByFileProperty, 1);
-}
+bool TEditSelection::selectMoved() { return selectByFileFlag(*this, &TLDSubFileScan::movedOnly); }
 
-bool TEditSelection::selectUnofficial() {
-    TSelFilter filter;
-    filter.scan.unofficialOnly = true;
-    return selectByFilter(filter, srByFileProperty, 1);
-}
+bool TEditSelection::selectUnofficial() { return selectByFileFlag(*this, &TLDSubFileScan::unofficialOnly); }
 
-bool TEditSelection::selectShortcuts() {
-    TSelFilter filter;
-    filter.scan.shortcutOnly = true;
-    return selectByFilter(filter, srByFileProperty, 1);
-}
+bool TEditSelection::selectShortcuts() { return selectByFileFlag(*this, &TLDSubFileScan::shortcutOnly); }
 
-bool TEditSelection::selectPhysicalColor() {
-    TSelFilter filter;
-    filter.scan.physicalColourOnly = true;
-    return selectByFilter(filter, srByFileProperty, 1);
-}
+bool TEditSelection::selectPhysicalColor() { return selectByFileFlag(*this, &TLDSubFileScan::physicalColourOnly); }
 
 // ---------------------------------------------------------------- selection utilities
 
