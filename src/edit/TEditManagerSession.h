@@ -610,6 +610,8 @@ private:
     // The selection may be moved into or out of subfiles: lines selected in normal or nested
     // mode, and no generated content (that one is said).
     bool canRestructureSelection();
+    // The change that carries placement from onto placement to (rotation and position).
+    static TMatrix placementCarry(const TMatrix& from, const TMatrix& to);
     // Adds a step line at index of target as one history entry; false when none was added.
     bool addStepLine(TLDSubFile* target, int index);
     // The colour and referenced file parts of a meta dialog's change (TFlexPropsMutations.cpp).

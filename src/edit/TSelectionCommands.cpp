@@ -214,17 +214,24 @@ bool TEditSelection::invert(bool scope) {
     return selectByFilter(filter, srInvert, 0);
 }
 
+namespace {
+
+void colorsOfSelection(TEditSelection& sel, std::vector<TLDrawColor*>& out) {
+    std::vector<TLDLineBase*> lines;
+    sel.collectLines(lines);
+    for (TLDLineBase* l : lines)
+        if (l->hasColor() && std::find(out.begin(), out.end(), l->getColor()) == out.end())
+            out.push_back(l->getColor());
+}
+
+}  // namespace
+
 bool TEditSelection::selectByColor(TLDrawColor* color) {
     TSelFilter filter;
-    if (color) {
+    if (color)
         filter.colors.push_back(color);
-    } else {
-        std::vector<TLDLineBase*> lines;
-        collectLines(lines);
-        for (TLDLineBase* l : lines)
-            if (l->hasColor() && std::find(filter.colors.begin(), filter.colors.end(), l->getColor()) == filter.colors.end())
-                filter.colors.push_back(l->getColor());
-    }
+    else
+        colorsOfSelection(*this, filter.colors);
     if (filter.colors.empty())
         return false;
     return selectByFilter(filter, srByColor, 1);
@@ -263,15 +270,10 @@ bool TEditSelection::selectByPartAndColor(const TWorkPart* part, TLDrawColor* co
         filter.parts.push_back(*part);
     else if (!part)
         partsOfSelection(*this, filter.parts);
-    if (color) {
+    if (color)
         filter.colors.push_back(color);
-    } else {
-        std::vector<TLDLineBase*> lines;
-        collectLines(lines);
-        for (TLDLineBase* l : lines)
-            if (l->hasColor() && std::find(filter.colors.begin(), filter.colors.end(), l->getColor()) == filter.colors.end())
-                filter.colors.push_back(l->getColor());
-    }
+    else
+        colorsOfSelection(*this, filter.colors);
     if (filter.parts.empty() || filter.colors.empty())
         return false;
     return selectByFilter(filter, srByPartColor, 1);

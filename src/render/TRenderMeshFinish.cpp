@@ -55,6 +55,12 @@ void putVec3Float(std::vector<float>& array, int64_t at, const TVec3& v) {
     array[size_t(at) * 3 + 2] = v.z;
 }
 
+// A polygon group's range in the final index array and the buffer starts at polyOffset.
+void setPolygonRange(TRenderMeshGroup& g, int32_t polyOffset) {
+    g.first = g.bufferFirst = polyOffset;
+    g.count = g.bufferCount = g.indexCount;
+}
+
 // Lays one line group out at lineOffset in the final line index array.
 void placeLineGroup(TRenderMeshGroup& g, std::vector<int32_t>& lineIndices, int32_t& lineOffset) {
     const std::vector<int32_t>& in = g.indices;
@@ -534,8 +540,7 @@ bool TRenderMesh::buildArrays() {
         TRenderMeshGroup& g = *gp;
         const std::vector<int32_t>& in = g.indices;
         if (g.isPolygon()) {
-            g.first = g.bufferFirst = polyOffset;
-            g.count = g.bufferCount = g.indexCount;
+            setPolygonRange(g, polyOffset);
             for (int32_t i = 0; i < g.indexCount; ++i)
                 polyIndices_[size_t(polyOffset + i)] = int32_t(ownPlace(in[size_t(i)]));
             polyOffset += g.indexCount;
@@ -626,8 +631,7 @@ bool TRenderMesh::finishRawArrays() {
         TRenderMeshGroup& g = *gp;
         const std::vector<int32_t>& in = g.indices;
         if (g.isPolygon()) {
-            g.first = g.bufferFirst = polyOffset;
-            g.count = g.bufferCount = g.indexCount;
+            setPolygonRange(g, polyOffset);
             std::copy(in.begin(), in.begin() + g.indexCount, polyIndices_.begin() + polyOffset);
             polyOffset += g.indexCount;
         } else {
