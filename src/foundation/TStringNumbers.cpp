@@ -462,12 +462,10 @@ bool TString::popFloat(float& out, float def) {
 }
 
 bool TString::popInt(int& out, int def) {
-    TString token;
-    if (!popToken(token)) {
-        out = def;
-        return false;
-    }
-    return token.parseInt(out, def, false);
+    unsigned v = 0;
+    const bool ok = popUInt(v, 0);
+    out = ok ? static_cast<int>(v) : def;
+    return ok;
 }
 
 bool TString::popUInt(unsigned& out, unsigned def) {
