@@ -265,6 +265,8 @@ private:
     void releaseTest(const TGuiMouseEvent& e);
     void endMouseMode();
     void runDrop(TGuiMouseEvent& e, TGuiWidget* under);
+    // A step of a window drag or resize: false once ended (finished) or for anything but a move.
+    bool windowDragMoves(TGuiMouseEvent& e, bool finished);
     void dockDragEvent(TGuiMouseEvent& e);
     void resizeEvent(TGuiMouseEvent& e);
     void idleDispatch(TGuiMouseEvent& e, TGuiWidget* w, bool raised, int& dividerCursor);

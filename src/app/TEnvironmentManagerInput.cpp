@@ -267,16 +267,22 @@ void TEnvironmentManager::beginDockDrag(TGuiMouseEvent& e, TGuiWidget* window) {
     e.handled = true;
 }
 
-void TEnvironmentManager::dockDragEvent(TGuiMouseEvent& e) {
-    if (e.kind == mouseLeftUp || (e.kind == mouseMove && !e.leftHeld) || !dragWindow_) {
+bool TEnvironmentManager::windowDragMoves(TGuiMouseEvent& e, bool finished) {
+    if (finished) {
         e.handled = true;
         endMouseMode();
         dragWindow_ = nullptr;
-        return;
+        return false;
     }
     if (e.kind != mouseMove)
-        return;
+        return false;
     e.handled = true;
+    return true;
+}
+
+void TEnvironmentManager::dockDragEvent(TGuiMouseEvent& e) {
+    if (!windowDragMoves(e, e.kind == mouseLeftUp || (e.kind == mouseMove && !e.leftHeld) || !dragWindow_))
+        return;
     if (dragNotMoved_ && std::abs(e.x - grabX_) <= dockDeadZone && std::abs(e.y - grabY_) <= dockDeadZone)
         return;
     dragNotMoved_ = false;
@@ -342,15 +348,8 @@ void TEnvironmentManager::beginWindowResize(TGuiMouseEvent& e, TGuiWidget* windo
 }
 
 void TEnvironmentManager::resizeEvent(TGuiMouseEvent& e) {
-    if (e.kind == mouseLeftUp || !dragWindow_) {
-        e.handled = true;
-        endMouseMode();
-        dragWindow_ = nullptr;
+    if (!windowDragMoves(e, e.kind == mouseLeftUp || !dragWindow_))
         return;
-    }
-    if (e.kind != mouseMove)
-        return;
-    e.handled = true;
     const TRect& b = dragWindow_->bounds();
     TRect r = b;
     if (resizeMovesX_) {

@@ -79,13 +79,8 @@ TString relativeTo(const TString& folder, const TString& path) {
 }  // namespace
 
 bool TEditManagerSession::embedSelection() {
-    selection_->recount();
-    if (!subFile_ || selection_->totalLines() == 0 || (intMode_ != imNormal && intMode_ != imNested))
+    if (!canRestructureSelection())
         return false;
-    if (subFile_->generator()) {
-        showMessage(kGenerated);
-        return false;
-    }
     TLDFile* file = subFile_->file();
     std::vector<TLDSubFile*> used;
     selection_->collectRefSubFiles(used);

@@ -290,14 +290,11 @@ bool TEditManagerSession::gotoSelectionStep() {
     return gotoStep(step, false, true);
 }
 
-bool TEditManagerSession::insertStep(bool atCurrent) {
-    if (!subFile_ || !checkEditAllowed(false, true, true))
-        return false;
+bool TEditManagerSession::addStepLine(TLDSubFile* target, int index) {
     TLDLineBase* line = nullptr;
     {
-        TLDChangeApplyScope quiet(*subFile_->file());
-        const int index = atCurrent ? subFile_->getStepInsertIndex(getCurStep()) : subFile_->lineCount();
-        line = subFile_->addStepCore(index, true);
+        TLDChangeApplyScope quiet(*target->file());
+        line = target->addStepCore(index, true);
         if (line)
             line->setSuppressed(true, true, true);
     }
@@ -306,6 +303,15 @@ bool TEditManagerSession::insertStep(bool atCurrent) {
     auto group = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
     group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
     commitChange(std::move(group));
+    return true;
+}
+
+bool TEditManagerSession::insertStep(bool atCurrent) {
+    if (!subFile_ || !checkEditAllowed(false, true, true))
+        return false;
+    const int index = atCurrent ? subFile_->getStepInsertIndex(getCurStep()) : subFile_->lineCount();
+    if (!addStepLine(subFile_, index))
+        return false;
     if (!atCurrent)
         gotoStep(-1, false, true);
     return true;

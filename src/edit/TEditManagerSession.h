@@ -607,8 +607,17 @@ private:
     // written so far.
     void holdPlaceGroup(std::unique_ptr<TChangeList> group);
     void showMessage(const char* text);
+    // The selection may be moved into or out of subfiles: lines selected in normal or nested
+    // mode, and no generated content (that one is said).
+    bool canRestructureSelection();
+    // The change that carries placement from onto placement to (rotation and position).
+    static TMatrix placementCarry(const TMatrix& from, const TMatrix& to);
+    // Adds a step line at index of target as one history entry; false when none was added.
+    bool addStepLine(TLDSubFile* target, int index);
     // The colour and referenced file parts of a meta dialog's change (TFlexPropsMutations.cpp).
     void addColorAndFileChange(TLDLineBase* line, int colorCode, const TString* fileName, TChangeList& compound);
+    // The main selected line when editing is allowed; null when not or when none is selected.
+    TLDLineBase* mainLineForProps();
     // The main selected line when it is a parsed meta of the metaID; else logged for operation.
     TLDLineBase* mainMetaFor(int metaID, const char* operation);
     void applyEndGroupChange(int metaID, int kind, const char* operation, const TMatrix& matrix,

@@ -368,18 +368,8 @@ bool TEditManagerSession::insertStepAtSelection() {
     const int index = first->getIndex();
     int step = target == subFile_ ? getCurStep() : 0;
     const bool advances = target == subFile_ && subFile_->stepList().stepOfLine(index) <= step;
-    TLDLineBase* line = nullptr;
-    {
-        TLDChangeApplyScope quiet(*target->file());
-        line = target->addStepCore(index, true);
-        if (line)
-            line->setSuppressed(true, true, true);
-    }
-    if (!line)
+    if (!addStepLine(target, index))
         return false;
-    auto group = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
-    group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
-    commitChange(std::move(group));
     if (advances)
         setCurStep(step + 1, false);
     return true;

@@ -327,6 +327,25 @@ bool TEditSelection::anyItemTest(const std::function<bool(const TSelItem&)>& tes
     return false;
 }
 
+void TEditSelection::forEachLine(const std::function<void(TLDLineBase*)>& visit) {
+    std::vector<const TEditSelection*> visited;
+    std::vector<TEditSelection*> pending{this};
+    while (!pending.empty()) {
+        TEditSelection* s = pending.back();
+        pending.pop_back();
+        if (std::find(visited.begin(), visited.end(), s) != visited.end())
+            continue;
+        visited.push_back(s);
+        for (int i = 0; i < s->count(); ++i) {
+            const TSelItem* item = s->itemAt(i);
+            if (item->nested)
+                pending.push_back(item->nested);
+            else if (TLDLineBase* line = item->last())
+                visit(line);
+        }
+    }
+}
+
 void TEditSelection::setMainByLine(const TLDRefChain& path) {
     if (!editable())
         return;

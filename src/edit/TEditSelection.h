@@ -120,6 +120,9 @@ public:
     bool usesAnyFile(const std::vector<TLDFile*>& files, bool includeGroups) const;
     // Any item, nested sets' items included, passes the test.
     bool anyItemTest(const std::function<bool(const TSelItem&)>& test) const;
+    // Each line of the set and of its nested sets; a set met before (cyclic group metas) is not
+    // entered again.
+    void forEachLine(const std::function<void(TLDLineBase*)>& visit);
     void setMainByLine(const TLDRefChain& path);
 
     // The main item yields a line (a group item: its group's main line) that carries a placement.

@@ -300,25 +300,30 @@ void TEditManagerSession::convertMainItemPoint(TPoint3& point, bool toModel, boo
     point.transform(m);
 }
 
+// T(-p_from) * R_from^T * R_to * T(p_to) carries the placement from onto to.
+TMatrix TEditManagerSession::placementCarry(const TMatrix& from, const TMatrix& to) {
+    TMatrix d;
+    const TPoint3 p0 = from.pos();
+    d.translate(-p0.x, -p0.y, -p0.z);
+    TMatrix r;
+    r.setRotFrom(from);
+    r.transposeRot();
+    d.mul(d, r);
+    r.setIdentity();
+    r.setRotFrom(to);
+    d.mul(d, r);
+    const TPoint3 p1 = to.pos();
+    d.translate(p1.x, p1.y, p1.z);
+    return d;
+}
+
 bool TEditManagerSession::setMainItemMatrix(const TMatrix& absolute, bool moveCustomCenter) {
     selection_->recount();
     TSelItem* main = selection_->mainItem();
     TMatrix old;
     if (!main || !main->line() || !selection_->getMainItemMatrix(old))
         return false;
-    // D = T(-p_old) * R_old^T * R_new * T(p_new) carries the old placement onto the new one.
-    TMatrix d;
-    const TPoint3 p0 = old.pos();
-    d.translate(-p0.x, -p0.y, -p0.z);
-    TMatrix r;
-    r.setRotFrom(old);
-    r.transposeRot();
-    d.mul(d, r);
-    r.setIdentity();
-    r.setRotFrom(absolute);
-    d.mul(d, r);
-    const TPoint3 p1 = absolute.pos();
-    d.translate(p1.x, p1.y, p1.z);
+    const TMatrix d = placementCarry(old, absolute);
     auto group = std::make_unique<TChangeList>(this, nkChangeTransform);
     std::vector<const TSelItem*> paths;
     selection_->collectPaths(paths);

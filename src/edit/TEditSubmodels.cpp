@@ -159,7 +159,7 @@ void TMoveSel2NewSfOptions::configIO(TIniValueIO& group, bool read) {
     }
 }
 
-bool TEditManagerSession::moveSelectionToNewSubFile() {
+bool TEditManagerSession::canRestructureSelection() {
     selection_->recount();
     if (!subFile_ || selection_->totalLines() == 0 || (intMode_ != imNormal && intMode_ != imNested))
         return false;
@@ -167,6 +167,12 @@ bool TEditManagerSession::moveSelectionToNewSubFile() {
         showMessage(kGenerated);
         return false;
     }
+    return true;
+}
+
+bool TEditManagerSession::moveSelectionToNewSubFile() {
+    if (!canRestructureSelection())
+        return false;
     TMoveSel2NewSfOptions& options = moveOptions();
     TStructureDialogs* dialogs = structureDialogs();
     if (!dialogs || !dialogs->runMoveToSubModelDlg(options))

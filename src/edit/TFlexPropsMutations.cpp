@@ -66,12 +66,17 @@ void TPathPointChangeList::notifyChange(bool applied) {
 
 // ---------------------------------------------------------------- helpers
 
-TLDLineBase* TEditManagerSession::mainMetaFor(int metaID, const char* operation) {
+TLDLineBase* TEditManagerSession::mainLineForProps() {
     if (!checkEditAllowed(false, true, true))
         return nullptr;
     selection_->recount();
     TLDLineBase* line = selection_->mainItem() ? selection_->mainItem()->line() : nullptr;
-    if (selection_->totalLines() == 0 || !line)
+    return selection_->totalLines() == 0 ? nullptr : line;
+}
+
+TLDLineBase* TEditManagerSession::mainMetaFor(int metaID, const char* operation) {
+    TLDLineBase* line = mainLineForProps();
+    if (!line)
         return nullptr;
     if (line->getMetaID() != metaID || line->getTextState() != tsParsed) {
         logShouldNotHappen(operation);

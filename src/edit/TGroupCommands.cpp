@@ -24,11 +24,6 @@ namespace {
 
 bool editsModel(int mode) { return mode == imNormal || mode == imNested; }
 
-bool groupCommandsInFiles(const TSelGroupSet* set, const TLDFileList& files) {
-    const TLDSubFile* home = set->getSubFile();
-    return home && std::find(files.begin(), files.end(), home->file()) != files.end();
-}
-
 // Writes to the set's definition lines, as a change of its home file.
 template <class F> void writeGroup(TSelGroupSet* set, F write) {
     TLDSubFile* home = set->getSubFile();
@@ -50,8 +45,15 @@ void rebind(TSelGroupSet* set) {
 
 // ---------------------------------------------------------------- change items
 
+bool TGroupSetItem::refersTo(const TLDSubFile* subFile) const { return subFile && set_->getSubFile() == subFile; }
+
+bool TGroupSetItem::refersToAny(const TLDFileList& files) const {
+    const TLDSubFile* home = set_->getSubFile();
+    return home && std::find(files.begin(), files.end(), home->file()) != files.end();
+}
+
 TGroupCenterMutation::TGroupCenterMutation(TSelGroupSet* set, const TPoint3& newCentre, bool hasNew)
-    : set_(set), new_(newCentre), hadOld_(set->hasCustomCenter()), hasNew_(hasNew) {
+    : TGroupSetItem(set), new_(newCentre), hadOld_(set->hasCustomCenter()), hasNew_(hasNew) {
     if (!set->getCustomCenter(old_) || !hadOld_)
         old_ = TPoint3{0, 0, 0};
 }
@@ -71,14 +73,8 @@ bool TGroupCenterMutation::revert() {
     return true;
 }
 
-bool TGroupCenterMutation::refersTo(const TLDSubFile* subFile) const {
-    return subFile && set_->getSubFile() == subFile;
-}
-
-bool TGroupCenterMutation::refersToAny(const TLDFileList& files) const { return groupCommandsInFiles(set_, files); }
-
 TGroupPropsMutation::TGroupPropsMutation(TSelGroupSet* set, const TString& name, uint32_t layers)
-    : set_(set), oldName_(set->name()), newName_(name), oldLayers_(set->layers()), newLayers_(layers) {}
+    : TGroupSetItem(set), oldName_(set->name()), newName_(name), oldLayers_(set->layers()), newLayers_(layers) {}
 
 void TGroupPropsMutation::apply() {
     writeGroup(set_, [this] {
@@ -95,12 +91,6 @@ bool TGroupPropsMutation::revert() {
     });
     return a || b;
 }
-
-bool TGroupPropsMutation::refersTo(const TLDSubFile* subFile) const {
-    return subFile && set_->getSubFile() == subFile;
-}
-
-bool TGroupPropsMutation::refersToAny(const TLDFileList& files) const { return groupCommandsInFiles(set_, files); }
 
 // ---------------------------------------------------------------- session commands
 
@@ -247,27 +237,12 @@ bool TEditManagerSession::addSelectionToGroup() {
 }
 
 void TEditManagerSession::setGroupLinesVisible(TEditSelection& set, bool visible, bool& changed) {
-    std::vector<const TEditSelection*> visited;
-    std::vector<TEditSelection*> pending{&set};
-    while (!pending.empty()) {
-        TEditSelection* s = pending.back();
-        pending.pop_back();
-        if (std::find(visited.begin(), visited.end(), s) != visited.end())
-            continue;  // a set met before (cyclic group metas) is not entered again
-        visited.push_back(s);
-        for (int i = 0; i < s->count(); ++i) {
-            const TSelItem* item = s->itemAt(i);
-            if (item->nested) {
-                pending.push_back(item->nested);
-                continue;
-            }
-            TLDLineBase* line = item->last();
-            if (line && line->renderFlag != visible) {
-                line->renderFlag = visible;
-                changed = true;
-            }
+    set.forEachLine([visible, &changed](TLDLineBase* line) {
+        if (line->renderFlag != visible) {
+            line->renderFlag = visible;
+            changed = true;
         }
-    }
+    });
 }
 
 void TEditManagerSession::applyGroupProps(TSelGroupSet* set, const TString& name, uint32_t layers,

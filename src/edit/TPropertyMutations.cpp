@@ -88,20 +88,8 @@ void TEditManagerSession::addPlacementChange(TChangeList& compound, const TMatri
         if (main && main->getMatrix())
             group->addItem(std::make_unique<TLineMatrixMutation>(main, matrix));
     } else if (main && main->getMatrix()) {
-        // Carries the main line's placement onto matrix: R = T(-p0) * RA^T * RM * T(pM).
-        const TMatrix& a = *main->getMatrix();
-        TMatrix r;
-        const TPoint3 p0 = a.pos();
-        r.translate(-p0.x, -p0.y, -p0.z);
-        TMatrix ra;
-        ra.setRotFrom(a);
-        ra.transposeRot();
-        r.mul(r, ra);
-        TMatrix rm;
-        rm.setRotFrom(matrix);
-        r.mul(r, rm);
-        const TPoint3 pm = matrix.pos();
-        r.translate(pm.x, pm.y, pm.z);
+        // Carries the main line's placement onto matrix.
+        const TMatrix r = placementCarry(*main->getMatrix(), matrix);
         std::vector<TLDLineBase*> lines;
         selection_->collectLines(lines);
         for (TLDLineBase* line : lines) {
@@ -120,11 +108,8 @@ void TEditManagerSession::addPlacementChange(TChangeList& compound, const TMatri
 
 void TEditManagerSession::applyLDRefPropsMutation(const TString& fileNameIn, const TMatrix& matrix, int colorCode,
                                                   const TPoint3* centre, bool localPlacement) {
-    if (!checkEditAllowed(false, true, true))
-        return;
-    selection_->recount();
-    TLDLineBase* line = selection_->mainItem() ? selection_->mainItem()->line() : nullptr;
-    if (selection_->totalLines() == 0 || !line)
+    TLDLineBase* line = mainLineForProps();
+    if (!line)
         return;
     if (!line->isSubFileRef()) {
         logShouldNotHappen("TEditManagerSession::applyLDRefPropsMutation");
@@ -167,11 +152,8 @@ void TEditManagerSession::applyLDRefPropsMutation(const TString& fileNameIn, con
 
 void TEditManagerSession::applyMarkerPropsMutation(const TString& name, bool isStatic, const TMatrix& matrix,
                                                    const TPoint3* centre) {
-    if (!checkEditAllowed(false, true, true))
-        return;
-    selection_->recount();
-    TLDLineBase* line = selection_->mainItem() ? selection_->mainItem()->line() : nullptr;
-    if (selection_->totalLines() == 0 || !line)
+    TLDLineBase* line = mainLineForProps();
+    if (!line)
         return;
     auto* marker = dynamic_cast<TMarkerMetaLine*>(line);
     if (!marker) {

@@ -212,34 +212,19 @@ bool TEditManagerSession::setSelectionVisible(TEditSelection* set, bool visible)
 bool TEditManagerSession::setSelectionLinesColor(TEditSelection* set, TLDrawColor* color) {
     if (!set || !color || (intMode_ != imAnimation && !scriptEditsEditsModel(intMode_)))
         return false;
-    std::vector<const TEditSelection*> visited;
-    std::vector<TEditSelection*> pending{set};
     bool changed = false;
-    while (!pending.empty()) {
-        TEditSelection* s = pending.back();
-        pending.pop_back();
-        if (std::find(visited.begin(), visited.end(), s) != visited.end())
-            continue;
-        visited.push_back(s);
-        for (int i = 0; i < s->count(); ++i) {
-            const TSelItem* item = s->itemAt(i);
-            if (item->nested) {
-                pending.push_back(item->nested);
-                continue;
-            }
-            TLDLineBase* line = item->last();
-            if (!line || !line->hasColor())
-                continue;
-            if (intMode_ == imAnimation) {
-                changed = line->trackColor(color, pendingGenerators()) || changed;
-            } else if (line->getColor() != color) {
-                auto group = std::make_unique<TChangeList>(this, nkChangeColor);
-                group->addColorItem(line, color);
-                applyScriptGroup(std::move(group));
-                changed = true;
-            }
+    set->forEachLine([&](TLDLineBase* line) {
+        if (!line->hasColor())
+            return;
+        if (intMode_ == imAnimation) {
+            changed = line->trackColor(color, pendingGenerators()) || changed;
+        } else if (line->getColor() != color) {
+            auto group = std::make_unique<TChangeList>(this, nkChangeColor);
+            group->addColorItem(line, color);
+            applyScriptGroup(std::move(group));
+            changed = true;
         }
-    }
+    });
     if (changed)
         scriptColorChanged_ = true;
     return true;

@@ -196,10 +196,6 @@ void TGroupPresenceMutation::setPresent(bool present) {
         set_->setActive(present);
 }
 
-bool TGroupPresenceMutation::refersTo(const TLDSubFile* subFile) const {
-    return subFile && set_->getSubFile() == subFile;
-}
-
 bool TGroupPresenceMutation::refersToAny(const TLDFileList& files) const { return set_->usesAnyFile(files, false); }
 
 TGroupRefMutation::TGroupRefMutation(TGroupRefMetaLineBase* line, bool madeNow)

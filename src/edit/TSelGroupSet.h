@@ -10,6 +10,7 @@
 
 #include "edit/TChangeItems.h"
 #include "edit/TEditSelection.h"
+#include "edit/TGroupCommands.h"
 #include "foundation/TDynArray.h"
 #include "ldraw/model/TLDGroupLink.h"
 
@@ -84,18 +85,17 @@ private:
 };
 
 // A group coming or going: active after apply, inactive after revert (or the reverse).
-class TGroupPresenceMutation : public TChangeItem {
+class TGroupPresenceMutation : public TGroupSetItem {
 public:
-    TGroupPresenceMutation(TSelGroupSet* set, bool removes) : set_(set), removes_(removes) {}
+    TGroupPresenceMutation(TSelGroupSet* set, bool removes) : TGroupSetItem(set), removes_(removes) {}
     void apply() override;
     bool revert() override;
-    bool refersTo(const TLDSubFile* subFile) const override;
+    // Asks the set (its session's file).
     bool refersToAny(const TLDFileList& files) const override;
     size_t memoryBytes() const override { return sizeof(*this); }
 
 private:
     void setPresent(bool present);
-    TSelGroupSet* set_;  // owned by the group manager
     bool removes_;
 };
 

@@ -214,17 +214,24 @@ bool TEditSelection::invert(bool scope) {
     return selectByFilter(filter, srInvert, 0);
 }
 
+namespace {
+
+void colorsOfSelection(TEditSelection& sel, std::vector<TLDrawColor*>& out) {
+    std::vector<TLDLineBase*> lines;
+    sel.collectLines(lines);
+    for (TLDLineBase* l : lines)
+        if (l->hasColor() && std::find(out.begin(), out.end(), l->getColor()) == out.end())
+            out.push_back(l->getColor());
+}
+
+}  // namespace
+
 bool TEditSelection::selectByColor(TLDrawColor* color) {
     TSelFilter filter;
-    if (color) {
+    if (color)
         filter.colors.push_back(color);
-    } else {
-        std::vector<TLDLineBase*> lines;
-        collectLines(lines);
-        for (TLDLineBase* l : lines)
-            if (l->hasColor() && std::find(filter.colors.begin(), filter.colors.end(), l->getColor()) == filter.colors.end())
-                filter.colors.push_back(l->getColor());
-    }
+    else
+        colorsOfSelection(*this, filter.colors);
     if (filter.colors.empty())
         return false;
     return selectByFilter(filter, srByColor, 1);
@@ -263,15 +270,10 @@ bool TEditSelection::selectByPartAndColor(const TWorkPart* part, TLDrawColor* co
         filter.parts.push_back(*part);
     else if (!part)
         partsOfSelection(*this, filter.parts);
-    if (color) {
+    if (color)
         filter.colors.push_back(color);
-    } else {
-        std::vector<TLDLineBase*> lines;
-        collectLines(lines);
-        for (TLDLineBase* l : lines)
-            if (l->hasColor() && std::find(filter.colors.begin(), filter.colors.end(), l->getColor()) == filter.colors.end())
-                filter.colors.push_back(l->getColor());
-    }
+    else
+        colorsOfSelection(*this, filter.colors);
     if (filter.parts.empty() || filter.colors.empty())
         return false;
     return selectByFilter(filter, srByPartColor, 1);
@@ -471,6 +473,17 @@ bool TEditManagerSession::moveSelectionToStep(int step) {
     return true;
 }
 
+namespace {
+
+// Adds the lines whose file has the one property flag set.
+bool selectByFileFlag(TEditSelection& selection, bool TLDSubFileScan::*flag) {
+    TSelFilter filter;
+    filter.scan.*flag = true;
+    return selection.selectByFilter(filter, srByFileProperty, 1);
+}
+
+}  // namespace
+
 bool TEditSelection::selectMissing(const TLDSubFile* subFile) {
     TSelFilter filter;
     filter.scan.missingOnly = true;
@@ -484,35 +497,15 @@ bool TEditSelection::selectByLibrary(int sourceKind) {
     return selectByFilter(filter, srByFileProperty, 1);
 }
 
-bool TEditSelection::selectAliases() {
-    TSelFilter filter;
-    filter.scan.aliasesOnly = true;
-    return selectByFilter(filter, srByFileProperty, 1);
-}
+bool TEditSelection::selectAliases() { return selectByFileFlag(*this, &TLDSubFileScan::aliasesOnly); }
 
-bool TEditSelection::selectMoved() {
-    TSelFilter filter;
-    filter.scan.movedOnly = true;
-    return selectByFilter(filter, srByFileProperty, 1);
-}
+bool TEditSelection::selectMoved() { return selectByFileFlag(*this, &TLDSubFileScan::movedOnly); }
 
-bool TEditSelection::selectUnofficial() {
-    TSelFilter filter;
-    filter.scan.unofficialOnly = true;
-    return selectByFilter(filter, srByFileProperty, 1);
-}
+bool TEditSelection::selectUnofficial() { return selectByFileFlag(*this, &TLDSubFileScan::unofficialOnly); }
 
-bool TEditSelection::selectShortcuts() {
-    TSelFilter filter;
-    filter.scan.shortcutOnly = true;
-    return selectByFilter(filter, srByFileProperty, 1);
-}
+bool TEditSelection::selectShortcuts() { return selectByFileFlag(*this, &TLDSubFileScan::shortcutOnly); }
 
-bool TEditSelection::selectPhysicalColor() {
-    TSelFilter filter;
-    filter.scan.physicalColourOnly = true;
-    return selectByFilter(filter, srByFileProperty, 1);
-}
+bool TEditSelection::selectPhysicalColor() { return selectByFileFlag(*this, &TLDSubFileScan::physicalColourOnly); }
 
 // ---------------------------------------------------------------- selection utilities
 

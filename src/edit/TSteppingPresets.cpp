@@ -111,11 +111,6 @@ TString TRotStepPreset::stepText() const { return stepValueText(step); }
 
 // ---------------------------------------------------------------- lists
 
-void TGridStepping::normalise() {
-    for (auto& p : presets)
-        p.normalise();
-}
-
 TString TGridStepping::caption(int index) const {
     if (index < 0 || index >= count())
         return TString("?");
@@ -126,11 +121,6 @@ TString TGridStepping::hint(int index) const {
     if (index < 0 || index >= count())
         return format("Change position stepping to #%s.", intText(index + 1));
     return format("Change position stepping to (%s) (x/y/z axis steps).", presets[size_t(index)].valueText());
-}
-
-void TRotationStepping::normalise() {
-    for (auto& p : presets)
-        p.normalise();
 }
 
 TString TRotationStepping::caption(int index) const {

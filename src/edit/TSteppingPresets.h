@@ -45,14 +45,23 @@ public:
     TString stepText() const;
 };
 
-class TGridStepping {
+// The preset list both steppings share.
+template <typename Preset>
+class TStepPresetList {
 public:
-    std::vector<TPosStepPreset> presets;
+    std::vector<Preset> presets;
     int count() const { return int(presets.size()); }
     void clear() { presets.clear(); }
     void resize(int n) { presets.resize(size_t(n < 0 ? 0 : n)); }
-    void normalise();
+    void normalise() {
+        for (auto& p : presets)
+            p.normalise();
+    }
     void addFromText(const TString& line) { presets.emplace_back(line); }
+};
+
+class TGridStepping : public TStepPresetList<TPosStepPreset> {
+public:
     TString caption(int index) const;
     TString hint(int index) const;
     // The first preset captioned so, letter case ignored; -1 when none.
@@ -61,14 +70,8 @@ public:
     int nearestIndex(double x, double y, double z) const;
 };
 
-class TRotationStepping {
+class TRotationStepping : public TStepPresetList<TRotStepPreset> {
 public:
-    std::vector<TRotStepPreset> presets;
-    int count() const { return int(presets.size()); }
-    void clear() { presets.clear(); }
-    void resize(int n) { presets.resize(size_t(n < 0 ? 0 : n)); }
-    void normalise();
-    void addFromText(const TString& line) { presets.emplace_back(line); }
     TString caption(int index) const;
     TString hint(int index) const;
 };

@@ -211,14 +211,17 @@ bool TPovRayExporter::addMesh(const TRenderMesh* mesh, TLDSubFile* subFile, bool
     return true;
 }
 
+template <class O, class Source>
+O* TPovRayExporter::objectFor(Source* source) {
+    if (const std::vector<int>* found = objectsOf(source))
+        return static_cast<O*>(objects_[found->front()]);
+    auto* object = new O(source);
+    addObject(object);
+    return object;
+}
+
 void TPovRayExporter::addRefLine(TLDLineBase* line, bool visible) {
-    TPovRefObject* object = nullptr;
-    if (const std::vector<int>* found = objectsOf(line))
-        object = static_cast<TPovRefObject*>(objects_[found->front()]);
-    if (!object) {
-        object = new TPovRefObject(line);
-        addObject(object);
-    }
+    TPovRefObject* object = objectFor<TPovRefObject>(line);
     // a reference first met after frame 0 is invisible in the frames before
     object->addFrame(frameCount, visible);
     addColor(line->getColor(), nullptr, false);
@@ -277,24 +280,12 @@ void TPovRayExporter::addGeneratedPlacements(TLDLineBase* element, TLDSubFile* d
 }
 
 void TPovRayExporter::addCamera(TCameraDef* camera) {
-    TPovCameraObject* object = nullptr;
-    if (const std::vector<int>* found = objectsOf(camera))
-        object = static_cast<TPovCameraObject*>(objects_[found->front()]);
-    if (!object) {
-        object = new TPovCameraObject(camera);
-        addObject(object);
-    }
+    TPovCameraObject* object = objectFor<TPovCameraObject>(camera);
     object->addFrame(frameCount);
 }
 
 void TPovRayExporter::addLight(TLightDef* light) {
-    TPovLightObject* object = nullptr;
-    if (const std::vector<int>* found = objectsOf(light))
-        object = static_cast<TPovLightObject*>(objects_[found->front()]);
-    if (!object) {
-        object = new TPovLightObject(light);
-        addObject(object);
-    }
+    TPovLightObject* object = objectFor<TPovLightObject>(light);
     object->addFrame(frameCount);
 }
 

@@ -259,6 +259,9 @@ private:
     std::unordered_map<const void*, std::vector<int>> objectIndex_;
     int addObject(TPovWriterHelper* object);
     const std::vector<int>* objectsOf(const void* source) const;
+    // The source's first object, made and added when it has none.
+    template <class O, class Source>
+    O* objectFor(Source* source);
     // This frame for each of the element's generated objects of that kind: shown as asked for
     // the one of the name, hidden for the others; false when none has the name.
     template <class O>

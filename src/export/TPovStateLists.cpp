@@ -8,6 +8,12 @@ namespace {
 
 constexpr int kDecimals = 6;
 
+// Records the index of a value already in the list (found), or of the value added now.
+template <typename Value, typename List>
+bool addFoundOrNew(int found, const Value& value, TRunLengthList& list, List& values) {
+    return addIndexRunLength(found < 0 ? values.add(value) : found, list);
+}
+
 }  // namespace
 
 double roundTo6(double x) {
@@ -53,24 +59,15 @@ bool findOrAddNumber(double value, TRunLengthList& list, TDynArray<double>& valu
 }
 
 bool findOrAddPoint(const TPoint3& value, TRunLengthList& list, TPoint3List& values) {
-    int i = values.find(value, kDecimals);
-    if (i < 0)
-        i = values.add(value);
-    return addIndexRunLength(i, list);
+    return addFoundOrNew(values.find(value, kDecimals), value, list, values);
 }
 
 bool findOrAddColor(const TVec4& value, TRunLengthList& list, TFloatColorList& values) {
-    int i = values.find(value, kDecimals);
-    if (i < 0)
-        i = values.add(value);
-    return addIndexRunLength(i, list);
+    return addFoundOrNew(values.find(value, kDecimals), value, list, values);
 }
 
 bool findOrAddMatrix(const TMatrix& value, TRunLengthList& list, TMatrixList& values) {
-    int i = values.findMatrix(value, kDecimals);
-    if (i < 0)
-        i = values.add(value);
-    return addIndexRunLength(i, list);
+    return addFoundOrNew(values.findMatrix(value, kDecimals), value, list, values);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -89,6 +86,15 @@ int TIdListSet::numberIndex(double value) {
     return numbers.count - 1;
 }
 
+template <class Map>
+void TIdListSet::addMapped(int& id, const TRunLengthList& list, int count, Map map) {
+    begin(id);
+    for (int i = 0; i < list.count; ++i) {
+        const int e = list[i];
+        stateMap.add(e < 0 ? e : e < count ? map(e) : 0);
+    }
+}
+
 void TIdListSet::add(int& id, const TRunLengthList& list) {
     begin(id);
     for (int i = 0; i < list.count; ++i)
@@ -96,81 +102,39 @@ void TIdListSet::add(int& id, const TRunLengthList& list) {
 }
 
 void TIdListSet::addColorCodeStates(int& id, const TRunLengthList& list, const TDynList<const TLDrawColor*>& colours) {
-    begin(id);
-    for (int i = 0; i < list.count; ++i) {
-        const int e = list[i];
-        if (e < 0 || e >= colours.count) {
-            stateMap.add(e < 0 ? e : 0);
-            continue;
-        }
+    addMapped(id, list, colours.count, [&](int e) {
         const TLDrawColor* c = colours[e];
-        stateMap.add(numberIndex(c ? double(c->code()) : 16.0));
-    }
+        return numberIndex(c ? double(c->code()) : 16.0);
+    });
 }
 
 void TIdListSet::addColorStates(int& id, const TRunLengthList& list, const TFloatColorList& values) {
-    begin(id);
-    for (int i = 0; i < list.count; ++i) {
-        const int e = list[i];
-        if (e < 0 || e >= values.count() || !values[e]) {
-            stateMap.add(e < 0 ? e : 0);
-            continue;
-        }
+    addMapped(id, list, values.count(), [&](int e) {
+        if (!values[e])
+            return 0;
         int k = colours.find(*values[e], kDecimals);
         if (k < 0)
             k = colours.add(*values[e]);
-        stateMap.add(k);
-    }
+        return k;
+    });
 }
 
 void TIdListSet::addIntStates(int& id, const TRunLengthList& list, const TDynArray<int>& ints) {
-    begin(id);
-    for (int i = 0; i < list.count; ++i) {
-        const int e = list[i];
-        stateMap.add(e < 0 ? e : e < ints.count ? numberIndex(double(ints[e])) : 0);
-    }
+    addMapped(id, list, ints.count, [&](int e) { return numberIndex(double(ints[e])); });
 }
 
 void TIdListSet::addMaterialStates(int& id, const TRunLengthList& list, const TDynList<const TLDrawColor*>& values) {
-    begin(id);
-    for (int i = 0; i < list.count; ++i) {
-        const int e = list[i];
-        if (e < 0 || e >= values.count) {
-            stateMap.add(e < 0 ? e : 0);
-            continue;
-        }
-        stateMap.add(materials.addUnique(values[e]));
-    }
+    addMapped(id, list, values.count, [&](int e) { return materials.addUnique(values[e]); });
 }
 
 void TIdListSet::addMatrixStates(int& id, const TRunLengthList& list, const TMatrixList& values) {
-    begin(id);
-    for (int i = 0; i < list.count; ++i) {
-        const int e = list[i];
-        if (e < 0 || e >= values.count()) {
-            stateMap.add(e < 0 ? e : 0);
-            continue;
-        }
-        stateMap.add(matrices.findOrAdd(*values[e], kDecimals));
-    }
+    addMapped(id, list, values.count(), [&](int e) { return matrices.findOrAdd(*values[e], kDecimals); });
 }
 
 void TIdListSet::addNumberStates(int& id, const TRunLengthList& list, const TDynArray<double>& values) {
-    begin(id);
-    for (int i = 0; i < list.count; ++i) {
-        const int e = list[i];
-        stateMap.add(e < 0 ? e : e < values.count ? numberIndex(values[e]) : 0);
-    }
+    addMapped(id, list, values.count, [&](int e) { return numberIndex(values[e]); });
 }
 
 void TIdListSet::addVectorStates(int& id, const TRunLengthList& list, const TPoint3List& values) {
-    begin(id);
-    for (int i = 0; i < list.count; ++i) {
-        const int e = list[i];
-        if (e < 0 || e >= values.count() || !values[e]) {
-            stateMap.add(e < 0 ? e : 0);
-            continue;
-        }
-        stateMap.add(points.findOrAdd(*values[e], kDecimals));
-    }
+    addMapped(id, list, values.count(), [&](int e) { return values[e] ? points.findOrAdd(*values[e], kDecimals) : 0; });
 }

@@ -61,4 +61,8 @@ private:
     // Starts a state: its id and offset.
     void begin(int& id);
     int numberIndex(double value);
+    // Starts a state from a run-length list: run entries stay, a value index below count goes
+    // through map, any other becomes 0.
+    template <class Map>
+    void addMapped(int& id, const TRunLengthList& list, int count, Map map);
 };

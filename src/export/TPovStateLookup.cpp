@@ -21,6 +21,18 @@ const char* const stateIndexMacro[15] = {"#macro getStateIndex(id)",
                                          " stateMap[bstIdx]",
                                          "#end"};
 
+// x, y and z of each value as a vector without braces (a colour's alpha is left out).
+template <typename List>
+std::vector<std::string> vectorStateItems(const List& values) {
+    std::vector<std::string> items;
+    for (int i = 0; i < values.count(); ++i) {
+        const auto& p = *values[i];
+        const decltype(p.x) v[3] = {p.x, p.y, p.z};
+        items.push_back(TPovRayExporter::vectorText(v, 3, false).toUtf8());
+    }
+    return items;
+}
+
 std::string capitalised(const char* kind) {
     std::string s(kind);
     if (!s.empty() && s[0] >= 'a' && s[0] <= 'z')
@@ -74,25 +86,13 @@ void TPovRayExporter::writeNumStateArray(const TDynArray<double>& values) {
 
 void TPovRayExporter::writeVecStateArray(const TPoint3List& values) {
     writeArrayHead(TString("vecState"), values.count(), TString());
-    std::vector<std::string> items;
-    for (int i = 0; i < values.count(); ++i) {
-        const TPoint3& p = *values[i];
-        const double v[3] = {p.x, p.y, p.z};
-        items.push_back(vectorText(v, 3, false).toUtf8());
-    }
-    writeItems(items, 10);
+    writeItems(vectorStateItems(values), 10);
     writeArrayEnd();
 }
 
 void TPovRayExporter::writeColStateArray(const TFloatColorList& values) {
     writeArrayHead(TString("colState"), values.count(), TString());
-    std::vector<std::string> items;
-    for (int i = 0; i < values.count(); ++i) {
-        const TVec4& c = *values[i];
-        const float v[3] = {c.x, c.y, c.z};
-        items.push_back(vectorText(v, 3, false).toUtf8());
-    }
-    writeItems(items, 10);
+    writeItems(vectorStateItems(values), 10);
     writeArrayEnd();
 }
 

@@ -470,17 +470,28 @@ void TIniValueIO::ioIntArray(bool load, const TString& key, int* v, int count, c
     }
 }
 
+namespace {
+
+// The key's value split at separator, each item read by read.
+template <class T, class Read>
+void loadIniList(const TIniValueIO& io, const TString& key, const char* separator, bool ignoreCase, TDynArray<T>& v,
+                 Read read) {
+    TStringList items;
+    items.split(io.getValue(key, TString(), ignoreCase), TString(separator), true, 0, true, false);
+    v.clear();
+    for (int i = 0; i < items.count(); ++i)
+        v.add(read(items[i]));
+}
+
+}  // namespace
+
 void TIniValueIO::ioIntList(bool load, const TString& key, TDynArray<int>& v, const char* separator,
                             bool ignoreCase) {
     if (!load) {
         setValue(key, joinInts(v.items, v.count, separator), ignoreCase);
         return;
     }
-    TStringList items;
-    items.split(getValue(key, TString(), ignoreCase), TString(separator), true, 0, true, false);
-    v.clear();
-    for (int i = 0; i < items.count(); ++i)
-        v.add(items[i].toInt(0));
+    loadIniList(*this, key, separator, ignoreCase, v, [](const TString& item) { return item.toInt(0); });
 }
 
 void TIniValueIO::ioDoubleList(bool load, const TString& key, TDynArray<double>& v, const char* separator,
@@ -496,9 +507,5 @@ void TIniValueIO::ioDoubleList(bool load, const TString& key, TDynArray<double>&
         setValue(key, out, ignoreCase);
         return;
     }
-    TStringList items;
-    items.split(getValue(key, TString(), ignoreCase), TString(separator), true, 0, true, false);
-    v.clear();
-    for (int i = 0; i < items.count(); ++i)
-        v.add(items[i].toDouble(0.0));
+    loadIniList(*this, key, separator, ignoreCase, v, [](const TString& item) { return item.toDouble(0.0); });
 }

@@ -48,6 +48,16 @@ double minor4(const double m[4][4], int r, int c) {
     return det3(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
 }
 
+// Mirrors the top-left n x n part at its diagonal.
+void transposeCorner(double (&m)[4][4], int n) {
+    for (int r = 0; r < n; ++r)
+        for (int c = r + 1; c < n; ++c) {
+            double t = m[r][c];
+            m[r][c] = m[c][r];
+            m[c][r] = t;
+        }
+}
+
 }  // namespace
 
 TMatrix::TMatrix(const TPoint3& r0, const TPoint3& r1, const TPoint3& r2) {
@@ -239,23 +249,9 @@ void TMatrix::scaleAxes(double sx, double sy, double sz) {
             m[r][c] *= s[r];
 }
 
-void TMatrix::transposeRot() {
-    for (int r = 0; r < 3; ++r)
-        for (int c = r + 1; c < 3; ++c) {
-            double t = m[r][c];
-            m[r][c] = m[c][r];
-            m[c][r] = t;
-        }
-}
+void TMatrix::transposeRot() { transposeCorner(m, 3); }
 
-void TMatrix::transpose() {
-    for (int r = 0; r < 4; ++r)
-        for (int c = r + 1; c < 4; ++c) {
-            double t = m[r][c];
-            m[r][c] = m[c][r];
-            m[c][r] = t;
-        }
-}
+void TMatrix::transpose() { transposeCorner(m, 4); }
 
 void TMatrix::invert() {
     const double d = determinant();

@@ -403,13 +403,10 @@ double TString::toDouble(double def) const {
 }
 
 bool TString::parseInt(int& out, int def, bool forceHex) const {
-    uint32_t v = 0;
-    if (!readInteger(text_, forceHex, v)) {
-        out = def;
-        return false;
-    }
-    out = static_cast<int>(v);
-    return true;
+    unsigned v = 0;
+    const bool ok = parseUInt(v, 0, forceHex);
+    out = ok ? static_cast<int>(v) : def;
+    return ok;
 }
 
 bool TString::parseUInt(unsigned& out, unsigned def, bool forceHex) const {
@@ -465,12 +462,10 @@ bool TString::popFloat(float& out, float def) {
 }
 
 bool TString::popInt(int& out, int def) {
-    TString token;
-    if (!popToken(token)) {
-        out = def;
-        return false;
-    }
-    return token.parseInt(out, def, false);
+    unsigned v = 0;
+    const bool ok = popUInt(v, 0);
+    out = ok ? static_cast<int>(v) : def;
+    return ok;
 }
 
 bool TString::popUInt(unsigned& out, unsigned def) {

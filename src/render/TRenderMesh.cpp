@@ -211,6 +211,17 @@ void TRenderMesh::logPotential(int64_t potential, int64_t tri, int64_t quad, int
                    (long long)potential, (long long)tri, (long long)quad, (long long)line, (long long)con);
 }
 
+bool TRenderMesh::beginEmpty(bool cancelIfEmpty) {
+    logIf(log_, logLevelWarning, "Nothing to do.");
+    if (cancelIfEmpty) {
+        log_ = nullptr;
+        return false;
+    }
+    // Empty scratch data: instances and late primitives still have a place.
+    prepData_ = takePrepScratch();
+    return true;
+}
+
 bool TRenderMesh::checkLimit(int64_t potential) {
     if (limit_ <= 0 || potential <= limit_)
         return true;
@@ -248,16 +259,8 @@ bool TRenderMesh::beginPrep(int64_t tri, int64_t quad, int64_t line, int64_t con
                        (long long)potential, warnThreshold_);
         }
     }
-    if (potential == 0) {
-        logIf(log_, logLevelWarning, "Nothing to do.");
-        if (cancelIfEmpty) {
-            log_ = nullptr;
-            return false;
-        }
-        // Empty scratch data: instances and late primitives still have a place.
-        prepData_ = takePrepScratch();
-        return true;
-    }
+    if (potential == 0)
+        return beginEmpty(cancelIfEmpty);
     prepData_ = takePrepScratch();
     prepData_->potential = potential;
     if (!indexing_) {
@@ -583,16 +586,8 @@ bool TRenderMesh::beginDirect(int32_t vertices, int32_t lineVertices, int32_t tr
     logPotential(potential, tri, quad, line, con);
     if (!checkLimit(potential))
         return false;
-    if (potential == 0) {
-        logIf(log_, logLevelWarning, "Nothing to do.");
-        if (cancelIfEmpty) {
-            log_ = nullptr;
-            return false;
-        }
-        // Empty scratch data: instances and late primitives still have a place.
-        prepData_ = takePrepScratch();
-        return true;
-    }
+    if (potential == 0)
+        return beginEmpty(cancelIfEmpty);
     prepData_ = takePrepScratch();
     prepData_->potential = potential;
     if (!resizeArrays(vertices, 0, int64_t(tri) * 3 + int64_t(quad) * 4, lineVertices,

@@ -245,6 +245,8 @@ private:
     void addLinePrimitive(const TVec3* points, int n, const TLDrawColorRef& color, bool edgeColor);
     void logPotential(int64_t potential, int64_t tri, int64_t quad, int64_t line, int64_t con) const;
     bool checkLimit(int64_t potential);
+    // A preparation with nothing to add: cancelled, or started with empty scratch data.
+    bool beginEmpty(bool cancelIfEmpty);
     bool allocationFailed(double bytes);
     // Frees the vertex and index arrays, capacity included.
     void releaseArrays();

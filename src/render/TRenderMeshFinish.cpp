@@ -55,6 +55,32 @@ void putVec3Float(std::vector<float>& array, int64_t at, const TVec3& v) {
     array[size_t(at) * 3 + 2] = v.z;
 }
 
+// A polygon group's range in the final index array and the buffer starts at polyOffset.
+void setPolygonRange(TRenderMeshGroup& g, int32_t polyOffset) {
+    g.first = g.bufferFirst = polyOffset;
+    g.count = g.bufferCount = g.indexCount;
+}
+
+// Lays one line group out at lineOffset in the final line index array.
+void placeLineGroup(TRenderMeshGroup& g, std::vector<int32_t>& lineIndices, int32_t& lineOffset) {
+    const std::vector<int32_t>& in = g.indices;
+    g.first = lineOffset;
+    g.count = g.indexCount;
+    g.bufferFirst = g.bufferCount = 0;
+    int32_t* out = lineIndices.data() + lineOffset;
+    if (g.kind == rgConLines) {
+        for (int32_t i = 0; i + 3 < g.indexCount; i += 4) {
+            out[i] = in[size_t(i) + 2];
+            out[i + 1] = in[size_t(i)];
+            out[i + 2] = in[size_t(i) + 1];
+            out[i + 3] = in[size_t(i) + 3];
+        }
+    } else {
+        std::copy(in.begin(), in.begin() + g.indexCount, out);
+    }
+    lineOffset += g.indexCount;
+}
+
 TKeyRuns cornersByVertex(TRenderMeshPrepData& d, int32_t vertexCount) {
     TKeyRuns runs(d.cornerRunStart, d.cornerRunValues);
     const std::vector<int32_t>& cornerVertex = d.cornerVertex;
@@ -514,27 +540,12 @@ bool TRenderMesh::buildArrays() {
         TRenderMeshGroup& g = *gp;
         const std::vector<int32_t>& in = g.indices;
         if (g.isPolygon()) {
-            g.first = g.bufferFirst = polyOffset;
-            g.count = g.bufferCount = g.indexCount;
+            setPolygonRange(g, polyOffset);
             for (int32_t i = 0; i < g.indexCount; ++i)
                 polyIndices_[size_t(polyOffset + i)] = int32_t(ownPlace(in[size_t(i)]));
             polyOffset += g.indexCount;
         } else {
-            g.first = lineOffset;
-            g.count = g.indexCount;
-            g.bufferFirst = g.bufferCount = 0;
-            int32_t* out = lineIndices_.data() + lineOffset;
-            if (g.kind == rgConLines) {
-                for (int32_t i = 0; i + 3 < g.indexCount; i += 4) {
-                    out[i] = in[size_t(i) + 2];
-                    out[i + 1] = in[size_t(i)];
-                    out[i + 2] = in[size_t(i) + 1];
-                    out[i + 3] = in[size_t(i) + 3];
-                }
-            } else {
-                std::copy(in.begin(), in.begin() + g.indexCount, out);
-            }
-            lineOffset += g.indexCount;
+            placeLineGroup(g, lineIndices_, lineOffset);
         }
         std::vector<int32_t>().swap(g.indices);
         std::vector<int32_t>().swap(g.texCoordIndices);
@@ -620,26 +631,11 @@ bool TRenderMesh::finishRawArrays() {
         TRenderMeshGroup& g = *gp;
         const std::vector<int32_t>& in = g.indices;
         if (g.isPolygon()) {
-            g.first = g.bufferFirst = polyOffset;
-            g.count = g.bufferCount = g.indexCount;
+            setPolygonRange(g, polyOffset);
             std::copy(in.begin(), in.begin() + g.indexCount, polyIndices_.begin() + polyOffset);
             polyOffset += g.indexCount;
         } else {
-            g.first = lineOffset;
-            g.count = g.indexCount;
-            g.bufferFirst = g.bufferCount = 0;
-            int32_t* out = lineIndices_.data() + lineOffset;
-            if (g.kind == rgConLines) {
-                for (int32_t i = 0; i + 3 < g.indexCount; i += 4) {
-                    out[i] = in[size_t(i) + 2];
-                    out[i + 1] = in[size_t(i)];
-                    out[i + 2] = in[size_t(i) + 1];
-                    out[i + 3] = in[size_t(i) + 3];
-                }
-            } else {
-                std::copy(in.begin(), in.begin() + g.indexCount, out);
-            }
-            lineOffset += g.indexCount;
+            placeLineGroup(g, lineIndices_, lineOffset);
         }
         std::vector<int32_t>().swap(g.indices);
     }

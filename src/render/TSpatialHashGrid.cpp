@@ -94,24 +94,10 @@ uint32_t TSpatialHashGrid::keyOf(const TVec3& p) const {
 }
 
 bool TSpatialHashGrid::findOrAdd(const TVec3& p, int32_t& entry) {
-    const uint32_t key = keyOf(p);
-    for (int32_t e = index_.head(key); e >= 0; e = index_.older(e)) {
-        const TVec3& q = points_[size_t(e)];
+    return findOrAddIn(keyOf(p), p, entry, [&p, this](const TVec3& q) {
         const double dx = double(q.x) - p.x, dy = double(q.y) - p.y, dz = double(q.z) - p.z;
-        if (dx * dx + dy * dy + dz * dz < double(tolerance_)) {
-            entry = e;
-            return false;
-        }
-    }
-    entry = int32_t(points_.size());
-    points_.push_back(p);
-    index_.push(key, entry);
-    return true;
-}
-
-void TSpatialHashGrid::clear() {
-    index_.clear();
-    points_.clear();
+        return dx * dx + dy * dy + dz * dz < double(tolerance_);
+    });
 }
 
 void TSpatialHashGrid::reserve(size_t points) {
@@ -124,20 +110,7 @@ void TSpatialHashGrid::reserve(size_t points) {
 bool TSpatialHashGrid2D::findOrAdd(const TVec2& uv, int32_t& entry) {
     const double s = scale_;
     const uint32_t key = gridKey2(gridCoordinate(s * uv.u), gridCoordinate(s * uv.v));
-    for (int32_t e = index_.head(key); e >= 0; e = index_.older(e)) {
-        const TVec2& q = points_[size_t(e)];
-        if (std::fabs(double(q.u) - uv.u) < tolerance_ && std::fabs(double(q.v) - uv.v) < tolerance_) {
-            entry = e;
-            return false;
-        }
-    }
-    entry = int32_t(points_.size());
-    points_.push_back(uv);
-    index_.push(key, entry);
-    return true;
-}
-
-void TSpatialHashGrid2D::clear() {
-    index_.clear();
-    points_.clear();
+    return findOrAddIn(key, uv, entry, [&uv, this](const TVec2& q) {
+        return std::fabs(double(q.u) - uv.u) < tolerance_ && std::fabs(double(q.v) - uv.v) < tolerance_;
+    });
 }

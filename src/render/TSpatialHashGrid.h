@@ -46,39 +46,58 @@ int32_t gridCoordinate(double scaled);
 uint32_t gridKey3(int32_t ix, int32_t iy, int32_t iz);
 uint32_t gridKey2(int32_t iu, int32_t iv);
 
-class TSpatialHashGrid {
+// The stored points of a grid and their cell index.
+template <typename Point>
+class TCellPoints {
+public:
+    const Point& point(int32_t entry) const { return points_[size_t(entry)]; }
+    int32_t count() const { return int32_t(points_.size()); }
+    void clear() {
+        index_.clear();
+        points_.clear();
+    }
+    size_t capacityBytes() const { return index_.capacityBytes() + points_.capacity() * sizeof(Point); }
+
+protected:
+    // The newest entry of the key's cell that near accepts; else p becomes a new entry (true).
+    template <typename Near>
+    bool findOrAddIn(uint32_t key, const Point& p, int32_t& entry, Near near) {
+        for (int32_t e = index_.head(key); e >= 0; e = index_.older(e))
+            if (near(points_[size_t(e)])) {
+                entry = e;
+                return false;
+            }
+        entry = int32_t(points_.size());
+        points_.push_back(p);
+        index_.push(key, entry);
+        return true;
+    }
+
+    TCellKeyIndex index_;
+    std::vector<Point> points_;
+};
+
+class TSpatialHashGrid : public TCellPoints<TVec3> {
 public:
     TSpatialHashGrid(float tolerance, int32_t scale) : tolerance_(tolerance), scale_(scale) {}
 
     // True when the point made a new entry; entry gets the entry's number either way.
     bool findOrAdd(const TVec3& point, int32_t& entry);
-    const TVec3& point(int32_t entry) const { return points_[size_t(entry)]; }
-    int32_t count() const { return int32_t(points_.size()); }
     uint32_t keyOf(const TVec3& point) const;
-    void clear();
     void reserve(size_t points);
-    size_t capacityBytes() const { return index_.capacityBytes() + points_.capacity() * sizeof(TVec3); }
 
 private:
     float tolerance_;
     int32_t scale_;
-    TCellKeyIndex index_;
-    std::vector<TVec3> points_;
 };
 
-class TSpatialHashGrid2D {
+class TSpatialHashGrid2D : public TCellPoints<TVec2> {
 public:
     TSpatialHashGrid2D(int32_t scale, double tolerance) : scale_(scale), tolerance_(tolerance) {}
 
     bool findOrAdd(const TVec2& uv, int32_t& entry);
-    const TVec2& point(int32_t entry) const { return points_[size_t(entry)]; }
-    int32_t count() const { return int32_t(points_.size()); }
-    void clear();
-    size_t capacityBytes() const { return index_.capacityBytes() + points_.capacity() * sizeof(TVec2); }
 
 private:
     int32_t scale_;
     double tolerance_;
-    TCellKeyIndex index_;
-    std::vector<TVec2> points_;
 };

@@ -405,6 +405,23 @@ void addToRenderMesh(TRenderMesh& mesh, TLDSubFile* subFile, TLDCullingWalk& cul
 
 namespace {
 std::atomic<TGeneratedPrep*> generatedPrepSlot{nullptr};
+
+// Visits each file referenced below top once, depth first; descends where visit says so.
+template <typename Visit>
+void walkRefsOnce(TLDSubFile* top, Visit visit) {
+    std::vector<TLDSubFile*> stack{top};
+    std::unordered_set<TLDSubFile*> seen{top};
+    while (!stack.empty()) {
+        TLDSubFile* s = stack.back();
+        stack.pop_back();
+        for (int i = 0; i < s->lineCount(); ++i) {
+            TLDLineBase* line = s->lineAt(i);
+            TLDSubFile* t = line ? line->getRefSubFile() : nullptr;
+            if (t && seen.insert(t).second && visit(t))
+                stack.push_back(t);
+        }
+    }
+}
 }  // namespace
 
 void setGeneratedPrep(TGeneratedPrep* prep) { generatedPrepSlot.store(prep, std::memory_order_release); }
@@ -518,22 +535,13 @@ bool TRenderPrepLink::writeMeshJson(TLDSubFile* subFile, const TLDrawSettings& s
 int waitForModelMeshes(TLDrawManager& manager, TLDSubFile* top) {
     if (!top)
         return 0;
-    std::vector<TLDSubFile*> meshes, stack{top};
-    std::unordered_set<TLDSubFile*> seen{top};
-    while (!stack.empty()) {
-        TLDSubFile* s = stack.back();
-        stack.pop_back();
-        for (int i = 0; i < s->lineCount(); ++i) {
-            TLDLineBase* line = s->lineAt(i);
-            TLDSubFile* t = line ? line->getRefSubFile() : nullptr;
-            if (!t || !seen.insert(t).second)
-                continue;
-            if (t->isMeshLevel() || t->generator())
-                meshes.push_back(t);
-            else
-                stack.push_back(t);
-        }
-    }
+    std::vector<TLDSubFile*> meshes;
+    walkRefsOnce(top, [&meshes](TLDSubFile* t) {
+        if (!t->isMeshLevel() && !t->generator())
+            return true;
+        meshes.push_back(t);
+        return false;
+    });
     auto pending = [&meshes] {
         int n = 0;
         for (TLDSubFile* m : meshes)
@@ -559,27 +567,19 @@ int waitForModelMeshes(TLDrawManager& manager, TLDSubFile* top) {
 int prepareModelMeshes(TLDrawManager& manager, TLDSubFile* top) {
     if (!top)
         return 0;
-    std::vector<TLDSubFile*> parts, stack{top};
-    std::unordered_set<TLDSubFile*> seen{top};
-    while (!stack.empty()) {
-        TLDSubFile* s = stack.back();
-        stack.pop_back();
-        for (int i = 0; i < s->lineCount(); ++i) {
-            TLDLineBase* line = s->lineAt(i);
-            TLDSubFile* t = line ? line->getRefSubFile() : nullptr;
-            if (!t || !seen.insert(t).second || t->loadState() == lsMissing || t->loadState() == lsLoadFailed)
-                continue;
-            bool geometry = false;
-            for (int k = 0; k < t->lineCount() && !geometry; ++k)
-                geometry = t->lineAt(k) && t->lineAt(k)->getCategory() >= lcEdge;
-            if (t->file() != top->file() || geometry || !t->isModelLevel()) {
-                t->setLevel(2, true);
-                parts.push_back(t);
-            } else {
-                stack.push_back(t);
-            }
-        }
-    }
+    std::vector<TLDSubFile*> parts;
+    walkRefsOnce(top, [&parts, top](TLDSubFile* t) {
+        if (t->loadState() == lsMissing || t->loadState() == lsLoadFailed)
+            return false;
+        bool geometry = false;
+        for (int k = 0; k < t->lineCount() && !geometry; ++k)
+            geometry = t->lineAt(k) && t->lineAt(k)->getCategory() >= lcEdge;
+        if (t->file() == top->file() && !geometry && t->isModelLevel())
+            return true;
+        t->setLevel(2, true);
+        parts.push_back(t);
+        return false;
+    });
     for (TLDSubFile* p : parts) {
         p->settleLoadState();
         manager.requestPrep(p);

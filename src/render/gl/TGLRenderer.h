@@ -163,6 +163,8 @@ public:
     void deinitPlatform();
     // Buffer objects are offered by the driver and wanted by the settings.
     bool vboInUse() const { return vboAvailable && useVBO; }
+    // Client arrays: no buffer object may be bound.
+    void unbindBuffers();
     // Conditional-line method 1 (vertex shader) or 2 (geometry shader) can be used; 0 always.
     bool conLineMethodAvailable(int method) const;
 

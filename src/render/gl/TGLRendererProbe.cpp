@@ -7,6 +7,7 @@
 #include "foundation/TLogManager.h"
 #include "render/gl/TGLProbeApi.h"
 #include "render/gl/TGLRenderer.h"
+#include "render/gl/TModelPainter.h"
 #include "render/texture/TTexture.h"
 
 TVersionNr parseGLVersionText(const char* text) {
@@ -261,13 +262,7 @@ void TGLRenderer::setupFixedFunction(TLogSink* log) {
     glEnable(GL_CULL_FACE);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);
     // Light 0: a white light with a faint ambient part.
-    const GLfloat ambient[4] = {0.1f, 0.1f, 0.1f, 1};
-    const GLfloat white[4] = {1, 1, 1, 1};
-    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, white);
-    glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 180);
-    glEnable(GL_LIGHT0);
+    setDefaultLight();
     for (int row = 0; row < 32; ++row)
         stipplePattern[row] = row % 2 == 0 ? 0x55555555u : 0xAAAAAAAAu;
     glPolygonStipple(reinterpret_cast<const GLubyte*>(stipplePattern));

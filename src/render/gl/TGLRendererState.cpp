@@ -21,6 +21,13 @@ void TGLRenderer::setCap(TGLCap cap, bool on) {
     flag = on;
 }
 
+void TGLRenderer::unbindBuffers() {
+    if (vboInUse()) {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+}
+
 void TGLRenderer::setClientArray(TGLClientArray array, bool on) {
     bool& flag = arrayOn_[int(array)];
     if (flag == on)

@@ -16,10 +16,7 @@ void drawGridDrawing(TGLRenderer& renderer, const TManipDrawing& grid, bool xorL
     renderer.setClientArray(TGLClientArray::normal, false);
     renderer.setClientArray(TGLClientArray::color, false);
     renderer.setClientArray(TGLClientArray::texCoord, false);
-    if (renderer.vboInUse()) {
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
+    renderer.unbindBuffers();
     if (xorLines) {
         glLogicOp(GL_XOR);
         renderer.setCap(TGLCap::colorLogicOp, true);

@@ -32,28 +32,26 @@ void drawLinePreview(TGLRenderer& renderer, const TLDLineBase& line, const TLDra
     renderer.setClientArray(TGLClientArray::normal, false);
     renderer.setClientArray(TGLClientArray::color, false);
     renderer.setClientArray(TGLClientArray::texCoord, false);
-    if (n >= 3) {
-        // The face behind its outline.
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1, 1);
-        glColor4f(face.x, face.y, face.z, 1);
-        glBegin(n == 4 ? GL_QUADS : GL_TRIANGLES);
+    const auto drawPoints = [&shape, n](GLenum mode) {
+        glBegin(mode);
         for (int i = 0; i < n; ++i) {
             const TVec3& p = shape.point(i);
             glVertex3f(p.x, p.y, p.z);
         }
         glEnd();
+    };
+    if (n >= 3) {
+        // The face behind its outline.
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1, 1);
+        glColor4f(face.x, face.y, face.z, 1);
+        drawPoints(n == 4 ? GL_QUADS : GL_TRIANGLES);
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
     // Two pixels wide, so that a line alone reads in a small cell.
     glLineWidth(2);
     glColor4f(edge.x, edge.y, edge.z, 1);
-    glBegin(n == 2 ? GL_LINES : GL_LINE_LOOP);
-    for (int i = 0; i < n; ++i) {
-        const TVec3& p = shape.point(i);
-        glVertex3f(p.x, p.y, p.z);
-    }
-    glEnd();
+    drawPoints(n == 2 ? GL_LINES : GL_LINE_LOOP);
     glLineWidth(1);
     renderer.forgetColor();
 }

@@ -20,10 +20,7 @@ void drawManipDrawing(TGLRenderer& renderer, const TManipDrawing& drawing, TText
     renderer.setClientArray(TGLClientArray::vertex, true);
     renderer.setClientArray(TGLClientArray::normal, true);
     renderer.setClientArray(TGLClientArray::color, false);
-    if (renderer.vboInUse()) {
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
+    renderer.unbindBuffers();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glMultMatrixd(&drawing.matrix.m[0][0]);

@@ -17,11 +17,7 @@ void drawMarker(TGLRenderer& renderer, TMarkerMetaLine& marker, int highlight, T
     renderer.setClientArray(TGLClientArray::normal, true);
     renderer.setClientArray(TGLClientArray::color, true);
     renderer.setClientArray(TGLClientArray::texCoord, false);
-    // Client arrays: no buffer object may be bound.
-    if (renderer.vboInUse()) {
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
+    renderer.unbindBuffers();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glMultMatrixd(&marker.getMatrix()->m[0][0]);

@@ -13,10 +13,7 @@ void drawPathHandle(TGLRenderer& renderer, const TLDLineBase& line, int highligh
     const TMatrix* placement = line.getMatrix();
     renderer.setCap(TGLCap::polygonStipple, false);
     renderer.setClientArray(TGLClientArray::texCoord, false);
-    if (renderer.vboInUse()) {
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
+    renderer.unbindBuffers();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     if (placement)

@@ -84,6 +84,20 @@ GLenum shaderType(int kind) {
         default: return 0;
     }
 }
+
+// The driver's info log of a shader or program, core or ARB entries.
+std::string driverInfoLog(GLuint object, bool core, bool program) {
+    char buffer[1024] = {};
+    GLsizei length = 0;
+    if (!core)
+        glGetInfoLogARB(object, sizeof buffer - 1, &length, buffer);
+    else if (program)
+        glGetProgramInfoLog(object, sizeof buffer - 1, &length, buffer);
+    else
+        glGetShaderInfoLog(object, sizeof buffer - 1, &length, buffer);
+    buffer[sizeof buffer - 1] = '\0';
+    return boundedInfoLog(buffer, length);
+}
 }  // namespace
 
 void TShader::create(bool coreEntries, int kind) {
@@ -134,15 +148,8 @@ bool TShader::compile(TLogSink* log, const char* label) {
     }
     if (status)
         return true;
-    char buffer[1024] = {};
-    GLsizei length = 0;
-    if (core_)
-        glGetShaderInfoLog(shader_, sizeof buffer - 1, &length, buffer);
-    else
-        glGetInfoLogARB(shader_, sizeof buffer - 1, &length, buffer);
-    buffer[sizeof buffer - 1] = '\0';
     logIf(log, logLevelError, "Compiling of shader \"%s\" failed, driver reports: %s", label,
-          boundedInfoLog(buffer, length).c_str());
+          driverInfoLog(shader_, core_, false).c_str());
     return false;
 }
 
@@ -193,15 +200,8 @@ bool TGLProgram::link(TLogSink* log) {
     }
     if (status)
         return true;
-    char buffer[1024] = {};
-    GLsizei length = 0;
-    if (core_)
-        glGetProgramInfoLog(program_, sizeof buffer - 1, &length, buffer);
-    else
-        glGetInfoLogARB(program_, sizeof buffer - 1, &length, buffer);
-    buffer[sizeof buffer - 1] = '\0';
     logIf(log, logLevelError, "Linking of shader program failed, driver reports: %s",
-          boundedInfoLog(buffer, length).c_str());
+          driverInfoLog(program_, core_, true).c_str());
     return false;
 }
 
