@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "generated/TContentGenerator.h"
+#include "generated/TGenPartMeshes.h"
 #include "generated/path/TPath.h"
 #include "generated/path/TPathLengthProps.h"
 #include "generated/path/TPathSkin.h"
@@ -135,8 +136,7 @@ public:
 private:
     // The prepared mesh of a donor or cap part, made once and kept until its file changes.
     std::shared_ptr<const TRenderMesh> partMesh(TLDSubFile* part, TLogSink* log);
-    std::mutex meshMutex_;
-    std::map<TLDSubFile*, std::shared_ptr<const TRenderMesh>> partMeshes_;
+    TGenPartMeshes partMeshes_;
     // Settings of the last preparation, for part meshes made at save time.
     std::unique_ptr<TRenderMeshSettings> meshSettings_;
 };

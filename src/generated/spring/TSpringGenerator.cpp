@@ -23,11 +23,6 @@ std::string springF2(double v) {
     return buf;
 }
 
-TLDrawColor* springColourObject(int code) {
-    TLDLibraryLink* lib = ldservices::library();
-    return code == 16 || !lib ? nullptr : lib->getColor(code);
-}
-
 }  // namespace
 
 TSpringGenerator::TSpringGenerator(TLDSubFile* owner, TLDLineBase* generatedLine)
@@ -161,10 +156,7 @@ bool TSpringGenerator::onDepsChanged(const std::vector<TLDFile*>& files, const s
     (void)files;
     (void)subFiles;
     (void)byFile;
-    {
-        std::lock_guard<std::mutex> lock(meshMutex_);
-        partMeshes_.clear();
-    }
+    partMeshes_.clear();
     contentDirty = true;
     return true;
 }
@@ -325,12 +317,11 @@ TLDLineBase* TSpringGenerator::contentMetaAt(const TPoint3& point) const {
     if (TLDLineBase* section = sectionAt(point, pts, secs))
         return section;
     // A cap: the point inside the box of the part's mesh the preparation made, placed by the cap.
-    std::lock_guard<std::mutex> lock(const_cast<std::mutex&>(meshMutex_));
     for (TSpringCapMetaLine* cap : capLines) {
-        auto it = partMeshes_.find(cap->getRefSubFile());
-        if (it == partMeshes_.end() || !it->second || !cap->getMatrix())
+        const std::shared_ptr<const TRenderMesh> capMesh = partMeshes_.made(cap->getRefSubFile());
+        if (!capMesh || !cap->getMatrix())
             continue;
-        const TBoundBox& box = it->second->bounds();
+        const TBoundBox& box = capMesh->bounds();
         if (!box.valid)
             continue;
         TMatrix toPart = *cap->getMatrix();
@@ -421,20 +412,6 @@ TLDLineBase* TSpringGenerator::sectionAt(const TPoint3& point, const std::vector
 
 // ---------------------------------------------------------------- building
 
-std::shared_ptr<const TRenderMesh> TSpringGenerator::partMesh(TLDSubFile* part, TLogSink* log) {
-    if (!part || !part->file() || part->file()->placeholder() || part->loadState() == lsMissing)
-        return nullptr;
-    std::lock_guard<std::mutex> lock(meshMutex_);
-    auto it = partMeshes_.find(part);
-    if (it != partMeshes_.end())
-        return it->second;
-    auto mesh = std::make_shared<TRenderMesh>(part, part->bfcCertify() != 0, true, TRenderMeshSettings());
-    std::shared_ptr<const TRenderMesh>& slot = partMeshes_[part];
-    if (mesh->prepFromSubfile(part, log))
-        slot = std::move(mesh);
-    return slot;
-}
-
 bool TSpringGenerator::prepSpring(TLogSink* log) {
     recollect();
     if (points.size() < 2) {
@@ -459,16 +436,8 @@ bool TSpringGenerator::renderPrep(TSubFileRenderData& data, const TRenderMeshSet
         data.mesh.reset();
         return false;
     }
-    bool certified = true;
     std::vector<std::shared_ptr<const TRenderMesh>> kept;  // alive until the mesh is finished
-    for (TSpringCapMetaLine* cap : caps) {
-        std::shared_ptr<const TRenderMesh> capMesh = partMesh(cap->getRefSubFile(), log);
-        if (!capMesh)
-            continue;
-        certified = certified && capMesh->cullingAllowed();
-        mesh->addInstance(capMesh.get(), *cap->getMatrix(), springColourObject(cap->colorCode()), false);
-        kept.push_back(std::move(capMesh));
-    }
+    const bool certified = partMeshes_.addCaps(*mesh, caps, TRenderMeshSettings(), log, kept);
     std::unique_ptr<TRenderMesh> coil, placeHolder;
     if (ok) {
         bool built = false;
@@ -476,7 +445,7 @@ bool TSpringGenerator::renderPrep(TSubFileRenderData& data, const TRenderMeshSet
             coil = std::make_unique<TRenderMesh>(owner, true, true, settings);
             built = spring.buildRenderMesh(*coil, log);
             if (built)
-                mesh->addInstance(coil.get(), TMatrix(), springColourObject(spring.settings.wCol), false);
+                mesh->addInstance(coil.get(), TMatrix(), genColourObject(spring.settings.wCol), false);
         }
         if (!built) {
             // The line between the points stands for a spring that can not be built.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "generated/TContentGenerator.h"
+#include "generated/TGenPartMeshes.h"
 #include "generated/spring/TSpring.h"
 #include "ldraw/meta/TSpringMetas.h"
 
@@ -113,9 +114,7 @@ public:
 private:
     TLDLineBase* sectionAt(const TPoint3& point, const std::vector<TSpringPointMetaLine*>& pts,
                            const std::vector<TSpringSectionMetaLine*>& secs) const;
-    std::shared_ptr<const TRenderMesh> partMesh(TLDSubFile* part, TLogSink* log);
-    std::mutex meshMutex_;
-    std::map<TLDSubFile*, std::shared_ptr<const TRenderMesh>> partMeshes_;
+    TGenPartMeshes partMeshes_;
     // Settings of the last preparation, for the section meshes of an export.
     std::unique_ptr<TRenderMeshSettings> meshSettings_;
 };

@@ -13,8 +13,6 @@
 
 namespace {
 
-const char* const kGroupUnknown = "Group unknown or not supported, meta will be ignored.";
-
 int precisionOf(const TLDLineBase& line, bool forFile) {
     const int d = line.getDecimals(forFile);
     return d > 0 ? d : 6;
@@ -139,17 +137,13 @@ void TPathCapMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink*
     TPlacedPartRefMetaLineBase::parseProperty(store, reading, log, forFile);
     store.ioUnitValue(reading, TString("extraLen"), extraLen, extraLen, precisionOf(*this, forFile));
     store.ioBool(reading, TString("inlineRef"), inlineRef, inlineRef);
-    if (reading && textState == tsParsed && group == gegUnknown) {
-        logIf(log, logLevelWarning, "%s", kGroupUnknown);
-        textState = tsUnsupported;
-    }
+    if (reading && textState == tsParsed)
+        refuseUnknownGroup(group, log);
 }
 
 std::unique_ptr<TLDLineBase> TPathCapMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    auto cap = std::make_unique<TPathCapMetaLine>(file, TString(), subFile);
-    cap->textState = tsParsed;
-    return cap;
+    return parsedLine<TPathCapMetaLine>(file, subFile);
 }
 
 // ---------------------------------------------------------------- PATH_ANCHOR
@@ -162,17 +156,12 @@ void TPathAnchorMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSi
     if (!reading)
         return;
     boundsDirty = true;
-    if (group == gegUnknown) {
-        logIf(log, logLevelWarning, "%s", kGroupUnknown);
-        textState = tsUnsupported;
-    }
+    refuseUnknownGroup(group, log);
 }
 
 std::unique_ptr<TLDLineBase> TPathAnchorMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    auto anchor = std::make_unique<TPathAnchorMetaLine>(file, TString(), subFile);
-    anchor->textState = tsParsed;
-    return anchor;
+    return parsedLine<TPathAnchorMetaLine>(file, subFile);
 }
 
 // ---------------------------------------------------------------- PATH_LENGTH
@@ -220,9 +209,7 @@ TString TPathLengthMetaLine::caption() const {
 
 std::unique_ptr<TLDLineBase> TPathLengthMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    auto option = std::make_unique<TPathLengthMetaLine>(file, TString(), subFile);
-    option->textState = tsParsed;
-    return option;
+    return parsedLine<TPathLengthMetaLine>(file, subFile);
 }
 
 // ---------------------------------------------------------------- path settings
@@ -333,9 +320,7 @@ void TZRVPathSkinMetaLine::setColor(TLDrawColor* color, bool quiet) {
 
 std::unique_ptr<TLDLineBase> TZRVPathSkinMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    auto skin = std::make_unique<TZRVPathSkinMetaLine>(file, TString(), subFile);
-    skin->textState = tsParsed;
-    return skin;
+    return parsedLine<TZRVPathSkinMetaLine>(file, subFile);
 }
 
 // ---------------------------------------------------------------- property records

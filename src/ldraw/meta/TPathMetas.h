@@ -73,12 +73,6 @@ public:
     TPathCapMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TPlacedPartRefMetaLineBase(file, text, subFile, metaPathCap) {}
 
-    // Header lines when the caller asks so (the describing metas of generated content).
-    bool continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const override {
-        (void)index;
-        (void)limit;
-        return bool(generatorMetas);
-    }
     TString getMetaKeyword() const override;
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     TLDLineKind getLineKind() const override { return lkSubFile; }
@@ -87,7 +81,6 @@ public:
     // Only in path content.
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    bool allowedInShadowContent() const override { return false; }
 
     int group = gegStart;
     TUnitValue extraLen{0, unitMm};
@@ -118,12 +111,6 @@ public:
     TPathLengthMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TGenContentMetaLine(file, text, subFile, metaPathLength) {}
 
-    // Header lines when the caller asks so (the describing metas of generated content).
-    bool continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const override {
-        (void)index;
-        (void)limit;
-        return bool(generatorMetas);
-    }
     TString getMetaKeyword() const override;
     // Corrects a target in %, a negative target and a margin above the target, with
     // "One or more length parameters have been auto corrected.".
@@ -133,7 +120,6 @@ public:
     // Only in path content.
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    bool allowedInShadowContent() const override { return false; }
     bool isSceneItem() const override { return false; }
 
     // Answers whether anything was corrected.
@@ -172,12 +158,6 @@ public:
         partKey = TString("donPart");
     }
 
-    // Header lines when the caller asks so (the describing metas of generated content).
-    bool continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const override {
-        (void)index;
-        (void)limit;
-        return bool(generatorMetas);
-    }
     TString getMetaKeyword() const override;
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     TLDLineKind getLineKind() const override { return lkPathSkin; }
@@ -186,7 +166,6 @@ public:
     // Only in path content.
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    bool allowedInShadowContent() const override { return false; }
     bool hasColor() const override { return true; }
     TLDrawColor* getColor() const override;
     void setColor(TLDrawColor* color, bool quiet) override;

@@ -11,8 +11,6 @@
 
 namespace {
 
-const char* const kGroupUnknown = "Group unknown or not supported, meta will be ignored.";
-
 int springMetasPrecisionOf(const TLDLineBase& line, bool forFile) {
     const int d = line.getDecimals(forFile);
     return d > 0 ? d : 6;
@@ -65,17 +63,12 @@ void TSpringPointMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogS
     if (!reading)
         return;
     boundsDirty = true;
-    if (group == gegUnknown) {
-        logIf(log, logLevelWarning, "%s", kGroupUnknown);
-        textState = tsUnsupported;
-    }
+    refuseUnknownGroup(group, log);
 }
 
 std::unique_ptr<TLDLineBase> TSpringPointMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    auto point = std::make_unique<TSpringPointMetaLine>(file, TString(), subFile);
-    point->textState = tsParsed;
-    return point;
+    return parsedLine<TSpringPointMetaLine>(file, subFile);
 }
 
 bool TSpringPointMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
@@ -97,9 +90,7 @@ TString TSpringAnchorMetaLine::getMetaKeyword() const { return keywordText(kwSpr
 
 std::unique_ptr<TLDLineBase> TSpringAnchorMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    auto anchor = std::make_unique<TSpringAnchorMetaLine>(file, TString(), subFile);
-    anchor->textState = tsParsed;
-    return anchor;
+    return parsedLine<TSpringAnchorMetaLine>(file, subFile);
 }
 
 bool TSpringAnchorMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
@@ -114,17 +105,13 @@ void TSpringCapMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSin
     springMetasIoEnum(store, reading, "group", group, genEndGroupKeys, gegUnknown);
     TPlacedPartRefMetaLineBase::parseProperty(store, reading, log, forFile);
     store.ioBool(reading, TString("inlineRef"), inlineRef, inlineRef);
-    if (reading && textState == tsParsed && group == gegUnknown) {
-        logIf(log, logLevelWarning, "%s", kGroupUnknown);
-        textState = tsUnsupported;
-    }
+    if (reading && textState == tsParsed)
+        refuseUnknownGroup(group, log);
 }
 
 std::unique_ptr<TLDLineBase> TSpringCapMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    auto cap = std::make_unique<TSpringCapMetaLine>(file, TString(), subFile);
-    cap->textState = tsParsed;
-    return cap;
+    return parsedLine<TSpringCapMetaLine>(file, subFile);
 }
 
 bool TSpringCapMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
@@ -155,9 +142,7 @@ void TSpringSectionMetaLine::parseProperty(TIniValueIO& store, bool reading, TLo
 std::unique_ptr<TLDLineBase> TSpringSectionMetaLine::newDefault(bool plain, TLDFile* file,
                                                                 TLDSubFile* subFile) const {
     (void)plain;
-    auto section = std::make_unique<TSpringSectionMetaLine>(file, TString(), subFile);
-    section->textState = tsParsed;
-    return section;
+    return parsedLine<TSpringSectionMetaLine>(file, subFile);
 }
 
 bool TSpringSectionMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
