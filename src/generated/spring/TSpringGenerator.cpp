@@ -23,6 +23,14 @@ std::string springF2(double v) {
     return buf;
 }
 
+// The coil between two points, the start group's first.
+void prepareSpringCoil(TSpring& coil, TLogSink* log, const TSpringSettings& settings,
+                       const std::vector<TSpringSectionMetaLine*>& sections,
+                       const std::vector<TSpringPointMetaLine*>& points) {
+    const bool swap = points[0]->group == gegEnd;
+    coil.prepare(log, settings, sections, swap ? *points[1] : *points[0], swap ? *points[0] : *points[1]);
+}
+
 }  // namespace
 
 TSpringGenerator::TSpringGenerator(TLDSubFile* owner, TLDLineBase* generatedLine)
@@ -257,33 +265,41 @@ void TSpringGenerator::collectExportDeps(TSubFileStats& counters, TSubFileStatsW
     owner->addPlacedBounds(walk.box, placement);
 }
 
-bool TSpringGenerator::getInfoFacts(TGenInfoFacts& out) const {
-    // Local lists: a loading worker may be preparing the spring from the generator's own.
-    std::vector<TSpringPointMetaLine*> pts;
-    std::vector<TSpringSectionMetaLine*> secs;
-    out = TGenInfoFacts();
+TSpringGenerator::TSpringLines TSpringGenerator::readLines() const {
+    TSpringLines out;
     int index = -1;
     TLDLineBase* line = nullptr;
     while (nextContentMeta(index, line)) {
         switch (line->getMetaID()) {
         case metaSpringPoint:
             if (auto* p = dynamic_cast<TSpringPointMetaLine*>(line))
-                if (pts.size() < 2 && finitePosition(p->posOri.pos()))
-                    pts.push_back(p);
+                if (out.points.size() < 2 && finitePosition(p->posOri.pos()))
+                    out.points.push_back(p);
             break;
         case metaSpringSection:
             if (auto* sec = dynamic_cast<TSpringSectionMetaLine*>(line))
-                secs.push_back(sec);
+                out.sections.push_back(sec);
+            break;
+        case metaSpringCap:
+            if (auto* cap = dynamic_cast<TSpringCapMetaLine*>(line))
+                out.caps.push_back(cap);
             break;
         default: break;
         }
     }
+    return out;
+}
+
+bool TSpringGenerator::getInfoFacts(TGenInfoFacts& out) const {
+    const TSpringLines own = readLines();
+    const std::vector<TSpringPointMetaLine*>& pts = own.points;
+    const std::vector<TSpringSectionMetaLine*>& secs = own.sections;
+    out = TGenInfoFacts();
     getCapCounts(out.caps, out.capParts);
     out.sections = int(secs.size());
     TSpring local;
     if (pts.size() == 2) {
-        const bool swap = pts[0]->group == gegEnd;
-        local.prepare(nullptr, currentSettings(), secs, swap ? *pts[1] : *pts[0], swap ? *pts[0] : *pts[1]);
+        prepareSpringCoil(local, nullptr, currentSettings(), secs, pts);
     } else {
         const TSpringSettings s = currentSettings().effective();
         local.wireRadius = s.wDiaLdu() / 2;
@@ -298,26 +314,11 @@ bool TSpringGenerator::getInfoFacts(TGenInfoFacts& out) const {
 }
 
 TLDLineBase* TSpringGenerator::contentMetaAt(const TPoint3& point) const {
-    // Local lists, as for the info facts: a worker may be preparing from the generator's own.
-    std::vector<TSpringPointMetaLine*> pts;
-    std::vector<TSpringSectionMetaLine*> secs;
-    std::vector<TSpringCapMetaLine*> capLines;
-    int index = -1;
-    TLDLineBase* line = nullptr;
-    while (nextContentMeta(index, line)) {
-        if (auto* p = dynamic_cast<TSpringPointMetaLine*>(line)) {
-            if (pts.size() < 2 && finitePosition(p->posOri.pos()))
-                pts.push_back(p);
-        } else if (auto* sec = dynamic_cast<TSpringSectionMetaLine*>(line)) {
-            secs.push_back(sec);
-        } else if (auto* cap = dynamic_cast<TSpringCapMetaLine*>(line)) {
-            capLines.push_back(cap);
-        }
-    }
-    if (TLDLineBase* section = sectionAt(point, pts, secs))
+    const TSpringLines own = readLines();
+    if (TLDLineBase* section = sectionAt(point, own.points, own.sections))
         return section;
     // A cap: the point inside the box of the part's mesh the preparation made, placed by the cap.
-    for (TSpringCapMetaLine* cap : capLines) {
+    for (TSpringCapMetaLine* cap : own.caps) {
         const std::shared_ptr<const TRenderMesh> capMesh = partMeshes_.made(cap->getRefSubFile());
         if (!capMesh || !cap->getMatrix())
             continue;
@@ -350,25 +351,14 @@ bool TSpringGenerator::metaInVolume(const TLDLineBase& meta, TLDVolumeTest& volu
     if (id != metaSpringSection)
         return false;
     handled = true;
-    // Local lists and coil: a worker may be preparing the spring from the generator's own.
-    std::vector<TSpringPointMetaLine*> pts;
-    std::vector<TSpringSectionMetaLine*> secs;
-    int index = -1;
-    TLDLineBase* line = nullptr;
-    while (nextContentMeta(index, line)) {
-        if (auto* p = dynamic_cast<TSpringPointMetaLine*>(line)) {
-            if (pts.size() < 2 && finitePosition(p->posOri.pos()))
-                pts.push_back(p);
-        } else if (auto* sec = dynamic_cast<TSpringSectionMetaLine*>(line)) {
-            secs.push_back(sec);
-        }
-    }
+    // A local coil: a worker may be preparing the spring from the generator's own.
+    const TSpringLines own = readLines();
+    const std::vector<TSpringSectionMetaLine*>& secs = own.sections;
     const auto at = std::find(secs.begin(), secs.end(), &meta);
-    if (pts.size() != 2 || at == secs.end())
+    if (own.points.size() != 2 || at == secs.end())
         return false;
     TSpring local;
-    const bool swap = pts[0]->group == gegEnd;
-    local.prepare(nullptr, currentSettings(), secs, swap ? *pts[1] : *pts[0], swap ? *pts[0] : *pts[1]);
+    prepareSpringCoil(local, nullptr, currentSettings(), secs, own.points);
     std::vector<std::unique_ptr<TRenderMesh>> meshes;
     const TRenderMeshSettings settings;
     if (!local.valid ||
@@ -384,8 +374,7 @@ TLDLineBase* TSpringGenerator::sectionAt(const TPoint3& point, const std::vector
     if (pts.size() != 2 || secs.empty())
         return nullptr;
     TSpring local;
-    const bool swap = pts[0]->group == gegEnd;
-    local.prepare(nullptr, currentSettings(), secs, swap ? *pts[1] : *pts[0], swap ? *pts[0] : *pts[1]);
+    prepareSpringCoil(local, nullptr, currentSettings(), secs, pts);
     if (!local.valid || local.sectionLengths.size() != local.sections.size())
         return nullptr;
     TMatrix toSpring = local.matrix;
@@ -420,8 +409,7 @@ bool TSpringGenerator::prepSpring(TLogSink* log) {
         logIf(log, logLevelWarning, "Can not generate spring, exactly two springPoint meta lines are needed.");
         return false;
     }
-    const bool swap = points[0]->group == gegEnd;
-    spring.prepare(log, currentSettings(), sections, swap ? *points[1] : *points[0], swap ? *points[0] : *points[1]);
+    prepareSpringCoil(spring, log, currentSettings(), sections, points);
     return true;
 }
 

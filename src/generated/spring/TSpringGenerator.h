@@ -112,6 +112,14 @@ public:
     TSpring spring;
 
 private:
+    // The first two points with a finite position, the sections and the caps, read from the lines
+    // (not the lists: a loading worker may be preparing the spring from those).
+    struct TSpringLines {
+        std::vector<TSpringPointMetaLine*> points;
+        std::vector<TSpringSectionMetaLine*> sections;
+        std::vector<TSpringCapMetaLine*> caps;
+    };
+    TSpringLines readLines() const;
     TLDLineBase* sectionAt(const TPoint3& point, const std::vector<TSpringPointMetaLine*>& pts,
                            const std::vector<TSpringSectionMetaLine*>& secs) const;
     TGenPartMeshes partMeshes_;
