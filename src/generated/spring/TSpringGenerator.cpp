@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "foundation/TLogManager.h"
 #include "generated/TGenPolySet.h"
@@ -175,40 +176,17 @@ bool TSpringGenerator::collectEndGroupLines(int kinds[2], std::vector<TLDLineBas
     lines[0].clear();
     lines[1].clear();
     // From the lines, not the lists: a loading worker may be collecting those right now.
-    std::vector<TSpringPointMetaLine*> ownPoints;
-    std::vector<TSpringCapMetaLine*> ownCaps;
-    TSpringAnchorMetaLine* ownAnchors[2] = {nullptr, nullptr};
-    int index = -1;
-    TLDLineBase* line = nullptr;
-    while (nextContentMeta(index, line)) {
-        switch (line->getMetaID()) {
-        case metaSpringPoint:
-            if (auto* p = dynamic_cast<TSpringPointMetaLine*>(line))
-                if (finitePosition(p->posOri.pos()))
-                    ownPoints.push_back(p);
-            break;
-        case metaSpringCap:
-            if (auto* c = dynamic_cast<TSpringCapMetaLine*>(line))
-                ownCaps.push_back(c);
-            break;
-        case metaSpringAnchor:
-            if (auto* a = dynamic_cast<TSpringAnchorMetaLine*>(line))
-                if (a->group >= gegStart && a->group <= gegEnd && !ownAnchors[a->group])
-                    ownAnchors[a->group] = a;
-            break;
-        default: break;
-        }
-    }
-    if (ownPoints.size() < 2)
+    const TSpringLines own = readLines(std::numeric_limits<size_t>::max());
+    if (own.points.size() < 2)
         return true;
     for (int end = 0; end < 2; ++end) {
         const int group = end == 0 ? gegStart : gegEnd;
-        if (ownAnchors[group])
-            lines[end].push_back(ownAnchors[group]);
-        for (TSpringCapMetaLine* cap : ownCaps)
+        if (own.anchors[group])
+            lines[end].push_back(own.anchors[group]);
+        for (TSpringCapMetaLine* cap : own.caps)
             if (cap->group == group)
                 lines[end].push_back(cap);
-        for (TSpringPointMetaLine* p : ownPoints)
+        for (TSpringPointMetaLine* p : own.points)
             if (p->group == group) {
                 lines[end].push_back(p);
                 break;
@@ -265,7 +243,7 @@ void TSpringGenerator::collectExportDeps(TSubFileStats& counters, TSubFileStatsW
     owner->addPlacedBounds(walk.box, placement);
 }
 
-TSpringGenerator::TSpringLines TSpringGenerator::readLines() const {
+TSpringGenerator::TSpringLines TSpringGenerator::readLines(size_t maxPoints) const {
     TSpringLines out;
     int index = -1;
     TLDLineBase* line = nullptr;
@@ -273,7 +251,7 @@ TSpringGenerator::TSpringLines TSpringGenerator::readLines() const {
         switch (line->getMetaID()) {
         case metaSpringPoint:
             if (auto* p = dynamic_cast<TSpringPointMetaLine*>(line))
-                if (out.points.size() < 2 && finitePosition(p->posOri.pos()))
+                if (out.points.size() < maxPoints && finitePosition(p->posOri.pos()))
                     out.points.push_back(p);
             break;
         case metaSpringSection:
@@ -283,6 +261,11 @@ TSpringGenerator::TSpringLines TSpringGenerator::readLines() const {
         case metaSpringCap:
             if (auto* cap = dynamic_cast<TSpringCapMetaLine*>(line))
                 out.caps.push_back(cap);
+            break;
+        case metaSpringAnchor:
+            if (auto* a = dynamic_cast<TSpringAnchorMetaLine*>(line))
+                if (a->group >= gegStart && a->group <= gegEnd && !out.anchors[a->group])
+                    out.anchors[a->group] = a;
             break;
         default: break;
         }

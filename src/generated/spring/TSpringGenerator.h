@@ -112,14 +112,16 @@ public:
     TSpring spring;
 
 private:
-    // The first two points with a finite position, the sections and the caps, read from the lines
-    // (not the lists: a loading worker may be preparing the spring from those).
+    // The first points with a finite position (up to maxPoints), the sections, the caps and each
+    // group's first anchor, read from the lines (not the lists: a loading worker may be preparing
+    // the spring from those).
     struct TSpringLines {
         std::vector<TSpringPointMetaLine*> points;
         std::vector<TSpringSectionMetaLine*> sections;
         std::vector<TSpringCapMetaLine*> caps;
+        TSpringAnchorMetaLine* anchors[2] = {nullptr, nullptr};
     };
-    TSpringLines readLines() const;
+    TSpringLines readLines(size_t maxPoints = 2) const;
     TLDLineBase* sectionAt(const TPoint3& point, const std::vector<TSpringPointMetaLine*>& pts,
                            const std::vector<TSpringSectionMetaLine*>& secs) const;
     TGenPartMeshes partMeshes_;

@@ -150,8 +150,35 @@ public:
     int displayLenCor = 0;
 };
 
+class TZRVPathSkinMetaLine;
+
+// Every value of a skin but its donor part and colour (which the dialog changes apart); the
+// skin meta holds them as its own.
+struct TPathSkinProps {
+    TPathSkinProps() = default;
+    explicit TPathSkinProps(const TZRVPathSkinMetaLine& l);
+    void applyTo(TZRVPathSkinMetaLine& l) const;
+
+    TMatrix donOri;
+    TUnitValue donYSize{100, unitPercent};
+    int donCen = sdcAbsCen;
+    TUnitValue donCenYOfs{0, unitLdu};
+    int donFinScale = sdfFitDon2Seg;
+    int donPlace = sdpRefsStat;
+    double donYAlign = 0;
+    bool donInline = false;
+    TUnitValue segSize{100, unitPercent};
+    TUnitValue segSizeTol{5, unitPercent};
+    int segsCnt = 0;
+    int segsGrp = 0;
+    int segsMaxMerge = 1;
+    double segsMrgAng = 0;
+    double segsMrgRollAng = 0;
+    int segsEdgeDelKind = sedKeepFirstLeft;
+};
+
 // "0 !ZARVO PATH_SKIN [donCol=16] [donOri=...] [donPart=...] ... [segsEdgeDelKind=keepFirstLeft]".
-class TZRVPathSkinMetaLine : public TPartRefMetaLineBase {
+class TZRVPathSkinMetaLine : public TPartRefMetaLineBase, public TPathSkinProps {
 public:
     TZRVPathSkinMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TPartRefMetaLineBase(file, text, subFile, metaPathSkin) {
@@ -183,28 +210,16 @@ public:
     std::atomic<int> shownSegments{0};
 
     int donCol = 16;
-    TMatrix donOri;
-    TUnitValue donYSize{100, unitPercent};
-    int donCen = sdcAbsCen;
-    TUnitValue donCenYOfs{0, unitLdu};
-    int donFinScale = sdfFitDon2Seg;
-    int donPlace = sdpRefsStat;
-    double donYAlign = 0;
-    bool donInline = false;
-    TUnitValue segSize{100, unitPercent};
-    TUnitValue segSizeTol{5, unitPercent};
-    int segsCnt = 0;
-    int segsGrp = 0;
-    int segsMaxMerge = 1;
-    double segsMrgAng = 0;
-    double segsMrgRollAng = 0;
-    int segsEdgeDelKind = sedKeepFirstLeft;
 
     // Counts the builds of the skin's meshes (-1 before the first); its text names the skin's
     // shape for exporters, so a new build gives a new name.
     std::atomic<int> meshRevision{-1};
     void getIndexText(TString& out) const { out = TString(long(meshRevision.load())); }
 };
+
+inline TPathSkinProps::TPathSkinProps(const TZRVPathSkinMetaLine& l)
+    : TPathSkinProps(static_cast<const TPathSkinProps&>(l)) {}
+inline void TPathSkinProps::applyTo(TZRVPathSkinMetaLine& l) const { static_cast<TPathSkinProps&>(l) = *this; }
 
 // The property dialog a path or spring meta asks the UI for by its runner name.
 bool runGenMetaDialog(const char* runner, TLDLineBase* line, TEditManagerSession* session);
@@ -230,49 +245,4 @@ struct TPathCapProps {
     int group = gegStart;
     TUnitValue extraLen{0, unitMm};
     bool inlineRef = false;
-};
-
-// Every value of a skin but its donor part and colour (which the dialog changes apart).
-struct TPathSkinProps {
-    TPathSkinProps() = default;
-    explicit TPathSkinProps(const TZRVPathSkinMetaLine& l)
-        : donOri(l.donOri), donYSize(l.donYSize), donCen(l.donCen), donCenYOfs(l.donCenYOfs),
-          donFinScale(l.donFinScale), donPlace(l.donPlace), donYAlign(l.donYAlign), donInline(l.donInline),
-          segSize(l.segSize), segSizeTol(l.segSizeTol), segsCnt(l.segsCnt), segsGrp(l.segsGrp),
-          segsMaxMerge(l.segsMaxMerge), segsMrgAng(l.segsMrgAng), segsMrgRollAng(l.segsMrgRollAng),
-          segsEdgeDelKind(l.segsEdgeDelKind) {}
-    void applyTo(TZRVPathSkinMetaLine& l) const {
-        l.donOri = donOri;
-        l.donYSize = donYSize;
-        l.donCen = donCen;
-        l.donCenYOfs = donCenYOfs;
-        l.donFinScale = donFinScale;
-        l.donPlace = donPlace;
-        l.donYAlign = donYAlign;
-        l.donInline = donInline;
-        l.segSize = segSize;
-        l.segSizeTol = segSizeTol;
-        l.segsCnt = segsCnt;
-        l.segsGrp = segsGrp;
-        l.segsMaxMerge = segsMaxMerge;
-        l.segsMrgAng = segsMrgAng;
-        l.segsMrgRollAng = segsMrgRollAng;
-        l.segsEdgeDelKind = segsEdgeDelKind;
-    }
-    TMatrix donOri;
-    TUnitValue donYSize{100, unitPercent};
-    int donCen = sdcAbsCen;
-    TUnitValue donCenYOfs{0, unitLdu};
-    int donFinScale = sdfFitDon2Seg;
-    int donPlace = sdpRefsStat;
-    double donYAlign = 0;
-    bool donInline = false;
-    TUnitValue segSize{100, unitPercent};
-    TUnitValue segSizeTol{5, unitPercent};
-    int segsCnt = 0;
-    int segsGrp = 0;
-    int segsMaxMerge = 1;
-    double segsMrgAng = 0;
-    double segsMrgRollAng = 0;
-    int segsEdgeDelKind = sedKeepFirstLeft;
 };
