@@ -27,7 +27,7 @@ std::string fixed2(double v) {
 }  // namespace
 
 TPathGenerator::TPathGenerator(TLDSubFile* owner, TLDLineBase* generatedLine)
-    : TContentGenerator(owner, generatedLine) {}
+    : TCapPartGenerator(owner, generatedLine) {}
 
 TPathGenerator::~TPathGenerator() = default;
 
@@ -138,17 +138,6 @@ bool TPathGenerator::createCapMeta(TLDSubFile* part, const TMatrix* placement, T
     return insertCapMeta(std::move(cap), pos, afterCaps, out);
 }
 
-bool TPathGenerator::insertSubFileUse(TLDSubFile* used, const TMatrix* matrix, TLDrawColor* color,
-                                      TLDInsertPos& pos, bool append, int& stepOut,
-                                      std::vector<TLDLineBase*>& added, bool& cancelled, bool& refMade,
-                                      bool& handled) {
-    (void)stepOut;
-    (void)cancelled;
-    return insertUseAsCap(
-        used, [this](const TLDSubFile* part, TString* reason) { return checkTemplateUsage(part, reason); },
-        [&] { return createCapMeta(used, matrix, color, pos, append, added); }, refMade, handled);
-}
-
 bool TPathGenerator::addContentLine(std::unique_ptr<TLDLineBase>& line, const TLDLineBase* source,
                                     TLDInsertPos& pos, bool append, std::vector<TLDLineBase*>* added, bool& handled) {
     handled = true;
@@ -200,21 +189,6 @@ bool TPathGenerator::addContentLine(std::unique_ptr<TLDLineBase>& line, const TL
     default: break;
     }
     return placeContentLine(line, mode, pos, true, added);
-}
-
-void TPathGenerator::postAnalyse(TLogContext* log, bool fileLineNumbers) {
-    fixUpMetas(log, fileLineNumbers);
-    metasDirty = true;
-}
-
-bool TPathGenerator::onDepsChanged(const std::vector<TLDFile*>& files, const std::vector<TLDSubFile*>& subFiles,
-                                   bool byFile) {
-    (void)files;
-    (void)subFiles;
-    (void)byFile;
-    partMeshes_.clear();
-    contentDirty = true;
-    return true;
 }
 
 void TPathGenerator::releaseMeshes() {

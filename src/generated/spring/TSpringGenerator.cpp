@@ -35,7 +35,7 @@ void prepareSpringCoil(TSpring& coil, TLogSink* log, const TSpringSettings& sett
 }  // namespace
 
 TSpringGenerator::TSpringGenerator(TLDSubFile* owner, TLDLineBase* generatedLine)
-    : TContentGenerator(owner, generatedLine) {}
+    : TCapPartGenerator(owner, generatedLine) {}
 
 TSpringGenerator::~TSpringGenerator() = default;
 
@@ -97,17 +97,6 @@ bool TSpringGenerator::createCapMeta(TLDSubFile* part, const TMatrix* placement,
     return true;
 }
 
-bool TSpringGenerator::insertSubFileUse(TLDSubFile* used, const TMatrix* matrix, TLDrawColor* color,
-                                        TLDInsertPos& pos, bool append, int& stepOut,
-                                        std::vector<TLDLineBase*>& added, bool& cancelled, bool& refMade,
-                                        bool& handled) {
-    (void)stepOut;
-    (void)cancelled;
-    return insertUseAsCap(
-        used, [this](const TLDSubFile* part, TString* reason) { return checkTemplateUsage(part, reason); },
-        [&] { return createCapMeta(used, matrix, color, pos, append, added); }, refMade, handled);
-}
-
 TSpringGenMetaLine* TSpringGenerator::springSettings() const {
     return dynamic_cast<TSpringGenMetaLine*>(findSettingsMeta());
 }
@@ -153,21 +142,6 @@ void TSpringGenerator::fixUpMetas(TLogSink* log, bool fileLineNumbers) {
     keepFirstTwo(anchors, "Only 2 anchors are allowed, This line will be removed.", log, fileLineNumbers);
     separateEndGroups(points, "point", genEndGroupKeys, log, fileLineNumbers);
     separateEndGroups(anchors, "anchor", genEndGroupKeys, log, fileLineNumbers);
-}
-
-void TSpringGenerator::postAnalyse(TLogContext* log, bool fileLineNumbers) {
-    fixUpMetas(log, fileLineNumbers);
-    metasDirty = true;
-}
-
-bool TSpringGenerator::onDepsChanged(const std::vector<TLDFile*>& files, const std::vector<TLDSubFile*>& subFiles,
-                                     bool byFile) {
-    (void)files;
-    (void)subFiles;
-    (void)byFile;
-    partMeshes_.clear();
-    contentDirty = true;
-    return true;
 }
 
 bool TSpringGenerator::collectEndGroupLines(int kinds[2], std::vector<TLDLineBase*> lines[2]) {

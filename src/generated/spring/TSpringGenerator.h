@@ -8,8 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "generated/TContentGenerator.h"
-#include "generated/TGenPartMeshes.h"
+#include "generated/TCapPartGenerator.h"
 #include "generated/spring/TSpring.h"
 #include "ldraw/meta/TSpringMetas.h"
 
@@ -17,7 +16,7 @@ class TRenderMesh;
 class TSubFileRenderData;
 struct TRenderMeshSettings;
 
-class TSpringGenerator : public TContentGenerator {
+class TSpringGenerator : public TCapPartGenerator {
 public:
     TSpringGenerator(TLDSubFile* owner, TLDLineBase* generatedLine);
     ~TSpringGenerator() override;
@@ -33,27 +32,15 @@ public:
     // and anchors go behind their kind, anything else in front of the generated block.
     bool addContentLine(std::unique_ptr<TLDLineBase>& line, const TLDLineBase* source, TLDInsertPos& pos,
                         bool append, std::vector<TLDLineBase*>* added, bool& handled) override;
-    // A part placed into a spring part becomes a cap (never a reference): template parts are
-    // refused with the reason logged.
-    bool insertSubFileUse(TLDSubFile* used, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,
-                          bool append, int& stepOut, std::vector<TLDLineBase*>& added, bool& cancelled,
-                          bool& refMade, bool& handled) override;
-    // Template parts are refused (checkTemplateUsage).
-    bool canReference(const TLDSubFile* target, TString* error) const override {
-        return checkTemplateUsage(target, error);
-    }
     // False with "Template usage is not supported inside a spring part." for a template part.
-    bool checkTemplateUsage(const TLDSubFile* part, TString* reason) const;
+    bool checkTemplateUsage(const TLDSubFile* part, TString* reason) const override;
     // A new SPRING_CAP (group start, the default inlineRef) for the part, placed by the matrix
     // (identity when none) in the colour (16 when none): behind the caps (afterCaps) or at pos.
     // Appended to out; false when it could not be inserted.
     bool createCapMeta(TLDSubFile* part, const TMatrix* placement, TLDrawColor* colour, TLDInsertPos& pos,
-                       bool afterCaps, std::vector<TLDLineBase*>& out);
+                       bool afterCaps, std::vector<TLDLineBase*>& out) override;
     void generateLines(TLogSink* log) override;
     void getEditCaption(TString& out) const override { out = TString("Edit this spring part"); }
-    void postAnalyse(TLogContext* log, bool fileLineNumbers) override;
-    bool onDepsChanged(const std::vector<TLDFile*>& files, const std::vector<TLDSubFile*>& subFiles,
-                       bool byFile) override;
     void releaseMeshes() override { metasDirty = true; }
     // Caps as references, then each section as its own mesh named by its mesh key.
     bool exportMeshes(TPovExportVisitor& exporter) override;
@@ -65,16 +52,11 @@ public:
     void collectMetas() override;
     void indexPoints() override;
     // Removes points and anchors beyond two and repairs two of one group.
-    void fixUpMetas(TLogSink* log, bool fileLineNumbers);
+    void fixUpMetas(TLogSink* log, bool fileLineNumbers) override;
     // The coil's geometry from the metas; false with fewer than two points.
     bool prepSpring(TLogSink* log);
     // Prepares the part's mesh into data (the loading worker's job).
-    bool renderPrep(TSubFileRenderData& data, const TRenderMeshSettings& settings, TLogSink* log);
-    bool prepareRender(TSubFileRenderData& data, const TRenderMeshSettings& settings, TLogSink* log,
-                       bool& ok) override {
-        ok = renderPrep(data, settings, isQuiet() ? nullptr : log);
-        return true;
-    }
+    bool renderPrep(TSubFileRenderData& data, const TRenderMeshSettings& settings, TLogSink* log) override;
     void writeHeaderComments(bool asSubPart);
     // The coil goes into a sub part of its own: a fixed wire colour, or caps with sepMesh.
     bool usesSubPart() const;
@@ -124,7 +106,4 @@ private:
     TSpringLines readLines(size_t maxPoints = 2) const;
     TLDLineBase* sectionAt(const TPoint3& point, const std::vector<TSpringPointMetaLine*>& pts,
                            const std::vector<TSpringSectionMetaLine*>& secs) const;
-    TGenPartMeshes partMeshes_;
-    // Settings of the last preparation, for the section meshes of an export.
-    std::unique_ptr<TRenderMeshSettings> meshSettings_;
 };
