@@ -56,5 +56,7 @@ public:
     bool boundsDirty = true;
 
 protected:
+    // The "group" and "posOri" properties; an unknown group leaves the line unsupported.
+    void ioGroupAndPlacement(TIniValueIO& store, bool reading, TLogSink* log, bool forFile, int& group);
     TMatrix* matrixField() override { return &posOri; }
 };

@@ -11,16 +11,6 @@
 
 namespace {
 
-int springMetasPrecisionOf(const TLDLineBase& line, bool forFile) {
-    const int d = line.getDecimals(forFile);
-    return d > 0 ? d : 6;
-}
-
-template <int N>
-void springMetasIoEnum(TIniValueIO& store, bool reading, const char* key, int& v, const char* const (&keys)[N], int def) {
-    ioEnumKept(store, reading, TString(key), v, keys, N, def);
-}
-
 // Parsed lines of the metaID in the subfile's describing part (before the GENERATED meta).
 int countMetas(const TLDSubFile* subFile, TLDMetaID id) {
     int n = 0;
@@ -58,12 +48,7 @@ TString autoText(double v) {
 TString TSpringPointMetaLine::getMetaKeyword() const { return keywordText(kwSpringPoint); }
 
 void TSpringPointMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
-    springMetasIoEnum(store, reading, "group", group, genEndGroupKeys, gegUnknown);
-    store.ioMatrix(reading, TString("posOri"), posOri, posOri, false, springMetasPrecisionOf(*this, forFile));
-    if (!reading)
-        return;
-    boundsDirty = true;
-    refuseUnknownGroup(group, log);
+    ioGroupAndPlacement(store, reading, log, forFile, group);
 }
 
 std::unique_ptr<TLDLineBase> TSpringPointMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
@@ -102,7 +87,7 @@ bool TSpringAnchorMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TStrin
 TString TSpringCapMetaLine::getMetaKeyword() const { return keywordText(kwSpringCap); }
 
 void TSpringCapMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
-    springMetasIoEnum(store, reading, "group", group, genEndGroupKeys, gegUnknown);
+    ioEnumKept(store, reading, "group", group, genEndGroupKeys, gegUnknown);
     TPlacedPartRefMetaLineBase::parseProperty(store, reading, log, forFile);
     store.ioBool(reading, TString("inlineRef"), inlineRef, inlineRef);
     if (reading && textState == tsParsed)
@@ -123,7 +108,7 @@ bool TSpringCapMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* 
 TString TSpringSectionMetaLine::getMetaKeyword() const { return keywordText(kwSpringSection); }
 
 void TSpringSectionMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
-    const int p = springMetasPrecisionOf(*this, forFile);
+    const int p = metaPrecision(*this, forFile);
     store.ioDouble(reading, TString("windingCnt"), windingCnt, windingCnt, p);
     store.ioDouble(reading, TString("proportion"), proportion, proportion, p);
     if (!reading)
@@ -251,7 +236,7 @@ void TSpringGenMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSin
     TPathGenMetaLine::parseProperty(store, reading, log, forFile);
     if ((reading && textState != tsParsed) || contentType != ckSpring)
         return;  // the keys of spring parts only
-    const int p = springMetasPrecisionOf(*this, forFile);
+    const int p = metaPrecision(*this, forFile);
     TSpringSettings& s = settings;
     store.ioInt(reading, TString("cRes"), s.cRes, s.cRes);
     store.ioInt(reading, TString("cResLD"), s.cResLD, s.cResLD);
