@@ -12,8 +12,8 @@
 namespace {
 
 // Parsed lines of the metaID in the subfile's describing part (before the GENERATED meta).
-int countMetas(const TLDSubFile* subFile, TLDMetaID id) {
-    int n = 0;
+std::vector<const TLDLineBase*> springDescribingMetas(const TLDSubFile* subFile, TLDMetaID id) {
+    std::vector<const TLDLineBase*> out;
     for (int i = 0; subFile && i < subFile->lineCount(); ++i) {
         const TLDLineBase* line = subFile->lineAt(i);
         if (!line || line->getTextState() != tsParsed)
@@ -21,15 +21,15 @@ int countMetas(const TLDSubFile* subFile, TLDMetaID id) {
         if (line->getMetaID() == metaGenerated)
             break;
         if (line->getMetaID() == id)
-            ++n;
+            out.push_back(line);
     }
-    return n;
+    return out;
 }
 
 bool allowedOnce(const TLDSubFile* subFile, TString* error, TLDMetaID id, const char* message) {
     if (!checkSpringSubFile(subFile, error))
         return false;
-    if (countMetas(subFile, id) < 2)
+    if (springDescribingMetas(subFile, id).size() < 2)
         return true;
     if (error)
         *error = TString(message);
@@ -183,17 +183,9 @@ void TSpringSectionMetaLine::buildMeshKey(TString& out) const {
     add(TString(s.cRoll, 2, true, false));
     add(TString(proportion, 2, true, false));
     add(TString(windingCnt, 2, true, false));
-    const TLDSubFile* sub = getSubFile();
-    for (int i = 0; sub && i < sub->lineCount(); ++i) {
-        const TLDLineBase* line = sub->lineAt(i);
-        if (!line || line->getTextState() != tsParsed)
-            continue;
-        if (line->getMetaID() == metaGenerated)
-            break;
-        if (line->getMetaID() == metaSpringPoint)
-            if (auto* p = dynamic_cast<const TSpringPointMetaLine*>(line))
-                add(TString(p->posOri, true, true, 3, true, false));
-    }
+    for (const TLDLineBase* line : springDescribingMetas(getSubFile(), metaSpringPoint))
+        if (auto* p = dynamic_cast<const TSpringPointMetaLine*>(line))
+            add(TString(p->posOri, true, true, 3, true, false));
     out = TString(key.c_str());
 }
 
