@@ -2,9 +2,7 @@
 // the part's mesh (skins, caps, the uncovered rest of the curve) and writes the generated block.
 #pragma once
 
-#include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "generated/TCapPartGenerator.h"

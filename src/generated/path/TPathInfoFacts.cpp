@@ -3,7 +3,6 @@
 // while no worker prepares the part.
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <vector>
 
 #include "generated/path/TPath.h"

@@ -3,9 +3,7 @@
 // and the coil).
 #pragma once
 
-#include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "generated/TCapPartGenerator.h"
