@@ -516,6 +516,21 @@ void TContentGenerator::addPolySetLines(const TGenPolySet& set) {
     }
 }
 
+namespace {
+
+// A subfile name without its folder and extension.
+TString contentGenStem(TString base) {
+    const int slash = std::max(base.findLast(u'/'), base.findLast(u'\\'));
+    if (slash >= 0)
+        base = base.mid(slash + 1);
+    const int dot = base.findLast(u'.');
+    if (dot > 0)
+        base = base.mid(0, dot);
+    return base;
+}
+
+}  // namespace
+
 TString TContentGenerator::getMainSubFileName() {
     if (!owner->fileLine()) {
         writing_ = true;
@@ -525,13 +540,7 @@ TString TContentGenerator::getMainSubFileName() {
 }
 
 void TContentGenerator::makeSubPartName(TString& suffix, TString& fullName) {
-    TString base = getMainSubFileName();
-    const int slash = std::max(base.findLast(u'/'), base.findLast(u'\\'));
-    if (slash >= 0)
-        base = base.mid(slash + 1);
-    const int dot = base.findLast(u'.');
-    if (dot > 0)
-        base = base.mid(0, dot);
+    const TString base = contentGenStem(getMainSubFileName());
     auto taken = [&](const TString& name) {
         for (TLDSubFile* s : owner->file()->subFiles())
             if (s != owner && s->subFileName().equals(name, true))
@@ -554,13 +563,7 @@ void TContentGenerator::makeSubPartName(TString& suffix, TString& fullName) {
 }
 
 void TContentGenerator::startSubPart(const TString& suffix) {
-    TString base = owner->subFileName();
-    const int slash = std::max(base.findLast(u'/'), base.findLast(u'\\'));
-    if (slash >= 0)
-        base = base.mid(slash + 1);
-    const int dot = base.findLast(u'.');
-    if (dot > 0)
-        base = base.mid(0, dot);
+    const TString base = contentGenStem(owner->subFileName());
     const TString name = base + suffix + TString(".ldr");
     appendText(TString("0 FILE ") + name);
     const TString description = owner->getDescription();

@@ -1,5 +1,7 @@
 #include "generated/TGenPolySet.h"
 
+#include <initializer_list>
+
 #include "ldraw/model/TLDRefLine.h"
 #include "ldraw/model/TLDSubFile.h"
 
@@ -13,43 +15,36 @@ int TGenPolySet::addEdgeVertex(const TVec3& point) {
     return int(edgeVertices.size()) - 1;
 }
 
-void TGenPolySet::addTriangle(int i0, int i1, int i2, const TLDrawColorRef& colour) {
+namespace {
+
+// A polygon of the kind through the vertices at the indices.
+void addGenPolygon(std::vector<TGenPolygon>& polygons, int kind, const std::vector<TVec3>& vertices,
+                   std::initializer_list<int> indices, const TLDrawColorRef& colour) {
     TGenPolygon p;
-    p.kind = 0;
-    p.points[0] = surfaceVertices[size_t(i0)];
-    p.points[1] = surfaceVertices[size_t(i1)];
-    p.points[2] = surfaceVertices[size_t(i2)];
+    p.kind = kind;
+    int k = 0;
+    for (int i : indices)
+        p.points[k++] = vertices[size_t(i)];
     p.colour = colour;
     polygons.push_back(p);
+}
+
+}  // namespace
+
+void TGenPolySet::addTriangle(int i0, int i1, int i2, const TLDrawColorRef& colour) {
+    addGenPolygon(polygons, 0, surfaceVertices, {i0, i1, i2}, colour);
 }
 
 void TGenPolySet::addQuad(int i0, int i1, int i2, int i3, const TLDrawColorRef& colour) {
-    TGenPolygon p;
-    p.kind = 1;
-    const int idx[4] = {i0, i1, i2, i3};
-    for (int k = 0; k < 4; ++k)
-        p.points[k] = surfaceVertices[size_t(idx[k])];
-    p.colour = colour;
-    polygons.push_back(p);
+    addGenPolygon(polygons, 1, surfaceVertices, {i0, i1, i2, i3}, colour);
 }
 
 void TGenPolySet::addLine(int i0, int i1, const TLDrawColorRef& colour) {
-    TGenPolygon p;
-    p.kind = 2;
-    p.points[0] = edgeVertices[size_t(i0)];
-    p.points[1] = edgeVertices[size_t(i1)];
-    p.colour = colour;
-    polygons.push_back(p);
+    addGenPolygon(polygons, 2, edgeVertices, {i0, i1}, colour);
 }
 
 void TGenPolySet::addCondLine(int i0, int i1, int i2, int i3, const TLDrawColorRef& colour) {
-    TGenPolygon p;
-    p.kind = 3;
-    const int idx[4] = {i0, i1, i2, i3};
-    for (int k = 0; k < 4; ++k)
-        p.points[k] = edgeVertices[size_t(idx[k])];
-    p.colour = colour;
-    polygons.push_back(p);
+    addGenPolygon(polygons, 3, edgeVertices, {i0, i1, i2, i3}, colour);
 }
 
 void TGenPolySet::addRef(int colour, const TMatrix& placement, TLDSubFile* subFile, const TString& name,

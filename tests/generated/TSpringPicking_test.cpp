@@ -71,6 +71,26 @@ TEST(SpringPicking, TheCoilPicksTheSectionUnderThePointer) {
     EXPECT_EQ(pickAt(s, 90, row(-10), true), nullptr) << "beside the coil";
 }
 
+TEST(SpringPicking, AnAnchorInFrontOfThePointsIsNoEndOfTheCoil) {
+    Fixture f;
+    std::string text = springtest::spring(100, "", "0 !ZARVO SPRING_SECTION [windingCnt=5] [proportion=1]\n");
+    // A start anchor far beside the coil, in front of the points.
+    text.insert(text.find("0 !ZARVO SPRING_POINT"),
+                "0 !ZARVO SPRING_ANCHOR [group=start] [posOri=500 0 0 1 0 0 0 1 0 0 0 1]\n");
+    TLDSubFile* s = f.load(text, "\\tmp\\spring.ldr");
+    ASSERT_TRUE(Fixture::prep(s));
+    s->setPrepResult(true);
+    TSpringGenerator* g = springtest::generator(s);
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(g->spring.valid);
+    TLDLineBase* section = s->lineAt(7);
+    ASSERT_EQ(section->getMetaID(), metaSpringSection);
+    // Halfway up the wire of the coil the points span.
+    TPoint3 onWire{g->spring.settings.cDiaLdu() / 2 + g->spring.wireRadius, 50, 0};
+    onWire.transform(g->spring.matrix);
+    EXPECT_EQ(g->contentMetaAt(onWire), section);
+}
+
 TEST(SpringPicking, TheLineOfASpringWithoutCoilPicksItsFirstPointOrTheSpring) {
     Fixture f;
     // No section: the spring can not be built and shows the line between its points.

@@ -24,15 +24,10 @@ std::string fixed2(double v) {
     return std::string(buf, res.ptr);
 }
 
-TLDrawColor* colourObject(int code) {
-    TLDLibraryLink* lib = ldservices::library();
-    return code == 16 || !lib ? nullptr : lib->getColor(code);
-}
-
 }  // namespace
 
 TPathGenerator::TPathGenerator(TLDSubFile* owner, TLDLineBase* generatedLine)
-    : TContentGenerator(owner, generatedLine) {}
+    : TCapPartGenerator(owner, generatedLine) {}
 
 TPathGenerator::~TPathGenerator() = default;
 
@@ -143,17 +138,6 @@ bool TPathGenerator::createCapMeta(TLDSubFile* part, const TMatrix* placement, T
     return insertCapMeta(std::move(cap), pos, afterCaps, out);
 }
 
-bool TPathGenerator::insertSubFileUse(TLDSubFile* used, const TMatrix* matrix, TLDrawColor* color,
-                                      TLDInsertPos& pos, bool append, int& stepOut,
-                                      std::vector<TLDLineBase*>& added, bool& cancelled, bool& refMade,
-                                      bool& handled) {
-    (void)stepOut;
-    (void)cancelled;
-    return insertUseAsCap(
-        used, [this](const TLDSubFile* part, TString* reason) { return checkTemplateUsage(part, reason); },
-        [&] { return createCapMeta(used, matrix, color, pos, append, added); }, refMade, handled);
-}
-
 bool TPathGenerator::addContentLine(std::unique_ptr<TLDLineBase>& line, const TLDLineBase* source,
                                     TLDInsertPos& pos, bool append, std::vector<TLDLineBase*>* added, bool& handled) {
     handled = true;
@@ -207,24 +191,6 @@ bool TPathGenerator::addContentLine(std::unique_ptr<TLDLineBase>& line, const TL
     return placeContentLine(line, mode, pos, true, added);
 }
 
-void TPathGenerator::postAnalyse(TLogContext* log, bool fileLineNumbers) {
-    fixUpMetas(log, fileLineNumbers);
-    metasDirty = true;
-}
-
-bool TPathGenerator::onDepsChanged(const std::vector<TLDFile*>& files, const std::vector<TLDSubFile*>& subFiles,
-                                   bool byFile) {
-    (void)files;
-    (void)subFiles;
-    (void)byFile;
-    {
-        std::lock_guard<std::mutex> lock(meshMutex_);
-        partMeshes_.clear();
-    }
-    contentDirty = true;
-    return true;
-}
-
 void TPathGenerator::releaseMeshes() {
     metasDirty = true;
     for (const auto& skin : skins)
@@ -234,18 +200,7 @@ void TPathGenerator::releaseMeshes() {
 // ---------------------------------------------------------------- building
 
 std::shared_ptr<const TRenderMesh> TPathGenerator::partMesh(TLDSubFile* part, TLogSink* log) {
-    if (!part || !part->file() || part->file()->placeholder() || part->loadState() == lsMissing)
-        return nullptr;
-    std::lock_guard<std::mutex> lock(meshMutex_);
-    auto it = partMeshes_.find(part);
-    if (it != partMeshes_.end())
-        return it->second;
-    TRenderMeshSettings settings = meshSettings_ ? *meshSettings_ : TRenderMeshSettings();
-    auto mesh = std::make_shared<TRenderMesh>(part, part->bfcCertify() != 0, true, settings);
-    std::shared_ptr<const TRenderMesh>& slot = partMeshes_[part];
-    if (mesh->prepFromSubfile(part, log))
-        slot = std::move(mesh);
-    return slot;
+    return partMeshes_.get(part, meshSettings_ ? *meshSettings_ : TRenderMeshSettings(), log);
 }
 
 void TPathGenerator::getCapExtras(double& start, double& end, double& correction) const {
@@ -444,18 +399,10 @@ bool TPathGenerator::renderPrep(TSubFileRenderData& data, const TRenderMeshSetti
         data.mesh.reset();
         return false;
     }
-    bool certified = true;
     std::vector<std::shared_ptr<const TRenderMesh>> capMeshes;  // kept until the mesh is finished
-    for (TPathCapMetaLine* cap : caps) {
-        std::shared_ptr<const TRenderMesh> capMesh = partMesh(cap->getRefSubFile(), log);
-        if (!capMesh)
-            continue;
-        certified = certified && capMesh->cullingAllowed();
-        mesh->addInstance(capMesh.get(), *cap->getMatrix(), colourObject(cap->colorCode()), false);
-        capMeshes.push_back(std::move(capMesh));
-    }
+    bool certified = partMeshes_.addCaps(*mesh, caps, settings, log, capMeshes);
     if (ok)
-        path.prepSkinMeshes(*mesh, owner, settings, colourObject, certified, log);
+        path.prepSkinMeshes(*mesh, owner, settings, genColourObject, certified, log);
     if (uncovered)
         path.generateFallBackLine(*mesh, path.coveredLength, path.length, TLDrawColorRef(15), TLDrawColorRef(4), log);
     mesh->setCullingAllowed(certified);

@@ -2,12 +2,10 @@
 // the part's mesh (skins, caps, the uncovered rest of the curve) and writes the generated block.
 #pragma once
 
-#include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
-#include "generated/TContentGenerator.h"
+#include "generated/TCapPartGenerator.h"
 #include "generated/path/TPath.h"
 #include "generated/path/TPathLengthProps.h"
 #include "generated/path/TPathSkin.h"
@@ -23,7 +21,7 @@ class TSubFileRenderData;
 class TZRVPathSkinMetaLine;
 struct TRenderMeshSettings;
 
-class TPathGenerator : public TContentGenerator {
+class TPathGenerator : public TCapPartGenerator {
 public:
     TPathGenerator(TLDSubFile* owner, TLDLineBase* generatedLine);
     ~TPathGenerator() override;
@@ -41,9 +39,6 @@ public:
                         bool append, std::vector<TLDLineBase*>* added, bool& handled) override;
     void generateLines(TLogSink* log) override;
     void getEditCaption(TString& out) const override { out = TString("Edit this path part"); }
-    void postAnalyse(TLogContext* log, bool fileLineNumbers) override;
-    bool onDepsChanged(const std::vector<TLDFile*>& files, const std::vector<TLDSubFile*>& subFiles,
-                       bool byFile) override;
     // Lets go of the skins' own meshes; the lists are collected anew.
     void releaseMeshes() override;
     // Caps as references, then each skin: a bent one as its own mesh, a placed one as copies of
@@ -55,22 +50,13 @@ public:
     // empty with fewer than two points.
     bool collectEndGroupLines(int kinds[2], std::vector<TLDLineBase*> lines[2]) override;
 
-    // A part placed into a path part becomes a start cap (never a reference): template parts are
-    // refused with the reason logged.
-    bool insertSubFileUse(TLDSubFile* used, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,
-                          bool append, int& stepOut, std::vector<TLDLineBase*>& added, bool& cancelled,
-                          bool& refMade, bool& handled) override;
-    // Template parts are refused (checkTemplateUsage).
-    bool canReference(const TLDSubFile* target, TString* error) const override {
-        return checkTemplateUsage(target, error);
-    }
     // False with "Template usage is not supported inside a path part." for a template part.
-    bool checkTemplateUsage(const TLDSubFile* part, TString* reason) const;
+    bool checkTemplateUsage(const TLDSubFile* part, TString* reason) const override;
     // A new PATH_CAP (group start, extraLen 0 mm, inlineRef false) for the part, placed by the
     // matrix (identity when none) in the colour (16 when none): behind the caps (afterCaps) or at
     // pos. Appended to out; false when it could not be inserted.
     bool createCapMeta(TLDSubFile* part, const TMatrix* placement, TLDrawColor* colour, TLDInsertPos& pos,
-                       bool afterCaps, std::vector<TLDLineBase*>& out);
+                       bool afterCaps, std::vector<TLDLineBase*>& out) override;
 
     void resetCounts() override;
     // Each parsed describing meta into the list of its kind (a point whose position is not
@@ -78,16 +64,11 @@ public:
     void collectMetas() override;
     void indexPoints() override;
     // Removes anchors beyond two and repairs two anchors of one group.
-    void fixUpMetas(TLogSink* log, bool fileLineNumbers);
+    void fixUpMetas(TLogSink* log, bool fileLineNumbers) override;
     // The curve, the length choice and the segments; false when the points do not allow a path.
     bool build(TLogSink* log);
     // Builds everything and prepares the part's mesh into data (the loading worker's job).
-    bool renderPrep(TSubFileRenderData& data, const TRenderMeshSettings& settings, TLogSink* log);
-    bool prepareRender(TSubFileRenderData& data, const TRenderMeshSettings& settings, TLogSink* log,
-                       bool& ok) override {
-        ok = renderPrep(data, settings, isQuiet() ? nullptr : log);
-        return true;
-    }
+    bool renderPrep(TSubFileRenderData& data, const TRenderMeshSettings& settings, TLogSink* log) override;
     // The length as the settings show it ("Length=" in front with prefix).
     void getLengthText(TString& out, bool withPrefix);
     // Appends the length text with "Length=" (nothing while the part is being prepared).
@@ -135,8 +116,4 @@ public:
 private:
     // The prepared mesh of a donor or cap part, made once and kept until its file changes.
     std::shared_ptr<const TRenderMesh> partMesh(TLDSubFile* part, TLogSink* log);
-    std::mutex meshMutex_;
-    std::map<TLDSubFile*, std::shared_ptr<const TRenderMesh>> partMeshes_;
-    // Settings of the last preparation, for part meshes made at save time.
-    std::unique_ptr<TRenderMeshSettings> meshSettings_;
 };

@@ -3,7 +3,6 @@
 // while no worker prepares the part.
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <vector>
 
 #include "generated/path/TPath.h"
@@ -76,14 +75,11 @@ void TPathGenerator::countPieces(int& pieces, int& partCount) const {
 TLDLineBase* TPathGenerator::contentMetaAt(const TPoint3& point) const {
     if (!prepared(owner) || !built)
         return nullptr;
-    {
-        // The caps' meshes the preparation made (the mesh cache has its own lock).
-        std::lock_guard<std::mutex> lock(const_cast<std::mutex&>(meshMutex_));
-        for (TPathCapMetaLine* cap : caps) {
-            auto it = partMeshes_.find(cap->getRefSubFile());
-            if (it != partMeshes_.end() && it->second && insidePlacedBox(*cap, it->second->bounds(), point))
-                return cap;
-        }
+    // The caps' meshes the preparation made (the mesh cache has its own lock).
+    for (TPathCapMetaLine* cap : caps) {
+        std::shared_ptr<const TRenderMesh> capMesh = partMeshes_.made(cap->getRefSubFile());
+        if (capMesh && insidePlacedBox(*cap, capMesh->bounds(), point))
+            return cap;
     }
     const TPathSegment* best = nullptr;
     double bestDistance = 0;

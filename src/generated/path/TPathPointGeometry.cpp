@@ -91,6 +91,17 @@ bool angleOnArc(const TPathPointMetaLine& p, double a) {
     return t >= 0 && t <= 1;
 }
 
+// A side of a circle point with no tangent: everything at the centre.
+void clearCircleSide(TPathPointMetaLine::Derived& d, bool entry) {
+    if (entry) {
+        d.entryTangent = d.entryControl = d.entryLineStart = TPoint3(0, 0, 0);
+        d.entryAngle = 0;
+    } else {
+        d.exitTangent = d.exitControl = d.exitLineStart = TPoint3(0, 0, 0);
+        d.exitAngle = 0;
+    }
+}
+
 void pointToCircle(TPathPointMetaLine& c, const TPathPointMetaLine& other, bool entry) {
     TPathPointMetaLine::Derived& d = c.derived;
     TMatrix inv = c.posOri;
@@ -110,13 +121,7 @@ void pointToCircle(TPathPointMetaLine& c, const TPathPointMetaLine& other, bool 
     if (u.length() <= 0)
         ok = false;
     if (!ok) {
-        if (entry) {
-            d.entryTangent = d.entryControl = d.entryLineStart = TPoint3(0, 0, 0);
-            d.entryAngle = 0;
-        } else {
-            d.exitTangent = d.exitControl = d.exitLineStart = TPoint3(0, 0, 0);
-            d.exitAngle = 0;
-        }
+        clearCircleSide(d, entry);
         return;
     }
     u.normalize();
@@ -175,13 +180,7 @@ void circleToCircle(TPathPointMetaLine& a, TPathPointMetaLine& b, bool storeA) {
     TPathPointMetaLine& c = storeA ? a : b;
     TPathPointMetaLine::Derived& out = c.derived;
     if (!ok) {
-        if (storeA) {
-            out.exitTangent = out.exitControl = out.exitLineStart = TPoint3(0, 0, 0);
-            out.exitAngle = 0;
-        } else {
-            out.entryTangent = out.entryControl = out.entryLineStart = TPoint3(0, 0, 0);
-            out.entryAngle = 0;
-        }
+        clearCircleSide(out, !storeA);
         return;
     }
     if (ccwA) {

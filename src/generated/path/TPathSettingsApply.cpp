@@ -25,6 +25,15 @@ std::vector<TPathLengthMetaLine*> lengthLines(const TLDSubFile* owner) {
     return out;
 }
 
+// Sets a setting that differs from value; answers whether it did.
+template <class Field, class Value>
+bool pathSettingSet(Field& field, const Value& value) {
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
 }  // namespace
 
 void TPathGenerator::getLengthRows(std::vector<TPathLengthProps>& rows) const {
@@ -43,22 +52,11 @@ bool TPathGenerator::applySettings(int addFallBack, bool looped, int displayKind
     if (settings) {
         settings->fallBackMode = addFallBack;
         settings->markChanged();
-        if (settings->looped != looped) {
-            settings->looped = looped;
-            loopChanged = true;
-        }
-        if (settings->displayKind != displayKind) {
-            settings->displayKind = displayKind;
-            changed = true;
-        }
-        if (settings->curveStep != curveStep) {
-            settings->curveStep = curveStep;
-            changed = true;
-        }
-        if (settings->displayLenCor != displayLenCor) {
-            settings->displayLenCor = displayLenCor;
-            changed = true;
-        }
+        loopChanged = pathSettingSet(settings->looped, looped);
+        const bool kindChanged = pathSettingSet(settings->displayKind, displayKind);
+        const bool stepChanged = pathSettingSet(settings->curveStep, curveStep);
+        const bool correctionChanged = pathSettingSet(settings->displayLenCor, displayLenCor);
+        changed = kindChanged || stepChanged || correctionChanged;
         if (changed || loopChanged)
             settings->markChanged();
     }

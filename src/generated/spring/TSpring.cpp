@@ -352,15 +352,40 @@ void TSpring::addCoilMesh(TRun& run, size_t index, int64_t steps, int w, int coi
 
 // ---------------------------------------------------------------- building
 
-bool TSpring::buildRenderMesh(TRenderMesh& mesh, TLogSink* log) {
+bool TSpring::planCoil(int coilSetting, int wireSetting, int64_t maxQuads, TLogSink* log, int& coilRes,
+                       int& wireRes, std::vector<int64_t>& steps) const {
     if (!valid)
         return false;
-    const TCoilResolution res = meshResolution(settings.cRes, settings.wRes, kMaxDrawQuads, log);
-    const int coilRes = res.coil, wireRes = res.wire;
+    const TCoilResolution res = meshResolution(coilSetting, wireSetting, maxQuads, log);
+    coilRes = res.coil;
+    wireRes = res.wire;
     if (coilRes == 0)
         return false;
-    std::vector<int64_t> steps;
     distributeCoilSteps(coilRes, steps);
+    return true;
+}
+
+void TSpring::beginRun(TRun& run, int wireRes, const TMatrix& placement) const {
+    makeWireCircle(wireRadius, wireRes, run.circle);
+    run.startHeight = wireRadius;
+    run.placement = placement;
+}
+
+bool TSpring::addSectionCoil(TRun& run, size_t section, const std::vector<int64_t>& steps, int wireRes, int coilRes,
+                             TCoilSink& sink) {
+    addCoilMesh(run, section, steps[section], wireRes, coilRes, sink);
+    if (run.stopped)
+        return false;
+    run.stepOffset += steps[section];
+    run.startHeight += sectionLengths[section];
+    return true;
+}
+
+bool TSpring::buildRenderMesh(TRenderMesh& mesh, TLogSink* log) {
+    int coilRes = 0, wireRes = 0;
+    std::vector<int64_t> steps;
+    if (!planCoil(settings.cRes, settings.wRes, kMaxDrawQuads, log, coilRes, wireRes, steps))
+        return false;
     TCoilCounts total;
     for (size_t i = 0; i < steps.size(); ++i)
         total += sectionCounts(steps[i], wireRes, i == 0, i + 1 == steps.size());
@@ -373,16 +398,11 @@ bool TSpring::buildRenderMesh(TRenderMesh& mesh, TLogSink* log) {
                           int32_t(total.quads), int32_t(total.lines), int32_t(total.conLines), false, nullptr))
         return false;
     TRun run;
-    makeWireCircle(wireRadius, wireRes, run.circle);
-    run.startHeight = wireRadius;
-    run.placement = matrix;
+    beginRun(run, wireRes, matrix);
     TMeshSink sink(mesh);
     for (size_t i = 0; i < sections.size(); ++i) {
-        addCoilMesh(run, i, steps[i], wireRes, coilRes, sink);
-        if (run.stopped)
+        if (!addSectionCoil(run, i, steps, wireRes, coilRes, sink))
             return false;
-        run.stepOffset += steps[i];
-        run.startHeight += sectionLengths[i];
     }
     return mesh.finishDirect();
 }
@@ -390,18 +410,12 @@ bool TSpring::buildRenderMesh(TRenderMesh& mesh, TLogSink* log) {
 bool TSpring::buildSectionMeshes(const std::function<std::unique_ptr<TRenderMesh>()>& make,
                                  std::vector<std::unique_ptr<TRenderMesh>>& out, TLogSink* log) {
     out.clear();
-    if (!valid)
-        return false;
-    const TCoilResolution res = meshResolution(settings.cRes, settings.wRes, kMaxDrawQuads, log);
-    const int coilRes = res.coil, wireRes = res.wire;
-    if (coilRes == 0)
-        return false;
+    int coilRes = 0, wireRes = 0;
     std::vector<int64_t> steps;
-    distributeCoilSteps(coilRes, steps);
+    if (!planCoil(settings.cRes, settings.wRes, kMaxDrawQuads, log, coilRes, wireRes, steps))
+        return false;
     TRun run;
-    makeWireCircle(wireRadius, wireRes, run.circle);
-    run.startHeight = wireRadius;
-    run.placement = matrix;
+    beginRun(run, wireRes, matrix);
     const int64_t limit = INT32_MAX / 4;
     for (size_t i = 0; i < sections.size(); ++i) {
         const TCoilCounts c = sectionCounts(steps[i], wireRes, i == 0, i + 1 == steps.size());
@@ -413,14 +427,7 @@ bool TSpring::buildSectionMeshes(const std::function<std::unique_ptr<TRenderMesh
             return false;
         }
         TMeshSink sink(*mesh);
-        addCoilMesh(run, i, steps[i], wireRes, coilRes, sink);
-        if (run.stopped) {
-            out.clear();
-            return false;
-        }
-        run.stepOffset += steps[i];
-        run.startHeight += sectionLengths[i];
-        if (!mesh->finishDirect()) {
+        if (!addSectionCoil(run, i, steps, wireRes, coilRes, sink) || !mesh->finishDirect()) {
             out.clear();
             return false;
         }
@@ -437,11 +444,9 @@ bool TSpring::buildPlaceHolderMesh(TRenderMesh& mesh, const TPoint3& a, const TP
 }
 
 bool TSpring::writeMesh(TSpringGenerator& g, bool useSubPart, TLogSink* log) {
-    if (!valid)
-        return false;
-    const TCoilResolution res = meshResolution(settings.cResLD, settings.wResLD, kMaxContentQuads, log);
-    const int coilRes = res.coil, wireRes = res.wire;
-    if (coilRes == 0)
+    int coilRes = 0, wireRes = 0;
+    std::vector<int64_t> steps;
+    if (!planCoil(settings.cResLD, settings.wResLD, kMaxContentQuads, log, coilRes, wireRes, steps))
         return false;
     TMatrix placement = matrix;
     if (useSubPart) {
@@ -464,21 +469,14 @@ bool TSpring::writeMesh(TSpringGenerator& g, bool useSubPart, TLogSink* log) {
                              .c_str()));
     g.addComment(TString((" Using a roll of " + f2(settings.cRoll) + " degrees.").c_str()));
     g.addEmptyLine();
-    std::vector<int64_t> steps;
-    distributeCoilSteps(coilRes, steps);
     TRun run;
-    makeWireCircle(wireRadius, wireRes, run.circle);
-    run.startHeight = wireRadius;
-    run.placement = placement;
+    beginRun(run, wireRes, placement);
     TGenPolySet poly;
     TPolySink sink(poly);
     for (size_t i = 0; i < sections.size(); ++i) {
         poly.clear();
-        addCoilMesh(run, i, steps[i], wireRes, coilRes, sink);
-        if (run.stopped)
+        if (!addSectionCoil(run, i, steps, wireRes, coilRes, sink))
             return false;
-        run.stepOffset += steps[i];
-        run.startHeight += sectionLengths[i];
         double l = sectionLengths[i];
         if (i == 0)
             l += wireRadius;

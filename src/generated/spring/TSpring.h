@@ -89,4 +89,13 @@ public:
 private:
     struct TRun;
     void addCoilMesh(TRun& run, size_t section, int64_t steps, int wireRes, int coilRes, TCoilSink& sink);
+    // The resolutions for the settings (see meshResolution) and each section's steps; false when
+    // not valid or no resolution fits.
+    bool planCoil(int coilSetting, int wireSetting, int64_t maxQuads, TLogSink* log, int& coilRes, int& wireRes,
+                  std::vector<int64_t>& steps) const;
+    // A run from the first wire centre, placed by placement.
+    void beginRun(TRun& run, int wireRes, const TMatrix& placement) const;
+    // The section's coil into sink, the run moved on behind it; false when the run stopped.
+    bool addSectionCoil(TRun& run, size_t section, const std::vector<int64_t>& steps, int wireRes, int coilRes,
+                        TCoilSink& sink);
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "foundation/TLogManager.h"
 #include "generated/TGenPolySet.h"
@@ -23,15 +24,18 @@ std::string springF2(double v) {
     return buf;
 }
 
-TLDrawColor* springColourObject(int code) {
-    TLDLibraryLink* lib = ldservices::library();
-    return code == 16 || !lib ? nullptr : lib->getColor(code);
+// The coil between two points, the start group's first.
+void prepareSpringCoil(TSpring& coil, TLogSink* log, const TSpringSettings& settings,
+                       const std::vector<TSpringSectionMetaLine*>& sections,
+                       const std::vector<TSpringPointMetaLine*>& points) {
+    const bool swap = points[0]->group == gegEnd;
+    coil.prepare(log, settings, sections, swap ? *points[1] : *points[0], swap ? *points[0] : *points[1]);
 }
 
 }  // namespace
 
 TSpringGenerator::TSpringGenerator(TLDSubFile* owner, TLDLineBase* generatedLine)
-    : TContentGenerator(owner, generatedLine) {}
+    : TCapPartGenerator(owner, generatedLine) {}
 
 TSpringGenerator::~TSpringGenerator() = default;
 
@@ -93,17 +97,6 @@ bool TSpringGenerator::createCapMeta(TLDSubFile* part, const TMatrix* placement,
     return true;
 }
 
-bool TSpringGenerator::insertSubFileUse(TLDSubFile* used, const TMatrix* matrix, TLDrawColor* color,
-                                        TLDInsertPos& pos, bool append, int& stepOut,
-                                        std::vector<TLDLineBase*>& added, bool& cancelled, bool& refMade,
-                                        bool& handled) {
-    (void)stepOut;
-    (void)cancelled;
-    return insertUseAsCap(
-        used, [this](const TLDSubFile* part, TString* reason) { return checkTemplateUsage(part, reason); },
-        [&] { return createCapMeta(used, matrix, color, pos, append, added); }, refMade, handled);
-}
-
 TSpringGenMetaLine* TSpringGenerator::springSettings() const {
     return dynamic_cast<TSpringGenMetaLine*>(findSettingsMeta());
 }
@@ -151,64 +144,23 @@ void TSpringGenerator::fixUpMetas(TLogSink* log, bool fileLineNumbers) {
     separateEndGroups(anchors, "anchor", genEndGroupKeys, log, fileLineNumbers);
 }
 
-void TSpringGenerator::postAnalyse(TLogContext* log, bool fileLineNumbers) {
-    fixUpMetas(log, fileLineNumbers);
-    metasDirty = true;
-}
-
-bool TSpringGenerator::onDepsChanged(const std::vector<TLDFile*>& files, const std::vector<TLDSubFile*>& subFiles,
-                                     bool byFile) {
-    (void)files;
-    (void)subFiles;
-    (void)byFile;
-    {
-        std::lock_guard<std::mutex> lock(meshMutex_);
-        partMeshes_.clear();
-    }
-    contentDirty = true;
-    return true;
-}
-
 bool TSpringGenerator::collectEndGroupLines(int kinds[2], std::vector<TLDLineBase*> lines[2]) {
     kinds[0] = gakSpringStart;
     kinds[1] = gakSpringEnd;
     lines[0].clear();
     lines[1].clear();
     // From the lines, not the lists: a loading worker may be collecting those right now.
-    std::vector<TSpringPointMetaLine*> ownPoints;
-    std::vector<TSpringCapMetaLine*> ownCaps;
-    TSpringAnchorMetaLine* ownAnchors[2] = {nullptr, nullptr};
-    int index = -1;
-    TLDLineBase* line = nullptr;
-    while (nextContentMeta(index, line)) {
-        switch (line->getMetaID()) {
-        case metaSpringPoint:
-            if (auto* p = dynamic_cast<TSpringPointMetaLine*>(line))
-                if (finitePosition(p->posOri.pos()))
-                    ownPoints.push_back(p);
-            break;
-        case metaSpringCap:
-            if (auto* c = dynamic_cast<TSpringCapMetaLine*>(line))
-                ownCaps.push_back(c);
-            break;
-        case metaSpringAnchor:
-            if (auto* a = dynamic_cast<TSpringAnchorMetaLine*>(line))
-                if (a->group >= gegStart && a->group <= gegEnd && !ownAnchors[a->group])
-                    ownAnchors[a->group] = a;
-            break;
-        default: break;
-        }
-    }
-    if (ownPoints.size() < 2)
+    const TSpringLines own = readLines(std::numeric_limits<size_t>::max());
+    if (own.points.size() < 2)
         return true;
     for (int end = 0; end < 2; ++end) {
         const int group = end == 0 ? gegStart : gegEnd;
-        if (ownAnchors[group])
-            lines[end].push_back(ownAnchors[group]);
-        for (TSpringCapMetaLine* cap : ownCaps)
+        if (own.anchors[group])
+            lines[end].push_back(own.anchors[group]);
+        for (TSpringCapMetaLine* cap : own.caps)
             if (cap->group == group)
                 lines[end].push_back(cap);
-        for (TSpringPointMetaLine* p : ownPoints)
+        for (TSpringPointMetaLine* p : own.points)
             if (p->group == group) {
                 lines[end].push_back(p);
                 break;
@@ -265,33 +217,46 @@ void TSpringGenerator::collectExportDeps(TSubFileStats& counters, TSubFileStatsW
     owner->addPlacedBounds(walk.box, placement);
 }
 
-bool TSpringGenerator::getInfoFacts(TGenInfoFacts& out) const {
-    // Local lists: a loading worker may be preparing the spring from the generator's own.
-    std::vector<TSpringPointMetaLine*> pts;
-    std::vector<TSpringSectionMetaLine*> secs;
-    out = TGenInfoFacts();
+TSpringGenerator::TSpringLines TSpringGenerator::readLines(size_t maxPoints) const {
+    TSpringLines out;
     int index = -1;
     TLDLineBase* line = nullptr;
     while (nextContentMeta(index, line)) {
         switch (line->getMetaID()) {
         case metaSpringPoint:
             if (auto* p = dynamic_cast<TSpringPointMetaLine*>(line))
-                if (pts.size() < 2 && finitePosition(p->posOri.pos()))
-                    pts.push_back(p);
+                if (out.points.size() < maxPoints && finitePosition(p->posOri.pos()))
+                    out.points.push_back(p);
             break;
         case metaSpringSection:
             if (auto* sec = dynamic_cast<TSpringSectionMetaLine*>(line))
-                secs.push_back(sec);
+                out.sections.push_back(sec);
+            break;
+        case metaSpringCap:
+            if (auto* cap = dynamic_cast<TSpringCapMetaLine*>(line))
+                out.caps.push_back(cap);
+            break;
+        case metaSpringAnchor:
+            if (auto* a = dynamic_cast<TSpringAnchorMetaLine*>(line))
+                if (a->group >= gegStart && a->group <= gegEnd && !out.anchors[a->group])
+                    out.anchors[a->group] = a;
             break;
         default: break;
         }
     }
+    return out;
+}
+
+bool TSpringGenerator::getInfoFacts(TGenInfoFacts& out) const {
+    const TSpringLines own = readLines();
+    const std::vector<TSpringPointMetaLine*>& pts = own.points;
+    const std::vector<TSpringSectionMetaLine*>& secs = own.sections;
+    out = TGenInfoFacts();
     getCapCounts(out.caps, out.capParts);
     out.sections = int(secs.size());
     TSpring local;
     if (pts.size() == 2) {
-        const bool swap = pts[0]->group == gegEnd;
-        local.prepare(nullptr, currentSettings(), secs, swap ? *pts[1] : *pts[0], swap ? *pts[0] : *pts[1]);
+        prepareSpringCoil(local, nullptr, currentSettings(), secs, pts);
     } else {
         const TSpringSettings s = currentSettings().effective();
         local.wireRadius = s.wDiaLdu() / 2;
@@ -306,31 +271,15 @@ bool TSpringGenerator::getInfoFacts(TGenInfoFacts& out) const {
 }
 
 TLDLineBase* TSpringGenerator::contentMetaAt(const TPoint3& point) const {
-    // Local lists, as for the info facts: a worker may be preparing from the generator's own.
-    std::vector<TSpringPointMetaLine*> pts;
-    std::vector<TSpringSectionMetaLine*> secs;
-    std::vector<TSpringCapMetaLine*> capLines;
-    int index = -1;
-    TLDLineBase* line = nullptr;
-    while (nextContentMeta(index, line)) {
-        if (auto* p = dynamic_cast<TSpringPointMetaLine*>(line)) {
-            if (pts.size() < 2 && finitePosition(p->posOri.pos()))
-                pts.push_back(p);
-        } else if (auto* sec = dynamic_cast<TSpringSectionMetaLine*>(line)) {
-            secs.push_back(sec);
-        } else if (auto* cap = dynamic_cast<TSpringCapMetaLine*>(line)) {
-            capLines.push_back(cap);
-        }
-    }
-    if (TLDLineBase* section = sectionAt(point, pts, secs))
+    const TSpringLines own = readLines();
+    if (TLDLineBase* section = sectionAt(point, own.points, own.sections))
         return section;
     // A cap: the point inside the box of the part's mesh the preparation made, placed by the cap.
-    std::lock_guard<std::mutex> lock(const_cast<std::mutex&>(meshMutex_));
-    for (TSpringCapMetaLine* cap : capLines) {
-        auto it = partMeshes_.find(cap->getRefSubFile());
-        if (it == partMeshes_.end() || !it->second || !cap->getMatrix())
+    for (TSpringCapMetaLine* cap : own.caps) {
+        const std::shared_ptr<const TRenderMesh> capMesh = partMeshes_.made(cap->getRefSubFile());
+        if (!capMesh || !cap->getMatrix())
             continue;
-        const TBoundBox& box = it->second->bounds();
+        const TBoundBox& box = capMesh->bounds();
         if (!box.valid)
             continue;
         TMatrix toPart = *cap->getMatrix();
@@ -359,25 +308,14 @@ bool TSpringGenerator::metaInVolume(const TLDLineBase& meta, TLDVolumeTest& volu
     if (id != metaSpringSection)
         return false;
     handled = true;
-    // Local lists and coil: a worker may be preparing the spring from the generator's own.
-    std::vector<TSpringPointMetaLine*> pts;
-    std::vector<TSpringSectionMetaLine*> secs;
-    int index = -1;
-    TLDLineBase* line = nullptr;
-    while (nextContentMeta(index, line)) {
-        if (auto* p = dynamic_cast<TSpringPointMetaLine*>(line)) {
-            if (pts.size() < 2 && finitePosition(p->posOri.pos()))
-                pts.push_back(p);
-        } else if (auto* sec = dynamic_cast<TSpringSectionMetaLine*>(line)) {
-            secs.push_back(sec);
-        }
-    }
+    // A local coil: a worker may be preparing the spring from the generator's own.
+    const TSpringLines own = readLines();
+    const std::vector<TSpringSectionMetaLine*>& secs = own.sections;
     const auto at = std::find(secs.begin(), secs.end(), &meta);
-    if (pts.size() != 2 || at == secs.end())
+    if (own.points.size() != 2 || at == secs.end())
         return false;
     TSpring local;
-    const bool swap = pts[0]->group == gegEnd;
-    local.prepare(nullptr, currentSettings(), secs, swap ? *pts[1] : *pts[0], swap ? *pts[0] : *pts[1]);
+    prepareSpringCoil(local, nullptr, currentSettings(), secs, own.points);
     std::vector<std::unique_ptr<TRenderMesh>> meshes;
     const TRenderMeshSettings settings;
     if (!local.valid ||
@@ -393,8 +331,7 @@ TLDLineBase* TSpringGenerator::sectionAt(const TPoint3& point, const std::vector
     if (pts.size() != 2 || secs.empty())
         return nullptr;
     TSpring local;
-    const bool swap = pts[0]->group == gegEnd;
-    local.prepare(nullptr, currentSettings(), secs, swap ? *pts[1] : *pts[0], swap ? *pts[0] : *pts[1]);
+    prepareSpringCoil(local, nullptr, currentSettings(), secs, pts);
     if (!local.valid || local.sectionLengths.size() != local.sections.size())
         return nullptr;
     TMatrix toSpring = local.matrix;
@@ -421,20 +358,6 @@ TLDLineBase* TSpringGenerator::sectionAt(const TPoint3& point, const std::vector
 
 // ---------------------------------------------------------------- building
 
-std::shared_ptr<const TRenderMesh> TSpringGenerator::partMesh(TLDSubFile* part, TLogSink* log) {
-    if (!part || !part->file() || part->file()->placeholder() || part->loadState() == lsMissing)
-        return nullptr;
-    std::lock_guard<std::mutex> lock(meshMutex_);
-    auto it = partMeshes_.find(part);
-    if (it != partMeshes_.end())
-        return it->second;
-    auto mesh = std::make_shared<TRenderMesh>(part, part->bfcCertify() != 0, true, TRenderMeshSettings());
-    std::shared_ptr<const TRenderMesh>& slot = partMeshes_[part];
-    if (mesh->prepFromSubfile(part, log))
-        slot = std::move(mesh);
-    return slot;
-}
-
 bool TSpringGenerator::prepSpring(TLogSink* log) {
     recollect();
     if (points.size() < 2) {
@@ -443,8 +366,7 @@ bool TSpringGenerator::prepSpring(TLogSink* log) {
         logIf(log, logLevelWarning, "Can not generate spring, exactly two springPoint meta lines are needed.");
         return false;
     }
-    const bool swap = points[0]->group == gegEnd;
-    spring.prepare(log, currentSettings(), sections, swap ? *points[1] : *points[0], swap ? *points[0] : *points[1]);
+    prepareSpringCoil(spring, log, currentSettings(), sections, points);
     return true;
 }
 
@@ -459,16 +381,8 @@ bool TSpringGenerator::renderPrep(TSubFileRenderData& data, const TRenderMeshSet
         data.mesh.reset();
         return false;
     }
-    bool certified = true;
     std::vector<std::shared_ptr<const TRenderMesh>> kept;  // alive until the mesh is finished
-    for (TSpringCapMetaLine* cap : caps) {
-        std::shared_ptr<const TRenderMesh> capMesh = partMesh(cap->getRefSubFile(), log);
-        if (!capMesh)
-            continue;
-        certified = certified && capMesh->cullingAllowed();
-        mesh->addInstance(capMesh.get(), *cap->getMatrix(), springColourObject(cap->colorCode()), false);
-        kept.push_back(std::move(capMesh));
-    }
+    const bool certified = partMeshes_.addCaps(*mesh, caps, TRenderMeshSettings(), log, kept);
     std::unique_ptr<TRenderMesh> coil, placeHolder;
     if (ok) {
         bool built = false;
@@ -476,7 +390,7 @@ bool TSpringGenerator::renderPrep(TSubFileRenderData& data, const TRenderMeshSet
             coil = std::make_unique<TRenderMesh>(owner, true, true, settings);
             built = spring.buildRenderMesh(*coil, log);
             if (built)
-                mesh->addInstance(coil.get(), TMatrix(), springColourObject(spring.settings.wCol), false);
+                mesh->addInstance(coil.get(), TMatrix(), genColourObject(spring.settings.wCol), false);
         }
         if (!built) {
             // The line between the points stands for a spring that can not be built.

@@ -3,12 +3,10 @@
 // and the coil).
 #pragma once
 
-#include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
-#include "generated/TContentGenerator.h"
+#include "generated/TCapPartGenerator.h"
 #include "generated/spring/TSpring.h"
 #include "ldraw/meta/TSpringMetas.h"
 
@@ -16,7 +14,7 @@ class TRenderMesh;
 class TSubFileRenderData;
 struct TRenderMeshSettings;
 
-class TSpringGenerator : public TContentGenerator {
+class TSpringGenerator : public TCapPartGenerator {
 public:
     TSpringGenerator(TLDSubFile* owner, TLDLineBase* generatedLine);
     ~TSpringGenerator() override;
@@ -32,27 +30,15 @@ public:
     // and anchors go behind their kind, anything else in front of the generated block.
     bool addContentLine(std::unique_ptr<TLDLineBase>& line, const TLDLineBase* source, TLDInsertPos& pos,
                         bool append, std::vector<TLDLineBase*>* added, bool& handled) override;
-    // A part placed into a spring part becomes a cap (never a reference): template parts are
-    // refused with the reason logged.
-    bool insertSubFileUse(TLDSubFile* used, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,
-                          bool append, int& stepOut, std::vector<TLDLineBase*>& added, bool& cancelled,
-                          bool& refMade, bool& handled) override;
-    // Template parts are refused (checkTemplateUsage).
-    bool canReference(const TLDSubFile* target, TString* error) const override {
-        return checkTemplateUsage(target, error);
-    }
     // False with "Template usage is not supported inside a spring part." for a template part.
-    bool checkTemplateUsage(const TLDSubFile* part, TString* reason) const;
+    bool checkTemplateUsage(const TLDSubFile* part, TString* reason) const override;
     // A new SPRING_CAP (group start, the default inlineRef) for the part, placed by the matrix
     // (identity when none) in the colour (16 when none): behind the caps (afterCaps) or at pos.
     // Appended to out; false when it could not be inserted.
     bool createCapMeta(TLDSubFile* part, const TMatrix* placement, TLDrawColor* colour, TLDInsertPos& pos,
-                       bool afterCaps, std::vector<TLDLineBase*>& out);
+                       bool afterCaps, std::vector<TLDLineBase*>& out) override;
     void generateLines(TLogSink* log) override;
     void getEditCaption(TString& out) const override { out = TString("Edit this spring part"); }
-    void postAnalyse(TLogContext* log, bool fileLineNumbers) override;
-    bool onDepsChanged(const std::vector<TLDFile*>& files, const std::vector<TLDSubFile*>& subFiles,
-                       bool byFile) override;
     void releaseMeshes() override { metasDirty = true; }
     // Caps as references, then each section as its own mesh named by its mesh key.
     bool exportMeshes(TPovExportVisitor& exporter) override;
@@ -64,16 +50,11 @@ public:
     void collectMetas() override;
     void indexPoints() override;
     // Removes points and anchors beyond two and repairs two of one group.
-    void fixUpMetas(TLogSink* log, bool fileLineNumbers);
+    void fixUpMetas(TLogSink* log, bool fileLineNumbers) override;
     // The coil's geometry from the metas; false with fewer than two points.
     bool prepSpring(TLogSink* log);
     // Prepares the part's mesh into data (the loading worker's job).
-    bool renderPrep(TSubFileRenderData& data, const TRenderMeshSettings& settings, TLogSink* log);
-    bool prepareRender(TSubFileRenderData& data, const TRenderMeshSettings& settings, TLogSink* log,
-                       bool& ok) override {
-        ok = renderPrep(data, settings, isQuiet() ? nullptr : log);
-        return true;
-    }
+    bool renderPrep(TSubFileRenderData& data, const TRenderMeshSettings& settings, TLogSink* log) override;
     void writeHeaderComments(bool asSubPart);
     // The coil goes into a sub part of its own: a fixed wire colour, or caps with sepMesh.
     bool usesSubPart() const;
@@ -111,11 +92,16 @@ public:
     TSpring spring;
 
 private:
+    // The first points with a finite position (up to maxPoints), the sections, the caps and each
+    // group's first anchor, read from the lines (not the lists: a loading worker may be preparing
+    // the spring from those).
+    struct TSpringLines {
+        std::vector<TSpringPointMetaLine*> points;
+        std::vector<TSpringSectionMetaLine*> sections;
+        std::vector<TSpringCapMetaLine*> caps;
+        TSpringAnchorMetaLine* anchors[2] = {nullptr, nullptr};
+    };
+    TSpringLines readLines(size_t maxPoints = 2) const;
     TLDLineBase* sectionAt(const TPoint3& point, const std::vector<TSpringPointMetaLine*>& pts,
                            const std::vector<TSpringSectionMetaLine*>& secs) const;
-    std::shared_ptr<const TRenderMesh> partMesh(TLDSubFile* part, TLogSink* log);
-    std::mutex meshMutex_;
-    std::map<TLDSubFile*, std::shared_ptr<const TRenderMesh>> partMeshes_;
-    // Settings of the last preparation, for the section meshes of an export.
-    std::unique_ptr<TRenderMeshSettings> meshSettings_;
 };

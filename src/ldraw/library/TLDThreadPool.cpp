@@ -193,43 +193,29 @@ void TLDThreadPool::queuePrep(TLDSubFile* subFile) {
     wake_.notify_all();
 }
 
-void TLDThreadPool::queueHeaderLoads(TLDHeaderJob* item) {
-    if (item) {
+template <class Job>
+bool TLDThreadPool::queueBatchJob(Job* job, std::vector<Job*>& queue, bool& open, const int& running) {
+    if (job) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            headerBatchOpen_ = true;
-            headerQueue_.push_back(item);
+            open = true;
+            queue.push_back(job);
         }
         wake_.notify_all();
-        return;
+        return false;
     }
-    bool complete;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        headerBatchOpen_ = false;
-        complete = headerQueue_.empty() && runningHeaders_ == 0;
-    }
-    if (complete)
+    std::lock_guard<std::mutex> lock(mutex_);
+    open = false;
+    return queue.empty() && running == 0;
+}
+
+void TLDThreadPool::queueHeaderLoads(TLDHeaderJob* item) {
+    if (queueBatchJob(item, headerQueue_, headerBatchOpen_, runningHeaders_))
         owner_->postInventoryResult(nullptr, rkHeaderBatchDone);
 }
 
 void TLDThreadPool::queuePartBinGroup(TLDGroupJob* group) {
-    if (group) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            groupBatchOpen_ = true;
-            groupQueue_.push_back(group);
-        }
-        wake_.notify_all();
-        return;
-    }
-    bool complete;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        groupBatchOpen_ = false;
-        complete = groupQueue_.empty() && runningGroups_ == 0;
-    }
-    if (complete)
+    if (queueBatchJob(group, groupQueue_, groupBatchOpen_, runningGroups_))
         owner_->postPartBinResult(nullptr, rkGroupBatchDone);
 }
 

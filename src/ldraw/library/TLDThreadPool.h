@@ -115,6 +115,10 @@ private:
     void reportDone(int& running, const bool& open, const Queue& queue, TLDResultKind one, TLDResultKind last,
                     const Post& post);
     bool noWorkersLocked() const { return workers_.empty(); }
+    // Queues a job of a batch and opens the batch; a null job closes it. True when the batch was
+    // closed with nothing queued or running.
+    template <class Job>
+    bool queueBatchJob(Job* job, std::vector<Job*>& queue, bool& open, const int& running);
     // The next job by the selection rules; false when none may start now.
     bool selectLocked(TLDFile*& file, TLDSubFile*& subFile, TLDHeaderJob*& item, TLDGroupJob*& group);
     // Runs one job and reports it.

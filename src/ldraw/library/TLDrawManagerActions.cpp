@@ -23,6 +23,16 @@ bool stepValue(int& value, int count, int direction, const std::function<bool(in
     return false;
 }
 
+// The dialog edits a copy of the list; the list takes it when the dialog is accepted.
+bool editListCopy(TLibraryDialogs& dialogs, bool (TLibraryDialogs::*run)(TStringList&), TStringList& list) {
+    TStringList copy;
+    copy.assignFrom(list);
+    if (!(dialogs.*run)(copy))
+        return false;
+    list.assignFrom(copy);
+    return true;
+}
+
 }  // namespace
 
 bool TLDrawManager::editSearchPaths() {
@@ -39,23 +49,13 @@ bool TLDrawManager::editSearchPaths() {
 bool TLDrawManager::editConfigFiles() {
     if (!links_.dialogs)
         return false;
-    TStringList copy;
-    copy.assignFrom(colorDefSpecs_);
-    if (!links_.dialogs->runConfigFilesDlg(copy))
-        return false;
-    colorDefSpecs_.assignFrom(copy);
-    return true;
+    return editListCopy(*links_.dialogs, &TLibraryDialogs::runConfigFilesDlg, colorDefSpecs_);
 }
 
 bool TLDrawManager::editTemplateLocations() {
     if (!links_.dialogs)
         return false;
-    TStringList copy;
-    copy.assignFrom(userTemplateLocations_);
-    if (!links_.dialogs->runTemplateLocationsDlg(copy))
-        return false;
-    userTemplateLocations_.assignFrom(copy);
-    return true;
+    return editListCopy(*links_.dialogs, &TLibraryDialogs::runTemplateLocationsDlg, userTemplateLocations_);
 }
 
 bool TLDrawManager::editCopyPasteDefaults() { return links_.dialogs && links_.dialogs->runCopyPasteDefaultsDlg(); }

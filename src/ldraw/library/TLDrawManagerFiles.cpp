@@ -34,6 +34,19 @@ struct LoadMemo {
 
 thread_local LoadMemo* currentLoad = nullptr;
 
+// A reference name and what the search list finds for it (see TLDSearchPathList::locate).
+struct TLocatedName {
+    explicit TLocatedName(const TString& name) : found(name) {}
+    bool locate(TLDSearchPathList& list, TLDSubFile* referencing, const TString& folder) {
+        return list.locate(referencing, folder, location, found, own, kind, node);
+    }
+    TString found;
+    TString location;
+    TLDSubFile* own = nullptr;
+    TLDLocationKind kind = lkPlain;
+    TDirListCache* node = nullptr;
+};
+
 }  // namespace
 
 void TLDrawManager::loadFile(TLDFile* file) {
@@ -71,19 +84,16 @@ TLDSubFile* TLDrawManager::getSubFile(const TString& name, const TString& folder
     TLDFile* newFile = nullptr;
     {
         RegistryGuard lock(registryLock_);
-        TString found(name);
-        TString location;
-        TLDSubFile* own = nullptr;
-        TLDLocationKind kind = lkPlain;
-        TDirListCache* node = nullptr;
-        if (searchList_.locate(referencing, folder, location, found, own, kind, node)) {
-            if (own) {
-                result = own;
+        TLocatedName at(name);
+        if (at.locate(searchList_, referencing, folder)) {
+            if (at.own) {
+                result = at.own;
             } else {
-                const TString fullPath = location + found;
+                const TString fullPath = at.location + at.found;
                 result = findRegisteredLocked(fullPath);
                 if (!result && !reuseOnly) {
-                    auto file = std::make_unique<TLDFile>(fullPath, found, kind, dkUnknown, false, false, nullptr, node);
+                    auto file = std::make_unique<TLDFile>(fullPath, at.found, at.kind, dkUnknown, false, false, nullptr,
+                                                          at.node);
                     newFile = file.get();
                     result = addToRegistry(std::move(file));
                 }
@@ -91,7 +101,7 @@ TLDSubFile* TLDrawManager::getSubFile(const TString& name, const TString& folder
         } else if (allowMissing) {
             result = getMissingSubFile(name, true);
         }
-        foundName = found;
+        foundName = at.found;
     }
     if (memo)
         memo->answers.emplace(name, LoadMemo::Answer{result, foundName});
@@ -307,14 +317,10 @@ TLDSubFile* TLDrawManager::newFile(TLDDocKind docKind, const TTemplateUse* templ
 
 TString TLDrawManager::locateFullPath(const TString& name, const TString& folder) {
     RegistryGuard lock(registryLock_);
-    TString found(name);
-    TString location;
-    TLDSubFile* own = nullptr;
-    TLDLocationKind kind = lkPlain;
-    TDirListCache* node = nullptr;
-    if (!searchList_.locate(nullptr, folder, location, found, own, kind, node) || own)
+    TLocatedName at(name);
+    if (!at.locate(searchList_, nullptr, folder) || at.own)
         return TString();
-    TString full = location + found;
+    TString full = at.location + at.found;
     full.replaceChar(u'/', u'\\');
     return full;
 }

@@ -14,11 +14,7 @@ void TLDrawManager::postResult(TLDSubFile* subFile, TLDResultKind kind, int valu
     for (const TLDResult& r : results_)
         if (r.subFile == subFile && r.kind == kind)
             return;  // the first record's value stays
-    TLDResult r;
-    r.subFile = subFile;
-    r.kind = kind;
-    r.value = value;
-    results_.push_back(r);
+    results_.push_back(TLDResult{subFile, nullptr, nullptr, kind, value});
 }
 
 void TLDrawManager::postSimpleResult(TLDResultKind kind) {
@@ -28,25 +24,17 @@ void TLDrawManager::postSimpleResult(TLDResultKind kind) {
     for (const TLDResult& r : results_)
         if (r.kind == kind)
             return;
-    TLDResult r;
-    r.kind = kind;
-    results_.push_back(r);
+    results_.push_back(TLDResult{nullptr, nullptr, nullptr, kind, 0});
 }
 
 void TLDrawManager::postInventoryResult(TLDHeaderJob* item, TLDResultKind kind) {
     std::lock_guard<std::mutex> lock(resultMutex_);
-    TLDResult r;
-    r.item = item;
-    r.kind = kind;
-    results_.push_back(r);
+    results_.push_back(TLDResult{nullptr, item, nullptr, kind, 0});
 }
 
 void TLDrawManager::postPartBinResult(TLDGroupJob* group, TLDResultKind kind) {
     std::lock_guard<std::mutex> lock(resultMutex_);
-    TLDResult r;
-    r.group = group;
-    r.kind = kind;
-    results_.push_back(r);
+    results_.push_back(TLDResult{nullptr, nullptr, group, kind, 0});
 }
 
 bool TLDrawManager::processResults() {

@@ -30,6 +30,16 @@ void TGeneratedMetaLine::onNotify(const TLDDocNotice& notice) {
         generator->contentRenamed();
 }
 
+void TGenPointMetaLineBase::ioGroupAndPlacement(TIniValueIO& store, bool reading, TLogSink* log, bool forFile,
+                                                int& group) {
+    ioEnumKept(store, reading, "group", group, genEndGroupKeys, gegUnknown);
+    store.ioMatrix(reading, TString("posOri"), posOri, posOri, false, metaPrecision(*this, forFile));
+    if (!reading)
+        return;
+    boundsDirty = true;
+    refuseUnknownGroup(group, log);
+}
+
 void TGenPointMetaLineBase::setMatrix(const TMatrix& matrix) {
     TLDLineWrite write(*this, ckMatrix);
     posOri = matrix;

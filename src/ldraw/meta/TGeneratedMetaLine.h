@@ -43,13 +43,6 @@ public:
     void invalidateBounds() override { boundsDirty = true; }
     bool getBounds(const TBoundBox*& out) override;
     bool boundsPending() const override { return boundsDirty; }
-    bool allowedInShadowContent() const override { return false; }
-    // Header lines when the caller asks so (the describing metas of generated content).
-    bool continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const override {
-        (void)index;
-        (void)limit;
-        return bool(generatorMetas);
-    }
 
     // Half sizes of the cross.
     virtual double crossHalfX() const { return 5; }
@@ -63,5 +56,7 @@ public:
     bool boundsDirty = true;
 
 protected:
+    // The "group" and "posOri" properties; an unknown group leaves the line unsupported.
+    void ioGroupAndPlacement(TIniValueIO& store, bool reading, TLogSink* log, bool forFile, int& group);
     TMatrix* matrixField() override { return &posOri; }
 };

@@ -13,18 +13,6 @@
 
 namespace {
 
-const char* const kGroupUnknown = "Group unknown or not supported, meta will be ignored.";
-
-int precisionOf(const TLDLineBase& line, bool forFile) {
-    const int d = line.getDecimals(forFile);
-    return d > 0 ? d : 6;
-}
-
-template <int N>
-void ioEnum(TIniValueIO& store, bool reading, const char* key, int& v, const char* const (&keys)[N], int def) {
-    ioEnumKept(store, reading, TString(key), v, keys, N, def);
-}
-
 // A corrected line is written anew at the next save.
 void markCorrected(TLDLineBase& line) {
     if (line.getFile())
@@ -56,13 +44,13 @@ int anchorGroupKindOf(const char* name) {
 TString TPathPointMetaLine::getMetaKeyword() const { return keywordText(kwPathPoint); }
 
 void TPathPointMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
-    const int p = precisionOf(*this, forFile);
-    ioEnum(store, reading, "type", type, pathPointTypeKeys, pptUnknown);
+    const int p = metaPrecision(*this, forFile);
+    ioEnumKept(store, reading, "type", type, pathPointTypeKeys, pptUnknown);
     store.ioMatrix(reading, TString("posOri"), posOri, posOri, false, p);
     store.ioDouble(reading, TString("prevCPDist"), prevCPDist, prevCPDist, p);
     store.ioDouble(reading, TString("nextCPDist"), nextCPDist, nextCPDist, p);
     store.ioDouble(reading, TString("cirR"), cirR, cirR, p);
-    ioEnum(store, reading, "cirDir", cirDir, circleDirKeys, cirDir);
+    ioEnumKept(store, reading, "cirDir", cirDir, circleDirKeys, cirDir);
     store.ioDouble(reading, TString("prevYRoll"), prevYRoll, prevYRoll, p);
     store.ioDouble(reading, TString("nextYRoll"), nextYRoll, nextYRoll, p);
     if (!reading)
@@ -135,21 +123,17 @@ bool TPathPointMetaLine::applyProps(const Props& props, bool force) {
 TString TPathCapMetaLine::getMetaKeyword() const { return keywordText(kwPathCap); }
 
 void TPathCapMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
-    ioEnum(store, reading, "group", group, genEndGroupKeys, gegUnknown);
+    ioEnumKept(store, reading, "group", group, genEndGroupKeys, gegUnknown);
     TPlacedPartRefMetaLineBase::parseProperty(store, reading, log, forFile);
-    store.ioUnitValue(reading, TString("extraLen"), extraLen, extraLen, precisionOf(*this, forFile));
+    store.ioUnitValue(reading, TString("extraLen"), extraLen, extraLen, metaPrecision(*this, forFile));
     store.ioBool(reading, TString("inlineRef"), inlineRef, inlineRef);
-    if (reading && textState == tsParsed && group == gegUnknown) {
-        logIf(log, logLevelWarning, "%s", kGroupUnknown);
-        textState = tsUnsupported;
-    }
+    if (reading && textState == tsParsed)
+        refuseUnknownGroup(group, log);
 }
 
 std::unique_ptr<TLDLineBase> TPathCapMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    auto cap = std::make_unique<TPathCapMetaLine>(file, TString(), subFile);
-    cap->textState = tsParsed;
-    return cap;
+    return parsedLine<TPathCapMetaLine>(file, subFile);
 }
 
 // ---------------------------------------------------------------- PATH_ANCHOR
@@ -157,22 +141,12 @@ std::unique_ptr<TLDLineBase> TPathCapMetaLine::newDefault(bool plain, TLDFile* f
 TString TPathAnchorMetaLine::getMetaKeyword() const { return keywordText(kwPathAnchor); }
 
 void TPathAnchorMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
-    ioEnum(store, reading, "group", group, genEndGroupKeys, gegUnknown);
-    store.ioMatrix(reading, TString("posOri"), posOri, posOri, false, precisionOf(*this, forFile));
-    if (!reading)
-        return;
-    boundsDirty = true;
-    if (group == gegUnknown) {
-        logIf(log, logLevelWarning, "%s", kGroupUnknown);
-        textState = tsUnsupported;
-    }
+    ioGroupAndPlacement(store, reading, log, forFile, group);
 }
 
 std::unique_ptr<TLDLineBase> TPathAnchorMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    auto anchor = std::make_unique<TPathAnchorMetaLine>(file, TString(), subFile);
-    anchor->textState = tsParsed;
-    return anchor;
+    return parsedLine<TPathAnchorMetaLine>(file, subFile);
 }
 
 // ---------------------------------------------------------------- PATH_LENGTH
@@ -180,7 +154,7 @@ std::unique_ptr<TLDLineBase> TPathAnchorMetaLine::newDefault(bool plain, TLDFile
 TString TPathLengthMetaLine::getMetaKeyword() const { return keywordText(kwPathLength); }
 
 void TPathLengthMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
-    const int p = precisionOf(*this, forFile);
+    const int p = metaPrecision(*this, forFile);
     store.ioUnitValue(reading, TString("lenTarget"), lenTarget, lenTarget, p);
     store.ioUnitValue(reading, TString("lenMargin"), lenMargin, lenMargin, p);
     store.ioString(reading, TString("partName"), partName, partName);
@@ -220,9 +194,7 @@ TString TPathLengthMetaLine::caption() const {
 
 std::unique_ptr<TLDLineBase> TPathLengthMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    auto option = std::make_unique<TPathLengthMetaLine>(file, TString(), subFile);
-    option->textState = tsParsed;
-    return option;
+    return parsedLine<TPathLengthMetaLine>(file, subFile);
 }
 
 // ---------------------------------------------------------------- path settings
@@ -232,8 +204,8 @@ void TPathGenMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink*
     if ((reading && textState != tsParsed) || contentType != ckPath)
         return;  // the keys of path parts only
     store.ioBool(reading, TString("looped"), looped, looped);
-    ioEnum(store, reading, "displayKind", displayKind, pathLenDisplayKindKeys, displayKind);
-    store.ioDouble(reading, TString("curveStep"), curveStep, curveStep, precisionOf(*this, forFile));
+    ioEnumKept(store, reading, "displayKind", displayKind, pathLenDisplayKindKeys, displayKind);
+    store.ioDouble(reading, TString("curveStep"), curveStep, curveStep, metaPrecision(*this, forFile));
     store.ioInt(reading, TString("displayLenCor"), displayLenCor, displayLenCor);
     if (reading && !(curveStep >= 0))
         curveStep = 0;
@@ -244,15 +216,15 @@ void TPathGenMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink*
 TString TZRVPathSkinMetaLine::getMetaKeyword() const { return keywordText(kwPathSkin); }
 
 void TZRVPathSkinMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
-    const int p = precisionOf(*this, forFile);
+    const int p = metaPrecision(*this, forFile);
     store.ioColor(reading, TString("donCol"), donCol, donCol);
     store.ioMatrix(reading, TString("donOri"), donOri, donOri, false, p);
     TPartRefMetaLineBase::parseProperty(store, reading, log, forFile);
     store.ioUnitValue(reading, TString("donYSize"), donYSize, donYSize, p);
-    ioEnum(store, reading, "donCen", donCen, skinDonorCenKeys, donCen);
+    ioEnumKept(store, reading, "donCen", donCen, skinDonorCenKeys, donCen);
     store.ioUnitValue(reading, TString("donCenYOfs"), donCenYOfs, donCenYOfs, p);
-    ioEnum(store, reading, "donFinScale", donFinScale, skinDonorFinScaleKeys, donFinScale);
-    ioEnum(store, reading, "donPlace", donPlace, skinDonorPlaceKeys, donPlace);
+    ioEnumKept(store, reading, "donFinScale", donFinScale, skinDonorFinScaleKeys, donFinScale);
+    ioEnumKept(store, reading, "donPlace", donPlace, skinDonorPlaceKeys, donPlace);
     store.ioDouble(reading, TString("donYAlign"), donYAlign, donYAlign, p);
     store.ioBool(reading, TString("donInline"), donInline, donInline);
     store.ioUnitValue(reading, TString("segSize"), segSize, segSize, p);
@@ -262,7 +234,7 @@ void TZRVPathSkinMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogS
     store.ioInt(reading, TString("segsMaxMerge"), segsMaxMerge, segsMaxMerge);
     store.ioDouble(reading, TString("segsMrgAng"), segsMrgAng, segsMrgAng, p);
     store.ioDouble(reading, TString("segsMrgRollAng"), segsMrgRollAng, segsMrgRollAng, p);
-    ioEnum(store, reading, "segsEdgeDelKind", segsEdgeDelKind, skinEdgeDelKindKeys, segsEdgeDelKind);
+    ioEnumKept(store, reading, "segsEdgeDelKind", segsEdgeDelKind, skinEdgeDelKindKeys, segsEdgeDelKind);
     if (!reading)
         return;
     if (donPlace == sdpRefsDyn) {
@@ -333,9 +305,7 @@ void TZRVPathSkinMetaLine::setColor(TLDrawColor* color, bool quiet) {
 
 std::unique_ptr<TLDLineBase> TZRVPathSkinMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    auto skin = std::make_unique<TZRVPathSkinMetaLine>(file, TString(), subFile);
-    skin->textState = tsParsed;
-    return skin;
+    return parsedLine<TZRVPathSkinMetaLine>(file, subFile);
 }
 
 // ---------------------------------------------------------------- property records

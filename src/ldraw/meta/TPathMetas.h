@@ -73,12 +73,6 @@ public:
     TPathCapMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TPlacedPartRefMetaLineBase(file, text, subFile, metaPathCap) {}
 
-    // Header lines when the caller asks so (the describing metas of generated content).
-    bool continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const override {
-        (void)index;
-        (void)limit;
-        return bool(generatorMetas);
-    }
     TString getMetaKeyword() const override;
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     TLDLineKind getLineKind() const override { return lkSubFile; }
@@ -87,7 +81,6 @@ public:
     // Only in path content.
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    bool allowedInShadowContent() const override { return false; }
 
     int group = gegStart;
     TUnitValue extraLen{0, unitMm};
@@ -118,12 +111,6 @@ public:
     TPathLengthMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TGenContentMetaLine(file, text, subFile, metaPathLength) {}
 
-    // Header lines when the caller asks so (the describing metas of generated content).
-    bool continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const override {
-        (void)index;
-        (void)limit;
-        return bool(generatorMetas);
-    }
     TString getMetaKeyword() const override;
     // Corrects a target in %, a negative target and a margin above the target, with
     // "One or more length parameters have been auto corrected.".
@@ -133,7 +120,6 @@ public:
     // Only in path content.
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    bool allowedInShadowContent() const override { return false; }
     bool isSceneItem() const override { return false; }
 
     // Answers whether anything was corrected.
@@ -164,20 +150,41 @@ public:
     int displayLenCor = 0;
 };
 
+class TZRVPathSkinMetaLine;
+
+// Every value of a skin but its donor part and colour (which the dialog changes apart); the
+// skin meta holds them as its own.
+struct TPathSkinProps {
+    TPathSkinProps() = default;
+    explicit TPathSkinProps(const TZRVPathSkinMetaLine& l);
+    void applyTo(TZRVPathSkinMetaLine& l) const;
+
+    TMatrix donOri;
+    TUnitValue donYSize{100, unitPercent};
+    int donCen = sdcAbsCen;
+    TUnitValue donCenYOfs{0, unitLdu};
+    int donFinScale = sdfFitDon2Seg;
+    int donPlace = sdpRefsStat;
+    double donYAlign = 0;
+    bool donInline = false;
+    TUnitValue segSize{100, unitPercent};
+    TUnitValue segSizeTol{5, unitPercent};
+    int segsCnt = 0;
+    int segsGrp = 0;
+    int segsMaxMerge = 1;
+    double segsMrgAng = 0;
+    double segsMrgRollAng = 0;
+    int segsEdgeDelKind = sedKeepFirstLeft;
+};
+
 // "0 !ZARVO PATH_SKIN [donCol=16] [donOri=...] [donPart=...] ... [segsEdgeDelKind=keepFirstLeft]".
-class TZRVPathSkinMetaLine : public TPartRefMetaLineBase {
+class TZRVPathSkinMetaLine : public TPartRefMetaLineBase, public TPathSkinProps {
 public:
     TZRVPathSkinMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TPartRefMetaLineBase(file, text, subFile, metaPathSkin) {
         partKey = TString("donPart");
     }
 
-    // Header lines when the caller asks so (the describing metas of generated content).
-    bool continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const override {
-        (void)index;
-        (void)limit;
-        return bool(generatorMetas);
-    }
     TString getMetaKeyword() const override;
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     TLDLineKind getLineKind() const override { return lkPathSkin; }
@@ -186,7 +193,6 @@ public:
     // Only in path content.
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    bool allowedInShadowContent() const override { return false; }
     bool hasColor() const override { return true; }
     TLDrawColor* getColor() const override;
     void setColor(TLDrawColor* color, bool quiet) override;
@@ -204,28 +210,16 @@ public:
     std::atomic<int> shownSegments{0};
 
     int donCol = 16;
-    TMatrix donOri;
-    TUnitValue donYSize{100, unitPercent};
-    int donCen = sdcAbsCen;
-    TUnitValue donCenYOfs{0, unitLdu};
-    int donFinScale = sdfFitDon2Seg;
-    int donPlace = sdpRefsStat;
-    double donYAlign = 0;
-    bool donInline = false;
-    TUnitValue segSize{100, unitPercent};
-    TUnitValue segSizeTol{5, unitPercent};
-    int segsCnt = 0;
-    int segsGrp = 0;
-    int segsMaxMerge = 1;
-    double segsMrgAng = 0;
-    double segsMrgRollAng = 0;
-    int segsEdgeDelKind = sedKeepFirstLeft;
 
     // Counts the builds of the skin's meshes (-1 before the first); its text names the skin's
     // shape for exporters, so a new build gives a new name.
     std::atomic<int> meshRevision{-1};
     void getIndexText(TString& out) const { out = TString(long(meshRevision.load())); }
 };
+
+inline TPathSkinProps::TPathSkinProps(const TZRVPathSkinMetaLine& l)
+    : TPathSkinProps(static_cast<const TPathSkinProps&>(l)) {}
+inline void TPathSkinProps::applyTo(TZRVPathSkinMetaLine& l) const { static_cast<TPathSkinProps&>(l) = *this; }
 
 // The property dialog a path or spring meta asks the UI for by its runner name.
 bool runGenMetaDialog(const char* runner, TLDLineBase* line, TEditManagerSession* session);
@@ -251,49 +245,4 @@ struct TPathCapProps {
     int group = gegStart;
     TUnitValue extraLen{0, unitMm};
     bool inlineRef = false;
-};
-
-// Every value of a skin but its donor part and colour (which the dialog changes apart).
-struct TPathSkinProps {
-    TPathSkinProps() = default;
-    explicit TPathSkinProps(const TZRVPathSkinMetaLine& l)
-        : donOri(l.donOri), donYSize(l.donYSize), donCen(l.donCen), donCenYOfs(l.donCenYOfs),
-          donFinScale(l.donFinScale), donPlace(l.donPlace), donYAlign(l.donYAlign), donInline(l.donInline),
-          segSize(l.segSize), segSizeTol(l.segSizeTol), segsCnt(l.segsCnt), segsGrp(l.segsGrp),
-          segsMaxMerge(l.segsMaxMerge), segsMrgAng(l.segsMrgAng), segsMrgRollAng(l.segsMrgRollAng),
-          segsEdgeDelKind(l.segsEdgeDelKind) {}
-    void applyTo(TZRVPathSkinMetaLine& l) const {
-        l.donOri = donOri;
-        l.donYSize = donYSize;
-        l.donCen = donCen;
-        l.donCenYOfs = donCenYOfs;
-        l.donFinScale = donFinScale;
-        l.donPlace = donPlace;
-        l.donYAlign = donYAlign;
-        l.donInline = donInline;
-        l.segSize = segSize;
-        l.segSizeTol = segSizeTol;
-        l.segsCnt = segsCnt;
-        l.segsGrp = segsGrp;
-        l.segsMaxMerge = segsMaxMerge;
-        l.segsMrgAng = segsMrgAng;
-        l.segsMrgRollAng = segsMrgRollAng;
-        l.segsEdgeDelKind = segsEdgeDelKind;
-    }
-    TMatrix donOri;
-    TUnitValue donYSize{100, unitPercent};
-    int donCen = sdcAbsCen;
-    TUnitValue donCenYOfs{0, unitLdu};
-    int donFinScale = sdfFitDon2Seg;
-    int donPlace = sdpRefsStat;
-    double donYAlign = 0;
-    bool donInline = false;
-    TUnitValue segSize{100, unitPercent};
-    TUnitValue segSizeTol{5, unitPercent};
-    int segsCnt = 0;
-    int segsGrp = 0;
-    int segsMaxMerge = 1;
-    double segsMrgAng = 0;
-    double segsMrgRollAng = 0;
-    int segsEdgeDelKind = sedKeepFirstLeft;
 };

@@ -11,21 +11,9 @@
 
 namespace {
 
-const char* const kGroupUnknown = "Group unknown or not supported, meta will be ignored.";
-
-int springMetasPrecisionOf(const TLDLineBase& line, bool forFile) {
-    const int d = line.getDecimals(forFile);
-    return d > 0 ? d : 6;
-}
-
-template <int N>
-void springMetasIoEnum(TIniValueIO& store, bool reading, const char* key, int& v, const char* const (&keys)[N], int def) {
-    ioEnumKept(store, reading, TString(key), v, keys, N, def);
-}
-
 // Parsed lines of the metaID in the subfile's describing part (before the GENERATED meta).
-int countMetas(const TLDSubFile* subFile, TLDMetaID id) {
-    int n = 0;
+std::vector<const TLDLineBase*> springDescribingMetas(const TLDSubFile* subFile, TLDMetaID id) {
+    std::vector<const TLDLineBase*> out;
     for (int i = 0; subFile && i < subFile->lineCount(); ++i) {
         const TLDLineBase* line = subFile->lineAt(i);
         if (!line || line->getTextState() != tsParsed)
@@ -33,15 +21,15 @@ int countMetas(const TLDSubFile* subFile, TLDMetaID id) {
         if (line->getMetaID() == metaGenerated)
             break;
         if (line->getMetaID() == id)
-            ++n;
+            out.push_back(line);
     }
-    return n;
+    return out;
 }
 
 bool allowedOnce(const TLDSubFile* subFile, TString* error, TLDMetaID id, const char* message) {
     if (!checkSpringSubFile(subFile, error))
         return false;
-    if (countMetas(subFile, id) < 2)
+    if (springDescribingMetas(subFile, id).size() < 2)
         return true;
     if (error)
         *error = TString(message);
@@ -60,22 +48,12 @@ TString autoText(double v) {
 TString TSpringPointMetaLine::getMetaKeyword() const { return keywordText(kwSpringPoint); }
 
 void TSpringPointMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
-    springMetasIoEnum(store, reading, "group", group, genEndGroupKeys, gegUnknown);
-    store.ioMatrix(reading, TString("posOri"), posOri, posOri, false, springMetasPrecisionOf(*this, forFile));
-    if (!reading)
-        return;
-    boundsDirty = true;
-    if (group == gegUnknown) {
-        logIf(log, logLevelWarning, "%s", kGroupUnknown);
-        textState = tsUnsupported;
-    }
+    ioGroupAndPlacement(store, reading, log, forFile, group);
 }
 
 std::unique_ptr<TLDLineBase> TSpringPointMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    auto point = std::make_unique<TSpringPointMetaLine>(file, TString(), subFile);
-    point->textState = tsParsed;
-    return point;
+    return parsedLine<TSpringPointMetaLine>(file, subFile);
 }
 
 bool TSpringPointMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
@@ -97,9 +75,7 @@ TString TSpringAnchorMetaLine::getMetaKeyword() const { return keywordText(kwSpr
 
 std::unique_ptr<TLDLineBase> TSpringAnchorMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    auto anchor = std::make_unique<TSpringAnchorMetaLine>(file, TString(), subFile);
-    anchor->textState = tsParsed;
-    return anchor;
+    return parsedLine<TSpringAnchorMetaLine>(file, subFile);
 }
 
 bool TSpringAnchorMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
@@ -111,20 +87,16 @@ bool TSpringAnchorMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TStrin
 TString TSpringCapMetaLine::getMetaKeyword() const { return keywordText(kwSpringCap); }
 
 void TSpringCapMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
-    springMetasIoEnum(store, reading, "group", group, genEndGroupKeys, gegUnknown);
+    ioEnumKept(store, reading, "group", group, genEndGroupKeys, gegUnknown);
     TPlacedPartRefMetaLineBase::parseProperty(store, reading, log, forFile);
     store.ioBool(reading, TString("inlineRef"), inlineRef, inlineRef);
-    if (reading && textState == tsParsed && group == gegUnknown) {
-        logIf(log, logLevelWarning, "%s", kGroupUnknown);
-        textState = tsUnsupported;
-    }
+    if (reading && textState == tsParsed)
+        refuseUnknownGroup(group, log);
 }
 
 std::unique_ptr<TLDLineBase> TSpringCapMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    auto cap = std::make_unique<TSpringCapMetaLine>(file, TString(), subFile);
-    cap->textState = tsParsed;
-    return cap;
+    return parsedLine<TSpringCapMetaLine>(file, subFile);
 }
 
 bool TSpringCapMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
@@ -136,7 +108,7 @@ bool TSpringCapMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* 
 TString TSpringSectionMetaLine::getMetaKeyword() const { return keywordText(kwSpringSection); }
 
 void TSpringSectionMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
-    const int p = springMetasPrecisionOf(*this, forFile);
+    const int p = metaPrecision(*this, forFile);
     store.ioDouble(reading, TString("windingCnt"), windingCnt, windingCnt, p);
     store.ioDouble(reading, TString("proportion"), proportion, proportion, p);
     if (!reading)
@@ -155,9 +127,7 @@ void TSpringSectionMetaLine::parseProperty(TIniValueIO& store, bool reading, TLo
 std::unique_ptr<TLDLineBase> TSpringSectionMetaLine::newDefault(bool plain, TLDFile* file,
                                                                 TLDSubFile* subFile) const {
     (void)plain;
-    auto section = std::make_unique<TSpringSectionMetaLine>(file, TString(), subFile);
-    section->textState = tsParsed;
-    return section;
+    return parsedLine<TSpringSectionMetaLine>(file, subFile);
 }
 
 bool TSpringSectionMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
@@ -213,17 +183,9 @@ void TSpringSectionMetaLine::buildMeshKey(TString& out) const {
     add(TString(s.cRoll, 2, true, false));
     add(TString(proportion, 2, true, false));
     add(TString(windingCnt, 2, true, false));
-    const TLDSubFile* sub = getSubFile();
-    for (int i = 0; sub && i < sub->lineCount(); ++i) {
-        const TLDLineBase* line = sub->lineAt(i);
-        if (!line || line->getTextState() != tsParsed)
-            continue;
-        if (line->getMetaID() == metaGenerated)
-            break;
-        if (line->getMetaID() == metaSpringPoint)
-            if (auto* p = dynamic_cast<const TSpringPointMetaLine*>(line))
-                add(TString(p->posOri, true, true, 3, true, false));
-    }
+    for (const TLDLineBase* line : springDescribingMetas(getSubFile(), metaSpringPoint))
+        if (auto* p = dynamic_cast<const TSpringPointMetaLine*>(line))
+            add(TString(p->posOri, true, true, 3, true, false));
     out = TString(key.c_str());
 }
 
@@ -266,7 +228,7 @@ void TSpringGenMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSin
     TPathGenMetaLine::parseProperty(store, reading, log, forFile);
     if ((reading && textState != tsParsed) || contentType != ckSpring)
         return;  // the keys of spring parts only
-    const int p = springMetasPrecisionOf(*this, forFile);
+    const int p = metaPrecision(*this, forFile);
     TSpringSettings& s = settings;
     store.ioInt(reading, TString("cRes"), s.cRes, s.cRes);
     store.ioInt(reading, TString("cResLD"), s.cResLD, s.cResLD);

@@ -65,18 +65,12 @@ public:
     TSpringCapMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TPlacedPartRefMetaLineBase(file, text, subFile, metaSpringCap) {}
 
-    bool continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const override {
-        (void)index;
-        (void)limit;
-        return bool(generatorMetas);
-    }
     TString getMetaKeyword() const override;
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     TLDLineKind getLineKind() const override { return lkSubFile; }
     void getDescription(TString& out) const override { out = TString("Spring cap meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    bool allowedInShadowContent() const override { return false; }
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
 
     int group = gegStart;
@@ -99,11 +93,6 @@ public:
     TSpringSectionMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TGenContentMetaLine(file, text, subFile, metaSpringSection) {}
 
-    bool continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const override {
-        (void)index;
-        (void)limit;
-        return bool(generatorMetas);
-    }
     TString getMetaKeyword() const override;
     // Windings of 0 or less read as 5, a negative proportion as 1 (0 stays: tightly wound);
     // more than the winding limit is cut to it with a warning.
@@ -112,7 +101,6 @@ public:
     void getDescription(TString& out) const override { out = TString("Spring section meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    bool allowedInShadowContent() const override { return false; }
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     // The wire colour of the spring (its settings meta); 16 answers the current main colour.
     bool hasColor() const override { return true; }

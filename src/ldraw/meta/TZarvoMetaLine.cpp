@@ -171,3 +171,8 @@ std::unique_ptr<TLDLineBase> TUnknownZarvoMetaLine::newDefault(bool plain, TLDFi
     (void)plain; (void)file; (void)subFile;
     return nullptr;
 }
+
+int metaPrecision(const TLDLineBase& line, bool forFile) {
+    const int d = line.getDecimals(forFile);
+    return d > 0 ? d : 6;
+}

@@ -46,6 +46,13 @@ protected:
 // or for an index outside the table leaves the value as read, so an unknown word is kept.
 bool ioEnumKept(TIniValueIO& store, bool reading, const TString& key, int& index, const char* const* names,
                 int count, int def);
+// The same for a table of names.
+template <int N>
+void ioEnumKept(TIniValueIO& store, bool reading, const char* key, int& index, const char* const (&names)[N], int def) {
+    ioEnumKept(store, reading, TString(key), index, names, N, def);
+}
+// The decimals a meta writes its numbers with: the line's setting, else 6.
+int metaPrecision(const TLDLineBase& line, bool forFile);
 
 // A "!ZARVO" meta whose keyword this version does not know: keyword and properties
 // are kept as read and written back.

@@ -203,6 +203,12 @@ int TLDFile::clampEmptyWindowStart(TLDSubFile* owner, int flat) const {
     return flat;
 }
 
+int TLDFile::windowStart(TLDSubFile* s) const {
+    if (s->firstIndex() < 0)
+        return lineCount();
+    return s->lineCount() == 0 ? clampEmptyWindowStart(s, s->firstIndex()) : s->firstIndex();
+}
+
 int TLDFile::insertLine(std::unique_ptr<TLDLineBase> owned, int pos, bool discardText) {
     TLDSubFile* s = owned ? owned->subFile : nullptr;
     if (!s) {
@@ -211,16 +217,10 @@ int TLDFile::insertLine(std::unique_ptr<TLDLineBase> owned, int pos, bool discar
     }
     TLDLineBase* line = owned.get();
     line->file = this;
-    int count = s->lineCount();
+    const int count = s->lineCount();
     if (pos < 0 || pos > count)
         pos = count;
-    int base;
-    if (s->firstIndex() < 0)
-        base = lineCount();
-    else if (count == 0)
-        base = clampEmptyWindowStart(s, s->firstIndex());
-    else
-        base = s->firstIndex();
+    const int base = windowStart(s);
     insertAt(base + pos, std::move(owned), false);
     if (discardText)
         line->clearText();
@@ -239,13 +239,7 @@ int TLDFile::insertLines(TLDSubFile* s, int pos, std::vector<std::unique_ptr<TLD
     const int count = s->lineCount();
     if (pos < 0 || pos > count)
         pos = count;
-    int base;
-    if (s->firstIndex() < 0)
-        base = lineCount();
-    else if (count == 0)
-        base = clampEmptyWindowStart(s, s->firstIndex());
-    else
-        base = s->firstIndex();
+    const int base = windowStart(s);
     const int flat = std::clamp(base + pos, 0, lineCount());
     const int n = int(lines.size());
     std::vector<TLDLineBase*> raw;

@@ -320,6 +320,8 @@ private:
     void createMainSubFile(TLDDocKind docKind, const TTemplateUse* templateUse);
     void clearSubFiles();
     int clampEmptyWindowStart(TLDSubFile* owner, int flat) const;
+    // Where the subfile's lines start: the file's end while it has no window yet.
+    int windowStart(TLDSubFile* s) const;
     // Lets the windows follow a line put at flat index index.
     void placeInWindow(int index, TLDLineBase* line);
     void placeBlockInWindow(int index, TLDSubFile* owner, int count);

@@ -19,13 +19,7 @@
 namespace {
 
 void post(TLDDocNoticeKind kind, TLDFile* file, TLDSubFile* subFile, TLDSubFile* other = nullptr, int detail = 0) {
-    TLDDocNotice notice;
-    notice.kind = kind;
-    notice.file = file;
-    notice.subFile = subFile;
-    notice.other = other;
-    notice.detail = detail;
-    ldservices::postDocNotice(notice);
+    ldservices::postDocNotice(TLDDocNotice{kind, file, subFile, other, detail});
 }
 
 bool contains(const std::vector<TLDSubFile*>& list, const TLDSubFile* s) {

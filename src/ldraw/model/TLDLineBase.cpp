@@ -290,6 +290,20 @@ void TLDLineBase::storeSavedText() {
     changeState = csUnchanged;
 }
 
+namespace {
+
+// A tracked move or recolour of a generator's line: counted, and the content made again.
+void noteTrackedChange(TLinePlacementTracker& tracker, TGeneratorBase& generator, TPendingGenerators* pending) {
+    ++tracker.changeCount;
+    tracker.changed();
+    if (pending)
+        generator.markDirty(*pending);
+    else
+        generator.markForRegeneration();
+}
+
+}  // namespace
+
 bool TLDLineBase::trackMatrix(const TMatrix& matrix, TPendingGenerators* pending) {
     if (!getTracker())
         links().tracker = newPlacementTracker();
@@ -314,12 +328,7 @@ bool TLDLineBase::trackMatrix(const TMatrix& matrix, TPendingGenerators* pending
     if (matrix.sameAs(&tracker->currentMatrix, true, true, 0.0005))
         return false;
     tracker->currentMatrix = matrix;
-    ++tracker->changeCount;
-    tracker->changed();
-    if (pending)
-        generator->markDirty(*pending);
-    else
-        generator->markForRegeneration();
+    noteTrackedChange(*tracker, *generator, pending);
     return true;
 }
 
@@ -335,14 +344,8 @@ bool TLDLineBase::trackColor(TLDrawColor* color, TPendingGenerators* pending) {
         return false;
     setColor(color, true);
     tracker->currentColor = color;
-    if (TGeneratorBase* generator = getGenerator()) {
-        ++tracker->changeCount;
-        tracker->changed();
-        if (pending)
-            generator->markDirty(*pending);
-        else
-            generator->markForRegeneration();
-    }
+    if (TGeneratorBase* generator = getGenerator())
+        noteTrackedChange(*tracker, *generator, pending);
     return true;
 }
 

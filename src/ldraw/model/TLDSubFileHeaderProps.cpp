@@ -188,11 +188,7 @@ bool TLDSubFile::applyHeaderProps(const TTemplateUse* props, bool quiet) {
         return false;
     if (props->officialLineOrder)
         normaliseHeaderLayout();
-    TLDDocNotice notice;
-    notice.kind = dnHeaderChanged;
-    notice.file = file_;
-    notice.subFile = this;
-    ldservices::postDocNotice(notice);
+    ldservices::postDocNotice(TLDDocNotice{dnHeaderChanged, file_, this});
     return true;
 }
 
@@ -403,9 +399,5 @@ void TLDSubFile::ensureShadowHeader(bool info, bool author, bool licence, bool f
     if (next && next->getCategory() != lcFiller)
         insLine(last->getIndex() + 1, std::make_unique<TLDEmptyLine>(file_, TString(), this), true);
     changed(true, true);
-    TLDDocNotice notice;
-    notice.kind = dnHeaderChanged;
-    notice.file = file_;
-    notice.subFile = this;
-    ldservices::postDocNotice(notice);
+    ldservices::postDocNotice(TLDDocNotice{dnHeaderChanged, file_, this});
 }

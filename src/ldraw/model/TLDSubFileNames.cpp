@@ -45,11 +45,7 @@ void TLDSubFile::setMPDSubModelFileName(const TString& name) {
     line->setFileName(name, true);
     updatePathDepsCore();
     updateNameLine();
-    TLDDocNotice notice;
-    notice.kind = dnSubFileRenamed;
-    notice.file = file_;
-    notice.subFile = this;
-    ldservices::postDocNotice(notice);
+    ldservices::postDocNotice(TLDDocNotice{dnSubFileRenamed, file_, this});
 }
 
 bool TLDSubFile::ensureFileLine(bool silent) {

@@ -56,6 +56,21 @@ private:
 };
 
 // Which lines of s a visit looks at, -1 when s is not entered.
+// The line at next (next moves on) when it is an active reference to a found subfile that the
+// filter admits; null otherwise, with next at limit once the filter ends the walk.
+const TLDLineBase* takeReference(const TLDSubFile* s, int& next, int limit, StepFilter& filter) {
+    const TLDLineBase* line = s->lineAt(next++);
+    if (!isActive(line))
+        return nullptr;
+    if (!filter.advance(line)) {
+        next = limit;
+        return nullptr;
+    }
+    if (!line->refersToSubFile() || !filter.admits(line) || !line->getRefSubFile())
+        return nullptr;
+    return line;
+}
+
 int visitLimit(const TLDSubFile* s, bool partsAsLeaves) {
     if (s->loadState() <= lsLoading)
         return -1;
@@ -351,18 +366,10 @@ void TLDSubFile::visitLines(std::vector<TLDSubFile*>& list, bool recursive, int 
             frames.pop_back();
             continue;
         }
-        const TLDLineBase* line = f.s->lineAt(f.next++);
-        if (!isActive(line))
-            continue;
-        if (!f.filter.advance(line)) {
-            f.next = f.limit;
-            continue;
-        }
-        if (!line->refersToSubFile() || !f.filter.admits(line))
+        const TLDLineBase* line = takeReference(f.s, f.next, f.limit, f.filter);
+        if (!line)
             continue;
         TLDSubFile* r = line->getRefSubFile();
-        if (!r)
-            continue;
         if (!excludedLeaf(r, partsAsLeaves) && listed.insert(r).second)
             list.push_back(r);
         if (recursive && walked.insert(r).second)
@@ -415,18 +422,10 @@ void TLDSubFile::visitLinesEx(std::vector<TLDPartUsage>& usage, TLDrawColor* inh
             continue;
         }
         const size_t current = f.node;
-        const TLDLineBase* line = nodes[current].s->lineAt(f.next++);
-        if (!isActive(line))
-            continue;
-        if (!f.filter.advance(line)) {
-            f.next = f.limit;
-            continue;
-        }
-        if (!line->refersToSubFile() || !f.filter.admits(line))
+        const TLDLineBase* line = takeReference(nodes[current].s, f.next, f.limit, f.filter);
+        if (!line)
             continue;
         TLDSubFile* r = line->getRefSubFile();
-        if (!r)
-            continue;
         TLDrawColor* color = effectiveColor(line, nodes[current].color);
         if (!excludedLeaf(r, partsAsLeaves)) {
             result.add(r, color, 0);
