@@ -45,16 +45,19 @@ TAnimation::~TAnimation() = default;
 
 TAnimationManager* TAnimation::manager() const { return manager_ ? manager_ : animationManager(); }
 
-void TAnimation::post(int kind, int code) {
+void postAnimationNotice(int kind, TAnimation* animation, TAnimation* previous, int code) {
     TNotifyHub* hub = notifyHub();
     if (!hub)
         return;
     TAnimationNotice notice;
-    notice.animation = this;
+    notice.animation = animation;
+    notice.previous = previous;
     notice.code = code;
     TAnimNotification msg(kind, notice);
     hub->post(msg);
 }
+
+void TAnimation::post(int kind, int code) { postAnimationNotice(kind, this, nullptr, code); }
 
 void TAnimation::stopPlayback() {
     if (TAnimationManager* m = manager())
