@@ -25,6 +25,7 @@
 #include "script/TLuaPattern.h"
 #include "script/TLuaVector.h"
 #include "script/TScriptConsole.h"
+#include "script/TScriptNotifications.h"
 #include "script/TScriptReloadRequest.h"
 
 namespace {
@@ -333,13 +334,9 @@ public:
 }  // namespace
 
 void postScriptNotice(int kind, TLuaEnv* env) {
-    TNotifyHub* hub = notifyHub();
-    if (!hub)
-        return;
     TScriptNotice notice;
     notice.env = env;
-    TScriptNotification msg(kind, notice);
-    hub->post(msg);
+    postOnHub<TScriptNotification>(kind, notice);
 }
 
 void addLuaClass(const TLuaClassSpec& spec) { addedClasses().push_back(spec); }
