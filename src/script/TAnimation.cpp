@@ -19,6 +19,7 @@
 #include "script/TAnimationManager.h"
 #include "script/TLuaEnv.h"
 #include "script/TLuaModel.h"
+#include "script/TScriptNotifications.h"
 #include "view/TEditWindow.h"
 #include "view/TEditorView.h"
 
@@ -45,16 +46,15 @@ TAnimation::~TAnimation() = default;
 
 TAnimationManager* TAnimation::manager() const { return manager_ ? manager_ : animationManager(); }
 
-void TAnimation::post(int kind, int code) {
-    TNotifyHub* hub = notifyHub();
-    if (!hub)
-        return;
+void postAnimationNotice(int kind, TAnimation* animation, TAnimation* previous, int code) {
     TAnimationNotice notice;
-    notice.animation = this;
+    notice.animation = animation;
+    notice.previous = previous;
     notice.code = code;
-    TAnimNotification msg(kind, notice);
-    hub->post(msg);
+    postOnHub<TAnimNotification>(kind, notice);
 }
+
+void TAnimation::post(int kind, int code) { postAnimationNotice(kind, this, nullptr, code); }
 
 void TAnimation::stopPlayback() {
     if (TAnimationManager* m = manager())

@@ -157,3 +157,6 @@ private:
     std::string events_[3];
     std::string timeFormat_;
 };
+
+// Posts an animation notification of kind on the hub, when there is one.
+void postAnimationNotice(int kind, TAnimation* animation, TAnimation* previous, int code);

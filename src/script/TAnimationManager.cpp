@@ -183,15 +183,7 @@ std::vector<TActionRow> TAnimationManager::actionRows() {
 }
 
 void TAnimationManager::postKind(int kind, TAnimation* animation, TAnimation* previous, int code) {
-    TNotifyHub* hub = notifyHub();
-    if (!hub)
-        return;
-    TAnimationNotice notice;
-    notice.animation = animation;
-    notice.previous = previous;
-    notice.code = code;
-    TAnimNotification msg(kind, notice);
-    hub->post(msg);
+    postAnimationNotice(kind, animation, previous, code);
 }
 
 // ---------------------------------------------------------------- the list

@@ -148,42 +148,26 @@ int aniGetName(lua_State* L) {
     int n = 0;
     TAnimation* a = aniSelf(args, 1, -1, n)->animation();
     const TString name = a ? a->name() : TString();
-    args.clearStack();
-    args.pushString(name);
-    return 1;
+    return luakit::pushText(args, name);
 }
 
-int aniRegister(lua_State* L) {
-    TLuaArgs args(L);
-    int n = 0;
-    TLuaAnimation* self = aniSelf(args, 2, -1, n);
-    args.checkAnimationState(false, true);
-    self->set(animationNamed(args, 2, true));
-    args.clearStack();
-    return 0;
-}
-
-int aniLink(lua_State* L) {
-    TLuaArgs args(L);
-    int n = 0;
-    TLuaAnimation* self = aniSelf(args, 2, -1, n);
-    self->set(animationNamed(args, 2, false));
-    const bool ok = self->animation() != nullptr;
-    args.clearStack();
-    lua_pushboolean(L, ok);
-    return 1;
-}
+int aniRegister(lua_State* L) { return luakit::registerNamed<TLuaAnimation>(L, metaAni, animationNamed); }
+int aniLink(lua_State* L) { return luakit::linkNamed<TLuaAnimation>(L, metaAni, animationNamed); }
 
 int aniGetFPS(lua_State* L) { return luaIntProp(L, metaAni, 0, true); }
 
-int aniSetFPS(lua_State* L) {
+// setFPS and setLength: a linked animation, outside any animation's run and not playing.
+void aniCheckSettable(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
-    TLuaAnimation* self = aniSelf(args, 2, -1, n);
-    TAnimation* a = aniLinked(args, self);
+    TAnimation* a = aniLinked(args, aniSelf(args, 2, -1, n));
     args.checkAnimationState(false, true);
     if (a->active())
         args.raise(errDuringPlayback);
+}
+
+int aniSetFPS(lua_State* L) {
+    aniCheckSettable(L);
     return luaIntProp(L, metaAni, 0, false);
 }
 
@@ -196,29 +180,17 @@ int aniEventInt(lua_State* L) {
     return luaIntProp(L, metaAni, prop, true);
 }
 
-int aniGetFrameTime(lua_State* L) {
+template <int prop>
+int aniEventNum(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
     aniLinked(args, aniSelf(args, 1, -1, n));
     args.checkAnimationState(true, true);
-    return luaNumProp(L, metaAni, 0, true);
-}
-
-int aniGetLength(lua_State* L) {
-    TLuaArgs args(L);
-    int n = 0;
-    aniLinked(args, aniSelf(args, 1, -1, n));
-    args.checkAnimationState(true, true);
-    return luaNumProp(L, metaAni, 1, true);
+    return luaNumProp(L, metaAni, prop, true);
 }
 
 int aniSetLength(lua_State* L) {
-    TLuaArgs args(L);
-    int n = 0;
-    TAnimation* a = aniLinked(args, aniSelf(args, 2, -1, n));
-    args.checkAnimationState(false, true);
-    if (a->active())
-        args.raise(errDuringPlayback);
+    aniCheckSettable(L);
     return luaNumProp(L, metaAni, 1, false);
 }
 
@@ -231,15 +203,10 @@ int aniSetEvent(lua_State* L) {
     if (a->active())
         args.raise(errDuringPlayback);
     TString event, function;
-    args.readString(event, 2, true);
-    if (n == 3)
-        args.readString(function, 3, true);
-    else
-        function = event;
+    luakit::readEventArgs(args, n, event, function);
     if (!a->setEvent(event, function))
         args.raise("Unknown event.");
-    args.clearStack();
-    return 0;
+    return luakit::done(args);
 }
 
 template <int prop>
@@ -305,8 +272,7 @@ int aniSetRecord(lua_State* L) {
     const int index = aniRecordIndexArg(args, 2, Object::recordCount(*a));
     auto* object = static_cast<Object*>(args.checkObject(Object::metaName, 3));
     *Object::recordAt(*a, index) = *object->record();
-    args.clearStack();
-    return 0;
+    return luakit::done(args);
 }
 
 int aniGetOutputCamera(lua_State* L) {
@@ -339,8 +305,7 @@ int aniSetOutputCamera(lua_State* L) {
     }
     if (!a->setOutputCamera(index))
         args.raise(luaErrIndex);
-    args.clearStack();
-    return 0;
+    return luakit::done(args);
 }
 
 int aniIsPov(lua_State* L) {
@@ -364,8 +329,8 @@ const luaL_Reg aniMethods[] = {
     {"setFPS", aniSetFPS},
     {"getFrameNr", aniEventInt<1>},
     {"getFrameCount", aniEventInt<2>},
-    {"getFrameTime", aniGetFrameTime},
-    {"getLength", aniGetLength},
+    {"getFrameTime", aniEventNum<0>},
+    {"getLength", aniEventNum<1>},
     {"setLength", aniSetLength},
     {"setEvent", aniSetEvent},
     {"getCameraCount", aniGetCount<3>},
@@ -381,10 +346,7 @@ const luaL_Reg aniMethods[] = {
     {"getOutputCamera", aniGetOutputCamera},
     {"setOutputCamera", aniSetOutputCamera},
     {"isPOVRayExport", aniIsPov},
-    {"clone", TAniCommonFns::clone},
-    {"isLinked", TAniCommonFns::isLinked},
-    {"hasSameLink", TAniCommonFns::hasSameLink},
-    {"__gc", TAniCommonFns::gc},
+    LUAKIT_COMMON_METHODS(TAniCommonFns),
     {nullptr, nullptr},
 };
 }  // namespace

@@ -332,6 +332,16 @@ TLuaObject* propSelf(TLuaArgs& args, const char* metaName, bool isGet) {
     int n = 0;
     return args.checkSelf(metaName, isGet ? 1 : 2, n, -1);
 }
+
+// An accessor's result: nothing after a set; after a get, the value push() pushes.
+template <class Push>
+int propResult(TLuaArgs& args, bool isGet, Push push) {
+    args.clearStack();
+    if (!isGet)
+        return 0;
+    push();
+    return 1;
+}
 }  // namespace
 
 int luaStrProp(lua_State* L, const char* metaName, int propId, bool isGet) {
@@ -341,11 +351,7 @@ int luaStrProp(lua_State* L, const char* metaName, int propId, bool isGet) {
     if (!isGet)
         args.readString(value, 2, true);
     self->getSetStrProp(value, propId, isGet, args);
-    args.clearStack();
-    if (!isGet)
-        return 0;
-    args.pushString(value);
-    return 1;
+    return propResult(args, isGet, [&] { args.pushString(value); });
 }
 
 int luaBoolProp(lua_State* L, const char* metaName, int propId, bool isGet) {
@@ -353,11 +359,7 @@ int luaBoolProp(lua_State* L, const char* metaName, int propId, bool isGet) {
     TLuaObject* self = propSelf(args, metaName, isGet);
     bool value = isGet ? false : args.readBool(2, true);
     self->getSetBoolProp(value, propId, isGet, args);
-    args.clearStack();
-    if (!isGet)
-        return 0;
-    lua_pushboolean(L, value);
-    return 1;
+    return propResult(args, isGet, [&] { lua_pushboolean(L, value); });
 }
 
 int luaIntProp(lua_State* L, const char* metaName, int propId, bool isGet) {
@@ -365,11 +367,7 @@ int luaIntProp(lua_State* L, const char* metaName, int propId, bool isGet) {
     TLuaObject* self = propSelf(args, metaName, isGet);
     int value = isGet ? 0 : static_cast<int>(args.readNumber(2, true));
     self->getSetIntProp(value, propId, isGet, args);
-    args.clearStack();
-    if (!isGet)
-        return 0;
-    lua_pushinteger(L, value);
-    return 1;
+    return propResult(args, isGet, [&] { lua_pushinteger(L, value); });
 }
 
 int luaColorProp(lua_State* L, const char* metaName, int propId, bool isGet) {
@@ -377,11 +375,7 @@ int luaColorProp(lua_State* L, const char* metaName, int propId, bool isGet) {
     TLuaObject* self = propSelf(args, metaName, isGet);
     int value = isGet ? 0 : static_cast<int>(std::trunc(args.readNumber(2, true)));
     self->getSetColorProp(value, propId, isGet, args);
-    args.clearStack();
-    if (!isGet)
-        return 0;
-    lua_pushnumber(L, static_cast<double>(static_cast<uint32_t>(value)));
-    return 1;
+    return propResult(args, isGet, [&] { lua_pushnumber(L, static_cast<double>(static_cast<uint32_t>(value))); });
 }
 
 int luaNumProp(lua_State* L, const char* metaName, int propId, bool isGet) {
@@ -389,11 +383,7 @@ int luaNumProp(lua_State* L, const char* metaName, int propId, bool isGet) {
     TLuaObject* self = propSelf(args, metaName, isGet);
     double value = isGet ? 0.0 : args.readNumber(2, true);
     self->getSetNumProp(value, propId, isGet, args);
-    args.clearStack();
-    if (!isGet)
-        return 0;
-    lua_pushnumber(L, value);
-    return 1;
+    return propResult(args, isGet, [&] { lua_pushnumber(L, value); });
 }
 
 int luaMatrixProp(lua_State* L, const char* metaName, int propId, bool isGet, TLuaPropForm form) {
@@ -409,11 +399,7 @@ int luaMatrixProp(lua_State* L, const char* metaName, int propId, bool isGet, TL
             args.readMatrix(2, n, value);
     }
     self->getSetMatrixProp(value, propId, isGet, args);
-    args.clearStack();
-    if (!isGet)
-        return 0;
-    pushLuaMatrix(args, value);
-    return 1;
+    return propResult(args, isGet, [&] { pushLuaMatrix(args, value); });
 }
 
 int luaVectorProp(lua_State* L, const char* metaName, int propId, bool isGet) {
@@ -424,11 +410,7 @@ int luaVectorProp(lua_State* L, const char* metaName, int propId, bool isGet) {
     if (!isGet)
         args.readVector(2, n, value, true);
     self->getSetVectorProp(value, propId, isGet, args);
-    args.clearStack();
-    if (!isGet)
-        return 0;
-    pushLuaVector(args, value);
-    return 1;
+    return propResult(args, isGet, [&] { pushLuaVector(args, value); });
 }
 
 // ---------------------------------------------------------------- registration

@@ -78,6 +78,14 @@ int modeArg(const TLuaArgs& args, int index, int last) {
     return int(v);
 }
 
+void readEventArgs(const TLuaArgs& args, int n, TString& event, TString& function) {
+    args.readString(event, 2, true);
+    if (n == 3)
+        args.readString(function, 3, true);
+    else
+        function = event;
+}
+
 TLDrawColor* colorOf(int code) {
     TLDLibraryLink* lib = ldservices::library();
     if (!lib)

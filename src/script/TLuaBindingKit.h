@@ -43,6 +43,34 @@ T* linkedSelf(TLuaArgs& args, const char* meta, int min, int max, int& n) {
     return self;
 }
 
+// register and link of a class whose objects name their target: find(args, 2, create) gives the
+// target named by argument 2, added to the running script's when create and not there yet.
+template <class T, class Find>
+int registerNamed(lua_State* L, const char* meta, Find find) {
+    TLuaArgs args(L);
+    int n = 0;
+    T* self = args.self<T>(meta, 2, n, -1);
+    args.checkAnimationState(false, true);
+    self->set(find(args, 2, true));
+    args.clearStack();
+    return 0;
+}
+
+template <class T, class Find>
+int linkNamed(lua_State* L, const char* meta, Find find) {
+    TLuaArgs args(L);
+    int n = 0;
+    T* self = args.self<T>(meta, 2, n, -1);
+    self->set(find(args, 2, false));
+    const bool linked = self->getLink() != nullptr;
+    args.clearStack();
+    lua_pushboolean(L, linked);
+    return 1;
+}
+
+// The event name (argument 2) and its handler function (argument 3, else the event's name).
+void readEventArgs(const TLuaArgs& args, int n, TString& event, TString& function);
+
 // The colour of a number; 16 stands for the current main colour.
 TLDrawColor* colorOf(int code);
 

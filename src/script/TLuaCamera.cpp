@@ -91,9 +91,7 @@ int camGetMode(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
     const int mode = int(camSelf(args, 1, -1, n)->camera()->mode);
-    args.clearStack();
-    lua_pushinteger(L, mode);
-    return 1;
+    return luakit::pushInt(args, mode);
 }
 
 int camSetMode(lua_State* L) {
@@ -103,8 +101,7 @@ int camSetMode(lua_State* L) {
     const int mode = luakit::modeArg(args, 2, 3);
     if (!self->camera()->setMode(TCameraMode(mode)))
         args.raise(luaErrCamMode);
-    args.clearStack();
-    return 0;
+    return luakit::done(args);
 }
 
 template <int mode>
@@ -112,9 +109,7 @@ int camIsMode(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
     const bool is = int(camSelf(args, 1, -1, n)->camera()->mode) == mode;
-    args.clearStack();
-    lua_pushboolean(L, is);
-    return 1;
+    return luakit::pushBool(args, is);
 }
 
 template <int mode>
@@ -127,8 +122,7 @@ int camSetUp(lua_State* L) {
     fresh.horFov = c->horFov;
     setUpCamera(args, fresh, mode, 2);
     *c = fresh;
-    args.clearStack();
-    return 0;
+    return luakit::done(args);
 }
 
 template <int prop>
@@ -167,9 +161,7 @@ int camApply(lua_State* L) {
         const int number = n == 2 ? int(std::trunc(args.readNumber(2, true))) : 0;
         result = luaApplyCameraToView(*c, number);
     }
-    args.clearStack();
-    lua_pushboolean(L, result);
-    return 1;
+    return luakit::pushBool(args, result);
 }
 
 int camText(lua_State* L) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "script/TLuaBindingKit.h"
 #include "script/TLuaEnv.h"
 
 TLuaObject* TLuaDialog::clone() const {
@@ -59,9 +60,7 @@ int getText(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
     const TString text = self(args, 1, n, -1)->*Field;
-    args.clearStack();
-    args.pushString(text);
-    return 1;
+    return luakit::pushText(args, text);
 }
 
 template <TString TLuaDialog::*Field>
@@ -70,8 +69,7 @@ int setText(lua_State* L) {
     int n = 0;
     TLuaDialog* d = self(args, 1, n, 2);
     d->*Field = n >= 2 ? textArg(L, 2) : TString();
-    args.clearStack();
-    return 0;
+    return luakit::done(args);
 }
 
 int getChoices(lua_State* L) {
@@ -92,8 +90,7 @@ int setChoices(lua_State* L) {
     args.readStringList(2, added, true);
     for (int i = 0; i < added.count(); ++i)
         d->choices.add(added.at(i));
-    args.clearStack();
-    return 0;
+    return luakit::done(args);
 }
 
 void runMessage(lua_State* L, const TString& caption, const TString& message) {
@@ -143,13 +140,19 @@ int runChoice(TLuaArgs& args, int first, int n, const TLuaDialog* d) {
 
 // ---- methods
 
-int mRunMessage(lua_State* L) {
-    TLuaArgs args(L);
+// runMessage and runConfirm: an optional message, else the dialog's. Clears the stack.
+void methodMessageArgs(TLuaArgs& args, TString& caption, TString& message) {
     int n = 0;
     TLuaDialog* d = self(args, 1, n, 2);
-    const TString message = n >= 2 ? textArg(L, 2) : d->message;
-    const TString caption = d->caption;
+    message = n >= 2 ? textArg(args.L(), 2) : d->message;
+    caption = d->caption;
     args.clearStack();
+}
+
+int mRunMessage(lua_State* L) {
+    TLuaArgs args(L);
+    TString caption, message;
+    methodMessageArgs(args, caption, message);
     runMessage(L, caption, message);
     return 0;
 }
@@ -168,11 +171,8 @@ int mRunInput(lua_State* L) {
 
 int mRunConfirm(lua_State* L) {
     TLuaArgs args(L);
-    int n = 0;
-    TLuaDialog* d = self(args, 1, n, 2);
-    const TString message = n >= 2 ? textArg(L, 2) : d->message;
-    const TString caption = d->caption;
-    args.clearStack();
+    TString caption, message;
+    methodMessageArgs(args, caption, message);
     lua_pushboolean(L, runConfirm(L, caption, message));
     return 1;
 }
@@ -186,20 +186,23 @@ int mRunChoice(lua_State* L) {
     copy.message = d->message;
     copy.choices.assignFrom(d->choices);
     const int result = runChoice(args, 2, n, &copy);
-    args.clearStack();
-    lua_pushinteger(L, result);
-    return 1;
+    return luakit::pushInt(args, result);
 }
 
 // ---- class functions
 
-int cRunMessage(lua_State* L) {
-    TLuaArgs args(L);
+// runMessage and runConfirm: exactly one argument, the message. Clears the stack.
+TString classMessageArg(TLuaArgs& args) {
     if (args.count() != 1)
         args.raise(luaErrParamCount);
-    const TString message = textArg(L, 1);
+    const TString message = textArg(args.L(), 1);
     args.clearStack();
-    runMessage(L, TString(), message);
+    return message;
+}
+
+int cRunMessage(lua_State* L) {
+    TLuaArgs args(L);
+    runMessage(L, TString(), classMessageArg(args));
     return 0;
 }
 
@@ -217,11 +220,7 @@ int cRunInput(lua_State* L) {
 
 int cRunConfirm(lua_State* L) {
     TLuaArgs args(L);
-    if (args.count() != 1)
-        args.raise(luaErrParamCount);
-    const TString message = textArg(L, 1);
-    args.clearStack();
-    lua_pushboolean(L, runConfirm(L, TString(), message));
+    lua_pushboolean(L, runConfirm(L, TString(), classMessageArg(args)));
     return 1;
 }
 
@@ -231,9 +230,7 @@ int cRunChoice(lua_State* L) {
     if (n < 1 || n > 3)
         args.raise(luaErrParamCount);
     const int result = runChoice(args, 1, n, nullptr);
-    args.clearStack();
-    lua_pushinteger(L, result);
-    return 1;
+    return luakit::pushInt(args, result);
 }
 
 }  // namespace

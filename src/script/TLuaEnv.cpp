@@ -25,6 +25,7 @@
 #include "script/TLuaPattern.h"
 #include "script/TLuaVector.h"
 #include "script/TScriptConsole.h"
+#include "script/TScriptNotifications.h"
 #include "script/TScriptReloadRequest.h"
 
 namespace {
@@ -308,16 +309,6 @@ TString bytesOf(lua_State* L, int index) {
     return s ? TString(std::string(s, len)) : TString("(error object is not a string)");
 }
 
-void postScript(int kind, TLuaEnv* env) {
-    TNotifyHub* hub = notifyHub();
-    if (!hub)
-        return;
-    TScriptNotice notice;
-    notice.env = env;
-    TScriptNotification msg(kind, notice);
-    hub->post(msg);
-}
-
 TScriptUi* installedUi = nullptr;
 
 class EnvManagerUi : public TScriptUi {
@@ -341,6 +332,12 @@ public:
 };
 
 }  // namespace
+
+void postScriptNotice(int kind, TLuaEnv* env) {
+    TScriptNotice notice;
+    notice.env = env;
+    postOnHub<TScriptNotification>(kind, notice);
+}
 
 void addLuaClass(const TLuaClassSpec& spec) { addedClasses().push_back(spec); }
 
@@ -481,7 +478,7 @@ void TLuaEnv::close() {
     current = saved;
     untimedSince = -1;
     setState(nullptr);
-    postScript(nkScriptEnvClosed, this);
+    postScriptNotice(nkScriptEnvClosed, this);
 }
 
 bool TLuaEnv::reload() {
@@ -489,10 +486,10 @@ bool TLuaEnv::reload() {
         reloadPending_ = true;
         return true;
     }
-    postScript(nkScriptReloading, this);
+    postScriptNotice(nkScriptReloading, this);
     deinit();
     const bool ok = init();
-    postScript(nkScriptReloaded, this);
+    postScriptNotice(nkScriptReloaded, this);
     return ok;
 }
 
@@ -524,7 +521,7 @@ int TLuaEnv::protectedRun(const TString& name, int posted, bool* deleted) {
     lua_sethook(L, countHook, LUA_MASKCOUNT, 100);
     if (status != LUA_OK)
         runError_ = error;  // reported by the caller
-    postScript(posted, this);
+    postScriptNotice(posted, this);
     if (owner_)
         owner_->setRunningEnv(outer);
     --depth_;
@@ -653,9 +650,9 @@ void TLuaEnv::onNotify(TAppNotification* msg) {
         if (owner_ && !owner_->mayRun(path_, session_)) {
             if (depth_ > 0)
                 return;  // the old script goes on running; the new one was refused
-            postScript(nkScriptReloading, this);
+            postScriptNotice(nkScriptReloading, this);
             deinit();
-            postScript(nkScriptReloaded, this);
+            postScriptNotice(nkScriptReloaded, this);
             return;
         }
         reload();

@@ -146,6 +146,9 @@ TLuaEnv* getLuaEnv(lua_State* L);
 // Writes the text to the log as an error and adds it to the script console.
 void scriptMessage(const TString& text);
 
+// Posts a script notification of kind for env on the hub, when there is one.
+void postScriptNotice(int kind, TLuaEnv* env);
+
 // The ui that the dialog class and the script manager's questions use.
 class TScriptUi {
 public:

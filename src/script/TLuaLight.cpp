@@ -78,8 +78,7 @@ int lightSet(lua_State* L) {
     int n = 0;
     TLuaLight* self = lightSelf(args, 1, -2, n);
     setUpLight(args, *self->light(), kind, 2);
-    args.clearStack();
-    return 0;
+    return luakit::done(args);
 }
 
 template <int prop, bool get>
@@ -116,8 +115,7 @@ int lightSetColor(lua_State* L) {
     args.readVector(2, n, c, true);
     TLightDef* l = self->light();
     l->colour = TVec4(float(c.x), float(c.y), float(c.z), 1);
-    args.clearStack();
-    return 0;
+    return luakit::done(args);
 }
 
 int lightText(lua_State* L) {

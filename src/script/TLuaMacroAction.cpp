@@ -5,6 +5,7 @@
 
 #include "app/TActionRegistry.h"
 #include "app/TEnvironmentManager.h"
+#include "script/TLuaBindingKit.h"
 #include "script/TLuaEnv.h"
 #include "script/TMacroManager.h"
 
@@ -121,26 +122,8 @@ int macGetCurrent(lua_State* L) {
 
 TLuaMacro* macSelf(TLuaArgs& args, int min, int max, int& n) { return args.self<TLuaMacro>(metaMacro, min, n, max); }
 
-int macRegister(lua_State* L) {
-    TLuaArgs args(L);
-    int n = 0;
-    TLuaMacro* self = macSelf(args, 2, -1, n);
-    args.checkAnimationState(false, true);
-    self->set(macroNamed(args, 2, true));
-    args.clearStack();
-    return 0;
-}
-
-int macLink(lua_State* L) {
-    TLuaArgs args(L);
-    int n = 0;
-    TLuaMacro* self = macSelf(args, 2, -1, n);
-    self->set(macroNamed(args, 2, false));
-    const bool linked = self->macro() != nullptr;
-    args.clearStack();
-    lua_pushboolean(L, linked);
-    return 1;
-}
+int macRegister(lua_State* L) { return luakit::registerNamed<TLuaMacro>(L, metaMacro, macroNamed); }
+int macLink(lua_State* L) { return luakit::linkNamed<TLuaMacro>(L, metaMacro, macroNamed); }
 
 template <int which>
 int macText(lua_State* L) {
@@ -150,9 +133,7 @@ int macText(lua_State* L) {
     TString text;
     if (macro)
         text = which == 0 ? macro->displayName() : which == 1 ? macro->name() : macro->hint();
-    args.clearStack();
-    args.pushString(text);
-    return 1;
+    return luakit::pushText(args, text);
 }
 
 int macSetHint(lua_State* L) {
@@ -163,8 +144,7 @@ int macSetHint(lua_State* L) {
     TString hint;
     args.readString(hint, 2, true);
     self->macro()->setHint(hint);
-    args.clearStack();
-    return 0;
+    return luakit::done(args);
 }
 
 int macSetEvent(lua_State* L) {
@@ -173,24 +153,16 @@ int macSetEvent(lua_State* L) {
     TLuaMacro* self = macSelf(args, 2, 3, n);
     self->checkLink(&args);
     TString event, function;
-    args.readString(event, 2, true);
-    if (n == 3)
-        args.readString(function, 3, true);
-    else
-        function = event;
+    luakit::readEventArgs(args, n, event, function);
     TString error;
     if (!self->macro()->setEvent(event, function, error)) {
         const std::string text = error.toUtf8();
         args.raise(text.c_str());
     }
-    args.clearStack();
-    return 0;
+    return luakit::done(args);
 }
 
-int macClone(lua_State* L) { return luaCommonClone(L, metaMacro); }
-int macIsLinked(lua_State* L) { return luaCommonIsLinked(L, metaMacro); }
-int macHasSameLink(lua_State* L) { return luaCommonHasSameLink(L, metaMacro); }
-int macGc(lua_State* L) { return luaCommonGc(L, metaMacro); }
+using TMacroCommonFns = luakit::TLuaCommonFns<metaMacro>;
 
 const luaL_Reg macroClassFns[] = {
     {"__call", macConstruct}, {"getCurrent", macGetCurrent}, {"__newindex", luaReadOnlyGuard}, {nullptr, nullptr}};
@@ -204,10 +176,7 @@ const luaL_Reg macroMethods[] = {
     {"getHint", macText<2>},
     {"setHint", macSetHint},
     {"setEvent", macSetEvent},
-    {"clone", macClone},
-    {"isLinked", macIsLinked},
-    {"hasSameLink", macHasSameLink},
-    {"__gc", macGc},
+    LUAKIT_COMMON_METHODS(TMacroCommonFns),
     {nullptr, nullptr},
 };
 
@@ -242,9 +211,7 @@ int actLink(lua_State* L) {
     args.readString(idText, 2, true);
     self->set(idText);
     const bool linked = self->action() != nullptr;
-    args.clearStack();
-    lua_pushboolean(L, linked);
-    return 1;
+    return luakit::pushBool(args, linked);
 }
 
 template <int which>
@@ -261,9 +228,7 @@ int actText(lua_State* L) {
         else
             action->getHintWithHotKey(text, true, false);
     }
-    args.clearStack();
-    args.pushString(text);
-    return 1;
+    return luakit::pushText(args, text);
 }
 
 int actIsEnabled(lua_State* L) {
@@ -271,9 +236,7 @@ int actIsEnabled(lua_State* L) {
     int n = 0;
     TAction* action = actSelf(args, 1, -1, n)->action();
     const bool enabled = action && action->isEnabled();
-    args.clearStack();
-    lua_pushboolean(L, enabled);
-    return 1;
+    return luakit::pushBool(args, enabled);
 }
 
 int actRun(lua_State* L) {
@@ -292,10 +255,7 @@ int actRun(lua_State* L) {
     return 1;
 }
 
-int actClone(lua_State* L) { return luaCommonClone(L, metaAction); }
-int actIsLinked(lua_State* L) { return luaCommonIsLinked(L, metaAction); }
-int actHasSameLink(lua_State* L) { return luaCommonHasSameLink(L, metaAction); }
-int actGc(lua_State* L) { return luaCommonGc(L, metaAction); }
+using TActionCommonFns = luakit::TLuaCommonFns<metaAction>;
 
 const luaL_Reg actionClassFns[] = {{"__call", actConstruct}, {"__newindex", luaReadOnlyGuard}, {nullptr, nullptr}};
 
@@ -307,10 +267,7 @@ const luaL_Reg actionMethods[] = {
     {"getHint", actText<2>},
     {"isEnabled", actIsEnabled},
     {"run", actRun},
-    {"clone", actClone},
-    {"isLinked", actIsLinked},
-    {"hasSameLink", actHasSameLink},
-    {"__gc", actGc},
+    LUAKIT_COMMON_METHODS(TActionCommonFns),
     {nullptr, nullptr},
 };
 

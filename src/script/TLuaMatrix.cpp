@@ -1,5 +1,6 @@
 #include "script/TLuaMatrix.h"
 
+#include <array>
 #include <cmath>
 
 #include "script/TLuaVector.h"
@@ -124,24 +125,20 @@ int construct(lua_State* L) {
 int clone(lua_State* L) { return luaCommonClone(L, metaMatrix); }
 int gc(lua_State* L) { return luaCommonGc(L, metaMatrix); }
 
-int set(lua_State* L) {
-    TLuaArgs args(L);
-    TLuaMatrix* me = nullptr;
-    const TMatrix m = matrixArg(args, me);
-    me->set(m);
-    return none(args);
-}
-
 int setIdentity(lua_State* L) {
     TLuaArgs args(L);
     self0(args)->set(TMatrix());
     return none(args);
 }
 
+// x y z a b c d e f g h i, the order of an LDraw line.
+std::array<double, 12> twelveOf(const TMatrix& m) {
+    return {m.m[3][0], m.m[3][1], m.m[3][2], m.m[0][0], m.m[1][0], m.m[2][0],
+            m.m[0][1], m.m[1][1], m.m[2][1], m.m[0][2], m.m[1][2], m.m[2][2]};
+}
+
 void pushTwelve(lua_State* L, const TMatrix& m) {
-    const double v[12] = {m.m[3][0], m.m[3][1], m.m[3][2], m.m[0][0], m.m[1][0], m.m[2][0],
-                          m.m[0][1], m.m[1][1], m.m[2][1], m.m[0][2], m.m[1][2], m.m[2][2]};
-    for (double d : v)
+    for (double d : twelveOf(m))
         lua_pushnumber(L, d);
 }
 
@@ -235,49 +232,33 @@ int limitToPos(lua_State* L) {
 }
 
 // Row i of m: LDraw column (a d g), (b e h), (c f i).
-int getOriRow(lua_State* L) {
+template <bool Rows>
+TPoint3 rowOrColumn(const TMatrix& m, int i) {
+    return Rows ? m.row(i) : m.column(i);
+}
+
+template <bool Rows>
+int getOriRowCol(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
     TLuaMatrix* me = self(args, 2, n, -1);
     const int i = indexArg(args);
-    return retVector(args, me->m().row(i));
+    return retVector(args, rowOrColumn<Rows>(me->m(), i));
 }
 
-int getOriCol(lua_State* L) {
+template <bool Rows, int I>
+int getOriRowColI(lua_State* L) {
     TLuaArgs args(L);
-    int n = 0;
-    TLuaMatrix* me = self(args, 2, n, -1);
-    const int i = indexArg(args);
-    return retVector(args, me->m().column(i));
+    return retVector(args, rowOrColumn<Rows>(self0(args)->m(), I));
 }
 
-template <int I>
-int getRowI(lua_State* L) {
-    TLuaArgs args(L);
-    return retVector(args, self0(args)->m().row(I));
-}
-
-template <int I>
-int getColI(lua_State* L) {
-    TLuaArgs args(L);
-    return retVector(args, self0(args)->m().column(I));
-}
-
-int getOriRows(lua_State* L) {
+template <bool Rows>
+int getOriRowsCols(lua_State* L) {
     TLuaArgs args(L);
     const TMatrix m = self0(args)->m();
     args.clearStack();
     for (int i = 0; i < 3; ++i)
-        pushLuaVector(args, m.row(i));
-    return 3;
-}
-
-int getOriCols(lua_State* L) {
-    TLuaArgs args(L);
-    const TMatrix m = self0(args)->m();
-    args.clearStack();
-    for (int i = 0; i < 3; ++i)
-        pushLuaVector(args, m.column(i));
+        pushLuaVector(args, rowOrColumn<Rows>(m, i));
     return 3;
 }
 
@@ -308,23 +289,36 @@ int setOriRowsCols(lua_State* L) {
 
 // ---- products
 
-template <bool AB>
-int mulM(lua_State* L) {
+TMatrix translationArg(TLuaArgs& args, TLuaMatrix*& me) { return translation(vectorArg(args, me)); }
+
+// set, setTranslate, setRotate: m = X, X read by Operand.
+template <TMatrix (*Operand)(TLuaArgs&, TLuaMatrix*&)>
+int setTo(lua_State* L) {
     TLuaArgs args(L);
     TLuaMatrix* me = nullptr;
-    const TMatrix b = matrixArg(args, me);
-    TMatrix& m = me->m();
-    m = AB ? m * b : b * m;
+    const TMatrix x = Operand(args, me);
+    me->set(x);
     return none(args);
 }
 
-template <bool AB>
-int getMulM(lua_State* L) {
+// mulXAB: m = m * X; mulXBA: m = X * m, X read by Operand.
+template <TMatrix (*Operand)(TLuaArgs&, TLuaMatrix*&), bool AB>
+int mulBy(lua_State* L) {
     TLuaArgs args(L);
     TLuaMatrix* me = nullptr;
-    const TMatrix b = matrixArg(args, me);
+    const TMatrix x = Operand(args, me);
+    TMatrix& m = me->m();
+    m = AB ? m * x : x * m;
+    return none(args);
+}
+
+template <TMatrix (*Operand)(TLuaArgs&, TLuaMatrix*&), bool AB>
+int getMulBy(lua_State* L) {
+    TLuaArgs args(L);
+    TLuaMatrix* me = nullptr;
+    const TMatrix x = Operand(args, me);
     const TMatrix& m = me->m();
-    return retMatrix(args, AB ? m * b : b * m);
+    return retMatrix(args, AB ? m * x : x * m);
 }
 
 template <bool AB>
@@ -350,60 +344,6 @@ int getMulOri(lua_State* L) {
     const TMatrix a = oriOnly(me->m());
     const TMatrix bo = oriOnly(b);
     return retMatrix(args, AB ? a * bo : bo * a);
-}
-
-int setTranslate(lua_State* L) {
-    TLuaArgs args(L);
-    TLuaMatrix* me = nullptr;
-    const TPoint3 v = vectorArg(args, me);
-    me->set(translation(v));
-    return none(args);
-}
-
-template <bool AB>
-int mulTranslate(lua_State* L) {
-    TLuaArgs args(L);
-    TLuaMatrix* me = nullptr;
-    const TMatrix t = translation(vectorArg(args, me));
-    TMatrix& m = me->m();
-    m = AB ? m * t : t * m;
-    return none(args);
-}
-
-template <bool AB>
-int getMulTranslate(lua_State* L) {
-    TLuaArgs args(L);
-    TLuaMatrix* me = nullptr;
-    const TMatrix t = translation(vectorArg(args, me));
-    const TMatrix& m = me->m();
-    return retMatrix(args, AB ? m * t : t * m);
-}
-
-int setRotate(lua_State* L) {
-    TLuaArgs args(L);
-    TLuaMatrix* me = nullptr;
-    const TMatrix r = rotationArg(args, me);
-    me->set(r);
-    return none(args);
-}
-
-template <bool AB>
-int mulRotate(lua_State* L) {
-    TLuaArgs args(L);
-    TLuaMatrix* me = nullptr;
-    const TMatrix r = rotationArg(args, me);
-    TMatrix& m = me->m();
-    m = AB ? m * r : r * m;
-    return none(args);
-}
-
-template <bool AB>
-int getMulRotate(lua_State* L) {
-    TLuaArgs args(L);
-    TLuaMatrix* me = nullptr;
-    const TMatrix r = rotationArg(args, me);
-    const TMatrix& m = me->m();
-    return retMatrix(args, AB ? m * r : r * m);
 }
 
 // ---- inversion
@@ -460,8 +400,7 @@ int metaMul(lua_State* L) {
 int toString(lua_State* L) {
     TLuaArgs args(L);
     const TMatrix m = static_cast<TLuaMatrix*>(args.checkObject(metaMatrix, 1))->value();
-    const double v[12] = {m.m[3][0], m.m[3][1], m.m[3][2], m.m[0][0], m.m[1][0], m.m[2][0],
-                          m.m[0][1], m.m[1][1], m.m[2][1], m.m[0][2], m.m[1][2], m.m[2][2]};
+    const std::array<double, 12> v = twelveOf(m);
     std::string text;
     for (int i = 0; i < 12; ++i) {
         if (i)
@@ -479,7 +418,7 @@ const luaL_Reg luaMatrixClassFns[] = {{"__call", construct}, {"__newindex", luaR
 
 const luaL_Reg luaMatrixMethods[] = {
     {"clone", clone},
-    {"set", set},
+    {"set", setTo<matrixArg>},
     {"setIdentity", setIdentity},
     {"get", get},
     {"setMul", setMul},
@@ -492,36 +431,36 @@ const luaL_Reg luaMatrixMethods[] = {
     {"stripPos", stripPos},
     {"limitToOri", limitToOri},
     {"limitToPos", limitToPos},
-    {"getOriRow", getOriRow},
-    {"getOriXRow", getRowI<0>},
-    {"getOriYRow", getRowI<1>},
-    {"getOriZRow", getRowI<2>},
-    {"getOriRows", getOriRows},
-    {"getOriCol", getOriCol},
-    {"getOriXCol", getColI<0>},
-    {"getOriYCol", getColI<1>},
-    {"getOriZCol", getColI<2>},
-    {"getOriCols", getOriCols},
+    {"getOriRow", getOriRowCol<true>},
+    {"getOriXRow", getOriRowColI<true, 0>},
+    {"getOriYRow", getOriRowColI<true, 1>},
+    {"getOriZRow", getOriRowColI<true, 2>},
+    {"getOriRows", getOriRowsCols<true>},
+    {"getOriCol", getOriRowCol<false>},
+    {"getOriXCol", getOriRowColI<false, 0>},
+    {"getOriYCol", getOriRowColI<false, 1>},
+    {"getOriZCol", getOriRowColI<false, 2>},
+    {"getOriCols", getOriRowsCols<false>},
     {"setOriRows", setOriRowsCols<true>},
     {"setOriCols", setOriRowsCols<false>},
-    {"mulAB", mulM<true>},
-    {"mulBA", mulM<false>},
-    {"getMulAB", getMulM<true>},
-    {"getMulBA", getMulM<false>},
+    {"mulAB", mulBy<matrixArg, true>},
+    {"mulBA", mulBy<matrixArg, false>},
+    {"getMulAB", getMulBy<matrixArg, true>},
+    {"getMulBA", getMulBy<matrixArg, false>},
     {"mulOriAB", mulOri<true>},
     {"mulOriBA", mulOri<false>},
     {"getMulOriAB", getMulOri<true>},
     {"getMulOriBA", getMulOri<false>},
-    {"setTranslate", setTranslate},
-    {"mulTranslateAB", mulTranslate<true>},
-    {"mulTranslateBA", mulTranslate<false>},
-    {"getMulTranslateAB", getMulTranslate<true>},
-    {"getMulTranslateBA", getMulTranslate<false>},
-    {"setRotate", setRotate},
-    {"mulRotateAB", mulRotate<true>},
-    {"mulRotateBA", mulRotate<false>},
-    {"getMulRotateAB", getMulRotate<true>},
-    {"getMulRotateBA", getMulRotate<false>},
+    {"setTranslate", setTo<translationArg>},
+    {"mulTranslateAB", mulBy<translationArg, true>},
+    {"mulTranslateBA", mulBy<translationArg, false>},
+    {"getMulTranslateAB", getMulBy<translationArg, true>},
+    {"getMulTranslateBA", getMulBy<translationArg, false>},
+    {"setRotate", setTo<rotationArg>},
+    {"mulRotateAB", mulBy<rotationArg, true>},
+    {"mulRotateBA", mulBy<rotationArg, false>},
+    {"getMulRotateAB", getMulBy<rotationArg, true>},
+    {"getMulRotateBA", getMulBy<rotationArg, false>},
     {"invert", invert},
     {"getInverted", getInverted},
     {"invertOri", invertOri},

@@ -146,21 +146,22 @@ int getComp(lua_State* L) {
     return returnNumber(args, comp(me->v, indexArg(args, 2)));
 }
 
-template <TPoint3 (*Op)(const TPoint3&, const TPoint3&)>
+// v = Op(v, a) in place, or returned as a new vector; a is read by Read.
+template <auto Read, auto Op>
 int inPlace(lua_State* L) {
     TLuaArgs args(L);
     TLuaVector* me = nullptr;
-    const TPoint3 p = vectorArg(args, me);
-    me->v = Op(me->v, p);
+    const auto a = Read(args, me);
+    me->v = Op(me->v, a);
     return none(args);
 }
 
-template <TPoint3 (*Op)(const TPoint3&, const TPoint3&)>
+template <auto Read, auto Op>
 int returning(lua_State* L) {
     TLuaArgs args(L);
     TLuaVector* me = nullptr;
-    const TPoint3 p = vectorArg(args, me);
-    return returnVector(args, Op(me->v, p));
+    const auto a = Read(args, me);
+    return returnVector(args, Op(me->v, a));
 }
 
 int invert(lua_State* L) {
@@ -173,21 +174,6 @@ int invert(lua_State* L) {
 int getInverted(lua_State* L) {
     TLuaArgs args(L);
     return returnVector(args, scaled(self0(args)->v, -1));
-}
-
-int transform(lua_State* L) {
-    TLuaArgs args(L);
-    TLuaVector* me = nullptr;
-    const TMatrix m = matrixArg(args, me);
-    me->v = luaTransform(me->v, m);
-    return none(args);
-}
-
-int getTransformed(lua_State* L) {
-    TLuaArgs args(L);
-    TLuaVector* me = nullptr;
-    const TMatrix m = matrixArg(args, me);
-    return returnVector(args, luaTransform(me->v, m));
 }
 
 int normalize(lua_State* L) {
@@ -281,22 +267,15 @@ bool numberOperand(lua_State* L, double& d) {
     return true;
 }
 
-int metaAdd(lua_State* L) {
+// __add and __sub: a number right operand applies to each component.
+template <TPoint3 (*Op)(const TPoint3&, const TPoint3&)>
+int metaAddSub(lua_State* L) {
     TLuaArgs args(L);
     const TPoint3 a = static_cast<TLuaVector*>(args.checkObject(metaVector, 1))->v;
     double d = 0;
     if (numberOperand(L, d))
-        return returnVector(args, add(a, TPoint3(d, d, d)));
-    return returnVector(args, add(a, static_cast<TLuaVector*>(args.checkObject(metaVector, 2))->v));
-}
-
-int metaSub(lua_State* L) {
-    TLuaArgs args(L);
-    const TPoint3 a = static_cast<TLuaVector*>(args.checkObject(metaVector, 1))->v;
-    double d = 0;
-    if (numberOperand(L, d))
-        return returnVector(args, sub(a, TPoint3(d, d, d)));
-    return returnVector(args, sub(a, static_cast<TLuaVector*>(args.checkObject(metaVector, 2))->v));
+        return returnVector(args, Op(a, TPoint3(d, d, d)));
+    return returnVector(args, Op(a, static_cast<TLuaVector*>(args.checkObject(metaVector, 2))->v));
 }
 
 int metaMul(lua_State* L) {
@@ -362,26 +341,26 @@ const luaL_Reg luaVectorMethods[] = {
     {"getY", getC<2>},
     {"getZ", getC<3>},
     {"getComp", getComp},
-    {"add", inPlace<add>},
-    {"getAdd", returning<add>},
-    {"sub", inPlace<sub>},
-    {"getSub", returning<sub>},
-    {"mul", inPlace<mul>},
-    {"getMul", returning<mul>},
+    {"add", inPlace<vectorArg, add>},
+    {"getAdd", returning<vectorArg, add>},
+    {"sub", inPlace<vectorArg, sub>},
+    {"getSub", returning<vectorArg, sub>},
+    {"mul", inPlace<vectorArg, mul>},
+    {"getMul", returning<vectorArg, mul>},
     {"invert", invert},
     {"getInverted", getInverted},
-    {"transform", transform},
-    {"getTransformed", getTransformed},
+    {"transform", inPlace<matrixArg, luaTransform>},
+    {"getTransformed", returning<matrixArg, luaTransform>},
     {"normalize", normalize},
     {"getNormalized", getNormalized},
     {"getLength", getLength},
     {"getDistance", getDistance},
     {"getDot", getDot},
-    {"getCross", returning<cross>},
+    {"getCross", returning<vectorArg, cross>},
     {"getAngle", getAngle},
     {"getSignedAngle", getSignedAngle},
-    {"__add", metaAdd},
-    {"__sub", metaSub},
+    {"__add", metaAddSub<add>},
+    {"__sub", metaAddSub<sub>},
     {"__mul", metaMul},
     {"__div", metaDiv},
     {"__tostring", toString},

@@ -78,18 +78,14 @@ int viewLink(lua_State* L) {
     TLuaView* self = viewSelf(args, 1, 2, n);
     self->number = n == 2 ? int(std::trunc(args.readNumber(2, true))) : 0;
     const bool ok = self->getLink() != nullptr;
-    args.clearStack();
-    lua_pushboolean(L, ok);
-    return 1;
+    return luakit::pushBool(args, ok);
 }
 
 int viewGetIndex(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
     const int number = viewSelf(args, 1, -1, n)->number;
-    args.clearStack();
-    lua_pushinteger(L, number);
-    return 1;
+    return luakit::pushInt(args, number);
 }
 
 int viewText(lua_State* L) {
@@ -121,9 +117,7 @@ int viewSetCamera(lua_State* L) {
     TLuaView* self = viewSelf(args, 2, -1, n);
     auto* cam = static_cast<TLuaCamera*>(args.checkObject(metaCam, 2));
     const bool ok = luaApplyCameraToView(*cam->camera(), self->number);
-    args.clearStack();
-    lua_pushboolean(L, ok);
-    return 1;
+    return luakit::pushBool(args, ok);
 }
 
 using TViewCommonFns = luakit::TLuaCommonFns<metaView>;

@@ -23,13 +23,9 @@ TMacroManager* theManager = nullptr;
 int localMacroId = aidFirstMacro;
 
 void postMacro(int kind, TMacro* macro) {
-    TNotifyHub* hub = notifyHub();
-    if (!hub)
-        return;
     TMacroNotice notice;
     notice.macro = macro;
-    TMacroNotification msg(kind, notice);
-    hub->post(msg);
+    postOnHub<TMacroNotification>(kind, notice);
 }
 
 }  // namespace

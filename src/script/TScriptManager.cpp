@@ -134,15 +134,7 @@ void TScriptManager::configIO(TIniFile& cfg, bool load) {
     }
 }
 
-void TScriptManager::postEnv(int kind, TLuaEnv* env) {
-    TNotifyHub* hub = notifyHub();
-    if (!hub)
-        return;
-    TScriptNotice notice;
-    notice.env = env;
-    TScriptNotification msg(kind, notice);
-    hub->post(msg);
-}
+void TScriptManager::postEnv(int kind, TLuaEnv* env) { postScriptNotice(kind, env); }
 
 TLuaEnv* TScriptManager::addEnv(const TString& path, TEditManagerSession* session) {
     envs_.push_back(std::make_unique<TLuaEnv>(path, session, this));
