@@ -3,6 +3,7 @@
 #include "app/TAppNotification.h"
 #include "app/TNotifyHub.h"
 #include "bins/TBinNotifications.h"
+#include "bins/TBinQuickSort.h"
 #include "foundation/TNotifyKinds.h"
 #include "bins/TColorBin.h"
 #include "bins/TColorBinWheel.h"
@@ -201,6 +202,13 @@ TColorBinItem* TBinSortedGroupList::colorAt(int i) const {
     return item->itemKind() == bikColor ? static_cast<TColorBinItem*>(item) : nullptr;
 }
 
+int TBinSortedGroupList::indexOfColor(int number) const {
+    for (int i = 0; i < count(); ++i)
+        if (colorAt(i) && colorAt(i)->colorNumber() == number)
+            return i;
+    return -1;
+}
+
 int TBinSortedGroupList::compareItems(const TBinGroupItem* a, const TBinGroupItem* b) const {
     if (a->itemKind() != bikColor || b->itemKind() != bikColor)
         return 0;
@@ -217,30 +225,9 @@ int TBinSortedGroupList::compareItems(const TBinGroupItem* a, const TBinGroupIte
 }
 
 void TBinSortedGroupList::quickSort(int lo, int hi) {
-    int L = lo;
-    const int R = hi;
-    do {
-        int i = L, j = R, p = (L + R) / 2;
-        do {
-            while (compareItems(items_[size_t(i)].get(), items_[size_t(p)].get()) < 0)
-                ++i;
-            while (compareItems(items_[size_t(j)].get(), items_[size_t(p)].get()) > 0)
-                --j;
-            if (i <= j) {
-                if (i != j)
-                    std::swap(items_[size_t(i)], items_[size_t(j)]);
-                if (p == i)
-                    p = j;
-                else if (p == j)
-                    p = i;
-                ++i;
-                --j;
-            }
-        } while (i <= j);
-        if (L < j)
-            quickSort(L, j);
-        L = i;
-    } while (L < R);
+    binQuickSort(
+        lo, hi, [this](int a, int b) { return compareItems(items_[size_t(a)].get(), items_[size_t(b)].get()); },
+        [this](int a, int b) { std::swap(items_[size_t(a)], items_[size_t(b)]); });
 }
 
 void TBinSortedGroupList::sortItems() {

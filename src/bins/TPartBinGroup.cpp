@@ -5,6 +5,7 @@
 #include "app/TAppNotification.h"
 #include "app/TNotifyHub.h"
 #include "bins/TBinNotifications.h"
+#include "bins/TBinQuickSort.h"
 #include "bins/TPartBin.h"
 #include "bins/TPartBinItem.h"
 #include "foundation/TLogManager.h"
@@ -347,40 +348,16 @@ TPartBinItemBase* TPartBinGroup::findItemForSubFile(const TLDSubFile* subFile, c
 void TPartBinGroup::sortList(ItemList& list, bool countSwaps) const {
     if (list.empty())
         return;
-    struct Sorter {
-        const TPartBinGroup& group;
-        ItemList& list;
-        int swaps = 0;
-        void sort(int l, int r) {
-            while (l < r) {
-                int i = l, j = r, p = (l + r) / 2;
-                do {
-                    while (group.compareItems(*list[size_t(i)], *list[size_t(p)]) < 0)
-                        ++i;
-                    while (group.compareItems(*list[size_t(j)], *list[size_t(p)]) > 0)
-                        --j;
-                    if (i <= j) {
-                        if (i != j) {
-                            std::swap(list[size_t(i)], list[size_t(j)]);
-                            ++swaps;
-                            if (p == i)
-                                p = j;
-                            else if (p == j)
-                                p = i;
-                        }
-                        ++i;
-                        --j;
-                    }
-                } while (i <= j);
-                if (l < j)
-                    sort(l, j);
-                l = i;
-            }
-        }
-    } sorter{*this, list};
-    sorter.sort(0, static_cast<int>(list.size()) - 1);
+    int swaps = 0;
+    binQuickSort(
+        0, static_cast<int>(list.size()) - 1,
+        [this, &list](int a, int b) { return compareItems(*list[size_t(a)], *list[size_t(b)]); },
+        [&list, &swaps](int a, int b) {
+            std::swap(list[size_t(a)], list[size_t(b)]);
+            ++swaps;
+        });
     if (countSwaps)
-        const_cast<TPartBinGroup*>(this)->contentVersion += sorter.swaps;
+        const_cast<TPartBinGroup*>(this)->contentVersion += swaps;
 }
 
 void TPartBinGroup::sortItems(bool countAsChange) {

@@ -233,6 +233,10 @@ void TPartBinView::dragOrientation(int x, int y) {
     // Screen y runs against LDraw's; the eye looks along -z.
     TMatrix r;
     r.setRotation(angle, axis.x, -axis.y, axis.z, false);
+    turnBy(r);
+}
+
+void TPartBinView::turnBy(const TMatrix& r) {
     TMatrix m;
     m.mul(orientation_, r);
     m.orthonormalize();
@@ -247,12 +251,7 @@ void TPartBinView::rotateOrientation(double angle, bool aboutVertical) {
         r.setRotation(angle, 0, 1, 0, true);
     else
         r.setRotation(angle, 1, 0, 0, true);
-    TMatrix m;
-    m.mul(orientation_, r);
-    m.orthonormalize();
-    orientation_ = m;
-    ++generation_;
-    window_.invalidate();
+    turnBy(r);
 }
 
 void TPartBinView::applyFilterSettings(bool everyGroup, const TPartBinDisplayFilterSettings& settings) {

@@ -159,6 +159,16 @@ void TLineHotObj::getHintText(TGuiMouseEvent& e) {
     describeLine(e.hint, true);
 }
 
+void TLineHotObj::appendColorInfo(const TLDLineBase& line, TString& text) {
+    if (TLDrawColor* color = line.getColor()) {
+        TString info;
+        color->getInfoText(info);
+        if (!text.isEmpty())
+            text += " in ";
+        text += info;
+    }
+}
+
 bool TLineHotObj::describeLine(TString& text, bool relative) {
     TLDLineBase* line = targetLine();
     if (!line || !session_)
@@ -167,13 +177,7 @@ bool TLineHotObj::describeLine(TString& text, bool relative) {
     const bool hasMatrix = chainOf(*path_).getMatrix(m, session_->subFile());
     if (TLDSubFile* sub = line->getRefSubFile())
         sub->getStatusCaption(session_->subFile(), text);
-    if (TLDrawColor* color = line->getColor()) {
-        TString info;
-        color->getInfoText(info);
-        if (!text.isEmpty())
-            text += " in ";
-        text += info;
-    }
+    appendColorInfo(*line, text);
     if (hasMatrix) {
         TPoint3 pos = m.pos();
         if (relative)
