@@ -3,7 +3,7 @@
 #include "app/TAppNotification.h"
 #include "app/TNotifyHub.h"
 #include "bins/TBinNotifications.h"
-#include "bins/TBinQuickSort.h"
+#include "bins/TBinSort.h"
 #include "foundation/TNotifyKinds.h"
 #include "bins/TColorBin.h"
 #include "bins/TColorBinWheel.h"
@@ -239,21 +239,8 @@ bool TBinSortedGroupList::findInsertPos(const TBinGroupItem* item, int& index) c
     index = -1;
     if (!isSorted() || count() == 0)
         return false;
-    bool found = false;
-    int lo = 0, hi = count() - 1;
-    while (lo <= hi) {
-        const int mid = (lo + hi) / 2;
-        const int d = compareItems(items_[size_t(mid)].get(), item);
-        if (d < 0) {
-            lo = mid + 1;
-        } else {
-            hi = mid - 1;
-            if (d == 0)
-                found = true;
-        }
-    }
-    index = lo;
-    return found;
+    return binSortedFind(
+        count(), [this, item](int i) { return compareItems(items_[size_t(i)].get(), item); }, index);
 }
 
 void TBinSortedGroupList::insertSorted(std::unique_ptr<TBinGroupItem> item) {

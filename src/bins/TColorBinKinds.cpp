@@ -5,7 +5,7 @@
 
 #include "app/TAppNotification.h"
 #include "bins/TBinNotifications.h"
-#include "bins/TBinQuickSort.h"
+#include "bins/TBinSort.h"
 #include "foundation/TNotifyKinds.h"
 #include "bins/TColorBin.h"
 #include "bins/TColorBinMenuView.h"

@@ -5,7 +5,7 @@
 #include "app/TAppNotification.h"
 #include "app/TNotifyHub.h"
 #include "bins/TBinNotifications.h"
-#include "bins/TBinQuickSort.h"
+#include "bins/TBinSort.h"
 #include "bins/TPartBin.h"
 #include "bins/TPartBinItem.h"
 #include "foundation/TLogManager.h"
@@ -233,21 +233,8 @@ bool TPartBinGroup::findInsertPos(const TPartBinItemBase& item, int& index) {
     index = -1;
     if (!isSorted())
         return false;
-    int lo = 0, hi = count() - 1;
-    bool found = false;
-    while (lo <= hi) {
-        const int mid = (lo + hi) / 2;
-        const int d = compareItems(*items_[static_cast<size_t>(mid)], item);
-        if (d < 0) {
-            lo = mid + 1;
-        } else {
-            hi = mid - 1;
-            if (d == 0)
-                found = true;
-        }
-    }
-    index = lo;
-    return found;
+    return binSortedFind(
+        count(), [this, &item](int i) { return compareItems(*items_[static_cast<size_t>(i)], item); }, index);
 }
 
 int TPartBinGroup::indexOfItem(const TPartBinItemBase* item) {

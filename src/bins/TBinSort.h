@@ -28,3 +28,25 @@ void binQuickSort(int lo, int hi, const Cmp& cmp, const Swap& swap) {
         lo = i;
     }
 }
+
+// Binary search of a sorted range [0, count): index gets the first position whose item does not
+// sort before the one looked for; true when an item there compares equal. cmpAt(i) compares
+// item i with the one looked for like strcmp.
+template <typename CmpAt>
+bool binSortedFind(int count, const CmpAt& cmpAt, int& index) {
+    int lo = 0, hi = count - 1;
+    bool found = false;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        const int d = cmpAt(mid);
+        if (d < 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+            if (d == 0)
+                found = true;
+        }
+    }
+    index = lo;
+    return found;
+}
