@@ -8,7 +8,7 @@
 #include "app/TEnvironmentManager.h"
 #include "app/TNotifyHub.h"
 #include "foundation/TNotifyKinds.h"
-#include "bins/TBinViewHint.h"
+#include "bins/TBinActionRows.h"
 #include "bins/TColorBin.h"
 #include "bins/TColorBinGroup.h"
 #include "bins/TColorBinMenuView.h"
@@ -150,13 +150,7 @@ const TColorBinActionRow wheelRows[] = {
 namespace {
 
 TActionRow rowOf(TColorBin& bin, const TColorBinActionRow& r) {
-    TActionRow row;
-    row.id = r.id;
-    row.idText = TString(r.name);
-    row.caption = TString(r.caption);
-    row.hotKey = hotKeyFromText(r.hotKey);
-    row.category = TString(r.category);
-    row.hint = TString(r.hint);
+    TActionRow row = binActionRow(r.id, r.name, r.caption, r.hotKey, r.category, r.hint);
     auto enabled = r.enabled;
     auto run = r.run;
     TColorBin* b = &bin;

@@ -5,7 +5,7 @@
 #include "app/TActionRow.h"
 #include "app/TEnvironmentManager.h"
 #include "app/THotKeyGroup.h"
-#include "bins/TBinViewHint.h"
+#include "bins/TBinActionRows.h"
 #include "bins/TPartBin.h"
 #include "bins/TPartBinGrid.h"
 #include "bins/TPartBinWindow.h"
@@ -133,13 +133,7 @@ const char* const navRows[][3] = {
 };
 
 TActionRow partRowOf(TPartBin& bin, int id, const PartBinRow& r) {
-    TActionRow row;
-    row.id = id;
-    row.idText = TString(r.name);
-    row.caption = TString(r.caption);
-    row.hotKey = hotKeyFromText(r.hotKey);
-    row.category = TString(r.category);
-    row.hint = TString(r.hint);
+    TActionRow row = binActionRow(id, r.name, r.caption, r.hotKey, r.category, r.hint);
     TPartBin* b = &bin;
     Enabled enabled = r.enabled;
     Run run = r.run;
