@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/TAppNotification.h"
+#include "bins/TBinViewPath.h"
 #include "bins/TPartBin.h"
 #include "bins/TPartBinGroup.h"
 #include "bins/TPartBinItem.h"
@@ -165,17 +166,7 @@ void TPartBinView::setPathText(const TString& text) {
     if (!root)
         return;
     root->runPendingSync();
-    std::vector<TString> names;
-    if (!text.trimmed().isEmpty()) {
-        TString rest = text;
-        for (;;) {
-            const int colon = rest.find(u':');
-            names.push_back((colon < 0 ? rest : rest.mid(0, colon)).trimmed());
-            if (colon < 0)
-                break;
-            rest = rest.mid(colon + 1);
-        }
-    }
+    const std::vector<TString> names = binViewPathNames(text);
     const bool single = root->count() == 1;
     if (!single)
         pushGroup(root);
