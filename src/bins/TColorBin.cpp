@@ -349,21 +349,17 @@ bool TColorBin::removeFavorite() {
     return true;
 }
 
-bool TColorBin::clearFavorites() {
-    if (favorites_.count() == 0 || !confirmed("Clear favorite colors?"))
+bool TColorBin::clearList(TColorUsageList& list, const char* question, int kind) {
+    if (list.count() == 0 || !confirmed(question))
         return false;
-    favorites_.clear();
-    postBin(nkColorBinList, boCleared, nullptr, 16);
+    list.clear();
+    postBin(kind, boCleared, nullptr, 16);
     return true;
 }
 
-bool TColorBin::clearHistory() {
-    if (history_.count() == 0 || !confirmed("Clear color usage history?"))
-        return false;
-    history_.clear();
-    postBin(nkColorHistory, boCleared, nullptr, 16);
-    return true;
-}
+bool TColorBin::clearFavorites() { return clearList(favorites_, "Clear favorite colors?", nkColorBinList); }
+
+bool TColorBin::clearHistory() { return clearList(history_, "Clear color usage history?", nkColorHistory); }
 
 TLDrawColor* TColorBin::getHistoryColor(int index) {
     if (index < 0 || index >= history_.count())

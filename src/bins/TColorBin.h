@@ -155,6 +155,8 @@ public:
 
 private:
     void postBin(int kind, int code, TColorUsage* record, int number);
+    // Empties list once the user agrees and posts kind; false when empty or declined.
+    bool clearList(TColorUsageList& list, const char* question, int kind);
 
     std::vector<std::unique_ptr<TBinGroupList>> groups_;
     TColorBinRootGroup* root_ = nullptr;

@@ -8,6 +8,7 @@
 #include "app/TEnvironmentManager.h"
 #include "app/TNotifyHub.h"
 #include "foundation/TNotifyKinds.h"
+#include "bins/TBinActionRows.h"
 #include "bins/TColorBin.h"
 #include "bins/TColorBinGroup.h"
 #include "bins/TColorBinMenuView.h"
@@ -149,13 +150,7 @@ const TColorBinActionRow wheelRows[] = {
 namespace {
 
 TActionRow rowOf(TColorBin& bin, const TColorBinActionRow& r) {
-    TActionRow row;
-    row.id = r.id;
-    row.idText = TString(r.name);
-    row.caption = TString(r.caption);
-    row.hotKey = hotKeyFromText(r.hotKey);
-    row.category = TString(r.category);
-    row.hint = TString(r.hint);
+    TActionRow row = binActionRow(r.id, r.name, r.caption, r.hotKey, r.category, r.hint);
     auto enabled = r.enabled;
     auto run = r.run;
     TColorBin* b = &bin;
@@ -194,18 +189,9 @@ void registerColorBinActions(TColorBin& bin) {
             return w && w->selectView(k);
         };
         row.hintText = [b, k](TString& out, bool) {
-            char text[64];
             TColorBinWindow* w = b->lastWindow();
-            if (!w) {
-                std::snprintf(text, sizeof text, "Change current view to #%i.", k + 1);
-                out += TString(text);
-                return;
-            }
-            std::snprintf(text, sizeof text, "Change current view to #%i (", k + 1);
-            out += TString(text);
-            if (TBinGroupList* g = w->stack(k).group())
-                out += g->displayText();
-            out += TString(").");
+            TBinGroupList* g = w ? w->stack(k).group() : nullptr;
+            appendBinViewHint(out, k, w != nullptr, g ? g->displayText() : TString());
         };
         row.refreshKinds = {nkColorBinState};
         bin.windowKeys().addRow(std::move(row));

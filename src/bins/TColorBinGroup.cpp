@@ -3,6 +3,7 @@
 #include "app/TAppNotification.h"
 #include "app/TNotifyHub.h"
 #include "bins/TBinNotifications.h"
+#include "bins/TBinSort.h"
 #include "foundation/TNotifyKinds.h"
 #include "bins/TColorBin.h"
 #include "bins/TColorBinWheel.h"
@@ -201,6 +202,13 @@ TColorBinItem* TBinSortedGroupList::colorAt(int i) const {
     return item->itemKind() == bikColor ? static_cast<TColorBinItem*>(item) : nullptr;
 }
 
+int TBinSortedGroupList::indexOfColor(int number) const {
+    for (int i = 0; i < count(); ++i)
+        if (colorAt(i) && colorAt(i)->colorNumber() == number)
+            return i;
+    return -1;
+}
+
 int TBinSortedGroupList::compareItems(const TBinGroupItem* a, const TBinGroupItem* b) const {
     if (a->itemKind() != bikColor || b->itemKind() != bikColor)
         return 0;
@@ -217,30 +225,9 @@ int TBinSortedGroupList::compareItems(const TBinGroupItem* a, const TBinGroupIte
 }
 
 void TBinSortedGroupList::quickSort(int lo, int hi) {
-    int L = lo;
-    const int R = hi;
-    do {
-        int i = L, j = R, p = (L + R) / 2;
-        do {
-            while (compareItems(items_[size_t(i)].get(), items_[size_t(p)].get()) < 0)
-                ++i;
-            while (compareItems(items_[size_t(j)].get(), items_[size_t(p)].get()) > 0)
-                --j;
-            if (i <= j) {
-                if (i != j)
-                    std::swap(items_[size_t(i)], items_[size_t(j)]);
-                if (p == i)
-                    p = j;
-                else if (p == j)
-                    p = i;
-                ++i;
-                --j;
-            }
-        } while (i <= j);
-        if (L < j)
-            quickSort(L, j);
-        L = i;
-    } while (L < R);
+    binQuickSort(
+        lo, hi, [this](int a, int b) { return compareItems(items_[size_t(a)].get(), items_[size_t(b)].get()); },
+        [this](int a, int b) { std::swap(items_[size_t(a)], items_[size_t(b)]); });
 }
 
 void TBinSortedGroupList::sortItems() {
@@ -252,21 +239,8 @@ bool TBinSortedGroupList::findInsertPos(const TBinGroupItem* item, int& index) c
     index = -1;
     if (!isSorted() || count() == 0)
         return false;
-    bool found = false;
-    int lo = 0, hi = count() - 1;
-    while (lo <= hi) {
-        const int mid = (lo + hi) / 2;
-        const int d = compareItems(items_[size_t(mid)].get(), item);
-        if (d < 0) {
-            lo = mid + 1;
-        } else {
-            hi = mid - 1;
-            if (d == 0)
-                found = true;
-        }
-    }
-    index = lo;
-    return found;
+    return binSortedFind(
+        count(), [this, item](int i) { return compareItems(items_[size_t(i)].get(), item); }, index);
 }
 
 void TBinSortedGroupList::insertSorted(std::unique_ptr<TBinGroupItem> item) {

@@ -170,6 +170,8 @@ public:
     bool getColorRange(int first, int count, uint32_t& lo, uint32_t& hi) const;
     // The colour item at a position (all items of these groups are colour items).
     TColorBinItem* colorAt(int i) const;
+    // The position of the first colour item with this colour number; -1 when none.
+    int indexOfColor(int number) const;
     // Inserts at findInsertPos when sorted and inside the list, else appends.
     void insertSorted(std::unique_ptr<TBinGroupItem> item);
 

@@ -5,6 +5,7 @@
 
 #include "app/TAppNotification.h"
 #include "bins/TBinNotifications.h"
+#include "bins/TBinSort.h"
 #include "foundation/TNotifyKinds.h"
 #include "bins/TColorBin.h"
 #include "bins/TColorBinMenuView.h"
@@ -72,31 +73,9 @@ TBinFolderItem* TColorBinRootGroup::findItem(const TString& name, bool ignoreCas
 }
 
 void TColorBinRootGroup::sortFolders(int lo, int hi) {
-    auto cmp = [this](int a, int b) { return folderAt(a)->name().compare(folderAt(b)->name(), sortInsens_); };
-    int L = lo;
-    const int R = hi;
-    do {
-        int i = L, j = R, p = (L + R) / 2;
-        do {
-            while (cmp(i, p) < 0)
-                ++i;
-            while (cmp(j, p) > 0)
-                --j;
-            if (i <= j) {
-                if (i != j)
-                    std::swap(items_[size_t(i)], items_[size_t(j)]);
-                if (p == i)
-                    p = j;
-                else if (p == j)
-                    p = i;
-                ++i;
-                --j;
-            }
-        } while (i <= j);
-        if (L < j)
-            sortFolders(L, j);
-        L = i;
-    } while (L < R);
+    binQuickSort(
+        lo, hi, [this](int a, int b) { return folderAt(a)->name().compare(folderAt(b)->name(), sortInsens_); },
+        [this](int a, int b) { std::swap(items_[size_t(a)], items_[size_t(b)]); });
 }
 
 void TColorBinRootGroup::syncBins(const TString& binFolder) {
@@ -289,10 +268,7 @@ void TColorBinHistoryGroup::onNotify(TAppNotification* msg) {
     } else if (p.operation == boAdded && p.record) {
         const TColorUsage& r = *p.record;
         const bool in = inFrame(r.timeStamp);
-        int found = -1;
-        for (int i = 0; i < count() && found < 0; ++i)
-            if (colorAt(i) && colorAt(i)->colorNumber() == r.colorNumber)
-                found = i;
+        const int found = indexOfColor(r.colorNumber);
         if (found < 0) {
             if (!in)
                 return;
@@ -342,20 +318,14 @@ void TColorBinFavoritesGroup::onNotify(TAppNotification* msg) {
     if (!n || msg->kind() != nkColorBinList)
         return;
     const TColorBinNotice& p = n->payload();
-    auto find = [this](int number) {
-        for (int i = 0; i < count(); ++i)
-            if (colorAt(i) && colorAt(i)->colorNumber() == number)
-                return i;
-        return -1;
-    };
     if (p.operation == boCleared) {
         clearItems();
     } else if (p.operation == boAdded && p.record) {
-        if (find(p.record->colorNumber) >= 0)
+        if (indexOfColor(p.record->colorNumber) >= 0)
             return;
         insertSorted(std::make_unique<TColorBinItem>(this, p.record->colorNumber, p.record->timeStamp));
     } else if (p.operation == boRemoved) {
-        const int i = find(p.colorCode);
+        const int i = indexOfColor(p.colorCode);
         if (i < 0)
             return;
         deleteItem(i);

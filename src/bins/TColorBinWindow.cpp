@@ -10,6 +10,7 @@
 #include "app/TEnvironmentManager.h"
 #include "app/THotKeyGroup.h"
 #include "foundation/TNotifyKinds.h"
+#include "bins/TBinViewPath.h"
 #include "bins/TColorBin.h"
 #include "bins/TColorBinGroup.h"
 #include "bins/TColorBinKinds.h"
@@ -99,17 +100,7 @@ void TColorBinViewStack::restore(const TString& text) {
     TColorBinRootGroup* root = bin ? bin->root() : nullptr;
     if (!root)
         return;
-    std::vector<TString> parts;
-    if (!text.trimmed().isEmpty()) {
-        TString rest = text;
-        for (;;) {
-            const int colon = rest.find(u':');
-            parts.push_back((colon < 0 ? rest : rest.mid(0, colon)).trimmed());
-            if (colon < 0)
-                break;
-            rest = rest.mid(colon + 1);
-        }
-    }
+    const std::vector<TString> parts = binViewPathNames(text);
     const bool single = root->count() == 1;
     if (!single)
         push(root);

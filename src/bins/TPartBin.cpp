@@ -480,21 +480,17 @@ TLDSubFile* workPartSubFile() {
 }
 }  // namespace
 
-bool TPartBin::clearFavorites() {
-    if (favorites_.count() == 0 || !partBinConfirmed("Clear favorite parts?"))
+bool TPartBin::clearList(TPartBinUsageList& list, const char* question, int kind) {
+    if (list.count() == 0 || !partBinConfirmed(question))
         return false;
-    favorites_.clear();
-    postList(nkPartBinFavourites, boCleared, nullptr, nullptr);
+    list.clear();
+    postList(kind, boCleared, nullptr, nullptr);
     return true;
 }
 
-bool TPartBin::clearHistory() {
-    if (history_.count() == 0 || !partBinConfirmed("Clear part useage history?"))
-        return false;
-    history_.clear();
-    postList(nkPartBinHistory, boCleared, nullptr, nullptr);
-    return true;
-}
+bool TPartBin::clearFavorites() { return clearList(favorites_, "Clear favorite parts?", nkPartBinFavourites); }
+
+bool TPartBin::clearHistory() { return clearList(history_, "Clear part useage history?", nkPartBinHistory); }
 
 bool TPartBin::addWorkPartFavorite() {
     TLDSubFile* subFile = workPartSubFile();

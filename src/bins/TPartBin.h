@@ -158,6 +158,8 @@ public:
     TString lastExportDir;
 
 private:
+    // Empties list once the user agrees and posts kind; false when empty or declined.
+    bool clearList(TPartBinUsageList& list, const char* question, int kind);
     void post(int kind);
     void finishSync();
 

@@ -5,6 +5,7 @@
 #include "app/TActionRow.h"
 #include "app/TEnvironmentManager.h"
 #include "app/THotKeyGroup.h"
+#include "bins/TBinActionRows.h"
 #include "bins/TPartBin.h"
 #include "bins/TPartBinGrid.h"
 #include "bins/TPartBinWindow.h"
@@ -132,13 +133,7 @@ const char* const navRows[][3] = {
 };
 
 TActionRow partRowOf(TPartBin& bin, int id, const PartBinRow& r) {
-    TActionRow row;
-    row.id = id;
-    row.idText = TString(r.name);
-    row.caption = TString(r.caption);
-    row.hotKey = hotKeyFromText(r.hotKey);
-    row.category = TString(r.category);
-    row.hint = TString(r.hint);
+    TActionRow row = binActionRow(id, r.name, r.caption, r.hotKey, r.category, r.hint);
     TPartBin* b = &bin;
     Enabled enabled = r.enabled;
     Run run = r.run;
@@ -196,18 +191,9 @@ void registerPartBinActions(TPartBin& bin) {
             return w && w->acceptsInput() && w->selectView(k);
         };
         row.hintText = [b, k](TString& out, bool) {
-            char text[64];
             TPartBinWindow* w = b->lastWindow();
-            if (!w) {
-                std::snprintf(text, sizeof text, "Change current view to #%i.", k + 1);
-                out += TString(text);
-                return;
-            }
-            std::snprintf(text, sizeof text, "Change current view to #%i (", k + 1);
-            out += TString(text);
-            if (TPartBinGroupGrid* g = w->view(k).top())
-                out += groupText(g->group());
-            out += TString(").");
+            TPartBinGroupGrid* g = w ? w->view(k).top() : nullptr;
+            appendBinViewHint(out, k, w != nullptr, g ? groupText(g->group()) : TString());
         };
         row.refreshKinds = {nkPartBinState};
         bin.windowKeys()->addRow(std::move(row));

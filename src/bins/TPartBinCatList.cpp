@@ -30,12 +30,8 @@ bool TPartBinCatListGroup::optionsIO(TPartBinGroupFile& file, bool read, TLogSin
     TIniValueIO& options = file.options()->store;
     options.ioString(read, TString("storeGroupsIn"), storeGroupsIn, TString());
     if (read) {
-        storeGroupsIn.trim();
-        storeGroupsIn.replaceChar(u'/', u'\\');
-        if (!storeGroupsIn.isEmpty() && storeGroupsIn.last() != u'\\')
-            storeGroupsIn += u'\\';
         // Group files are made there at shutdown: never outside the bin's folder.
-        if (!storeGroupsIn.isEmpty() && !TPartBin::isSafeKey(storeGroupsIn)) {
+        if (!partBinTidyFolderKey(storeGroupsIn)) {
             logMessage(log ? log : defaultLog(), logLevelWarning,
                        "The folder \"%s\" lies outside the part bin folder; the category groups are stored beside the list.",
                        shownPath(storeGroupsIn).c_str());

@@ -62,14 +62,6 @@ int cellTextWidth(TGLText& text) {
     return std::max(text.width(), 0);
 }
 
-void lineLoop(TDrawList& list, const TRect& r, TDrawColor c) {
-    const float x0 = float(r.x), y0 = float(r.y), x1 = float(r.x + r.w), y1 = float(r.y + r.h);
-    list.addLine(x0, y0, x1, y0, c);
-    list.addLine(x1, y0, x1, y1, c);
-    list.addLine(x1, y1, x0, y1, c);
-    list.addLine(x0, y1, x0, y0, c);
-}
-
 // The missing-image cross, 64 pixels square, in the cell's centre.
 void drawMissingCross(TDrawList& list, const TRect& rect) {
     const int cx = rect.x + rect.w / 2, cy = rect.y + rect.h / 2;
@@ -79,7 +71,33 @@ void drawMissingCross(TDrawList& list, const TRect& rect) {
     list.addLine(float(cx + 32), float(cy - 32), float(cx - 32), float(cy + 32), red);
 }
 
+// A camera that shows box (already turned by orientation) whole in rect, looking at its centre.
+void cellFitCamera(const TBoundBox& box, const TMatrix& orientation, const TRect& rect, TMatrix& projection,
+                   TMatrix& modelView) {
+    const TVec3 centre = box.extCentre();
+    TMatrix view = orientation;
+    view.translate(-centre.x, -centre.y, -centre.z);
+    TBoundVolume centred;
+    centred.setBox(box.extMin() - centre, box.extMax() - centre);
+    const double aspect = double(std::max(rect.w, 1)) / std::max(rect.h, 1);
+    const double a = kPi / 8, b = std::atan(std::tan(kPi / 8) / aspect);
+    TFrustum frustum;
+    TVec3 eye;
+    centred.fitView(a, b, nullptr, &frustum, &eye, aspect, 1.1);
+    frustum.getPerspectiveMatrix(projection);
+    view.translate(-eye.x, -eye.y, -eye.z);
+    modelView = view;
+}
+
 }  // namespace
+
+void partBinLineLoop(TDrawList& list, const TRect& r, TDrawColor c) {
+    const float x0 = float(r.x), y0 = float(r.y), x1 = float(r.x + r.w), y1 = float(r.y + r.h);
+    list.addLine(x0, y0, x1, y0, c);
+    list.addLine(x1, y0, x1, y1, c);
+    list.addLine(x1, y1, x0, y1, c);
+    list.addLine(x0, y1, x0, y0, c);
+}
 
 TRect partBinCornerRect(const TRect& cell) {
     const int w = int(std::ceil(cell.w * 0.3 - 1e-9));
@@ -106,19 +124,7 @@ void TPartBinThumb::fit(TLDSubFile* subFile, const TMatrix& orientation, const T
     fitHeight_ = rect.h;
     if (!box.valid)
         return;
-    const TVec3 centre = box.extCentre();
-    TMatrix part = orientation;
-    part.translate(-centre.x, -centre.y, -centre.z);
-    TBoundVolume centred;
-    centred.setBox(box.extMin() - centre, box.extMax() - centre);
-    const double aspect = double(std::max(rect.w, 1)) / std::max(rect.h, 1);
-    const double a = kPi / 8, b = std::atan(std::tan(kPi / 8) / aspect);
-    TFrustum frustum;
-    TVec3 eye;
-    centred.fitView(a, b, nullptr, &frustum, &eye, aspect, 1.1);
-    frustum.getPerspectiveMatrix(projection_);
-    part.translate(-eye.x, -eye.y, -eye.z);
-    modelView_ = part;
+    cellFitCamera(box, orientation, rect, projection_, modelView_);
     if (lists_)
         lists_->setNeedTransform();
     fitGeneration_ = complete ? 0 : -1;
@@ -210,7 +216,7 @@ void TPartBinCellBase::drawOverlay(TDrawList& list, const TRect& rect, bool hot)
 
 void TPartBinCellBase::drawHot(TDrawList& list, const TRect& rect, int region) {
     (void)region;
-    lineLoop(list, TRect(rect.x + 4, rect.y + 4, rect.w - 8, rect.h - 8), guiDrawColor("partBin_itemHot"));
+    partBinLineLoop(list, TRect(rect.x + 4, rect.y + 4, rect.w - 8, rect.h - 8), guiDrawColor("partBin_itemHot"));
 }
 
 std::unique_ptr<TPartBinCellBase> TPartBinItemBase::createCell(TPartBinGroupGrid& grid) {
@@ -266,19 +272,7 @@ bool partBinToolFit(const TLDLineBase& line, const TMatrix& orientation, const T
     }
     if (!box.valid)
         return false;
-    const TVec3 centre = box.extCentre();
-    TMatrix view = orientation;
-    view.translate(-centre.x, -centre.y, -centre.z);
-    TBoundVolume centred;
-    centred.setBox(box.extMin() - centre, box.extMax() - centre);
-    const double aspect = double(rect.w) / rect.h;
-    const double a = kPi / 8, b = std::atan(std::tan(kPi / 8) / aspect);
-    TFrustum frustum;
-    TVec3 eye;
-    centred.fitView(a, b, nullptr, &frustum, &eye, aspect, 1.1);
-    frustum.getPerspectiveMatrix(projection);
-    view.translate(-eye.x, -eye.y, -eye.z);
-    modelView = view;
+    cellFitCamera(box, orientation, rect, projection, modelView);
     return true;
 }
 
@@ -398,7 +392,7 @@ void TPartBinItemCell::drawOverlay(TDrawList& list, const TRect& rect, bool hot)
 
 void TPartBinItemCell::drawHot(TDrawList& list, const TRect& rect, int region) {
     if (region == 1)
-        lineLoop(list, partBinCornerRect(rect), guiDrawColor("partBin_itemHot"));
+        partBinLineLoop(list, partBinCornerRect(rect), guiDrawColor("partBin_itemHot"));
     TPartBinCellBase::drawHot(list, rect, region);
 }
 

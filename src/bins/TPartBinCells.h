@@ -31,6 +31,8 @@ class TTexture;
 // The square near a cell's lower right corner that holds the edit icon: 0.3 of the cell's
 // width and height (rounded up), 15 pixels inside the right and bottom edges.
 TRect partBinCornerRect(const TRect& cell);
+// Outlines r with four lines (the hot and selected cell frames).
+void partBinLineLoop(TDrawList& list, const TRect& r, TDrawColor c);
 // Cells at least this wide use the large count and label fonts.
 inline constexpr int partBinLargeFontWidth = 80;
 inline bool partBinUsesLargeFont(int cellWidth) { return cellWidth >= partBinLargeFontWidth; }

@@ -20,14 +20,6 @@
 
 namespace {
 
-void gridLineLoop(TDrawList& list, const TRect& r, TDrawColor c) {
-    const float x0 = float(r.x), y0 = float(r.y), x1 = float(r.x + r.w), y1 = float(r.y + r.h);
-    list.addLine(x0, y0, x1, y0, c);
-    list.addLine(x1, y0, x1, y1, c);
-    list.addLine(x1, y1, x0, y1, c);
-    list.addLine(x0, y1, x0, y0, c);
-}
-
 TRect grown(const TRect& r, int d) { return TRect(r.x - d, r.y - d, r.w + 2 * d, r.h + 2 * d); }
 
 }  // namespace
@@ -284,7 +276,7 @@ void TPartBinGroupGrid::drawFrames(TDrawList& list, int hotCode, bool swapped) {
                                      t->vMax(), tex);
             }
             if (tracking && hotCode == 0)
-                gridLineLoop(list, grown(rect, 4), guiDrawColor("partBin_itemHot"));
+                partBinLineLoop(list, grown(rect, 4), guiDrawColor("partBin_itemHot"));
             return;
         }
         const bool hot = hotCode > 0 && (hotCode - 1) / 10 == index;
@@ -293,7 +285,7 @@ void TPartBinGroupGrid::drawFrames(TDrawList& list, int hotCode, bool swapped) {
             cell->drawHot(list, rect, (hotCode - 1) % 10);
         const TPartBinItemBase* item = cell->item();
         if (work && item && item->isPartEntry() && item->getSubFile() == work)
-            gridLineLoop(list, grown(rect, 5), guiDrawColor("partBin_itemSel"));
+            partBinLineLoop(list, grown(rect, 5), guiDrawColor("partBin_itemSel"));
     });
 }
 

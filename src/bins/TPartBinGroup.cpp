@@ -5,6 +5,7 @@
 #include "app/TAppNotification.h"
 #include "app/TNotifyHub.h"
 #include "bins/TBinNotifications.h"
+#include "bins/TBinSort.h"
 #include "bins/TPartBin.h"
 #include "bins/TPartBinItem.h"
 #include "foundation/TLogManager.h"
@@ -232,21 +233,8 @@ bool TPartBinGroup::findInsertPos(const TPartBinItemBase& item, int& index) {
     index = -1;
     if (!isSorted())
         return false;
-    int lo = 0, hi = count() - 1;
-    bool found = false;
-    while (lo <= hi) {
-        const int mid = (lo + hi) / 2;
-        const int d = compareItems(*items_[static_cast<size_t>(mid)], item);
-        if (d < 0) {
-            lo = mid + 1;
-        } else {
-            hi = mid - 1;
-            if (d == 0)
-                found = true;
-        }
-    }
-    index = lo;
-    return found;
+    return binSortedFind(
+        count(), [this, &item](int i) { return compareItems(*items_[static_cast<size_t>(i)], item); }, index);
 }
 
 int TPartBinGroup::indexOfItem(const TPartBinItemBase* item) {
@@ -347,40 +335,16 @@ TPartBinItemBase* TPartBinGroup::findItemForSubFile(const TLDSubFile* subFile, c
 void TPartBinGroup::sortList(ItemList& list, bool countSwaps) const {
     if (list.empty())
         return;
-    struct Sorter {
-        const TPartBinGroup& group;
-        ItemList& list;
-        int swaps = 0;
-        void sort(int l, int r) {
-            while (l < r) {
-                int i = l, j = r, p = (l + r) / 2;
-                do {
-                    while (group.compareItems(*list[size_t(i)], *list[size_t(p)]) < 0)
-                        ++i;
-                    while (group.compareItems(*list[size_t(j)], *list[size_t(p)]) > 0)
-                        --j;
-                    if (i <= j) {
-                        if (i != j) {
-                            std::swap(list[size_t(i)], list[size_t(j)]);
-                            ++swaps;
-                            if (p == i)
-                                p = j;
-                            else if (p == j)
-                                p = i;
-                        }
-                        ++i;
-                        --j;
-                    }
-                } while (i <= j);
-                if (l < j)
-                    sort(l, j);
-                l = i;
-            }
-        }
-    } sorter{*this, list};
-    sorter.sort(0, static_cast<int>(list.size()) - 1);
+    int swaps = 0;
+    binQuickSort(
+        0, static_cast<int>(list.size()) - 1,
+        [this, &list](int a, int b) { return compareItems(*list[size_t(a)], *list[size_t(b)]); },
+        [&list, &swaps](int a, int b) {
+            std::swap(list[size_t(a)], list[size_t(b)]);
+            ++swaps;
+        });
     if (countSwaps)
-        const_cast<TPartBinGroup*>(this)->contentVersion += sorter.swaps;
+        const_cast<TPartBinGroup*>(this)->contentVersion += swaps;
 }
 
 void TPartBinGroup::sortItems(bool countAsChange) {

@@ -34,6 +34,14 @@ int64_t kindFileTimeOf(const TString& path) {
 
 }  // namespace
 
+bool partBinTidyFolderKey(TString& key) {
+    key.trim();
+    key.replaceChar(u'/', u'\\');
+    if (!key.isEmpty() && key.last() != u'\\')
+        key += u'\\';
+    return key.isEmpty() || TPartBin::isSafeKey(key);
+}
+
 // ---------------------------------------------------------------- basic
 
 TPartBinBasicGroup::TPartBinBasicGroup(TPartBin& bin, const TString& name, TPartBinGroupItem* parentRef, int kind)
@@ -214,11 +222,7 @@ bool TPartBinDirListGroup::optionsIO(TPartBinGroupFile& file, bool read, TLogSin
     TIniValueIO& options = file.options()->store;
     options.ioString(read, TString("listGroupsIn"), listGroupsIn, TString());
     if (read) {
-        listGroupsIn.trim();
-        listGroupsIn.replaceChar(u'/', u'\\');
-        if (!listGroupsIn.isEmpty() && listGroupsIn.last() != u'\\')
-            listGroupsIn += u'\\';
-        if (!listGroupsIn.isEmpty() && !TPartBin::isSafeKey(listGroupsIn)) {
+        if (!partBinTidyFolderKey(listGroupsIn)) {
             logMessage(log, logLevelWarning, "The folder \"%s\" lies outside the part bin folder and is not listed.",
                        shownPath(listGroupsIn).c_str());
             listGroupsIn.clear();

@@ -12,6 +12,10 @@
 
 class TStringList;
 
+// Tidies a folder key read from a group file: trimmed, '/' turned into '\' and a non-empty one
+// ended with '\'. False when it then lies outside the part bin's folder.
+bool partBinTidyFolderKey(TString& key);
+
 class TPartBinBasicGroup : public TPartBinGroup {
 public:
     enum TSortOn : int { soNone = 0, soName = 1, soDescription = 2, soId = 3, soTimeStamp = 4, soCount = 5 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/TAppNotification.h"
+#include "bins/TBinViewPath.h"
 #include "bins/TPartBin.h"
 #include "bins/TPartBinGroup.h"
 #include "bins/TPartBinItem.h"
@@ -165,17 +166,7 @@ void TPartBinView::setPathText(const TString& text) {
     if (!root)
         return;
     root->runPendingSync();
-    std::vector<TString> names;
-    if (!text.trimmed().isEmpty()) {
-        TString rest = text;
-        for (;;) {
-            const int colon = rest.find(u':');
-            names.push_back((colon < 0 ? rest : rest.mid(0, colon)).trimmed());
-            if (colon < 0)
-                break;
-            rest = rest.mid(colon + 1);
-        }
-    }
+    const std::vector<TString> names = binViewPathNames(text);
     const bool single = root->count() == 1;
     if (!single)
         pushGroup(root);
@@ -233,6 +224,10 @@ void TPartBinView::dragOrientation(int x, int y) {
     // Screen y runs against LDraw's; the eye looks along -z.
     TMatrix r;
     r.setRotation(angle, axis.x, -axis.y, axis.z, false);
+    turnBy(r);
+}
+
+void TPartBinView::turnBy(const TMatrix& r) {
     TMatrix m;
     m.mul(orientation_, r);
     m.orthonormalize();
@@ -247,12 +242,7 @@ void TPartBinView::rotateOrientation(double angle, bool aboutVertical) {
         r.setRotation(angle, 0, 1, 0, true);
     else
         r.setRotation(angle, 1, 0, 0, true);
-    TMatrix m;
-    m.mul(orientation_, r);
-    m.orthonormalize();
-    orientation_ = m;
-    ++generation_;
-    window_.invalidate();
+    turnBy(r);
 }
 
 void TPartBinView::applyFilterSettings(bool everyGroup, const TPartBinDisplayFilterSettings& settings) {

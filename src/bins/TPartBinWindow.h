@@ -62,6 +62,8 @@ public:
 
 private:
     void changed();
+    // Turns the orientation by the rotation r and repaints.
+    void turnBy(const TMatrix& r);
 
     TPartBinWindow& window_;
     std::vector<std::unique_ptr<TPartBinGroupGrid>> stack_;

@@ -134,25 +134,22 @@ void TModelInfoPanel::fillRows(int& h) {
     subFile->getModelStats(s, true, step, stamp);
 
     const int gap = headingLineHeight();
-    h += addRow(h, TString("Parts"));
-    if (anySelected)
-        h += addRow2(h, TString("Selection"), counts(s.selectedPartRefs, s.selectedParts));
-    h += addRow2(h, TString("Step"), counts(s.stepPartRefs, s.stepParts));
-    h += addRow2(h, TString("Model"), counts(s.visiblePartRefs, s.visibleParts));
-
+    // A heading, then its figures for the selection (when any), the step and the model.
+    auto addCounts = [&](const char* heading, const TString& selected, const TString& step,
+                         const TString& model) {
+        h += addRow(h, TString(heading));
+        if (anySelected)
+            h += addRow2(h, TString("Selection"), selected);
+        h += addRow2(h, TString("Step"), step);
+        h += addRow2(h, TString("Model"), model);
+    };
+    addCounts("Parts", counts(s.selectedPartRefs, s.selectedParts), counts(s.stepPartRefs, s.stepParts),
+              counts(s.visiblePartRefs, s.visibleParts));
     h += gap;
-    h += addRow(h, TString("Sub models"));
-    if (anySelected)
-        h += addRow2(h, TString("Selection"), counts(s.selectedModelRefs, s.selectedModels));
-    h += addRow2(h, TString("Step"), counts(s.stepModelRefs, s.stepModels));
-    h += addRow2(h, TString("Model"), counts(s.visibleModelRefs, s.visibleModels));
-
+    addCounts("Sub models", counts(s.selectedModelRefs, s.selectedModels), counts(s.stepModelRefs, s.stepModels),
+              counts(s.visibleModelRefs, s.visibleModels));
     h += gap;
-    h += addRow(h, TString("Colors"));
-    if (anySelected)
-        h += addRow2(h, TString("Selection"), count(s.selectedColours));
-    h += addRow2(h, TString("Step"), count(s.stepColours));
-    h += addRow2(h, TString("Model"), count(s.visibleColours));
+    addCounts("Colors", count(s.selectedColours), count(s.stepColours), count(s.visibleColours));
 
     h += gap;
     h += addRow(h, TString("Size (XxYxZ)"));

@@ -15,17 +15,11 @@
 #include "render/TGuiMouseEvent.h"
 #include "view/TEditorView.h"
 #include "view/TInfoLabels.h"
+#include "view/TLinePathChain.h"
 #include "view/TManipulatorBase.h"
 #include "view/TMetaHotObjects.h"
 
 namespace {
-
-TLDRefChain chainOf(const THotPath& path) {
-    TLDRefChain chain;
-    for (TLDLineBase* line : path)
-        chain.add(line);
-    return chain;
-}
 
 bool samePath(const THotPath* a, const THotPath* b) {
     if (!a || !b)
@@ -87,7 +81,7 @@ bool TLineHotObj::isSelected() const {
     if (!sel || path_->empty())
         return false;
     TSelItem item;
-    static_cast<TLDRefChain&>(item) = chainOf(*path_);
+    static_cast<TLDRefChain&>(item) = linePathChain(*path_);
     return sel->indexOfEqual(item) >= 0;
 }
 
@@ -110,11 +104,11 @@ void TLineHotObj::handleMouse(TGuiMouseEvent& e) {
                 const TLDLineBase* oldMain = sel->mainItem() ? sel->mainItem()->line() : nullptr;
                 if (!e.ctrlDown)
                     sel->removeItems(false);
-                sel->addChainCopy(chainOf(*path_), true, true);
+                sel->addChainCopy(linePathChain(*path_), true, true);
                 sel->afterChange(oldMain, e.ctrlDown ? srAdded : srReplaced, true);
             } else if (e.ctrlDown && e.shiftDown) {
                 clickState_ = csIdle;
-                sel->setMainByLine(chainOf(*path_));
+                sel->setMainByLine(linePathChain(*path_));
             } else {
                 clickState_ = csWasSelected;
             }
@@ -124,7 +118,7 @@ void TLineHotObj::handleMouse(TGuiMouseEvent& e) {
         case mouseLeftUp:
             if (clickState_ == csWasSelected) {
                 if (e.ctrlDown)
-                    sel->removeItem(chainOf(*path_), srRemoved);
+                    sel->removeItem(linePathChain(*path_), srRemoved);
                 else
                     sel->clear(srRemovedFew);
                 e.handled = true;
@@ -159,21 +153,25 @@ void TLineHotObj::getHintText(TGuiMouseEvent& e) {
     describeLine(e.hint, true);
 }
 
-bool TLineHotObj::describeLine(TString& text, bool relative) {
-    TLDLineBase* line = targetLine();
-    if (!line || !session_)
-        return false;
-    TMatrix m;
-    const bool hasMatrix = chainOf(*path_).getMatrix(m, session_->subFile());
-    if (TLDSubFile* sub = line->getRefSubFile())
-        sub->getStatusCaption(session_->subFile(), text);
-    if (TLDrawColor* color = line->getColor()) {
+void TLineHotObj::appendColorInfo(const TLDLineBase& line, TString& text) {
+    if (TLDrawColor* color = line.getColor()) {
         TString info;
         color->getInfoText(info);
         if (!text.isEmpty())
             text += " in ";
         text += info;
     }
+}
+
+bool TLineHotObj::describeLine(TString& text, bool relative) {
+    TLDLineBase* line = targetLine();
+    if (!line || !session_)
+        return false;
+    TMatrix m;
+    const bool hasMatrix = linePathChain(*path_).getMatrix(m, session_->subFile());
+    if (TLDSubFile* sub = line->getRefSubFile())
+        sub->getStatusCaption(session_->subFile(), text);
+    appendColorInfo(*line, text);
     if (hasMatrix) {
         TPoint3 pos = m.pos();
         if (relative)

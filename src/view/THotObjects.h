@@ -42,6 +42,8 @@ public:
 
 protected:
     void resetClickState() { clickState_ = csIdle; }
+    // Appends " in " (after any text) and the line's colour, when it has one.
+    static void appendColorInfo(const TLDLineBase& line, TString& text);
 
 private:
     bool isSelected() const;

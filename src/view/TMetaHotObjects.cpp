@@ -216,13 +216,7 @@ void TFlexMetaHotObj::lineInfo(TString& text) const {
         return;
     if (TLDSubFile* sub = line->getRefSubFile(); sub && session_)
         sub->getStatusCaption(session_->subFile(), text);
-    if (TLDrawColor* color = line->getColor()) {
-        TString info;
-        color->getInfoText(info);
-        if (!text.isEmpty())
-            text += " in ";
-        text += info;
-    }
+    appendColorInfo(*line, text);
 }
 
 void TFlexMetaHotObj::getHintText(TGuiMouseEvent& e) {

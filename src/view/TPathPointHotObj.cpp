@@ -13,6 +13,7 @@
 #include "render/TGuiInputEvent.h"
 #include "render/TGuiMouseEvent.h"
 #include "view/TEditorView.h"
+#include "view/TLinePathChain.h"
 #include "view/TManipulatorBase.h"
 #include "view/TMetaHotObjects.h"
 
@@ -54,10 +55,7 @@ TMatrix TPathPointHotObj::absoluteMatrix() const {
     const THotPath* path = targetPath();
     if (!path || path->empty() || !session_)
         return m;
-    TLDRefChain chain;
-    for (TLDLineBase* line : *path)
-        chain.add(line);
-    chain.getMatrix(m, session_->subFile());
+    linePathChain(*path).getMatrix(m, session_->subFile());
     return m;
 }
 

@@ -10,6 +10,7 @@
 #include "render/TRenderLists.h"
 #include "render/TSubFileRenderPrep.h"
 #include "view/TEditorView.h"
+#include "view/TLinePathChain.h"
 
 TRectSelectTool::TRectSelectTool(TEditorView& view) : view_(view) {}
 
@@ -18,10 +19,7 @@ TRectSelectTool::~TRectSelectTool() = default;
 void TRectSelectTool::collectLine(const std::vector<TLDLineBase*>& path) {
     if (!containsLine(path))
         return;
-    TLDRefChain chain;
-    for (TLDLineBase* line : path)
-        chain.add(line);
-    found_.push_back(std::move(chain));
+    found_.push_back(linePathChain(path));
 }
 
 void TRectSelectTool::begin(int x, int y) {

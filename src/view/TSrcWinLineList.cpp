@@ -17,19 +17,9 @@
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TGuiMouseEvent.h"
+#include "view/TLinePathChain.h"
 #include "view/TSelectionDragOp.h"
 #include "edit/TEditNotifications.h"
-
-namespace {
-
-TLDRefChain srcWinLineListChainOf(const TLinePath& path) {
-    TLDRefChain chain;
-    for (TLDLineBase* l : path)
-        chain.add(l);
-    return chain;
-}
-
-}  // namespace
 
 TSrcWinLineList::TSrcWinLineList(TSrcWinOwner* owner_, TEditManagerSession* session)
     : TSrcWinLineView(owner_), session_(session) {
@@ -175,9 +165,9 @@ bool TSrcWinLineList::selectionClick(int row, TGuiMouseEvent& e) {
     } else if (!selected) {
         addPaths({path}, add, range);
     } else if (range) {
-        sel->setMainByLine(srcWinLineListChainOf(path));
+        sel->setMainByLine(linePathChain(path));
     } else {
-        sel->removeItem(srcWinLineListChainOf(path), 0);
+        sel->removeItem(linePathChain(path), 0);
     }
     pendingPath_ = path;
     anchorPath_ = std::make_unique<TLinePath>(path);
@@ -192,10 +182,10 @@ void TSrcWinLineList::addPaths(const std::vector<TLinePath>& paths, bool keep, b
     if (!keep)
         sel->removeItems(false);
     for (size_t i = 0; i < paths.size(); ++i)
-        sel->addChainCopy(srcWinLineListChainOf(paths[i]), true, i + 1 == paths.size());
+        sel->addChainCopy(linePathChain(paths[i]), true, i + 1 == paths.size());
     if (makeMain && !paths.empty()) {
         sel->recount();
-        sel->setMainByLine(srcWinLineListChainOf(paths.back()));
+        sel->setMainByLine(linePathChain(paths.back()));
     }
     sel->afterChange(oldMain, keep ? srAdded : srReplaced, true);
 }
