@@ -10,7 +10,9 @@
 #include "dialogs/common/TControlTransfer.h"
 #include "foundation/wx/WxString.h"
 
+class TGenPropsPage;
 class wxTextCtrl;
+class wxWindow;
 
 namespace gendlg {
 
@@ -27,5 +29,8 @@ int readInt(wxTextCtrl* field);
 // The stored form ("12", "5mm", "50%"); back, an empty text is 0 in start's unit.
 void writeLength(wxTextCtrl* field, const TUnitValue& value);
 TUnitValue readLength(wxTextCtrl* field, const TUnitValue& start);
+
+// Makes the window the page's panel; the page forgets it when the notebook destroys it.
+void trackPagePanel(TGenPropsPage& page, wxWindow* window);
 
 }  // namespace gendlg

@@ -131,13 +131,7 @@ void TSpringPropsDlg::onHexadecimal(wxCommandEvent&) {
 void* TSpringPropsPanelFactory::createPanel(void* hostNotebook) {
     auto* p = new TSpringPropsDlg(static_cast<wxWindow*>(hostNotebook), wxID_ANY);
     wxWindow* window = p;
-    panel = window;
-    // The notebook destroys the panel with its dialog: forget it then.
-    p->Bind(wxEVT_DESTROY, [this, window](wxWindowDestroyEvent& e) {
-        if (e.GetEventObject() == window && panel == window)
-            panel = nullptr;
-        e.Skip();
-    });
+    gendlg::trackPagePanel(*this, window);
     p->setGenerator(dynamic_cast<TSpringGenerator*>(generator));
     return window;
 }

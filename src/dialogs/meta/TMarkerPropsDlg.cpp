@@ -41,10 +41,7 @@ TMarkerPropsDlg::TMarkerPropsDlg(wxWindow* parent, wxWindowID id, const wxPoint&
     mainBox->Add(grid, 1, wxEXPAND, 0);
     top_->Add(mainBox, 0, wxEXPAND | wxALL, 5);
 
-    auto* placeBox = new wxStaticBoxSizer(wxVERTICAL, this, tr("Position and orientation"));
-    panel_ = newPlacementPanel(placeBox->GetStaticBox(), wxID_ANY);
-    placeBox->Add(panel_, 1, wxEXPAND | wxALL, 5);
-    top_->Add(placeBox, 1, wxEXPAND | wxALL, 5);
+    panel_ = addPlacementBox(this, top_);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* accept = new wxButton(this, wxID_ANY, tr("Accept"));

@@ -1,11 +1,13 @@
-// Small helpers of the placement dialogs' number fields and buttons.
+// Small helpers of the placement dialogs' number fields, frame and point clip buttons.
 #pragma once
 
 #include <wx/string.h>
 
+#include "dialogs/common/TPropDlgBuilder.h"
 #include "foundation/TVector.h"
 
-class wxButton;
+struct TPosOriClipAction;
+
 class wxSizer;
 class wxTextCtrl;
 class wxWindow;
@@ -20,8 +22,11 @@ void writePoint(wxTextCtrl* const fields[3], const TPoint3& p, int decimals);
 TPoint3 readPoint(wxTextCtrl* const fields[3]);
 // A plain number field with its tooltip and window name.
 wxTextCtrl* newField(wxWindow* parent, const char* tip, const char* name);
-// "Accept" (default, "Apply and close" unless tip) and "Discard" (cancel).
-wxButton* newAcceptButton(wxWindow* parent, const char* tip = "Apply and close");
-wxButton* newDiscardButton(wxWindow* parent, const char* tip = "Close and do nothing");
+// The two controls side by side in the panel's own sizer.
+void setPairSizer(wxWindow* panel, wxWindow* first, wxWindow* second);
+// The frame of the selection tools: no placement box, OK accepts, buttons at their own size.
+TPropDlgFrame toolFrame();
+// A point clip button's copy, paste or reset on the three fields; true when the fields changed.
+bool applyPointClipAction(wxTextCtrl* const fields[3], const TPosOriClipAction& action);
 
 }  // namespace placementui
