@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "dialogs/common/TControlTransfer.h"
+#include "dialogs/common/TDialogLayout.h"
 #include "dialogs/common/TListHelpers.h"
 #include "dialogs/generated/TGenDialogLogic.h"
 #include "dialogs/generated/TGenDlgParts.h"
@@ -367,14 +368,7 @@ void TPathSkinPropsDlg::onAccept(wxCommandEvent&) {
 
 void TPathSkinPropsDlg::onDiscard(wxCommandEvent&) { EndModal(wxID_CANCEL); }
 
-void TPathSkinPropsDlg::onShow(wxShowEvent& event) {
-    if (event.IsShown()) {
-        GetSizer()->Layout();
-        GetSizer()->Fit(this);
-        Centre(wxBOTH);
-    }
-    event.Skip();
-}
+void TPathSkinPropsDlg::onShow(wxShowEvent& event) { refitShownDialog(this, GetSizer(), event); }
 
 void TPathSkinPropsDlg::onHexadecimal(wxCommandEvent&) {
     unsigned code = 0;

@@ -11,6 +11,7 @@
 
 #include "app/TEnvironmentManager.h"
 #include "dialogs/common/TDialogIcon.h"
+#include "dialogs/common/TDialogLayout.h"
 #include "dialogs/common/TPlacementPanelBase.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
@@ -97,14 +98,7 @@ void TMarkerPropsDlg::onAccept(wxCommandEvent&) {
 
 void TMarkerPropsDlg::onDiscard(wxCommandEvent&) { EndModal(wxID_CANCEL); }
 
-void TMarkerPropsDlg::onShow(wxShowEvent& event) {
-    if (event.IsShown()) {
-        top_->Layout();
-        top_->Fit(this);
-        Centre(wxBOTH);
-    }
-    event.Skip();
-}
+void TMarkerPropsDlg::onShow(wxShowEvent& event) { refitShownDialog(this, top_, event); }
 
 bool runMarkerPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session) {
     if (!dynamic_cast<TMarkerMetaLine*>(item.last()))

@@ -1,5 +1,6 @@
 #include "dialogs/placement/TPlacementFields.h"
 
+#include <wx/checkbox.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
@@ -42,6 +43,17 @@ wxTextCtrl* newField(wxWindow* parent, const char* tip, const char* name) {
                              wxDefaultValidator, wxString::FromUTF8(name));
     f->SetToolTip(tr(tip));
     return f;
+}
+
+wxBoxSizer* newColorRow(wxWindow* parent, const char* tip, int fieldFlags, wxTextCtrl*& field, wxCheckBox*& hex) {
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    field = new wxTextCtrl(parent, wxID_ANY);
+    field->SetToolTip(tr(tip));
+    row->Add(field, 1, fieldFlags, 5);
+    hex = new wxCheckBox(parent, wxID_ANY, tr("Hexadecimal"));
+    hex->SetToolTip(tr("Switch between decimal and hexadecimal display of color code"));
+    row->Add(hex, 0, wxALIGN_CENTER_VERTICAL, 0);
+    return row;
 }
 
 void setPairSizer(wxWindow* panel, wxWindow* first, wxWindow* second) {

@@ -8,7 +8,8 @@
 
 struct TPosOriClipAction;
 
-class wxSizer;
+class wxBoxSizer;
+class wxCheckBox;
 class wxTextCtrl;
 class wxWindow;
 
@@ -22,6 +23,9 @@ void writePoint(wxTextCtrl* const fields[3], const TPoint3& p, int decimals);
 TPoint3 readPoint(wxTextCtrl* const fields[3]);
 // A plain number field with its tooltip and window name.
 wxTextCtrl* newField(wxWindow* parent, const char* tip, const char* name);
+// A colour number field (the spare width, with its sizer flags) and its "Hexadecimal" switch in
+// one row, not yet added to a sizer.
+wxBoxSizer* newColorRow(wxWindow* parent, const char* tip, int fieldFlags, wxTextCtrl*& field, wxCheckBox*& hex);
 // The two controls side by side in the panel's own sizer.
 void setPairSizer(wxWindow* panel, wxWindow* first, wxWindow* second);
 // The frame of the selection tools: no placement box, OK accepts, buttons at their own size.

@@ -9,6 +9,7 @@
 #include "app/TEnvironmentManager.h"
 #include "dialogs/common/TAcceptDiscardRow.h"
 #include "dialogs/common/TDialogIcon.h"
+#include "dialogs/common/TDialogLayout.h"
 #include "dialogs/common/TPlacementPanelBase.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
@@ -119,14 +120,7 @@ void TGroupPropsDlg::onAccept(wxCommandEvent&) {
 
 void TGroupPropsDlg::onDiscard(wxCommandEvent&) { EndModal(wxID_CANCEL); }
 
-void TGroupPropsDlg::onShow(wxShowEvent& e) {
-    if (e.IsShown()) {
-        top_->Layout();
-        top_->Fit(this);
-        Centre(wxBOTH);
-    }
-    e.Skip();
-}
+void TGroupPropsDlg::onShow(wxShowEvent& event) { refitShownDialog(this, top_, event); }
 
 bool runGroupPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session) {
     TGroupPropsDlg dialog(parent, wxID_ANY);

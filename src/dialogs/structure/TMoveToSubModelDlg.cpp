@@ -8,6 +8,7 @@
 
 #include "dialogs/common/TAcceptDiscardRow.h"
 #include "dialogs/common/TDialogIcon.h"
+#include "dialogs/common/TDialogLayout.h"
 #include "edit/TEditSubmodels.h"
 
 
@@ -69,14 +70,7 @@ void TMoveToSubModelDlg::onAccept(wxCommandEvent&) {
     EndModal(wxID_OK);
 }
 
-void TMoveToSubModelDlg::onShow(wxShowEvent& e) {
-    if (e.IsShown()) {
-        top_->Layout();
-        top_->Fit(this);
-        Centre(wxBOTH);
-    }
-    e.Skip();
-}
+void TMoveToSubModelDlg::onShow(wxShowEvent& event) { refitShownDialog(this, top_, event); }
 
 bool runMoveToSubModelDlg(wxWindow* parent, TMoveSel2NewSfOptions& options) {
     TMoveToSubModelDlg dialog(parent, wxID_ANY);
