@@ -38,6 +38,24 @@ bool readOrKeep(const wxTextEntry* control, const char* what, Read read) {
     return read(text, &why) || refused(text, what, why);
 }
 
+// A control whose own value type is the variable's.
+template <class Control, class T>
+bool transferOwnValue(Control* control, T* value, bool toVariable) {
+    if (toVariable)
+        *value = control->GetValue();
+    else
+        control->SetValue(*value);
+    return true;
+}
+
+bool transferEntryText(wxTextEntry* control, TString* value, bool toVariable) {
+    if (toVariable)
+        *value = controlTransferTextOf(control);
+    else
+        setText(control, *value);
+    return true;
+}
+
 // A whole number (hex: hexadecimal digits) into *value, else the value is kept.
 template <class T>
 bool readWholeNumberOrKeep(const wxTextEntry* control, T* value, bool hex) {
@@ -66,27 +84,15 @@ TString readCtrlText(const wxTextEntry* control) {
 }
 
 bool transferCheckBox(wxCheckBox* control, bool* value, bool toVariable) {
-    if (toVariable)
-        *value = control->GetValue();
-    else
-        control->SetValue(*value);
-    return true;
+    return transferOwnValue(control, value, toVariable);
 }
 
 bool transferSpinInt(wxSpinCtrl* control, int* value, bool toVariable) {
-    if (toVariable)
-        *value = control->GetValue();
-    else
-        control->SetValue(*value);
-    return true;
+    return transferOwnValue(control, value, toVariable);
 }
 
 bool transferText(wxTextCtrl* control, TString* value, bool toVariable) {
-    if (toVariable)
-        *value = controlTransferTextOf(control);
-    else
-        setText(control, *value);
-    return true;
+    return transferEntryText(control, value, toVariable);
 }
 
 void setPathField(wxTextEntry* control, const TString& path) {
@@ -110,11 +116,7 @@ bool transferPathText(wxTextCtrl* control, TString* path, bool toVariable) {
 }
 
 bool transferComboText(wxComboBox* control, TString* value, bool toVariable) {
-    if (toVariable)
-        *value = controlTransferTextOf(control);
-    else
-        setText(control, *value);
-    return true;
+    return transferEntryText(control, value, toVariable);
 }
 
 bool transferInt(wxTextCtrl* control, int* value, bool toVariable) {

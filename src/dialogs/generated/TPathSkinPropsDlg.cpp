@@ -17,6 +17,7 @@
 #include "dialogs/common/TListHelpers.h"
 #include "dialogs/generated/TGenDialogLogic.h"
 #include "dialogs/generated/TGenDlgParts.h"
+#include "dialogs/placement/TPlacementFields.h"
 #include "edit/TEditManagerSession.h"
 #include "foundation/TDynArray.h"
 #include "foundation/wx/WxString.h"
@@ -88,13 +89,8 @@ TPathSkinPropsDlg::TPathSkinPropsDlg(wxWindow* parent, TZRVPathSkinMetaLine* met
     part_ = skinField(p, "Part to be used for placement along the plotted path");
     skinCell(donorGrid, part_);
     skinLabel(p, donorGrid, "Color number");
-    auto* colorRow = new wxBoxSizer(wxHORIZONTAL);
-    color_ = skinField(p, "Color code of color to use");
-    colorRow->Add(color_, 1, wxEXPAND | wxRIGHT, 5);
-    hex_ = new wxCheckBox(p, wxID_ANY, tr("Hexadecimal"));
-    hex_->SetToolTip(tr("Switch between decimal and hexadecimal display of color code"));
-    colorRow->Add(hex_, 0, wxALIGN_CENTER_VERTICAL, 0);
-    donorGrid->Add(colorRow, 1, wxEXPAND | wxALL, 4);
+    donorGrid->Add(placementui::newColorRow(p, "Color code of color to use", wxEXPAND | wxRIGHT, color_, hex_), 1,
+                   wxEXPAND | wxALL, 4);
     donorBox->Add(donorGrid, 1, wxEXPAND, 0);
     addCustom(donorBox, 0, 0, 3);
 
