@@ -10,6 +10,7 @@
 #include "dialogs/common/TTransferText.h"
 #include "dialogs/placement/TPlacementLogic.h"
 #include "dialogs/placement/TPosOriClipCtrl.h"
+#include "edit/TEditManagerSession.h"
 #include "foundation/wx/WxString.h"
 
 namespace placementui {
@@ -43,6 +44,12 @@ wxTextCtrl* newField(wxWindow* parent, const char* tip, const char* name) {
                              wxDefaultValidator, wxString::FromUTF8(name));
     f->SetToolTip(tr(tip));
     return f;
+}
+
+void convertPointFields(TEditManagerSession& session, wxTextCtrl* const fields[3], bool toModel) {
+    TPoint3 p = readPoint(fields);
+    session.convertMainItemPoint(p, toModel, true);
+    writePoint(fields, p, 3);
 }
 
 wxBoxSizer* newColorRow(wxWindow* parent, const char* tip, int fieldFlags, wxTextCtrl*& field, wxCheckBox*& hex) {

@@ -6,6 +6,7 @@
 #include "dialogs/common/TPropDlgBuilder.h"
 #include "foundation/TVector.h"
 
+class TEditManagerSession;
 struct TPosOriClipAction;
 
 class wxBoxSizer;
@@ -23,6 +24,8 @@ void writePoint(wxTextCtrl* const fields[3], const TPoint3& p, int decimals);
 TPoint3 readPoint(wxTextCtrl* const fields[3]);
 // A plain number field with its tooltip and window name.
 wxTextCtrl* newField(wxWindow* parent, const char* tip, const char* name);
+// The point in the fields converted between model space (toModel) and main part space.
+void convertPointFields(TEditManagerSession& session, wxTextCtrl* const fields[3], bool toModel);
 // A colour number field (the spare width, with its sizer flags) and its "Hexadecimal" switch in
 // one row, not yet added to a sizer.
 wxBoxSizer* newColorRow(wxWindow* parent, const char* tip, int fieldFlags, wxTextCtrl*& field, wxCheckBox*& hex);

@@ -283,9 +283,7 @@ void TRotateDlg::updateEnabling() {
 void TRotateDlg::onCenterSpaceChanged(wxCommandEvent&) {
     if (initialising_ || !session_)
         return;
-    TPoint3 p = placementui::readPoint(centre_);
-    session_->convertMainItemPoint(p, modelSpace_->GetValue(), true);
-    placementui::writePoint(centre_, p, 3);
+    placementui::convertPointFields(*session_, centre_, modelSpace_->GetValue());
 }
 
 bool TRotateDlg::validateValues() {

@@ -138,9 +138,7 @@ void TSelCenterDlg::updateEnabling() {
 void TSelCenterDlg::onSpaceChanged(wxCommandEvent&) {
     if (initialising_ || !session_)
         return;
-    TPoint3 p = placementui::readPoint(fields_);
-    session_->convertMainItemPoint(p, gridSpace_->GetValue(), true);
-    placementui::writePoint(fields_, p, 3);
+    placementui::convertPointFields(*session_, fields_, gridSpace_->GetValue());
 }
 
 void TSelCenterDlg::useEntry(int entry) {
