@@ -1,5 +1,6 @@
 #include "dialogs/generated/TGenDlgParts.h"
 
+#include <wx/checkbox.h>
 #include <wx/textctrl.h>
 #include <wx/window.h>
 
@@ -33,6 +34,15 @@ void writeLength(wxTextCtrl* field, const TUnitValue& value) {
 
 TUnitValue readLength(wxTextCtrl* field, const TUnitValue& start) {
     return readLengthText(fromWxString(field->GetValue()), start);
+}
+
+void transferColorField(wxTextCtrl* field, wxCheckBox* hex, bool& hexShown, unsigned& code, bool toVariable) {
+    if (toVariable) {
+        code = parseColorText(fromWxString(field->GetValue()), hexShown);
+    } else {
+        hexShown = hex->GetValue();
+        field->ChangeValue(toWxString(colorText(code, hexShown)));
+    }
 }
 
 void trackPagePanel(TGenPropsPage& page, wxWindow* window) {

@@ -120,12 +120,7 @@ void TPathCapPropsDlg::loadData(const TSelItem& item, TEditManagerSession*) {
 }
 
 void TPathCapPropsDlg::transferColor(unsigned& code, bool toVariable) {
-    if (toVariable) {
-        code = parseColorText(fromWxString(color_->GetValue()), hexShown_);
-    } else {
-        hexShown_ = hex_->GetValue();
-        color_->ChangeValue(toWxString(colorText(code, hexShown_)));
-    }
+    gendlg::transferColorField(color_, hex_, hexShown_, code, toVariable);
 }
 
 void TPathCapPropsDlg::onHexCheck(wxCommandEvent&) {

@@ -296,12 +296,7 @@ void TPathSkinPropsDlg::transferProps(TSkinDlgProps& props, bool toValues) {
 }
 
 void TPathSkinPropsDlg::transferColor(unsigned& code, bool toVariable) {
-    if (toVariable) {
-        code = parseColorText(fromWxString(color_->GetValue()), hexShown_);
-    } else {
-        hexShown_ = hex_->GetValue();
-        color_->ChangeValue(toWxString(colorText(code, hexShown_)));
-    }
+    gendlg::transferColorField(color_, hex_, hexShown_, code, toVariable);
 }
 
 void TPathSkinPropsDlg::transferRotation(TMatrix& m, bool toVariable) {

@@ -118,9 +118,9 @@ bool TSpringPropsDlg::transferData(bool toWindow) {
 }
 
 void TSpringPropsDlg::onHexadecimal(wxCommandEvent&) {
-    const unsigned code = parseColorText(fromWxString(color_->GetValue()), hexadecimal_);
-    hexadecimal_ = hex_->GetValue();
-    color_->ChangeValue(toWxString(colorText(code, hexadecimal_)));
+    unsigned code = 0;
+    gendlg::transferColorField(color_, hex_, hexadecimal_, code, true);
+    gendlg::transferColorField(color_, hex_, hexadecimal_, code, false);
 }
 
 void* TSpringPropsPanelFactory::createPanel(void* hostNotebook) {
