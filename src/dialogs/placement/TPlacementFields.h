@@ -1,4 +1,4 @@
-// Small helpers of the placement dialogs' number fields, frame and point clip buttons.
+// Small helpers of the placement dialogs: number fields, rows, the tools' frame and point clip buttons.
 #pragma once
 
 #include <wx/string.h>
