@@ -2,6 +2,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/gbsizer.h>
+#include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -40,6 +41,14 @@ TPlacementPanelBase* newPlacementPanel(wxWindow* parent, wxWindowID id) {
         if (TPlacementPanelBase* panel = installedFactory()(parent, id))
             return panel;
     return new TBasicPlacementPanel(parent, id);
+}
+
+TPlacementPanelBase* addPlacementBox(wxWindow* dialog, wxSizer* top) {
+    auto* placeBox = new wxStaticBoxSizer(wxVERTICAL, dialog, tr("Position and orientation"));
+    TPlacementPanelBase* panel = newPlacementPanel(placeBox->GetStaticBox(), wxID_ANY);
+    placeBox->Add(panel, 1, wxEXPAND | wxALL, 5);
+    top->Add(placeBox, 1, wxEXPAND | wxALL, 5);
+    return panel;
 }
 
 TBasicPlacementPanel::TBasicPlacementPanel(wxWindow* parent, wxWindowID id) : TPlacementPanelBase(parent, id) {

@@ -38,6 +38,36 @@ bool readOrKeep(const wxTextEntry* control, const char* what, Read read) {
     return read(text, &why) || refused(text, what, why);
 }
 
+// A control whose own value type is the variable's.
+template <class Control, class T>
+bool transferOwnValue(Control* control, T* value, bool toVariable) {
+    if (toVariable)
+        *value = control->GetValue();
+    else
+        control->SetValue(*value);
+    return true;
+}
+
+bool transferEntryText(wxTextEntry* control, TString* value, bool toVariable) {
+    if (toVariable)
+        *value = controlTransferTextOf(control);
+    else
+        setText(control, *value);
+    return true;
+}
+
+// A whole number (hex: hexadecimal digits) into *value, else the value is kept.
+template <class T>
+bool readWholeNumberOrKeep(const wxTextEntry* control, T* value, bool hex) {
+    return readOrKeep(control, "a whole number", [value, hex](const TString& text, std::string*) {
+        uint32_t v = 0;
+        if (!transfertext::readInt(text, hex, v))
+            return false;
+        *value = static_cast<T>(v);
+        return true;
+    });
+}
+
 }  // namespace
 
 char16_t userDecimalMark() {
@@ -54,27 +84,15 @@ TString readCtrlText(const wxTextEntry* control) {
 }
 
 bool transferCheckBox(wxCheckBox* control, bool* value, bool toVariable) {
-    if (toVariable)
-        *value = control->GetValue();
-    else
-        control->SetValue(*value);
-    return true;
+    return transferOwnValue(control, value, toVariable);
 }
 
 bool transferSpinInt(wxSpinCtrl* control, int* value, bool toVariable) {
-    if (toVariable)
-        *value = control->GetValue();
-    else
-        control->SetValue(*value);
-    return true;
+    return transferOwnValue(control, value, toVariable);
 }
 
 bool transferText(wxTextCtrl* control, TString* value, bool toVariable) {
-    if (toVariable)
-        *value = controlTransferTextOf(control);
-    else
-        setText(control, *value);
-    return true;
+    return transferEntryText(control, value, toVariable);
 }
 
 void setPathField(wxTextEntry* control, const TString& path) {
@@ -98,11 +116,7 @@ bool transferPathText(wxTextCtrl* control, TString* path, bool toVariable) {
 }
 
 bool transferComboText(wxComboBox* control, TString* value, bool toVariable) {
-    if (toVariable)
-        *value = controlTransferTextOf(control);
-    else
-        setText(control, *value);
-    return true;
+    return transferEntryText(control, value, toVariable);
 }
 
 bool transferInt(wxTextCtrl* control, int* value, bool toVariable) {
@@ -110,13 +124,7 @@ bool transferInt(wxTextCtrl* control, int* value, bool toVariable) {
         setText(control, TString(*value));
         return true;
     }
-    return readOrKeep(control, "a whole number", [value](const TString& text, std::string*) {
-        uint32_t v = 0;
-        if (!transfertext::readInt(text, false, v))
-            return false;
-        *value = static_cast<int>(v);
-        return true;
-    });
+    return readWholeNumberOrKeep(control, value, false);
 }
 
 bool transferUInt(wxTextCtrl* control, unsigned* value, bool hex, int width, bool toVariable) {
@@ -124,13 +132,7 @@ bool transferUInt(wxTextCtrl* control, unsigned* value, bool hex, int width, boo
         setText(control, transfertext::writeUInt(*value, hex, width));
         return true;
     }
-    return readOrKeep(control, "a whole number", [value](const TString& text, std::string*) {
-        uint32_t v = 0;
-        if (!transfertext::readInt(text, false, v))
-            return false;
-        *value = v;
-        return true;
-    });
+    return readWholeNumberOrKeep(control, value, false);
 }
 
 bool transferComboUInt(wxTextEntry* control, unsigned* value, bool hex, bool toVariable) {
@@ -138,13 +140,7 @@ bool transferComboUInt(wxTextEntry* control, unsigned* value, bool hex, bool toV
         setText(control, transfertext::writeComboUInt(*value, hex));
         return true;
     }
-    return readOrKeep(control, "a whole number", [value, hex](const TString& text, std::string*) {
-        uint32_t v = 0;
-        if (!transfertext::readInt(text, hex, v))
-            return false;
-        *value = v;
-        return true;
-    });
+    return readWholeNumberOrKeep(control, value, hex);
 }
 
 bool transferDouble(wxTextCtrl* control, double* value, int decimals, bool toVariable) {

@@ -8,12 +8,21 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <initializer_list>
+
 #include "dialogs/common/TDialogIcon.h"
 #include "foundation/wx/WxString.h"
 
 namespace {
 
 using L = TMenuBarCfgLists;
+
+struct TMenuBarCfgButtonSpec {
+    int which;
+    const char* caption;  // null: a gap
+    const char* hint;
+    const char* name;
+};
 
 struct MenuDepth {
     explicit MenuDepth(int& d) : d_(d) { ++d_; }
@@ -49,6 +58,18 @@ TMenuBarCfgDlg::TMenuBarCfgDlg(wxWindow* parent, TMenuBarCfgLists& lists,
         });
         return lists_[which];
     };
+    // A page's column of buttons, top down; a gap stretches.
+    const TMenuBarCfgButtonSpec gap{0, nullptr, nullptr, nullptr};
+    auto makeButtonColumn = [&makeButton](wxWindow* page, std::initializer_list<TMenuBarCfgButtonSpec> specs) {
+        auto* column = new wxBoxSizer(wxVERTICAL);
+        for (const TMenuBarCfgButtonSpec& spec : specs) {
+            if (spec.caption)
+                column->Add(makeButton(page, spec.which, spec.caption, spec.hint, spec.name), 0, wxALL | wxEXPAND, 5);
+            else
+                column->AddStretchSpacer();
+        }
+        return column;
+    };
     auto* main = new wxFlexGridSizer(2, 1, 0, 0);
     main->AddGrowableCol(0);
     main->AddGrowableRow(0);
@@ -60,19 +81,16 @@ TMenuBarCfgDlg::TMenuBarCfgDlg(wxWindow* parent, TMenuBarCfgLists& lists,
     menuRow->Add(makeList(menus, L::availMenus, "Available submenus that can be placed on the menubar.",
                           "ID_LISTBOX1", 0),
                  1, wxALL | wxEXPAND, 5);
-    auto* menuButtons = new wxBoxSizer(wxVERTICAL);
-    menuButtons->Add(makeButton(menus, bMenuAdd, ">>>", "Add selected items to the menubar", "ID_BUTTON3"), 0,
-                     wxALL | wxEXPAND, 5);
-    menuButtons->Add(makeButton(menus, bMenuRemove, "<<<", "Remove the selected items from the menubar", "ID_BUTTON4"),
-                     0, wxALL | wxEXPAND, 5);
-    menuButtons->AddStretchSpacer();
-    menuButtons->Add(makeButton(menus, bMenuClear, "Clear", "Clear all items on currently on the menubar", "ID_BUTTON5"),
-                     0, wxALL | wxEXPAND, 5);
-    menuButtons->AddStretchSpacer();
-    menuButtons->Add(makeButton(menus, bMenuUp, "Move up", "Move selection up", "ID_BUTTON12"), 0, wxALL | wxEXPAND, 5);
-    menuButtons->Add(makeButton(menus, bMenuDown, "Move down", "Move selection down", "ID_BUTTON13"), 0,
-                     wxALL | wxEXPAND, 5);
-    menuRow->Add(menuButtons, 1, wxALL | wxEXPAND, 5);
+    menuRow->Add(makeButtonColumn(menus, {{bMenuAdd, ">>>", "Add selected items to the menubar", "ID_BUTTON3"},
+                                          {bMenuRemove, "<<<", "Remove the selected items from the menubar",
+                                           "ID_BUTTON4"},
+                                          gap,
+                                          {bMenuClear, "Clear", "Clear all items on currently on the menubar",
+                                           "ID_BUTTON5"},
+                                          gap,
+                                          {bMenuUp, "Move up", "Move selection up", "ID_BUTTON12"},
+                                          {bMenuDown, "Move down", "Move selection down", "ID_BUTTON13"}}),
+                 1, wxALL | wxEXPAND, 5);
     menuRow->Add(makeList(menus, L::barMenus, "Submenus displayed on the menubar.", "ID_LISTBOX2", 0), 1,
                  wxALL | wxEXPAND, 5);
     menus->SetSizer(menuRow);
@@ -96,21 +114,18 @@ TMenuBarCfgDlg::TMenuBarCfgDlg(wxWindow* parent, TMenuBarCfgLists& lists,
                        "ID_LISTBOX3", wxLB_HSCROLL),
               1, wxALL | wxEXPAND, 5);
     toolRow->Add(left, 1, wxEXPAND);
-    auto* toolButtons = new wxBoxSizer(wxVERTICAL);
-    toolButtons->Add(makeButton(tools, bToolAdd, ">>>", "Add selected items to the menubar", "ID_BUTTON6"), 0,
-                     wxALL | wxEXPAND, 5);
-    toolButtons->Add(makeButton(tools, bToolRemove, "<<<", "Remove the selected items from the menubar", "ID_BUTTON7"),
-                     0, wxALL | wxEXPAND, 5);
-    toolButtons->AddStretchSpacer();
-    toolButtons->Add(makeButton(tools, bToolSep, "Add sep", "Add separator, can be used to group tools", "ID_BUTTON9"),
-                     0, wxALL | wxEXPAND, 5);
-    toolButtons->Add(makeButton(tools, bToolClear, "Clear", "Clear all items on currently on the menubar", "ID_BUTTON8"),
-                     0, wxALL | wxEXPAND, 5);
-    toolButtons->AddStretchSpacer();
-    toolButtons->Add(makeButton(tools, bToolUp, "Move up", "Move selection up", "ID_BUTTON10"), 0, wxALL | wxEXPAND, 5);
-    toolButtons->Add(makeButton(tools, bToolDown, "Move down", "Move selection down", "ID_BUTTON11"), 0,
-                     wxALL | wxEXPAND, 5);
-    toolRow->Add(toolButtons, 1, wxALL | wxEXPAND, 5);
+    toolRow->Add(makeButtonColumn(tools, {{bToolAdd, ">>>", "Add selected items to the menubar", "ID_BUTTON6"},
+                                          {bToolRemove, "<<<", "Remove the selected items from the menubar",
+                                           "ID_BUTTON7"},
+                                          gap,
+                                          {bToolSep, "Add sep", "Add separator, can be used to group tools",
+                                           "ID_BUTTON9"},
+                                          {bToolClear, "Clear", "Clear all items on currently on the menubar",
+                                           "ID_BUTTON8"},
+                                          gap,
+                                          {bToolUp, "Move up", "Move selection up", "ID_BUTTON10"},
+                                          {bToolDown, "Move down", "Move selection down", "ID_BUTTON11"}}),
+                 1, wxALL | wxEXPAND, 5);
     toolRow->Add(makeList(tools, L::barTools, "Toolbuttons displayed on the menubar.", "ID_LISTBOX4", wxLB_HSCROLL), 1,
                  wxALL | wxEXPAND, 5);
     tools->SetSizer(toolRow);

@@ -13,6 +13,7 @@
 #include "foundation/TVector.h"
 
 class TEditManagerSession;
+class wxSizer;
 
 class TPlacementPanelBase : public wxPanel {
 public:
@@ -40,3 +41,5 @@ using TPlacementPanelFactory = std::function<TPlacementPanelBase*(wxWindow* pare
 void setPlacementPanelFactory(TPlacementPanelFactory factory);
 // A panel from the installed factory, else the toolkit's own; owned by the parent window.
 TPlacementPanelBase* newPlacementPanel(wxWindow* parent, wxWindowID id);
+// A new panel in a "Position and orientation" box that grows with the dialog's top sizer.
+TPlacementPanelBase* addPlacementBox(wxWindow* dialog, wxSizer* top);

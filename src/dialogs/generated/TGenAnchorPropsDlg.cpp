@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/TEnvironmentManager.h"
+#include "dialogs/common/TDialogLayout.h"
 #include "dialogs/common/TListHelpers.h"
 #include "dialogs/generated/TGenDialogLogic.h"
 #include "dialogs/generated/TGenDlgParts.h"
@@ -106,14 +107,7 @@ void TGenAnchorPropsDlg::onAccept(wxCommandEvent&) {
     EndModal(wxID_OK);
 }
 
-void TGenAnchorPropsDlg::onShow(wxShowEvent& event) {
-    if (event.IsShown()) {
-        GetSizer()->Layout();
-        GetSizer()->Fit(this);
-        Centre(wxBOTH);
-    }
-    event.Skip();
-}
+void TGenAnchorPropsDlg::onShow(wxShowEvent& event) { refitShownDialog(this, GetSizer(), event); }
 
 bool runAnchorPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session) {
     if (!genAnchorServed(item.last()))

@@ -1,10 +1,13 @@
 #include "dialogs/generated/TGenDlgParts.h"
 
+#include <wx/checkbox.h>
 #include <wx/textctrl.h>
+#include <wx/window.h>
 
 #include "dialogs/common/TControlTransfer.h"
 #include "dialogs/generated/TGenDialogLogic.h"
 #include "foundation/wx/WxString.h"
+#include "ldraw/model/TGenPropsPage.h"
 
 namespace gendlg {
 
@@ -31,6 +34,25 @@ void writeLength(wxTextCtrl* field, const TUnitValue& value) {
 
 TUnitValue readLength(wxTextCtrl* field, const TUnitValue& start) {
     return readLengthText(fromWxString(field->GetValue()), start);
+}
+
+void transferColorField(wxTextCtrl* field, wxCheckBox* hex, bool& hexShown, unsigned& code, bool toVariable) {
+    if (toVariable) {
+        code = parseColorText(fromWxString(field->GetValue()), hexShown);
+    } else {
+        hexShown = hex->GetValue();
+        field->ChangeValue(toWxString(colorText(code, hexShown)));
+    }
+}
+
+void trackPagePanel(TGenPropsPage& page, wxWindow* window) {
+    page.panel = window;
+    // The notebook destroys the panel with its dialog: forget it then.
+    window->Bind(wxEVT_DESTROY, [&page, window](wxWindowDestroyEvent& e) {
+        if (e.GetEventObject() == window && page.panel == window)
+            page.panel = nullptr;
+        e.Skip();
+    });
 }
 
 }  // namespace gendlg

@@ -10,7 +10,10 @@
 #include "dialogs/common/TControlTransfer.h"
 #include "foundation/wx/WxString.h"
 
+class TGenPropsPage;
+class wxCheckBox;
 class wxTextCtrl;
+class wxWindow;
 
 namespace gendlg {
 
@@ -27,5 +30,12 @@ int readInt(wxTextCtrl* field);
 // The stored form ("12", "5mm", "50%"); back, an empty text is 0 in start's unit.
 void writeLength(wxTextCtrl* field, const TUnitValue& value);
 TUnitValue readLength(wxTextCtrl* field, const TUnitValue& start);
+
+// A colour field with its "Hexadecimal" switch: toVariable reads the code in the form last
+// written (hexShown); else the code is written in the form the switch shows, remembered in hexShown.
+void transferColorField(wxTextCtrl* field, wxCheckBox* hex, bool& hexShown, unsigned& code, bool toVariable);
+
+// Makes the window the page's panel; the page forgets it when the notebook destroys it.
+void trackPagePanel(TGenPropsPage& page, wxWindow* window);
 
 }  // namespace gendlg

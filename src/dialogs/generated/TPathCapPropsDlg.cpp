@@ -9,9 +9,11 @@
 
 #include <optional>
 
+#include "dialogs/common/TDialogLayout.h"
 #include "dialogs/common/TListHelpers.h"
 #include "dialogs/generated/TGenDialogLogic.h"
 #include "dialogs/generated/TGenDlgParts.h"
+#include "dialogs/placement/TPlacementFields.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "foundation/wx/WxString.h"
@@ -47,14 +49,7 @@ TPathCapPropsDlg::TPathCapPropsDlg(wxWindow* parent, const TSelItem& item, TEdit
 
     // The colour field and its hexadecimal switch share one cell.
     addStaticText(0, 1, gendlg::trText("Color number"));
-    auto* colorRow = new wxBoxSizer(wxHORIZONTAL);
-    color_ = new wxTextCtrl(this, wxID_ANY);
-    color_->SetToolTip(tr("Color code of color to use"));
-    colorRow->Add(color_, 1, wxEXPAND | wxRIGHT, 5);
-    hex_ = new wxCheckBox(this, wxID_ANY, tr("Hexadecimal"));
-    hex_->SetToolTip(tr("Switch between decimal and hexadecimal display of color code"));
-    colorRow->Add(hex_, 0, wxALIGN_CENTER_VERTICAL, 0);
-    addCustom(colorRow, 1, 1);
+    addCustom(placementui::newColorRow(this, "Color code of color to use", wxEXPAND | wxRIGHT, color_, hex_), 1, 1);
 
     addStaticText(0, 2, gendlg::trText("Group"));
     group_ = addChoice(1, 2, gendlg::trText("Cap group this part belongs to"), -2);
@@ -125,12 +120,7 @@ void TPathCapPropsDlg::loadData(const TSelItem& item, TEditManagerSession*) {
 }
 
 void TPathCapPropsDlg::transferColor(unsigned& code, bool toVariable) {
-    if (toVariable) {
-        code = parseColorText(fromWxString(color_->GetValue()), hexShown_);
-    } else {
-        hexShown_ = hex_->GetValue();
-        color_->ChangeValue(toWxString(colorText(code, hexShown_)));
-    }
+    gendlg::transferColorField(color_, hex_, hexShown_, code, toVariable);
 }
 
 void TPathCapPropsDlg::onHexCheck(wxCommandEvent&) {
@@ -163,14 +153,7 @@ void TPathCapPropsDlg::onAccept(wxCommandEvent&) {
 
 void TPathCapPropsDlg::onDiscard(wxCommandEvent&) { EndModal(wxID_CANCEL); }
 
-void TPathCapPropsDlg::onShow(wxShowEvent& event) {
-    if (event.IsShown()) {
-        GetSizer()->Layout();
-        GetSizer()->Fit(this);
-        Centre(wxBOTH);
-    }
-    event.Skip();
-}
+void TPathCapPropsDlg::onShow(wxShowEvent& event) { refitShownDialog(this, GetSizer(), event); }
 
 bool runPathCapPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session) {
     if (!dynamic_cast<TPathCapMetaLine*>(item.last()) && !dynamic_cast<TSpringCapMetaLine*>(item.last()))

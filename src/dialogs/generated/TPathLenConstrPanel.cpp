@@ -237,13 +237,7 @@ void TPathLenConstrPanel::onItemFieldKillFocus(wxFocusEvent& event) {
 void* TPathPropsPage::createPanel(void* hostNotebook) {
     auto* p = new TPathLenConstrPanel(static_cast<wxWindow*>(hostNotebook));
     wxWindow* window = p;
-    panel = window;
-    // The notebook destroys the panel with its dialog: forget it then.
-    p->Bind(wxEVT_DESTROY, [this, window](wxWindowDestroyEvent& e) {
-        if (e.GetEventObject() == window && panel == window)
-            panel = nullptr;
-        e.Skip();
-    });
+    gendlg::trackPagePanel(*this, window);
     p->setGenerator(dynamic_cast<TPathGenerator*>(generator));
     return window;
 }

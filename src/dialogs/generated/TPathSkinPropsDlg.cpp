@@ -13,9 +13,11 @@
 #include <cstdint>
 
 #include "dialogs/common/TControlTransfer.h"
+#include "dialogs/common/TDialogLayout.h"
 #include "dialogs/common/TListHelpers.h"
 #include "dialogs/generated/TGenDialogLogic.h"
 #include "dialogs/generated/TGenDlgParts.h"
+#include "dialogs/placement/TPlacementFields.h"
 #include "edit/TEditManagerSession.h"
 #include "foundation/TDynArray.h"
 #include "foundation/wx/WxString.h"
@@ -87,13 +89,8 @@ TPathSkinPropsDlg::TPathSkinPropsDlg(wxWindow* parent, TZRVPathSkinMetaLine* met
     part_ = skinField(p, "Part to be used for placement along the plotted path");
     skinCell(donorGrid, part_);
     skinLabel(p, donorGrid, "Color number");
-    auto* colorRow = new wxBoxSizer(wxHORIZONTAL);
-    color_ = skinField(p, "Color code of color to use");
-    colorRow->Add(color_, 1, wxEXPAND | wxRIGHT, 5);
-    hex_ = new wxCheckBox(p, wxID_ANY, tr("Hexadecimal"));
-    hex_->SetToolTip(tr("Switch between decimal and hexadecimal display of color code"));
-    colorRow->Add(hex_, 0, wxALIGN_CENTER_VERTICAL, 0);
-    donorGrid->Add(colorRow, 1, wxEXPAND | wxALL, 4);
+    donorGrid->Add(placementui::newColorRow(p, "Color code of color to use", wxEXPAND | wxRIGHT, color_, hex_), 1,
+                   wxEXPAND | wxALL, 4);
     donorBox->Add(donorGrid, 1, wxEXPAND, 0);
     addCustom(donorBox, 0, 0, 3);
 
@@ -299,12 +296,7 @@ void TPathSkinPropsDlg::transferProps(TSkinDlgProps& props, bool toValues) {
 }
 
 void TPathSkinPropsDlg::transferColor(unsigned& code, bool toVariable) {
-    if (toVariable) {
-        code = parseColorText(fromWxString(color_->GetValue()), hexShown_);
-    } else {
-        hexShown_ = hex_->GetValue();
-        color_->ChangeValue(toWxString(colorText(code, hexShown_)));
-    }
+    gendlg::transferColorField(color_, hex_, hexShown_, code, toVariable);
 }
 
 void TPathSkinPropsDlg::transferRotation(TMatrix& m, bool toVariable) {
@@ -367,14 +359,7 @@ void TPathSkinPropsDlg::onAccept(wxCommandEvent&) {
 
 void TPathSkinPropsDlg::onDiscard(wxCommandEvent&) { EndModal(wxID_CANCEL); }
 
-void TPathSkinPropsDlg::onShow(wxShowEvent& event) {
-    if (event.IsShown()) {
-        GetSizer()->Layout();
-        GetSizer()->Fit(this);
-        Centre(wxBOTH);
-    }
-    event.Skip();
-}
+void TPathSkinPropsDlg::onShow(wxShowEvent& event) { refitShownDialog(this, GetSizer(), event); }
 
 void TPathSkinPropsDlg::onHexadecimal(wxCommandEvent&) {
     unsigned code = 0;

@@ -13,6 +13,7 @@
 #include "dialogs/common/TListHelpers.h"
 #include "dialogs/generated/TGenDialogLogic.h"
 #include "dialogs/generated/TGenDlgParts.h"
+#include "dialogs/placement/TPlacementFields.h"
 #include "foundation/wx/WxString.h"
 #include "generated/spring/TSpringGenerator.h"
 
@@ -57,14 +58,8 @@ TSpringPropsDlg::TSpringPropsDlg(wxWindow* parent, wxWindowID id, const wxPoint&
     wResLD_ = row(p, wire, "Fallback resolution", "LDraw fallback number of points to use in the wire 'circle'");
     wDia_ = row(p, wire, "Diameter", "Diameter (Thickness) of the spring wire.  The use of mm is optional.");
     wire->Add(new wxStaticText(p, wxID_ANY, tr("Color")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    auto* colorRow = new wxBoxSizer(wxHORIZONTAL);
-    color_ = new wxTextCtrl(p, wxID_ANY);
-    color_->SetToolTip(tr("Color code to use for the wire"));
-    colorRow->Add(color_, 1, wxEXPAND | wxRIGHT, 5);
-    hex_ = new wxCheckBox(p, wxID_ANY, tr("Hexadecimal"));
-    hex_->SetToolTip(tr("Switch between decimal and hexadecimal display of color code"));
-    colorRow->Add(hex_, 0, wxALIGN_CENTER_VERTICAL, 0);
-    wire->Add(colorRow, 1, wxEXPAND | wxALL, 5);
+    wire->Add(placementui::newColorRow(p, "Color code to use for the wire", wxEXPAND | wxRIGHT, color_, hex_), 1,
+              wxEXPAND | wxALL, 5);
 
     wxFlexGridSizer* misc = box("Misc", p);
     misc->Add(new wxStaticText(p, wxID_ANY, tr("Code gen")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -123,21 +118,15 @@ bool TSpringPropsDlg::transferData(bool toWindow) {
 }
 
 void TSpringPropsDlg::onHexadecimal(wxCommandEvent&) {
-    const unsigned code = parseColorText(fromWxString(color_->GetValue()), hexadecimal_);
-    hexadecimal_ = hex_->GetValue();
-    color_->ChangeValue(toWxString(colorText(code, hexadecimal_)));
+    unsigned code = 0;
+    gendlg::transferColorField(color_, hex_, hexadecimal_, code, true);
+    gendlg::transferColorField(color_, hex_, hexadecimal_, code, false);
 }
 
 void* TSpringPropsPanelFactory::createPanel(void* hostNotebook) {
     auto* p = new TSpringPropsDlg(static_cast<wxWindow*>(hostNotebook), wxID_ANY);
     wxWindow* window = p;
-    panel = window;
-    // The notebook destroys the panel with its dialog: forget it then.
-    p->Bind(wxEVT_DESTROY, [this, window](wxWindowDestroyEvent& e) {
-        if (e.GetEventObject() == window && panel == window)
-            panel = nullptr;
-        e.Skip();
-    });
+    gendlg::trackPagePanel(*this, window);
     p->setGenerator(dynamic_cast<TSpringGenerator*>(generator));
     return window;
 }

@@ -8,14 +8,7 @@ struct TMirrorInfo;
 struct TPartHints;
 
 class THintsMetaDlg : public TMetaLineDlg {
-public:
-    using TMetaLineDlg::TMetaLineDlg;
-    void buildRows() override;
-
-protected:
-    void loadValues() override;
-    void setInitialFocus() override;
-    void applyValues() override;
+    ZARVO_META_LINE_DLG_MEMBERS
 
 private:
     void transfer(TPartHints& hints, bool toControls);
@@ -25,14 +18,7 @@ private:
 };
 
 class TMirrorInfoMetaDlg : public TMetaLineDlg {
-public:
-    using TMetaLineDlg::TMetaLineDlg;
-    void buildRows() override;
-
-protected:
-    void loadValues() override;
-    void setInitialFocus() override;
-    void applyValues() override;
+    ZARVO_META_LINE_DLG_MEMBERS
 
 private:
     void transfer(TMirrorInfo& info, bool toControls);

@@ -11,6 +11,7 @@
 
 #include "app/TEnvironmentManager.h"
 #include "dialogs/common/TDialogIcon.h"
+#include "dialogs/common/TDialogLayout.h"
 #include "dialogs/common/TPlacementPanelBase.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
@@ -41,10 +42,7 @@ TMarkerPropsDlg::TMarkerPropsDlg(wxWindow* parent, wxWindowID id, const wxPoint&
     mainBox->Add(grid, 1, wxEXPAND, 0);
     top_->Add(mainBox, 0, wxEXPAND | wxALL, 5);
 
-    auto* placeBox = new wxStaticBoxSizer(wxVERTICAL, this, tr("Position and orientation"));
-    panel_ = newPlacementPanel(placeBox->GetStaticBox(), wxID_ANY);
-    placeBox->Add(panel_, 1, wxEXPAND | wxALL, 5);
-    top_->Add(placeBox, 1, wxEXPAND | wxALL, 5);
+    panel_ = addPlacementBox(this, top_);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* accept = new wxButton(this, wxID_ANY, tr("Accept"));
@@ -100,14 +98,7 @@ void TMarkerPropsDlg::onAccept(wxCommandEvent&) {
 
 void TMarkerPropsDlg::onDiscard(wxCommandEvent&) { EndModal(wxID_CANCEL); }
 
-void TMarkerPropsDlg::onShow(wxShowEvent& event) {
-    if (event.IsShown()) {
-        top_->Layout();
-        top_->Fit(this);
-        Centre(wxBOTH);
-    }
-    event.Skip();
-}
+void TMarkerPropsDlg::onShow(wxShowEvent& event) { refitShownDialog(this, top_, event); }
 
 bool runMarkerPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session) {
     if (!dynamic_cast<TMarkerMetaLine*>(item.last()))

@@ -13,6 +13,7 @@
 #include "dialogs/meta/TMetaLineDlgs.h"
 #include "dialogs/meta/TSnapPropsDlg.h"
 #include "dialogs/meta/TStepMetaDlg.h"
+#include "dialogs/placement/TPlacementDlgStartup.h"
 #include "view/TEditWindow.h"
 #include "view/TEditorView.h"
 #include "edit/TEditManagerSession.h"
@@ -99,17 +100,7 @@ void installMetaDialogs(TAppLifecycle& life, const TMetaDialogLinks& links) {
             return line && session && runMainLineMetaDlg(mainWindow(), line, session, title);
         });
         // The marker shows the placement of the selection item that leads to it.
-        docUi->setLineDialog("runMarkerPropsDlg", [mainWindow](TLDLineBase* line, TEditManagerSession* session,
-                                                               const TString&) {
-            if (!line || !session)
-                return false;
-            TEditSelection* selection = session->selection();
-            TSelItem* main = selection ? selection->mainItem() : nullptr;
-            if (main && main->last() == line)
-                return runMarkerPropsDlg(mainWindow(), *main, session);
-            const TSelItem own(line);
-            return runMarkerPropsDlg(mainWindow(), own, session);
-        });
+        docUi->setLineDialog("runMarkerPropsDlg", selItemLineDialog(mainWindow, runMarkerPropsDlg));
     });
     life.addReleaseStep([] {
         if (TEnvironmentManager* env = environmentManager())

@@ -31,6 +31,17 @@ private:
     bool committed_ = false;
 };
 
+// The constructor and overrides of a dialog that loads, focuses and applies its own rows.
+#define ZARVO_META_LINE_DLG_MEMBERS   \
+public:                               \
+    using TMetaLineDlg::TMetaLineDlg; \
+    void buildRows() override;        \
+                                      \
+protected:                            \
+    void loadValues() override;       \
+    void setInitialFocus() override;  \
+    void applyValues() override;
+
 // Builds the dialog over the line (of the dialog's line class), runs it; true when Accept
 // committed its change.
 template <class Dialog, class Line>

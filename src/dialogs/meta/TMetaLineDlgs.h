@@ -9,14 +9,7 @@
 class TStringList;
 
 class TAuthorMetaDlg : public TMetaLineDlg {
-public:
-    using TMetaLineDlg::TMetaLineDlg;
-    void buildRows() override;
-
-protected:
-    void loadValues() override;
-    void setInitialFocus() override;
-    void applyValues() override;
+    ZARVO_META_LINE_DLG_MEMBERS
 
 private:
     void onSetDefault(wxCommandEvent& event);
@@ -28,14 +21,7 @@ private:
 };
 
 class TCommentMetaDlg : public TMetaLineDlg {
-public:
-    using TMetaLineDlg::TMetaLineDlg;
-    void buildRows() override;
-
-protected:
-    void loadValues() override;
-    void setInitialFocus() override;
-    void applyValues() override;
+    ZARVO_META_LINE_DLG_MEMBERS
 
 private:
     wxTextCtrl* text_ = nullptr;
@@ -43,14 +29,7 @@ private:
 };
 
 class TLicenseMetaDlg : public TMetaLineDlg {
-public:
-    using TMetaLineDlg::TMetaLineDlg;
-    void buildRows() override;
-
-protected:
-    void loadValues() override;
-    void setInitialFocus() override;
-    void applyValues() override;
+    ZARVO_META_LINE_DLG_MEMBERS
 
 private:
     void onSetDefault(wxCommandEvent& event);
@@ -64,14 +43,7 @@ private:
 void addKnownLicense(TStringList& licenses, const TString& text);
 
 class TCategoryMetaDlg : public TMetaLineDlg {
-public:
-    using TMetaLineDlg::TMetaLineDlg;
-    void buildRows() override;
-
-protected:
-    void loadValues() override;
-    void setInitialFocus() override;
-    void applyValues() override;
+    ZARVO_META_LINE_DLG_MEMBERS
 
 private:
     wxComboBox* category_ = nullptr;
@@ -81,42 +53,21 @@ private:
 void setMetaCategorySource(std::function<void(TStringList&)> source);
 
 class TKeywordsMetaDlg : public TMetaLineDlg {
-public:
-    using TMetaLineDlg::TMetaLineDlg;
-    void buildRows() override;
-
-protected:
-    void loadValues() override;
-    void setInitialFocus() override;
-    void applyValues() override;
+    ZARVO_META_LINE_DLG_MEMBERS
 
 private:
     wxTextCtrl* keywords_ = nullptr;
 };
 
 class TMainLineMetaDlg : public TMetaLineDlg {
-public:
-    using TMetaLineDlg::TMetaLineDlg;
-    void buildRows() override;
-
-protected:
-    void loadValues() override;
-    void setInitialFocus() override;
-    void applyValues() override;
+    ZARVO_META_LINE_DLG_MEMBERS
 
 private:
     wxTextCtrl* value_ = nullptr;
 };
 
 class TBufExchgMetaDlg : public TMetaLineDlg {
-public:
-    using TMetaLineDlg::TMetaLineDlg;
-    void buildRows() override;
-
-protected:
-    void loadValues() override;
-    void setInitialFocus() override;
-    void applyValues() override;
+    ZARVO_META_LINE_DLG_MEMBERS
 
 private:
     wxChoice* kind_ = nullptr;
@@ -124,14 +75,7 @@ private:
 };
 
 class THistoryMetaDlg : public TMetaLineDlg {
-public:
-    using TMetaLineDlg::TMetaLineDlg;
-    void buildRows() override;
-
-protected:
-    void loadValues() override;
-    void setInitialFocus() override;
-    void applyValues() override;
+    ZARVO_META_LINE_DLG_MEMBERS
 
 private:
     void onSetDefault(wxCommandEvent& event);

@@ -64,13 +64,17 @@ private:
     wxCheckBox* gridCenter_[3] = {};
 };
 
-class TSnapClipPropsDlg : public TSnapPropsDlg {
-public:
-    using TSnapPropsDlg::TSnapPropsDlg;
-    void buildRows() override;
-
-protected:
+// The constructor and overrides every kind's dialog below declares.
+#define ZARVO_SNAP_PROPS_DLG_MEMBERS    \
+public:                                 \
+    using TSnapPropsDlg::TSnapPropsDlg; \
+    void buildRows() override;          \
+                                        \
+protected:                              \
     void transferProps(TSnapPropsObj& props, bool toValues) override;
+
+class TSnapClipPropsDlg : public TSnapPropsDlg {
+    ZARVO_SNAP_PROPS_DLG_MEMBERS
 
 private:
     wxTextCtrl* radius_ = nullptr;
@@ -80,24 +84,14 @@ private:
 };
 
 class TSnapClearPropsDlg : public TSnapPropsDlg {
-public:
-    using TSnapPropsDlg::TSnapPropsDlg;
-    void buildRows() override;
-
-protected:
-    void transferProps(TSnapPropsObj& props, bool toValues) override;
+    ZARVO_SNAP_PROPS_DLG_MEMBERS
 
 private:
     wxTextCtrl* clearId_ = nullptr;
 };
 
 class TSnapCylPropsDlg : public TSnapPropsDlg {
-public:
-    using TSnapPropsDlg::TSnapPropsDlg;
-    void buildRows() override;
-
-protected:
-    void transferProps(TSnapPropsObj& props, bool toValues) override;
+    ZARVO_SNAP_PROPS_DLG_MEMBERS
 
 private:
     wxChoice* gender_ = nullptr;
@@ -108,12 +102,7 @@ private:
 };
 
 class TSnapFgrPropsDlg : public TSnapPropsDlg {
-public:
-    using TSnapPropsDlg::TSnapPropsDlg;
-    void buildRows() override;
-
-protected:
-    void transferProps(TSnapPropsObj& props, bool toValues) override;
+    ZARVO_SNAP_PROPS_DLG_MEMBERS
 
 private:
     wxChoice* genderOffset_ = nullptr;
@@ -123,12 +112,7 @@ private:
 };
 
 class TSnapGenPropsDlg : public TSnapPropsDlg {
-public:
-    using TSnapPropsDlg::TSnapPropsDlg;
-    void buildRows() override;
-
-protected:
-    void transferProps(TSnapPropsObj& props, bool toValues) override;
+    ZARVO_SNAP_PROPS_DLG_MEMBERS
 
 private:
     wxChoice* gender_ = nullptr;
@@ -139,14 +123,9 @@ private:
 };
 
 class TSnapInclPropsDlg : public TSnapPropsDlg {
-public:
-    using TSnapPropsDlg::TSnapPropsDlg;
-    void buildRows() override;
-
-protected:
+    ZARVO_SNAP_PROPS_DLG_MEMBERS
     // Refuses a reference that would make the file use itself.
     bool validateValues() override;
-    void transferProps(TSnapPropsObj& props, bool toValues) override;
 
 private:
     wxTextCtrl* reference_ = nullptr;

@@ -12,37 +12,20 @@
 #include "foundation/wx/WxString.h"
 #include "view/TEditorView.h"
 
-
-namespace {
-
-TPropDlgFrame manualMoveFrame() {
-    TPropDlgFrame frame;
-    frame.placement = TPropDlgFrame::placementNone;
-    frame.acceptId = wxID_OK;
-    frame.stretchButtons = false;
-    frame.rowsBorder = 0;
-    return frame;
-}
-
-}  // namespace
-
 TManualMoveDlg::TManualMoveDlg(wxWindow* parent, TEditorView* view)
     : TPropDlgBuilder(parent, nullptr, view ? view->session() : nullptr, fromWxString(tr("Manual movement")),
-                      manualMoveFrame()),
+                      placementui::toolFrame()),
       view_(view),
       session_(view ? view->session() : nullptr) {
     setUpClipCtrl(this, pciPos, TString("coordinates"));
 
     // Two full-width rows: the mode, the coordinates.
     auto* modePanel = new wxPanel(this, wxID_ANY);
-    auto* modeRow = new wxBoxSizer(wxHORIZONTAL);
     newPos_ = new wxRadioButton(modePanel, wxID_ANY, tr("New position"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     newPos_->SetToolTip(tr("Coordinates are the new position of the selection"));
     vector_ = new wxRadioButton(modePanel, wxID_ANY, tr("Movement vector"));
     vector_->SetToolTip(tr("Coordinates are added to the existing ones"));
-    modeRow->Add(newPos_, 0, wxALL, 5);
-    modeRow->Add(vector_, 0, wxALL, 5);
-    modePanel->SetSizer(modeRow);
+    placementui::setPairSizer(modePanel, newPos_, vector_);
     addCustom(modePanel, 0, 0);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -113,13 +96,5 @@ void TManualMoveDlg::applyValues() {
 }
 
 void TManualMoveDlg::onPosOriClipAction(const TPosOriClipAction& action) {
-    if (action.doCopy) {
-        TPosOriClipCtrl::copyPoint(placementui::readPoint(fields_), -1);
-    } else if (action.doPaste) {
-        TPoint3 p;
-        if (TPosOriClipCtrl::pastePoint(p))
-            placementui::writePoint(fields_, p, 3);
-    } else if (action.doReset) {
-        placementui::writePoint(fields_, TPoint3(0, 0, 0), 3);
-    }
+    placementui::applyPointClipAction(fields_, action);
 }

@@ -52,17 +52,20 @@ void installPlacementDialogs(TAppLifecycle& life, const TDialogLinks& links) {
             manager->setDialogRunners(std::move(runners));
         }
         if (auto* docUi = dynamic_cast<TEnvDocUi*>(ldservices::ui()))
-            docUi->setLineDialog("runRefPropsDlg", [mainWindow](TLDLineBase* line, TEditManagerSession* session,
-                                                                const TString&) {
-                if (!line || !session)
-                    return false;
-                TEditSelection* selection = session->selection();
-                TSelItem* main = selection ? selection->mainItem() : nullptr;
-                if (main && main->last() == line)
-                    return runRefPropsDlg(mainWindow(), *main, session);
-                const TSelItem own(line);
-                return runRefPropsDlg(mainWindow(), own, session);
-            });
+            docUi->setLineDialog("runRefPropsDlg", selItemLineDialog(mainWindow, runRefPropsDlg));
     });
     life.addReleaseStep([] { setPlacementPanelFactory(nullptr); });
+}
+
+TLineDialogRunner selItemLineDialog(std::function<wxWindow*()> mainWindow, TSelItemDlgRunner run) {
+    return [mainWindow, run](TLDLineBase* line, TEditManagerSession* session, const TString&) {
+        if (!line || !session)
+            return false;
+        TEditSelection* selection = session->selection();
+        TSelItem* main = selection ? selection->mainItem() : nullptr;
+        if (main && main->last() == line)
+            return run(mainWindow(), *main, session);
+        const TSelItem own(line);
+        return run(mainWindow(), own, session);
+    };
 }

@@ -1,12 +1,16 @@
 #include "dialogs/placement/TPlacementFields.h"
 
-#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/sizer.h>
 #include <wx/textctrl.h>
 
 #include <cmath>
 
 #include "dialogs/common/TControlTransfer.h"
 #include "dialogs/common/TTransferText.h"
+#include "dialogs/placement/TPlacementLogic.h"
+#include "dialogs/placement/TPosOriClipCtrl.h"
+#include "edit/TEditManagerSession.h"
 #include "foundation/wx/WxString.h"
 
 namespace placementui {
@@ -42,17 +46,56 @@ wxTextCtrl* newField(wxWindow* parent, const char* tip, const char* name) {
     return f;
 }
 
-wxButton* newAcceptButton(wxWindow* parent, const char* tip) {
-    auto* b = new wxButton(parent, wxID_OK, tr("Accept"));
-    b->SetToolTip(tr(tip));
-    b->SetDefault();
-    return b;
+void convertPointFields(TEditManagerSession& session, wxTextCtrl* const fields[3], bool toModel) {
+    TPoint3 p = readPoint(fields);
+    session.convertMainItemPoint(p, toModel, true);
+    writePoint(fields, p, 3);
 }
 
-wxButton* newDiscardButton(wxWindow* parent, const char* tip) {
-    auto* b = new wxButton(parent, wxID_CANCEL, tr("Discard"));
-    b->SetToolTip(tr(tip));
-    return b;
+wxBoxSizer* newColorRow(wxWindow* parent, const char* tip, int fieldFlags, wxTextCtrl*& field, wxCheckBox*& hex) {
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    field = new wxTextCtrl(parent, wxID_ANY);
+    field->SetToolTip(tr(tip));
+    row->Add(field, 1, fieldFlags, 5);
+    hex = new wxCheckBox(parent, wxID_ANY, tr("Hexadecimal"));
+    hex->SetToolTip(tr("Switch between decimal and hexadecimal display of color code"));
+    row->Add(hex, 0, wxALIGN_CENTER_VERTICAL, 0);
+    return row;
+}
+
+void setPairSizer(wxWindow* panel, wxWindow* first, wxWindow* second) {
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(first, 0, wxALL, 5);
+    row->Add(second, 0, wxALL, 5);
+    panel->SetSizer(row);
+}
+
+TPropDlgFrame toolFrame() {
+    TPropDlgFrame frame;
+    frame.placement = TPropDlgFrame::placementNone;
+    frame.acceptId = wxID_OK;
+    frame.stretchButtons = false;
+    frame.rowsBorder = 0;
+    return frame;
+}
+
+bool applyPointClipAction(wxTextCtrl* const fields[3], const TPosOriClipAction& action) {
+    if (action.doCopy) {
+        TPosOriClipCtrl::copyPoint(readPoint(fields), -1);
+        return false;
+    }
+    if (action.doPaste) {
+        TPoint3 p;
+        if (!TPosOriClipCtrl::pastePoint(p))
+            return false;
+        writePoint(fields, p, 3);
+        return true;
+    }
+    if (action.doReset) {
+        writePoint(fields, TPoint3(0, 0, 0), 3);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace placementui

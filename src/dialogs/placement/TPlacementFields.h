@@ -1,12 +1,16 @@
-// Small helpers of the placement dialogs' number fields and buttons.
+// Small helpers of the placement dialogs: number fields, rows, the tools' frame and point clip buttons.
 #pragma once
 
 #include <wx/string.h>
 
+#include "dialogs/common/TPropDlgBuilder.h"
 #include "foundation/TVector.h"
 
-class wxButton;
-class wxSizer;
+class TEditManagerSession;
+struct TPosOriClipAction;
+
+class wxBoxSizer;
+class wxCheckBox;
 class wxTextCtrl;
 class wxWindow;
 
@@ -20,8 +24,16 @@ void writePoint(wxTextCtrl* const fields[3], const TPoint3& p, int decimals);
 TPoint3 readPoint(wxTextCtrl* const fields[3]);
 // A plain number field with its tooltip and window name.
 wxTextCtrl* newField(wxWindow* parent, const char* tip, const char* name);
-// "Accept" (default, "Apply and close" unless tip) and "Discard" (cancel).
-wxButton* newAcceptButton(wxWindow* parent, const char* tip = "Apply and close");
-wxButton* newDiscardButton(wxWindow* parent, const char* tip = "Close and do nothing");
+// The point in the fields converted between model space (toModel) and main part space.
+void convertPointFields(TEditManagerSession& session, wxTextCtrl* const fields[3], bool toModel);
+// A colour number field (the spare width, with its sizer flags) and its "Hexadecimal" switch in
+// one row, not yet added to a sizer.
+wxBoxSizer* newColorRow(wxWindow* parent, const char* tip, int fieldFlags, wxTextCtrl*& field, wxCheckBox*& hex);
+// The two controls side by side in the panel's own sizer.
+void setPairSizer(wxWindow* panel, wxWindow* first, wxWindow* second);
+// The frame of the selection tools: no placement box, OK accepts, buttons at their own size.
+TPropDlgFrame toolFrame();
+// A point clip button's copy, paste or reset on the three fields; true when the fields changed.
+bool applyPointClipAction(wxTextCtrl* const fields[3], const TPosOriClipAction& action);
 
 }  // namespace placementui

@@ -39,14 +39,9 @@ TRefPropsDlg::TRefPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerS
     name_ = addTextCtrl(1, 0, fromWxString(tr("Name of part to be placed at given location")), -2);
     // The colour field and its hexadecimal switch share one cell.
     addStaticText(0, 1, fromWxString(tr("Color number")));
-    auto* colorRow = new wxBoxSizer(wxHORIZONTAL);
-    color_ = new wxTextCtrl(this, wxID_ANY);
-    color_->SetToolTip(tr("Color code of color to use"));
-    colorRow->Add(color_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    hex_ = new wxCheckBox(this, wxID_ANY, tr("Hexadecimal"));
-    hex_->SetToolTip(tr("Switch between decimal and hexadecimal display of color code"));
-    colorRow->Add(hex_, 0, wxALIGN_CENTER_VERTICAL, 0);
-    addCustom(colorRow, 1, 1);
+    addCustom(
+        placementui::newColorRow(this, "Color code of color to use", wxALIGN_CENTER_VERTICAL | wxRIGHT, color_, hex_),
+        1, 1);
     rowSizer()->AddGrowableCol(1);
     // The buttons sit at the left, as wide as their captions.
     footerSizer()->AddStretchSpacer(1);

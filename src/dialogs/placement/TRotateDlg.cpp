@@ -26,20 +26,11 @@ wxStaticText* rotateText(wxWindow* parent, const char* caption) {
     return new wxStaticText(parent, wxID_ANY, tr(caption));
 }
 
-TPropDlgFrame rotateFrame() {
-    TPropDlgFrame frame;
-    frame.placement = TPropDlgFrame::placementNone;
-    frame.acceptId = wxID_OK;
-    frame.stretchButtons = false;
-    frame.rowsBorder = 0;
-    return frame;
-}
-
 }  // namespace
 
 TRotateDlg::TRotateDlg(wxWindow* parent, TEditorView* view)
     : TPropDlgBuilder(parent, nullptr, view ? view->session() : nullptr, fromWxString(tr("Manual rotation ")),
-                      rotateFrame()),
+                      placementui::toolFrame()),
       view_(view),
       session_(view ? view->session() : nullptr) {
     // The pages of the methods in one cell, the info line below them.
@@ -292,9 +283,7 @@ void TRotateDlg::updateEnabling() {
 void TRotateDlg::onCenterSpaceChanged(wxCommandEvent&) {
     if (initialising_ || !session_)
         return;
-    TPoint3 p = placementui::readPoint(centre_);
-    session_->convertMainItemPoint(p, modelSpace_->GetValue(), true);
-    placementui::writePoint(centre_, p, 3);
+    placementui::convertPointFields(*session_, centre_, modelSpace_->GetValue());
 }
 
 bool TRotateDlg::validateValues() {
@@ -318,21 +307,8 @@ void TRotateDlg::applyValues() {
 
 void TRotateDlg::onClipAction(TPosOriClipCtrl* control, const TPosOriClipAction& action) {
     if (control == vectorClip_ || control == centreClip_) {
-        wxTextCtrl* const* fields = control == vectorClip_ ? vector_ : centre_;
-        if (action.doCopy) {
-            TPosOriClipCtrl::copyPoint(placementui::readPoint(fields), -1);
+        if (!placementui::applyPointClipAction(control == vectorClip_ ? vector_ : centre_, action))
             return;
-        }
-        if (action.doPaste) {
-            TPoint3 p;
-            if (!TPosOriClipCtrl::pastePoint(p))
-                return;
-            placementui::writePoint(fields, p, 3);
-        } else if (action.doReset) {
-            placementui::writePoint(fields, TPoint3(0, 0, 0), 3);
-        } else {
-            return;
-        }
         override_->SetValue(true);
         updateEnabling();
     } else if (control == matrixClip_) {

@@ -15,23 +15,9 @@
 #include "foundation/wx/WxString.h"
 #include "view/TEditorView.h"
 
-
-namespace {
-
-TPropDlgFrame selCenterFrame() {
-    TPropDlgFrame frame;
-    frame.placement = TPropDlgFrame::placementNone;
-    frame.acceptId = wxID_OK;
-    frame.stretchButtons = false;
-    frame.rowsBorder = 0;
-    return frame;
-}
-
-}  // namespace
-
 TSelCenterDlg::TSelCenterDlg(wxWindow* parent, TEditorView* view)
     : TPropDlgBuilder(parent, nullptr, view ? view->session() : nullptr, TString(fromWxString(tr("Selection center"))),
-                      selCenterFrame()),
+                      placementui::toolFrame()),
       view_(view),
       session_(view ? view->session() : nullptr) {
     static const char* const kUse[3] = {"Selection absolute center", "Mainpart origin", "Mainpart absolute center"};
@@ -43,26 +29,20 @@ TSelCenterDlg::TSelCenterDlg(wxWindow* parent, TEditorView* view)
 
     // Three full-width rows: the switches, the space, the position.
     auto* checkPanel = new wxPanel(this, wxID_ANY);
-    auto* checkRow = new wxBoxSizer(wxHORIZONTAL);
     useCustom_ = new wxCheckBox(checkPanel, wxID_ANY, tr("Use custom selection center"));
     useCustom_->SetToolTip(tr("Use the given selection center instead of the main parts origin"));
     static_ = new wxCheckBox(checkPanel, wxID_ANY, tr("Custom selection center iis static"));
     static_->SetToolTip(tr("Keep custom selection center between selections"));
-    checkRow->Add(useCustom_, 0, wxALL, 5);
-    checkRow->Add(static_, 0, wxALL, 5);
-    checkPanel->SetSizer(checkRow);
+    placementui::setPairSizer(checkPanel, useCustom_, static_);
     addCustom(checkPanel, 0, 0);
 
     auto* spacePanel = new wxPanel(this, wxID_ANY);
-    auto* spaceRow = new wxBoxSizer(wxHORIZONTAL);
     gridSpace_ = new wxRadioButton(spacePanel, wxID_ANY, tr("Pos in model(grid)space"), wxDefaultPosition,
                                    wxDefaultSize, wxRB_GROUP);
     gridSpace_->SetToolTip(tr("Display the postion below in modelspace grid coordinates"));
     partSpace_ = new wxRadioButton(spacePanel, wxID_ANY, tr("Pos in mainpart space"));
     partSpace_->SetToolTip(tr("Display the postion below in mainpart space coordinates"));
-    spaceRow->Add(gridSpace_, 0, wxALL, 5);
-    spaceRow->Add(partSpace_, 0, wxALL, 5);
-    spacePanel->SetSizer(spaceRow);
+    placementui::setPairSizer(spacePanel, gridSpace_, partSpace_);
     addCustom(spacePanel, 0, 1);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -158,9 +138,7 @@ void TSelCenterDlg::updateEnabling() {
 void TSelCenterDlg::onSpaceChanged(wxCommandEvent&) {
     if (initialising_ || !session_)
         return;
-    TPoint3 p = placementui::readPoint(fields_);
-    session_->convertMainItemPoint(p, gridSpace_->GetValue(), true);
-    placementui::writePoint(fields_, p, 3);
+    placementui::convertPointFields(*session_, fields_, gridSpace_->GetValue());
 }
 
 void TSelCenterDlg::useEntry(int entry) {
@@ -209,20 +187,8 @@ void TSelCenterDlg::applyValues() {
 }
 
 void TSelCenterDlg::onPosOriClipAction(const TPosOriClipAction& action) {
-    if (action.doCopy) {
-        TPosOriClipCtrl::copyPoint(placementui::readPoint(fields_), -1);
+    if (!placementui::applyPointClipAction(fields_, action))
         return;
-    }
-    if (action.doPaste) {
-        TPoint3 p;
-        if (!TPosOriClipCtrl::pastePoint(p))
-            return;
-        placementui::writePoint(fields_, p, 3);
-    } else if (action.doReset) {
-        placementui::writePoint(fields_, TPoint3(0, 0, 0), 3);
-    } else {
-        return;
-    }
     useCustom_->SetValue(true);
     updateEnabling();
 }

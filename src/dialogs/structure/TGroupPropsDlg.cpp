@@ -7,9 +7,10 @@
 #include <wx/textctrl.h>
 
 #include "app/TEnvironmentManager.h"
+#include "dialogs/common/TAcceptDiscardRow.h"
 #include "dialogs/common/TDialogIcon.h"
+#include "dialogs/common/TDialogLayout.h"
 #include "dialogs/common/TPlacementPanelBase.h"
-#include "dialogs/placement/TPlacementFields.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "edit/TGroupLayers.h"
@@ -47,16 +48,11 @@ TGroupPropsDlg::TGroupPropsDlg(wxWindow* parent, wxWindowID id, const wxPoint& p
     mainBox->Add(grid, 1, wxEXPAND, 0);
     top_->Add(mainBox, 0, wxEXPAND | wxALL, 5);
 
-    auto* placeBox = new wxStaticBoxSizer(wxVERTICAL, this, tr("Position and orientation"));
-    panel_ = newPlacementPanel(placeBox->GetStaticBox(), wxID_ANY);
-    placeBox->Add(panel_, 1, wxEXPAND | wxALL, 5);
-    top_->Add(placeBox, 1, wxEXPAND | wxALL, 5);
+    panel_ = addPlacementBox(this, top_);
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    accept_ = placementui::newAcceptButton(this, "Apply changes and close");
-    buttons->Add(accept_, 0, wxALL, 5);
-    buttons->Add(placementui::newDiscardButton(this, "Close without saving changes"), 0, wxALL, 5);
-    top_->Add(buttons, 0, wxALL, 5);
+    const TAcceptDiscardRow buttons = newAcceptDiscardRow(this, kFixedButtonTips, wxID_OK, false);
+    accept_ = buttons.accept;
+    top_->Add(buttons.row, 0, wxALL, 5);
     SetSizer(top_);
 
     accept_->Bind(wxEVT_BUTTON, &TGroupPropsDlg::onAccept, this);
@@ -124,14 +120,7 @@ void TGroupPropsDlg::onAccept(wxCommandEvent&) {
 
 void TGroupPropsDlg::onDiscard(wxCommandEvent&) { EndModal(wxID_CANCEL); }
 
-void TGroupPropsDlg::onShow(wxShowEvent& e) {
-    if (e.IsShown()) {
-        top_->Layout();
-        top_->Fit(this);
-        Centre(wxBOTH);
-    }
-    e.Skip();
-}
+void TGroupPropsDlg::onShow(wxShowEvent& event) { refitShownDialog(this, top_, event); }
 
 bool runGroupPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session) {
     TGroupPropsDlg dialog(parent, wxID_ANY);

@@ -8,10 +8,10 @@
 
 #include <cstdint>
 
+#include "dialogs/common/TAcceptDiscardRow.h"
 #include "dialogs/common/TControlTransfer.h"
 #include "dialogs/common/TDialogIcon.h"
 #include "dialogs/common/TListHelpers.h"
-#include "dialogs/placement/TPlacementFields.h"
 #include "edit/TEditMirror.h"
 
 
@@ -52,11 +52,10 @@ TMirrorOptionsDlg::TMirrorOptionsDlg(wxWindow* parent)
     note->SetToolTip(tr("See the program's web site for how parts carry mirror information."));
     top->Add(note, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    accept_ = placementui::newAcceptButton(this, "Accept and apply");
-    buttons->Add(accept_, 0, wxALL, 5);
-    buttons->Add(placementui::newDiscardButton(this, "Close without saving changes"), 0, wxALL, 5);
-    top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    const TAcceptDiscardRow buttons =
+        newAcceptDiscardRow(this, {"Accept and apply", "Close without saving changes"}, wxID_OK, false);
+    accept_ = buttons.accept;
+    top->Add(buttons.row, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     SetSizerAndFit(top);
     CentreOnParent(wxBOTH);
     accept_->Bind(wxEVT_BUTTON, &TMirrorOptionsDlg::onAccept, this);

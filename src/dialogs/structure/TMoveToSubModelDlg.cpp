@@ -6,8 +6,9 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
+#include "dialogs/common/TAcceptDiscardRow.h"
 #include "dialogs/common/TDialogIcon.h"
-#include "dialogs/placement/TPlacementFields.h"
+#include "dialogs/common/TDialogLayout.h"
 #include "edit/TEditSubmodels.h"
 
 
@@ -40,11 +41,9 @@ TMoveToSubModelDlg::TMoveToSubModelDlg(wxWindow* parent, wxWindowID id, const wx
     placement_[spRel] = radio(how, "Relative", "Place the selection at 0,0,0 without rotation in the new subfile");
     placement_[spAbs] = radio(how, "Absolute",
                               "PLace the selection in the new file using it's current  position and orientation");
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    accept_ = placementui::newAcceptButton(this, "Apply changes and close");
-    buttons->Add(accept_, 0, wxALL, 5);
-    buttons->Add(placementui::newDiscardButton(this, "Close without saving changes"), 0, wxALL, 5);
-    top_->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    const TAcceptDiscardRow buttons = newAcceptDiscardRow(this, kFixedButtonTips, wxID_OK, false);
+    accept_ = buttons.accept;
+    top_->Add(buttons.row, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     SetSizerAndFit(top_);
     accept_->Bind(wxEVT_BUTTON, &TMoveToSubModelDlg::onAccept, this);
     Bind(wxEVT_SHOW, &TMoveToSubModelDlg::onShow, this);
@@ -71,14 +70,7 @@ void TMoveToSubModelDlg::onAccept(wxCommandEvent&) {
     EndModal(wxID_OK);
 }
 
-void TMoveToSubModelDlg::onShow(wxShowEvent& e) {
-    if (e.IsShown()) {
-        top_->Layout();
-        top_->Fit(this);
-        Centre(wxBOTH);
-    }
-    e.Skip();
-}
+void TMoveToSubModelDlg::onShow(wxShowEvent& event) { refitShownDialog(this, top_, event); }
 
 bool runMoveToSubModelDlg(wxWindow* parent, TMoveSel2NewSfOptions& options) {
     TMoveToSubModelDlg dialog(parent, wxID_ANY);

@@ -5,9 +5,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "dialogs/common/TAcceptDiscardRow.h"
 #include "dialogs/common/TControlTransfer.h"
 #include "dialogs/common/TDialogIcon.h"
-#include "dialogs/placement/TPlacementFields.h"
 
 
 namespace {
@@ -62,11 +62,10 @@ TOmrPrefixDlg::TOmrPrefixDlg(wxWindow* parent)
     grid->Add(name_, 1, wxEXPAND | wxALL, 5);
     grid->Add(new wxStaticText(this, wxID_ANY, tr("(Optional)")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     top->Add(grid, 1, wxEXPAND | wxALL, 5);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    accept_ = placementui::newAcceptButton(this, "Accept and apply");
-    buttons->Add(accept_, 0, wxALL, 5);
-    buttons->Add(placementui::newDiscardButton(this, "Close without saving changes"), 0, wxALL, 5);
-    top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    const TAcceptDiscardRow buttons =
+        newAcceptDiscardRow(this, {"Accept and apply", "Close without saving changes"}, wxID_OK, false);
+    accept_ = buttons.accept;
+    top->Add(buttons.row, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     SetSizerAndFit(top);
     CentreOnParent(wxBOTH);
     accept_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_OK); });
