@@ -29,35 +29,39 @@ bool isAbsoluteName(const TString& name) {
     return name.length() > 2 && name[1] == u':' && (name[2] == u'\\' || name[2] == u'/');
 }
 
-bool isSafeRelative(const TString& name) {
-    if (name.isEmpty() || isAbsoluteName(name))
-        return false;
-    const std::u16string& s = name.str();
+namespace {
+
+// Calls visit with every part of a path between backslashes (empty parts too) until it answers
+// false; answers whether every part was visited.
+template <class Visit>
+bool eachPathPart(const std::u16string& s, Visit visit) {
     size_t start = 0;
     while (start <= s.size()) {
         size_t end = s.find(u'\\', start);
         if (end == std::u16string::npos)
             end = s.size();
-        const std::u16string part = s.substr(start, end - start);
-        if (part == u"." || part == u"..")
+        if (!visit(s.substr(start, end - start)))
             return false;
         start = end + 1;
     }
     return true;
 }
 
+}  // namespace
+
+bool isSafeRelative(const TString& name) {
+    if (name.isEmpty() || isAbsoluteName(name))
+        return false;
+    return eachPathPart(name.str(), [](const std::u16string& part) { return part != u"." && part != u".."; });
+}
+
 std::vector<TString> pathComponents(const TString& path) {
     std::vector<TString> out;
-    const std::u16string& s = path.str();
-    size_t start = 0;
-    while (start <= s.size()) {
-        size_t end = s.find(u'\\', start);
-        if (end == std::u16string::npos)
-            end = s.size();
-        if (end > start)
-            out.emplace_back(s.substr(start, end - start));
-        start = end + 1;
-    }
+    eachPathPart(path.str(), [&](const std::u16string& part) {
+        if (!part.empty())
+            out.emplace_back(part);
+        return true;
+    });
     return out;
 }
 

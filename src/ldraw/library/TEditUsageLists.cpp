@@ -83,38 +83,38 @@ const std::vector<TLDSubFile*>& TEditUsageLists::getFileSubFiles(bool withUsed, 
     return out;
 }
 
-const std::vector<TLDSubFile*>& TEditUsageLists::getSessionSubFilesToStep(bool recursive, bool includeParts) {
+const std::vector<TLDSubFile*>& TEditUsageLists::sessionSubFiles(TList list, bool toStep, bool recursive,
+                                                                 bool includeParts) {
     bool fill = false;
-    std::vector<TLDSubFile*>& out = subFiles(ulSessionToStep, variant(recursive, includeParts), fill);
+    std::vector<TLDSubFile*>& out = subFiles(list, variant(recursive, includeParts), fill);
     int steps = 0;
     if (TLDSubFile* current = fill ? currentSubFile(steps) : nullptr)
-        current->visitLines(out, recursive, steps, !includeParts, 1, true);
+        current->visitLines(out, recursive, toStep ? steps : 0, !includeParts, 1, true);
     return out;
 }
 
+const std::vector<TLDSubFile*>& TEditUsageLists::getSessionSubFilesToStep(bool recursive, bool includeParts) {
+    return sessionSubFiles(ulSessionToStep, true, recursive, includeParts);
+}
+
 const std::vector<TLDSubFile*>& TEditUsageLists::getSessionSubFiles(bool recursive, bool includeParts) {
+    return sessionSubFiles(ulSession, false, recursive, includeParts);
+}
+
+const TPartUsageList& TEditUsageLists::sessionUsage(TList list, bool toStep, bool recursive, bool includeParts,
+                                                   bool checkVisibility) {
     bool fill = false;
-    std::vector<TLDSubFile*>& out = subFiles(ulSession, variant(recursive, includeParts), fill);
+    TPartUsageList& out = usage(list, variant(recursive, includeParts, checkVisibility), fill);
     int steps = 0;
     if (TLDSubFile* current = fill ? currentSubFile(steps) : nullptr)
-        current->visitLines(out, recursive, 0, !includeParts, 1, true);
+        current->visitLinesEx(out.entries(), nullptr, recursive, toStep ? steps : 0, checkVisibility, !includeParts);
     return out;
 }
 
 const TPartUsageList& TEditUsageLists::getSessionUsageToStep(bool recursive, bool includeParts, bool checkVisibility) {
-    bool fill = false;
-    TPartUsageList& out = usage(ulSessionUsageToStep, variant(recursive, includeParts, checkVisibility), fill);
-    int steps = 0;
-    if (TLDSubFile* current = fill ? currentSubFile(steps) : nullptr)
-        current->visitLinesEx(out.entries(), nullptr, recursive, steps, checkVisibility, !includeParts);
-    return out;
+    return sessionUsage(ulSessionUsageToStep, true, recursive, includeParts, checkVisibility);
 }
 
 const TPartUsageList& TEditUsageLists::getSessionUsage(bool recursive, bool includeParts, bool checkVisibility) {
-    bool fill = false;
-    TPartUsageList& out = usage(ulSessionUsage, variant(recursive, includeParts, checkVisibility), fill);
-    int steps = 0;
-    if (TLDSubFile* current = fill ? currentSubFile(steps) : nullptr)
-        current->visitLinesEx(out.entries(), nullptr, recursive, 0, checkVisibility, !includeParts);
-    return out;
+    return sessionUsage(ulSessionUsage, false, recursive, includeParts, checkVisibility);
 }

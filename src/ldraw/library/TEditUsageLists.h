@@ -66,6 +66,10 @@ private:
     // Appends subFile unless held, then what it reaches.
     void addReached(std::vector<TLDSubFile*>& out, TLDSubFile* subFile, bool includeParts) const;
     TLDSubFile* currentSubFile(int& stepCount) const;
+    // What the current session's subfile reaches, up to its step count when toStep.
+    const std::vector<TLDSubFile*>& sessionSubFiles(TList list, bool toStep, bool recursive, bool includeParts);
+    const TPartUsageList& sessionUsage(TList list, bool toStep, bool recursive, bool includeParts,
+                                       bool checkVisibility);
 
     const TEditUsageSource* source_;
     std::unique_ptr<std::vector<TLDSubFile*>> lists_[ulCount][variantCount];

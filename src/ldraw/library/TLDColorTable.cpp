@@ -136,37 +136,39 @@ void TLDColorTable::makeCalculated(TLDrawColor* placeholder, Fill fill) {
     insertColor(std::move(made));
 }
 
-int TLDColorTable::addCalculatedDithered() {
+template <class Make>
+int TLDColorTable::makeCalculatedRange(uint32_t first, uint32_t last, Make make) {
     std::lock_guard<std::mutex> lock(mutex_);
     int made = 0;
-    for (uint32_t c = 256; c <= 511; ++c) {
+    for (uint32_t c = first; c <= last; ++c) {
         TLDrawColor* present = findColor(c, false);
         if (present && present->kind() != ckMissing)
             continue;
-        const TLDrawColor* first = findColor((c - 256) / 16, false);
-        const TLDrawColor* second = findColor(c % 16, false);
-        if (!first || !second)
-            continue;
-        makeCalculated(present, [&](TLDrawColor& color) { color.makeDithered(c, *first, *second); });
-        ++made;
+        if (make(c, present))
+            ++made;
     }
     return made;
 }
 
+int TLDColorTable::addCalculatedDithered() {
+    return makeCalculatedRange(256, 511, [&](uint32_t c, TLDrawColor* present) {
+        const TLDrawColor* first = findColor((c - 256) / 16, false);
+        const TLDrawColor* second = findColor(c % 16, false);
+        if (!first || !second)
+            return false;
+        makeCalculated(present, [&](TLDrawColor& color) { color.makeDithered(c, *first, *second); });
+        return true;
+    });
+}
+
 int TLDColorTable::addCalculatedTransparent() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    int made = 0;
-    for (uint32_t c = 32; c <= 63; ++c) {
-        TLDrawColor* present = findColor(c, false);
-        if (present && present->kind() != ckMissing)
-            continue;
+    return makeCalculatedRange(32, 63, [&](uint32_t c, TLDrawColor* present) {
         const TLDrawColor* base = findColor(c - 32, false);
         if (!base)
-            continue;
+            return false;
         makeCalculated(present, [&](TLDrawColor& color) { color.makeAutoTrans(c, *base); });
-        ++made;
-    }
-    return made;
+        return true;
+    });
 }
 
 void TLDColorTable::clearColors() {

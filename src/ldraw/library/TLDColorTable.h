@@ -90,6 +90,10 @@ private:
     // Fills the placeholder, or (none) a new colour that is then inserted.
     template <class Fill>
     void makeCalculated(TLDrawColor* placeholder, Fill fill);
+    // Under the lock, make (code, placeholder or null) for every code of first ... last that is
+    // absent or only a placeholder; make answers whether it made the colour. Answers the count.
+    template <class Make>
+    int makeCalculatedRange(uint32_t first, uint32_t last, Make make);
 
     TLDColorTableHost* host_;  // not owned
     std::mutex mutex_;

@@ -20,26 +20,20 @@ TString lowered(const TString& text) {
     return out;
 }
 
+// A searchable text and its lower-case form, which the filters compare.
+void setWithLowered(TString& value, TString& lower, const TString& text) {
+    value = text;
+    lower = lowered(text);
+}
+
 const TString kFlagSep(",");
 
 }  // namespace
 
-void TPartInventoryItem::setName(const TString& text) {
-    name_ = text;
-    nameLower_ = lowered(text);
-}
-void TPartInventoryItem::setDescription(const TString& text) {
-    description_ = text;
-    descriptionLower_ = lowered(text);
-}
-void TPartInventoryItem::setCategory(const TString& text) {
-    category_ = text;
-    categoryLower_ = lowered(text);
-}
-void TPartInventoryItem::setFileType(const TString& text) {
-    fileType_ = text;
-    fileTypeLower_ = lowered(text);
-}
+void TPartInventoryItem::setName(const TString& text) { setWithLowered(name_, nameLower_, text); }
+void TPartInventoryItem::setDescription(const TString& text) { setWithLowered(description_, descriptionLower_, text); }
+void TPartInventoryItem::setCategory(const TString& text) { setWithLowered(category_, categoryLower_, text); }
+void TPartInventoryItem::setFileType(const TString& text) { setWithLowered(fileType_, fileTypeLower_, text); }
 void TPartInventoryItem::setKeywords(const std::vector<TString>& words) {
     keywords_ = words;
     keywordsLower_.clear();

@@ -40,13 +40,7 @@ void TGenPointMetaLineBase::ioGroupAndPlacement(TIniValueIO& store, bool reading
     refuseUnknownGroup(group, log);
 }
 
-void TGenPointMetaLineBase::setMatrix(const TMatrix& matrix) {
-    TLDLineWrite write(*this, ckMatrix);
-    posOri = matrix;
-    markChanged();
-    boundsDirty = true;
-    notifyChanged(false);
-}
+void TGenPointMetaLineBase::setMatrix(const TMatrix& matrix) { writePlacement(posOri, matrix, boundsDirty, false); }
 
 void TGenPointMetaLineBase::crossPoints(TPoint3 out[6]) const {
     const double sx = crossHalfX(), sy = crossHalfY(), sz = crossHalfZ();

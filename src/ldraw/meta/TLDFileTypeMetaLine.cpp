@@ -25,16 +25,20 @@ TString upper(std::u16string_view word) {
 
 // ---- TLDFileTypeInfo ----
 
-void TLDFileTypeInfo::reset() {
+void TLDFileTypeInfo::resetRelease(int kind) {
     isLDrawOrg = true;
-    isOfficial = false;
-    partType = 0;
-    releaseKind = 0;
+    releaseKind = kind;
     releaseText.clear();
     bareReleaseWord = false;
     unknownQualifiers.clear();
     for (bool& q : qualifiers)
         q = false;
+}
+
+void TLDFileTypeInfo::reset() {
+    resetRelease(0);
+    isOfficial = false;
+    partType = 0;
     updateFileTypeCode();
 }
 
@@ -81,13 +85,7 @@ void TLDFileTypeInfo::setOlderForm(TLDKeywordId officialKeyword, TLDKeywordId ty
 }
 
 bool TLDFileTypeInfo::parse(const TString& text, TLogSink* log) {
-    isLDrawOrg = true;
-    releaseKind = 2;
-    releaseText.clear();
-    bareReleaseWord = false;
-    unknownQualifiers.clear();
-    for (bool& q : qualifiers)
-        q = false;
+    resetRelease(2);
 
     TLDTokenReader reader(text);
     TString word = upper(reader.next());

@@ -46,6 +46,10 @@ public:
     // The line gave the release word without a text; written back so that nothing read is lost.
     bool bareReleaseWord = false;
     TString unknownQualifiers;  // unrecognised qualifier words joined by blanks; empty: none
+
+private:
+    // The "!LDRAW_ORG" form with the release kind given, no release text and no qualifiers.
+    void resetRelease(int kind);
 };
 
 class TLDFileTypeMetaLine : public TLDMetaLineBase {

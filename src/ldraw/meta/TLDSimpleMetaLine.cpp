@@ -6,6 +6,18 @@
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 
+namespace {
+
+// The meta's leading keyword and the text; a kind without one keeps the text it was read with.
+TString simpleMetaLineText(const TLDLineBase& line, TLDMetaID metaID, const TString& text) {
+    const TLDKeywordId kw = leadingKeywordOf(metaID);
+    if (kw == kwNone)
+        return line.getRawText().trimmed();
+    return buildKeywordText(&kw, 1, text);
+}
+
+}  // namespace
+
 // ---- keyword-only metas ----
 
 void TLSimpleMetaLine::parseLine(const TString& text, TLogSink* log) {
@@ -17,11 +29,7 @@ void TLSimpleMetaLine::parseLine(const TString& text, TLogSink* log) {
 
 void TLSimpleMetaLine::buildLineText(TString& out, bool forFile) const {
     (void)forFile;
-    const TLDKeywordId kw = leadingKeywordOf(metaID);
-    if (kw == kwNone)
-        out = getRawText().trimmed();
-    else
-        out = buildKeywordText(&kw, 1, TString());
+    out = simpleMetaLineText(*this, metaID, TString());
 }
 
 void TLSimpleMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
@@ -69,11 +77,7 @@ void TLDSimpleTextMetaLine::parseUnsupported(const TString& text, TLogSink* log)
 
 void TLDSimpleTextMetaLine::buildLineText(TString& out, bool forFile) const {
     (void)forFile;
-    const TLDKeywordId kw = leadingKeywordOf(metaID);
-    if (kw == kwNone)
-        out = getRawText().trimmed();
-    else
-        out = buildKeywordText(&kw, 1, metaText);
+    out = simpleMetaLineText(*this, metaID, metaText);
 }
 
 void TLDSimpleTextMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
@@ -142,14 +146,7 @@ void TLDNameMetaLine::setName(const TString& name, bool suppressIfEmpty) {
         s->setAutoName(false);
 }
 
-bool TLDNameMetaLine::useColonForm() {
-    TLDLineWrite write(*this, ckHeader);
-    if (colonForm)
-        return false;
-    colonForm = true;
-    touch(true);
-    return true;
-}
+bool TLDNameMetaLine::useColonForm() { return switchToCurrentForm(colonForm); }
 
 // PRINT and WRITE
 

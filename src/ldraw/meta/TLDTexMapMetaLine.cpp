@@ -48,25 +48,22 @@ void TLDTexMapMetaLine::parseLine(const TString& text, TLogSink* log) {
     variant = TVariant(findInTable(command, texMapCommandKeys, int(std::size(texMapCommandKeys)), tvUnknown, true));
     reset();
     textState = tsParsed;
-    if (variant == tvUnknown) {
+    // An unknown word makes the line unsupported, with a warning naming it.
+    auto refuseWord = [&](const char* what, std::u16string_view word, const char* outcome) {
         if (logWanted(log, logLevelWarning))
-            logMessage(log, logLevelWarning, "Unknown TEXMAP meta variant \"%s\", ignoring line.",
-                       TString(command).toUtf8().c_str());
+            logMessage(log, logLevelWarning, "Unknown TEXMAP %s \"%s\", %s", what, TString(word).toUtf8().c_str(),
+                       outcome);
         textState = tsUnsupported;
-        return;
-    }
+    };
+    if (variant == tvUnknown)
+        return refuseWord("meta variant", command, "ignoring line.");
     if (variant == tvEnd || variant == tvFallback)
         return;
 
     const std::u16string_view method = reader.next();
     projection = TMethod(findInTable(method, texMapMethodKeys, int(std::size(texMapMethodKeys)), tmUnknown, true));
-    if (projection == tmUnknown) {
-        if (logWanted(log, logLevelWarning))
-            logMessage(log, logLevelWarning, "Unknown TEXMAP projection kind \"%s\", will use fallback if available.",
-                       TString(method).toUtf8().c_str());
-        textState = tsUnsupported;
-        return;
-    }
+    if (projection == tmUnknown)
+        return refuseWord("projection kind", method, "will use fallback if available.");
     double points[9];
     reader.readDoubles(points, 9, 0);
     p1 = TPoint3(points[0], points[1], points[2]);

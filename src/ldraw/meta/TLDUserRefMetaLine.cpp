@@ -130,14 +130,7 @@ void TLDAuthorMetaLine::setAuthor(const TString& author, const TString& user, bo
         setSuppressed(false, true, false);
 }
 
-bool TLDAuthorMetaLine::useOfficialKeyword() {
-    TLDLineWrite write(*this, ckHeader);
-    if (officialKeyword)
-        return false;
-    officialKeyword = true;
-    touch(true);
-    return true;
-}
+bool TLDAuthorMetaLine::useOfficialKeyword() { return switchToCurrentForm(officialKeyword); }
 
 // ---- history ----
 

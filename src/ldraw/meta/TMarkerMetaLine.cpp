@@ -191,13 +191,7 @@ bool TMarkerMetaLine::isAllowedInSubFile(const TLDSubFile* s, TString* error) co
     return !refused;
 }
 
-void TMarkerMetaLine::setMatrix(const TMatrix& matrix) {
-    TLDLineWrite write(*this, ckMatrix);
-    posOri = matrix;
-    markChanged();
-    boundsDirty = true;
-    notifyChanged(true);
-}
+void TMarkerMetaLine::setMatrix(const TMatrix& matrix) { writePlacement(posOri, matrix, boundsDirty, true); }
 
 bool TMarkerMetaLine::showPropsDialog(TEditManagerSession* session) {
     TLDDocUi* ui = ldservices::ui();

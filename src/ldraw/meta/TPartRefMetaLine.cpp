@@ -65,13 +65,7 @@ bool TPlacedPartRefMetaLineBase::getBounds(const TBoundBox*& out) {
     return bounds.valid;
 }
 
-void TPlacedPartRefMetaLineBase::setMatrix(const TMatrix& matrix) {
-    TLDLineWrite write(*this, ckMatrix);
-    posOri = matrix;
-    markChanged();
-    boundsStale = true;
-    notifyChanged(false);
-}
+void TPlacedPartRefMetaLineBase::setMatrix(const TMatrix& matrix) { writePlacement(posOri, matrix, boundsStale, false); }
 
 TLDrawColor* TPlacedPartRefMetaLineBase::getColor() const {
     if (colorCode_ != 16)

@@ -26,11 +26,7 @@ void TAxialSnapInfo::getBounds(TBoundBox& box) const {
     box.setBox(TVec3(-r, float(getBottomLDU()), -r), TVec3(r, float(getTopLDU()), r));
 }
 
-std::unique_ptr<TSnapInfo> TCylSnapInfo::clone(const TMatrix& at) const {
-    auto c = std::make_unique<TCylSnapInfo>(*this);
-    c->placement = at;
-    return c;
-}
+std::unique_ptr<TSnapInfo> TCylSnapInfo::clone(const TMatrix& at) const { return clonePlaced(*this, at); }
 
 void TCylSnapInfo::setCaps(int capsCode) {
     switch (capsCode) {
@@ -90,11 +86,7 @@ void TCylSnapInfo::applyScale(bool scaleY, bool scaleR, double factorY, double f
     }
 }
 
-std::unique_ptr<TSnapInfo> TClipSnapInfo::clone(const TMatrix& at) const {
-    auto c = std::make_unique<TClipSnapInfo>(*this);
-    c->placement = at;
-    return c;
-}
+std::unique_ptr<TSnapInfo> TClipSnapInfo::clone(const TMatrix& at) const { return clonePlaced(*this, at); }
 
 void TClipSnapInfo::applyScale(bool scaleY, bool scaleR, double factorY, double factorR) {
     if (scaleY)
@@ -103,11 +95,7 @@ void TClipSnapInfo::applyScale(bool scaleY, bool scaleR, double factorY, double 
         radius = scaled(radius, factorR);
 }
 
-std::unique_ptr<TSnapInfo> TFgrSnapInfo::clone(const TMatrix& at) const {
-    auto c = std::make_unique<TFgrSnapInfo>(*this);
-    c->placement = at;
-    return c;
-}
+std::unique_ptr<TSnapInfo> TFgrSnapInfo::clone(const TMatrix& at) const { return clonePlaced(*this, at); }
 
 void TFgrSnapInfo::applyScale(bool scaleY, bool scaleR, double factorY, double factorR) {
     (void)scaleY; (void)factorY;  // finger widths never scale
@@ -138,11 +126,7 @@ void TFgrSnapInfo::setWidths(std::vector<int> w) {
     }
 }
 
-std::unique_ptr<TSnapInfo> TGenSnapInfo::clone(const TMatrix& at) const {
-    auto c = std::make_unique<TGenSnapInfo>(*this);
-    c->placement = at;
-    return c;
-}
+std::unique_ptr<TSnapInfo> TGenSnapInfo::clone(const TMatrix& at) const { return clonePlaced(*this, at); }
 
 void TGenSnapInfo::getBounds(TBoundBox& box) const {
     double x = 2.5, y = 2.5, z = 2.5;

@@ -35,6 +35,15 @@ public:
     int idIndex = -1;
     int groupIndex = -1;
     TMatrix placement;
+
+protected:
+    // A copy of info (of its own class) placed at at.
+    template <class T>
+    static std::unique_ptr<TSnapInfo> clonePlaced(const T& info, const TMatrix& at) {
+        auto copy = std::make_unique<T>(info);
+        copy->placement = at;
+        return copy;
+    }
 };
 
 class TAxialSnapInfo : public TSnapInfo {

@@ -177,6 +177,15 @@ public:
     int mirrorMode = mmCor;
 
 protected:
+    // A new snap point of this meta's ID and group at placement.
+    template <class T>
+    std::unique_ptr<T> newSnapInfo(const TMatrix& placement) const {
+        auto info = std::make_unique<T>();
+        info->idIndex = idIndex;
+        info->groupIndex = groupIndex;
+        info->placement = placement;
+        return info;
+    }
     // The leading part shared by the property objects of these metas.
     void fillCommonProps(TSnapShapeProps& props) const;
     void assignCommonProps(const TSnapShapeProps& props);

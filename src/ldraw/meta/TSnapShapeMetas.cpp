@@ -140,10 +140,7 @@ void TSnapCylMetaLine::createSnapInfos(TSnapInfoList& list, const TMatrix& matri
     double x, y, z;
     grid.getMinCorner(x, y, z);
     const TMatrix first = snapCellMatrix(TPoint3(x, y, z), at.matrix);
-    auto info = std::make_unique<TCylSnapInfo>();
-    info->idIndex = idIndex;
-    info->groupIndex = groupIndex;
-    info->placement = first;
+    auto info = newSnapInfo<TCylSnapInfo>(first);
     info->male = gender == 0;
     info->setCaps(caps);
     info->center = center;
@@ -189,10 +186,7 @@ void TSnapClipMetaLine::createSnapInfos(TSnapInfoList& list, const TMatrix& matr
     const TSnapPlacement at = evaluatePlacement(matrix);
     if (!at.accepted)
         return;
-    auto info = std::make_unique<TClipSnapInfo>();
-    info->idIndex = idIndex;
-    info->groupIndex = groupIndex;
-    info->placement = at.matrix;
+    auto info = newSnapInfo<TClipSnapInfo>(at.matrix);
     info->center = center;
     info->slide = slide;
     info->radius = snapHundredths(radius);
@@ -250,10 +244,7 @@ void TSnapFgrMetaLine::createSnapInfos(TSnapInfoList& list, const TMatrix& matri
     const TSnapPlacement at = evaluatePlacement(matrix);
     if (!at.accepted)
         return;
-    auto info = std::make_unique<TFgrSnapInfo>();
-    info->idIndex = idIndex;
-    info->groupIndex = groupIndex;
-    info->placement = at.matrix;
+    auto info = newSnapInfo<TFgrSnapInfo>(at.matrix);
     info->center = center;
     info->male = genderOfs == 0;
     std::vector<int> widths;
@@ -370,10 +361,7 @@ void TSnapGenMetaLine::createSnapInfos(TSnapInfoList& list, const TMatrix& matri
     const TSnapPlacement at = evaluatePlacement(matrix);
     if (!at.accepted)
         return;
-    auto info = std::make_unique<TGenSnapInfo>();
-    info->idIndex = idIndex;
-    info->groupIndex = groupIndex;
-    info->placement = at.matrix;
+    auto info = newSnapInfo<TGenSnapInfo>(at.matrix);
     info->shape = {bounding.kind, snapHundredths(bounding.x), snapHundredths(bounding.y), snapHundredths(bounding.z),
                    snapHundredths(bounding.r)};
     info->matchKind = matchKind;

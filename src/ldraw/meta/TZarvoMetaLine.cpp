@@ -2,6 +2,7 @@
 
 #include "foundation/TLogManager.h"
 #include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDServices.h"
 
 namespace {
@@ -175,4 +176,12 @@ std::unique_ptr<TLDLineBase> TUnknownZarvoMetaLine::newDefault(bool plain, TLDFi
 int metaPrecision(const TLDLineBase& line, bool forFile) {
     const int d = line.getDecimals(forFile);
     return d > 0 ? d : 6;
+}
+
+void TZarvoMetaLine::writePlacement(TMatrix& posOri, const TMatrix& matrix, bool& boundsFlag, bool countGlobally) {
+    TLDLineWrite write(*this, ckMatrix);
+    posOri = matrix;
+    markChanged();
+    boundsFlag = true;
+    notifyChanged(countGlobally);
 }

@@ -39,6 +39,9 @@ public:
 protected:
     // The store with the current fields written over the properties read.
     TIniValueIO currentProps(bool forFile) const;
+    // A new placement of a placed meta: posOri takes matrix under a matrix write, the line is
+    // marked changed and its bounds flag set, then the change is notified.
+    void writePlacement(TMatrix& posOri, const TMatrix& matrix, bool& boundsFlag, bool countGlobally);
 };
 
 // An enumerated property of a meta: reading gives its index in names (def for an empty or

@@ -45,6 +45,20 @@ const StoredKey storedKeys[] = {
     {"pasteStripSteps", pasteStripSteps},
 };
 
+// The strip entries apply when the lines hold step lines, respectively other invisible items.
+void markStrippable(const std::vector<TLDLineBase*>& lines, TClipboardQuestion& steps, TClipboardQuestion& invisible) {
+    bool hasSteps = false;
+    bool hasInvisible = false;
+    for (const TLDLineBase* line : lines) {
+        if (line->getMetaID() == metaStep)
+            hasSteps = true;
+        else if (isInvisibleItem(*line))
+            hasInvisible = true;
+    }
+    steps.applies = hasSteps;
+    invisible.applies = hasInvisible;
+}
+
 }  // namespace
 
 void TClipboardOptions::configIO(TIniValueIO& store, bool load) {
@@ -81,16 +95,7 @@ void TClipboardOptions::evalPaste(const TLDLineBase* anchor, const TMatrix& work
     entries[pasteIgnoreWrkOri].applies = (hasPos || hasRot) && !workMatrix.nearIdentity(true, 0.0001);
     entries[pasteCorPos].applies = hasPos;
     entries[pasteCorOri].applies = hasRot;
-    bool steps = false;
-    bool invisible = false;
-    for (const TLDLineBase* line : added) {
-        if (line->getMetaID() == metaStep)
-            steps = true;
-        else if (isInvisibleItem(*line))
-            invisible = true;
-    }
-    entries[pasteStripSteps].applies = steps;
-    entries[pasteStripNonVis].applies = invisible;
+    markStrippable(added, entries[pasteStripSteps], entries[pasteStripNonVis]);
 }
 
 void TClipboardOptions::evalCopy(const std::vector<TLDLineBase*>& lines, const TLDLineBase* main) {
@@ -112,16 +117,7 @@ void TClipboardOptions::evalCopy(const std::vector<TLDLineBase*>& lines, const T
         m->getDeviation(hasPos, hasRot, true, 0.0001);
     entries[copyCorPos].applies = hasPos;
     entries[copyCorOri].applies = hasRot;
-    bool steps = false;
-    bool invisible = false;
-    for (const TLDLineBase* line : lines) {
-        if (line->getMetaID() == metaStep)
-            steps = true;
-        else if (isInvisibleItem(*line))
-            invisible = true;
-    }
-    entries[copyStripSteps].applies = steps;
-    entries[copyStripNonVis].applies = invisible;
+    markStrippable(lines, entries[copyStripSteps], entries[copyStripNonVis]);
 }
 
 const char* TClipboardOptions::question(TClipEntry e) {

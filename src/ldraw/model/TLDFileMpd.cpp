@@ -38,6 +38,23 @@ bool namesKeptGroup(const TLDLineBase* line, const std::vector<int>& keptIds) {
     return false;
 }
 
+// An existing target is written over only when the user agrees; else a warning names it and the
+// subfile, which is skipped (one of several) or stays.
+bool detachMayWrite(const TString& target, const TLDSubFile* subFile, TLogContext& log, bool skipping) {
+    if (!target.exists())
+        return true;
+    TString question("The file \"");
+    question += TString(shownPath(target), true);
+    question += TString("\" already exists, overwrite it?");
+    if (ldservices::confirm(question, TString("Detach subfile")))
+        return true;
+    logMessage(&log, logLevelWarning,
+               skipping ? "\"%s\" exists and was not overwritten, skipping subfile \"%s\"."
+                        : "\"%s\" exists and was not overwritten, subfile \"%s\" stays.",
+               shownPath(target).c_str(), subFile->subFileName().toUtf8().c_str());
+    return false;
+}
+
 }  // namespace
 
 void TLDFile::ensureMPD() {
@@ -302,16 +319,8 @@ bool TLDFile::detachSubFiles(const std::vector<TLDSubFile*>& list, const TString
     for (size_t k = 0; k < list.size(); ++k) {
         TLDSubFile* source = list[k];
         const TString target = folder + names[k];
-        if (target.exists()) {
-            TString question("The file \"");
-            question += TString(shownPath(target), true);
-            question += TString("\" already exists, overwrite it?");
-            if (!ldservices::confirm(question, TString("Detach subfile"))) {
-                logMessage(&log, logLevelWarning, "\"%s\" exists and was not overwritten, skipping subfile \"%s\".",
-                           shownPath(target).c_str(), source->subFileName().toUtf8().c_str());
-                continue;
-            }
-        }
+        if (!detachMayWrite(target, source, log, true))
+            continue;
         TLDFile copy(TString(), TString(), lkPlain, dkUnknown, true, false);
         TLDSubFile* into = copy.mainSubFile();
         into->setLevel(source->level(), source->isPart());
@@ -360,16 +369,8 @@ TLDSubFile* TLDFile::detachSubFile(TLDSubFile* subFile, const TString& folderIn)
         folder += TString("\\");
     const TString target = folder + detachFileName(subFile->subFileName(), subFile->isPart());
     TLogContext log("LDraw file detach", shownPath(path_ + name_));
-    if (target.exists()) {
-        TString question("The file \"");
-        question += TString(shownPath(target), true);
-        question += TString("\" already exists, overwrite it?");
-        if (!ldservices::confirm(question, TString("Detach subfile"))) {
-            logMessage(&log, logLevelWarning, "\"%s\" exists and was not overwritten, subfile \"%s\" stays.",
-                       shownPath(target).c_str(), subFile->subFileName().toUtf8().c_str());
-            return nullptr;
-        }
-    }
+    if (!detachMayWrite(target, subFile, log, false))
+        return nullptr;
     // A loose file reaches no subfile of this document.
     const int limit = subFile->getEditableCount();
     for (int i = 0; i < limit; ++i) {

@@ -171,6 +171,15 @@ void TLDLineBase::markChanged() {
         subFile->markHeaderStale();
 }
 
+bool TLDMetaLineBase::switchToCurrentForm(bool& currentForm) {
+    TLDLineWrite write(*this, ckHeader);
+    if (currentForm)
+        return false;
+    currentForm = true;
+    touch(true);
+    return true;
+}
+
 void TLDLineBase::touch(bool notify) {
     if (changeState != csUnchanged)
         return;

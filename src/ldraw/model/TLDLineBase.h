@@ -393,6 +393,10 @@ public:
 
 protected:
     friend class TLDLineBase;  // getMetaID and asMeta read it
+    // Switches a header line to its current form (the flag set), touching it so the next save
+    // writes it; false when it was in that form already.
+    bool switchToCurrentForm(bool& currentForm);
+
     TLDMetaID metaID;
 };
 

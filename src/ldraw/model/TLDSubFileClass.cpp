@@ -81,6 +81,18 @@ const TLDLineBase* findThroughRefs(const TLDSubFile* top, Accept accept, Follow 
     return nullptr;
 }
 
+// What a redirecting reference leads to: its target, its matrix and its colour (the current
+// main colour when it has none); false without a target or with an invalid matrix.
+bool redirectionOf(const TLDRefLine* ref, TLDLibraryLink* lib, TLDSubFile*& target, TMatrix& matrix,
+                   TLDrawColor*& color) {
+    if (!ref || !ref->getRefSubFile() || ref->matrix().validity() != 0)
+        return false;
+    target = ref->getRefSubFile();
+    matrix = ref->matrix();
+    color = ref->getColor() ? ref->getColor() : (lib ? lib->getCurMainColor() : nullptr);
+    return true;
+}
+
 }  // namespace
 
 bool TLDSubFile::isPrimitive() const {
@@ -166,12 +178,9 @@ bool TLDSubFile::getAliasTarget(TLDSubFile*& subOut, TMatrix& matrixOut, TLDrawC
     const TLDRefLine* ref = nullptr;
     for (int i = 0; i < getEditableCount() && !ref; ++i)
         ref = asValidRef(lineAt(i));
-    if (!ref || !ref->getRefSubFile() || ref->matrix().validity() != 0)
-        return false;
     TLDLibraryLink* lib = ldservices::library();
-    subOut = ref->getRefSubFile();
-    matrixOut = ref->matrix();
-    colorOut = ref->getColor() ? ref->getColor() : (lib ? lib->getCurMainColor() : nullptr);
+    if (!redirectionOf(ref, lib, subOut, matrixOut, colorOut))
+        return false;
     if (recursive && subOut != this) {
         TLDSubFile* inner = nullptr;
         TMatrix innerMatrix;
@@ -205,12 +214,9 @@ bool TLDSubFile::getRedirection(TLDSubFile*& target, TMatrix& correction, TLDraw
             return false;
         ref = found;
     }
-    if (!ref || !ref->getRefSubFile() || ref->matrix().validity() != 0)
-        return false;
     TLDLibraryLink* lib = ldservices::library();
-    target = ref->getRefSubFile();
-    correction = ref->matrix();
-    color = ref->getColor() ? ref->getColor() : (lib ? lib->getCurMainColor() : nullptr);
+    if (!redirectionOf(ref, lib, target, correction, color))
+        return false;
     if (!follow)
         return true;
     std::vector<const TLDSubFile*> seen{this};

@@ -32,6 +32,27 @@ void drop(TLDLineBase* line) {
         line->setSuppressed(true, true, false);
 }
 
+// A header text line takes a text that is not blank (the new line made behind anchor when
+// there is none) and is dropped for a blank one.
+template <class Update, class Make>
+void applyHeaderText(TLDSubFile* s, TLDTextMetaLine* line, const TString& text, TLDLineBase* anchor, Update update,
+                     Make make) {
+    if (text.trimmed().isEmpty())
+        drop(line);
+    else if (line)
+        update(*line);
+    else
+        insertAfter(s, make(), anchor);
+}
+
+// A new text meta line of the header.
+template <class T>
+std::unique_ptr<TLDLineBase> newHeaderText(TLDSubFile* s, const TString& text) {
+    auto made = std::make_unique<T>(s->file(), TString(), s);
+    made->metaText = text.trimmed();
+    return made;
+}
+
 TString typeText(const TLDFileTypeInfo& info) {
     TString out;
     info.buildText(out);
@@ -106,18 +127,10 @@ bool TLDSubFile::applyHeaderProps(const TTemplateUse* props, bool quiet) {
         insertAfter(this, std::move(made), h.getAnchor(hsName));
     }
     // 6. licence
-    auto* licenseLine = dynamic_cast<TLDTextMetaLine*>(h.getLine(hsLicense));
-    if (!props->license.trimmed().isEmpty()) {
-        if (licenseLine) {
-            licenseLine->setMetaText(props->license, false, true);
-        } else {
-            auto made = std::make_unique<TLDLicenseMetaLine>(file_, TString(), this);
-            made->metaText = props->license.trimmed();
-            insertAfter(this, std::move(made), h.getAnchor(hsFileType));
-        }
-    } else {
-        drop(licenseLine);
-    }
+    applyHeaderText(
+        this, dynamic_cast<TLDTextMetaLine*>(h.getLine(hsLicense)), props->license, h.getAnchor(hsFileType),
+        [&](TLDTextMetaLine& line) { line.setMetaText(props->license, false, true); },
+        [&] { return newHeaderText<TLDLicenseMetaLine>(this, props->license); });
     // 7. help
     TStringList help;
     getHelpLines(help);
@@ -138,39 +151,27 @@ bool TLDSubFile::applyHeaderProps(const TTemplateUse* props, bool quiet) {
         drop(bfc);
     }
     // 9. category
-    auto* category = dynamic_cast<TLDTextMetaLine*>(h.getLine(hsCategory));
-    if (!props->category.trimmed().isEmpty()) {
-        if (category) {
-            category->setText(props->category);
-        } else {
-            auto made = std::make_unique<TCategoryMetaLine>(file_, TString(), this);
-            made->metaText = props->category.trimmed();
-            insertAfter(this, std::move(made), h.getAnchor(hsBfc));
-        }
-    } else {
-        drop(category);
-    }
+    applyHeaderText(
+        this, dynamic_cast<TLDTextMetaLine*>(h.getLine(hsCategory)), props->category, h.getAnchor(hsBfc),
+        [&](TLDTextMetaLine& line) { line.setText(props->category); },
+        [&] { return newHeaderText<TCategoryMetaLine>(this, props->category); });
     // 10. keywords
     TStringList keywords;
     getKeywords(&keywords, nullptr, true);
     if (!keywords.equals(props->keywords, false, true))
         setKeywords(props->keywords);
     // 11. command line
-    auto* cmdLine = dynamic_cast<TLDTextMetaLine*>(h.getLine(hsCmdLine));
-    if (!props->cmdLine.trimmed().isEmpty()) {
-        if (cmdLine) {
-            cmdLine->setMetaText(props->cmdLine, false, true);
-        } else {
+    applyHeaderText(
+        this, dynamic_cast<TLDTextMetaLine*>(h.getLine(hsCmdLine)), props->cmdLine, h.getAnchor(hsKeywordsLast),
+        [&](TLDTextMetaLine& line) { line.setMetaText(props->cmdLine, false, true); },
+        [&] {
             // Made by the line parser: the class belongs to the meta library.
             TString rest;
             std::unique_ptr<TLDLineBase> made =
                 parseLDLine(file_, this, TString("0 !CMDLINE ") + props->cmdLine.trimmed(), rest);
             made->parseLine(rest, nullptr);
-            insertAfter(this, std::move(made), h.getAnchor(hsKeywordsLast));
-        }
-    } else {
-        drop(cmdLine);
-    }
+            return made;
+        });
     // 12. history
     std::vector<THistoryRecord> history;
     getHistory(history);

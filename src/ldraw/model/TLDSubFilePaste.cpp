@@ -75,30 +75,9 @@ int TLDSubFile::addNewLinesOf(const TStringList& texts, TLDInsertPos& pos, bool 
             bool corOri = options.isOn(pasteCorOri);
             if (ignoreWorkOri)
                 *ignoreWorkOri = options.isOn(pasteIgnoreWrkOri);
-            const TMatrix* anchorMatrix = anchor->getMatrix();
-            if (!anchorMatrix)
-                corPos = corOri = false;
-            // The transform of the other lines (row vectors: the left factor applies first).
-            bool transform = true;
+            // The transform of the other lines; without an anchor matrix nothing is corrected.
             TMatrix p;
-            if (corPos || corOri) {
-                const TPoint3 a = anchorMatrix->pos();
-                p.translate(-a.x, -a.y, -a.z);
-                if (corOri) {
-                    TMatrix r;
-                    r.setRotFrom(*anchorMatrix);
-                    r.transposeRot();
-                    p.mul(p, r);
-                    if (!corPos)
-                        p.translate(a.x, a.y, a.z);
-                }
-                if (target)
-                    p.mul(p, *target);
-            } else if (target) {
-                p = *target;
-            } else {
-                transform = false;
-            }
+            const bool transform = calcCorrection(anchor->getMatrix(), corPos, corOri, p, target);
             // Strip what the options take out.
             std::vector<TLDLineBase*> stripped;
             for (TLDLineBase* line : added)

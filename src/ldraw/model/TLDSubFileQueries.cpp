@@ -21,6 +21,21 @@ int queryScanEnd(const TLDSubFile* s) { return std::clamp(s->getStepEnd(false), 
 
 bool isParsed(const TLDLineBase* line) { return line && line->getTextState() == tsParsed; }
 
+// The index of the parsed line of the scan range that is the nth (from 0) pred accepts; -1
+// when there are fewer.
+template <class Pred>
+int nthParsedIndex(const TLDSubFile* s, int n, Pred pred) {
+    if (n < 0)
+        return -1;
+    const int end = queryScanEnd(s);
+    for (int i = 0; i < end; ++i) {
+        const TLDLineBase* line = s->lineAt(i);
+        if (isParsed(line) && pred(line) && n-- == 0)
+            return i;
+    }
+    return -1;
+}
+
 template <class T>
 bool subFileQueriesContains(const std::vector<T>& list, const T& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
@@ -60,49 +75,22 @@ void walkRefs(const TLDSubFile* top, Enter enter, Leave leave) {
 // ---------------------------------------------------------------- searches
 
 TLDRefLine* TLDSubFile::findRef(int n) const {
-    if (n < 1)
-        return nullptr;
-    const int end = queryScanEnd(this);
-    for (int i = 0; i < end; ++i) {
-        TLDLineBase* line = lineAt(i);
-        if (isParsed(line) && line->category == lcRef && --n == 0)
-            return dynamic_cast<TLDRefLine*>(line);
-    }
-    return nullptr;
+    const int i = n < 1 ? -1 : nthParsedIndex(this, n - 1, [](const TLDLineBase* line) {
+        return line->getCategory() == lcRef;
+    });
+    return i < 0 ? nullptr : dynamic_cast<TLDRefLine*>(lineAt(i));
 }
 
 int TLDSubFile::indexOfCategory(TLDLineCategory category, int n) const {
-    if (n < 0)
-        return -1;
-    const int end = queryScanEnd(this);
-    for (int i = 0; i < end; ++i) {
-        const TLDLineBase* line = lineAt(i);
-        if (isParsed(line) && line->category == category && n-- == 0)
-            return i;
-    }
-    return -1;
+    return nthParsedIndex(this, n, [category](const TLDLineBase* line) { return line->getCategory() == category; });
 }
 
 int TLDSubFile::indexOfParsed(int n) const {
-    if (n < 0)
-        return -1;
-    const int end = queryScanEnd(this);
-    for (int i = 0; i < end; ++i)
-        if (isParsed(lineAt(i)) && n-- == 0)
-            return i;
-    return -1;
+    return nthParsedIndex(this, n, [](const TLDLineBase*) { return true; });
 }
 
 int TLDSubFile::findNumbered(int n) const {
-    if (n < 0)
-        return -1;
-    const int end = queryScanEnd(this);
-    for (int i = 0; i < end; ++i) {
-        const TLDLineBase* line = lineAt(i);
-        if (isParsed(line) && line->isNumbered() && n-- == 0)
-            return i;
-    }
-    return -1;
+    return nthParsedIndex(this, n, [](const TLDLineBase* line) { return line->isNumbered(); });
 }
 
 int TLDSubFile::numberOf(const TLDLineBase* wanted) const {

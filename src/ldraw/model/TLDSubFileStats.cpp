@@ -23,6 +23,13 @@ bool joinDistinct(std::vector<T>& list, T item) {
     return true;
 }
 
+// One more reference to p, and one more distinct subfile when seen did not hold it yet.
+void countSubFileRef(int32_t& refs, int32_t& distinct, std::vector<const TLDSubFile*>& seen, const TLDSubFile* p) {
+    ++refs;
+    if (joinDistinct(seen, p))
+        ++distinct;
+}
+
 int studs(double extent, double unit, double roundFrom) {
     double q = extent / unit;
     double whole = std::floor(q);
@@ -144,14 +151,9 @@ void TLDSubFile::collectStats(TSubFileStats& stats, TSubFileStatsWalk& walk, boo
 
         if (p->isPart() || p->generator()) {
             if (visible) {
-                ++stats.visiblePartRefs;
-                if (joinDistinct<const TLDSubFile*>(walk.visibleSubFiles, p))
-                    ++stats.visibleParts;
-                if (selected) {
-                    ++stats.selectedPartRefs;
-                    if (joinDistinct<const TLDSubFile*>(walk.selectedSubFiles, p))
-                        ++stats.selectedParts;
-                }
+                countSubFileRef(stats.visiblePartRefs, stats.visibleParts, walk.visibleSubFiles, p);
+                if (selected)
+                    countSubFileRef(stats.selectedPartRefs, stats.selectedParts, walk.selectedSubFiles, p);
                 if (u) {
                     if (joinDistinct<const TLDrawColor*>(walk.visibleColours, u))
                         ++stats.visibleColours;
@@ -176,9 +178,7 @@ void TLDSubFile::collectStats(TSubFileStats& stats, TSubFileStatsWalk& walk, boo
                     walk.box.addTransformedBox(&b, measured == p ? v : matrix);
             }
             if (inStep) {
-                ++stats.stepPartRefs;
-                if (joinDistinct<const TLDSubFile*>(walk.stepSubFiles, p))
-                    ++stats.stepParts;
+                countSubFileRef(stats.stepPartRefs, stats.stepParts, walk.stepSubFiles, p);
                 if (u && joinDistinct<const TLDrawColor*>(walk.stepColours, u))
                     ++stats.stepColours;
             }
@@ -189,20 +189,12 @@ void TLDSubFile::collectStats(TSubFileStats& stats, TSubFileStatsWalk& walk, boo
         if (p->loadState() == lsMissing)
             continue;
         if (visible) {
-            ++stats.visibleModelRefs;
-            if (joinDistinct<const TLDSubFile*>(walk.visibleSubFiles, p))
-                ++stats.visibleModels;
-            if (selected) {
-                ++stats.selectedModelRefs;
-                if (joinDistinct<const TLDSubFile*>(walk.selectedSubFiles, p))
-                    ++stats.selectedModels;
-            }
+            countSubFileRef(stats.visibleModelRefs, stats.visibleModels, walk.visibleSubFiles, p);
+            if (selected)
+                countSubFileRef(stats.selectedModelRefs, stats.selectedModels, walk.selectedSubFiles, p);
         }
-        if (inStep) {
-            ++stats.stepModelRefs;
-            if (joinDistinct<const TLDSubFile*>(walk.stepSubFiles, p))
-                ++stats.stepModels;
-        }
+        if (inStep)
+            countSubFileRef(stats.stepModelRefs, stats.stepModels, walk.stepSubFiles, p);
         if (recurse && p->refsChecked() && !p->isMeshLevel() &&
             std::find(walk.chain.begin(), walk.chain.end(), p) == walk.chain.end()) {
             walk.chain.push_back(p);
