@@ -57,8 +57,7 @@ void TBufExchgMetaLine::buildLineText(TString& out, bool forFile) const {
     TString tail(bufferName == 0 ? "A" : std::string(1, bufferName));
     tail += u' ';
     tail += keywordText(isStore ? kwStore : kwRetrieve);
-    const TLDKeywordId kw = kwBufExchg;
-    out = buildKeywordText(&kw, 1, tail);
+    out = buildKeywordText(kwBufExchg, tail);
 }
 
 std::unique_ptr<TBufExchgMetaLine> TBufExchgMetaLine::newOfKind(TLDLineKind lineKind, TLDFile* file,
@@ -101,6 +100,5 @@ bool TBufExchgMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* e
 }
 
 bool TBufExchgMetaLine::showPropsDialog(TEditManagerSession* session) {
-    TLDDocUi* ui = ldservices::ui();
-    return ui && ui->runLineDialog("runBufExchgMetaDlg", this, session, TString());
+    return ldservices::runLineDialog("runBufExchgMetaDlg", this, session);
 }

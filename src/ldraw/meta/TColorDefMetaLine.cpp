@@ -130,8 +130,7 @@ void TColorDefMetaLine::buildLineText(TString& out, bool forFile) const {
         tail += u' ';
         tail += materialText;
     }
-    const TLDKeywordId kw = kwColour;
-    out = buildKeywordText(&kw, 1, tail);
+    out = buildKeywordText(kwColour, tail);
 }
 
 std::unique_ptr<TLDLineBase> TColorDefMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {

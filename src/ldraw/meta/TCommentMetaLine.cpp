@@ -54,8 +54,7 @@ bool TCommentMetaLine::canDelete() const {
 }
 
 bool TCommentMetaLine::showPropsDialog(TEditManagerSession* session) {
-    TLDDocUi* ui = ldservices::ui();
-    return ui && ui->runLineDialog("runCommentMetaDlg", this, session, TString("Comment line properties"));
+    return ldservices::runLineDialog("runCommentMetaDlg", this, session, TString("Comment line properties"));
 }
 
 bool TCommentMetaLine::setText(const TString& text, bool newStyle) {
@@ -85,6 +84,5 @@ std::unique_ptr<TLDLineBase> TLDLicenseMetaLine::newDefault(bool plain, TLDFile*
 }
 
 bool TLDLicenseMetaLine::showPropsDialog(TEditManagerSession* session) {
-    TLDDocUi* ui = ldservices::ui();
-    return ui && ui->runLineDialog("runLicenseMetaDlg", this, session, TString("License line properties"));
+    return ldservices::runLineDialog("runLicenseMetaDlg", this, session, TString("License line properties"));
 }

@@ -98,8 +98,7 @@ void TLDBFCMetaLine::buildLineText(TString& out, bool forFile) const {
     (void)forFile;
     if (metaID == metaUnknown) {
         // Not recognised: never reduced to a bare "0 BFC".
-        const TLDKeywordId kw = kwBfc;
-        out = buildKeywordText(&kw, 1, unknownText);
+        out = buildKeywordText(kwBfc, unknownText);
         return;
     }
     TLDKeywordId ids[3];

@@ -240,8 +240,7 @@ void TLDFileTypeMetaLine::buildLineText(TString& out, bool forFile) const {
         out += info;
         return;
     }
-    const TLDKeywordId kw = kwLDrawOrgBang;
-    out = buildKeywordText(&kw, 1, info);
+    out = buildKeywordText(kwLDrawOrgBang, info);
 }
 
 std::unique_ptr<TLDLineBase> TLDFileTypeMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {

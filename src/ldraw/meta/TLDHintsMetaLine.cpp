@@ -34,8 +34,7 @@ std::unique_ptr<TLDLineBase> TLDHintsMetaLine::newDefault(bool plain, TLDFile* f
 }
 
 bool TLDHintsMetaLine::showPropsDialog(TEditManagerSession* session) {
-    TLDDocUi* ui = ldservices::ui();
-    return ui && ui->runLineDialog("runHintsMetaDlg", this, session, TString("Hints properties"));
+    return ldservices::runLineDialog("runHintsMetaDlg", this, session, TString("Hints properties"));
 }
 
 TString TLDHintsMetaLine::getMetaKeyword() const { return keywordText(kwHints); }

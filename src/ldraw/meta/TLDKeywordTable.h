@@ -217,3 +217,5 @@ TLDKeywordId leadingKeywordOf(TLDMetaID metaId);
 // "0" followed by a blank and the keyword of every id that is not kwNone, then,
 // when tail is not empty, a blank and tail.
 TString buildKeywordText(const TLDKeywordId* ids, int count, const TString& tail);
+// One keyword and the tail.
+inline TString buildKeywordText(TLDKeywordId id, const TString& tail) { return buildKeywordText(&id, 1, tail); }

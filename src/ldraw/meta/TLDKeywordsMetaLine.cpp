@@ -3,22 +3,13 @@
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDServices.h"
 
-namespace {
-
-bool runDialog(TLDLineBase* line, TEditManagerSession* session, const char* dialog, const char* caption) {
-    TLDDocUi* ui = ldservices::ui();
-    return ui && ui->runLineDialog(dialog, line, session, TString(caption));
-}
-
-}  // namespace
-
 std::unique_ptr<TLDLineBase> TCategoryMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
     return std::make_unique<TCategoryMetaLine>(file, TString(), subFile);
 }
 
 bool TCategoryMetaLine::showPropsDialog(TEditManagerSession* session) {
-    return runDialog(this, session, "runCategoryMetaDlg", "Category line properties");
+    return ldservices::runLineDialog("runCategoryMetaDlg", this, session, TString("Category line properties"));
 }
 
 void TLDKeywordsMetaLine::parseLine(const TString& text, TLogSink* log) {
@@ -36,8 +27,7 @@ TString TLDKeywordsMetaLine::joinedKeywords() const {
 
 void TLDKeywordsMetaLine::buildLineText(TString& out, bool forFile) const {
     (void)forFile;
-    const TLDKeywordId kw = kwKeywords;
-    out = buildKeywordText(&kw, 1, joinedKeywords());
+    out = buildKeywordText(kwKeywords, joinedKeywords());
 }
 
 std::unique_ptr<TLDLineBase> TLDKeywordsMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
@@ -54,7 +44,7 @@ void TLDKeywordsMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
 }
 
 bool TLDKeywordsMetaLine::showPropsDialog(TEditManagerSession* session) {
-    return runDialog(this, session, "runKeywordsMetaDlg", "Keywords line properties");
+    return ldservices::runLineDialog("runKeywordsMetaDlg", this, session, TString("Keywords line properties"));
 }
 
 void TLDKeywordsMetaLine::setKeywords(const TString& text) {

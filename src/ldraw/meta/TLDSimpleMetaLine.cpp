@@ -13,7 +13,7 @@ TString simpleMetaLineText(const TLDLineBase& line, TLDMetaID metaID, const TStr
     const TLDKeywordId kw = leadingKeywordOf(metaID);
     if (kw == kwNone)
         return line.getRawText().trimmed();
-    return buildKeywordText(&kw, 1, text);
+    return buildKeywordText(kw, text);
 }
 
 }  // namespace
@@ -130,8 +130,7 @@ bool TLDHelpMetaLine::showPropsDialog(TEditManagerSession* session) {
 
 void TLDNameMetaLine::buildLineText(TString& out, bool forFile) const {
     (void)forFile;
-    const TLDKeywordId kw = colonForm ? kwName : kwNameOld;
-    out = buildKeywordText(&kw, 1, metaText);
+    out = buildKeywordText(colonForm ? kwName : kwNameOld, metaText);
 }
 
 std::unique_ptr<TLDLineBase> TLDNameMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {

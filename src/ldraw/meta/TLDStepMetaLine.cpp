@@ -99,6 +99,5 @@ bool TLDStepMetaLine::passesFilter(const TLDLineFilter& filter, TLDFilterCase fi
 }
 
 bool TLDStepMetaLine::showPropsDialog(TEditManagerSession* session) {
-    TLDDocUi* ui = ldservices::ui();
-    return ui && ui->runLineDialog("runStepMetaDlg", this, session, TString());
+    return ldservices::runLineDialog("runStepMetaDlg", this, session);
 }

@@ -129,8 +129,7 @@ void TLDTexMapMetaLine::buildLineText(TString& out, bool forFile) const {
         out = textAsRead(*this);
         return;
     }
-    const TLDKeywordId kw = kwTexMap;
-    out = buildKeywordText(&kw, 1, variantText(getDecimals(forFile)));
+    out = buildKeywordText(kwTexMap, variantText(getDecimals(forFile)));
 }
 
 std::unique_ptr<TLDLineBase> TLDTexMapMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {

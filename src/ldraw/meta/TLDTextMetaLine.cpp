@@ -20,8 +20,7 @@ void TLDTextMetaLine::parseLine(const TString& text, TLogSink* log) {
 
 void TLDTextMetaLine::buildLineText(TString& out, bool forFile) const {
     (void)forFile;
-    const TLDKeywordId kw = leadingKeywordOf(metaID);
-    out = buildKeywordText(&kw, 1, metaText);
+    out = buildKeywordText(leadingKeywordOf(metaID), metaText);
 }
 
 void TLDTextMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
@@ -109,6 +108,5 @@ TString textAsRead(const TLDLineBase& line) {
 }
 
 bool runMainLineMetaDlg(TLDLineBase* line, TEditManagerSession* session, const char* caption) {
-    TLDDocUi* ui = ldservices::ui();
-    return ui && ui->runLineDialog("runMainLineMetaDlg", line, session, TString(caption));
+    return ldservices::runLineDialog("runMainLineMetaDlg", line, session, TString(caption));
 }

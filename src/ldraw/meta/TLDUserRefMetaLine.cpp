@@ -16,11 +16,6 @@ bool isOpener(char16_t u) { return u == u'[' || u == u'{'; }
 
 TString today() { return TString(timeToStr(std::time(nullptr), timeLayoutIsoDate)); }
 
-bool userRefMetaLineRunDialog(TLDLineBase* line, TEditManagerSession* session, const char* dialog, const char* caption) {
-    TLDDocUi* ui = ldservices::ui();
-    return ui && ui->runLineDialog(dialog, line, session, TString(caption));
-}
-
 }  // namespace
 
 // ---- user reference ----
@@ -87,8 +82,7 @@ void TLDAuthorMetaLine::buildLineText(TString& out, bool forFile) const {
         value += u' ';
         value += formatUserRef();
     }
-    const TLDKeywordId kw = officialKeyword ? kwAuthor : kwAuthorOld;
-    out = buildKeywordText(&kw, 1, value);
+    out = buildKeywordText(officialKeyword ? kwAuthor : kwAuthorOld, value);
 }
 
 std::unique_ptr<TLDLineBase> TLDAuthorMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
@@ -111,7 +105,7 @@ void TLDAuthorMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
 }
 
 bool TLDAuthorMetaLine::showPropsDialog(TEditManagerSession* session) {
-    return userRefMetaLineRunDialog(this, session, "runAuthorMetaDlg", "Author line properties");
+    return ldservices::runLineDialog("runAuthorMetaDlg", this, session, TString("Author line properties"));
 }
 
 void TLDAuthorMetaLine::setAuthor(const TString& author, const TString& user, bool isLDraw, bool regenerate) {
@@ -198,8 +192,7 @@ TString TLDHistoryMetaLine::getText() const {
 
 void TLDHistoryMetaLine::buildLineText(TString& out, bool forFile) const {
     (void)forFile;
-    const TLDKeywordId kw = kwHistory;
-    out = buildKeywordText(&kw, 1, getText());
+    out = buildKeywordText(kwHistory, getText());
 }
 
 std::unique_ptr<TLDLineBase> TLDHistoryMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
@@ -223,7 +216,7 @@ void TLDHistoryMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
 }
 
 bool TLDHistoryMetaLine::showPropsDialog(TEditManagerSession* session) {
-    return userRefMetaLineRunDialog(this, session, "runHistoryMetaDlg", "History line properties");
+    return ldservices::runLineDialog("runHistoryMetaDlg", this, session, TString("History line properties"));
 }
 
 void TLDHistoryMetaLine::setFrom(const THistoryRecord& record) {

@@ -194,8 +194,7 @@ bool TMarkerMetaLine::isAllowedInSubFile(const TLDSubFile* s, TString* error) co
 void TMarkerMetaLine::setMatrix(const TMatrix& matrix) { writePlacement(posOri, matrix, boundsDirty, true); }
 
 bool TMarkerMetaLine::showPropsDialog(TEditManagerSession* session) {
-    TLDDocUi* ui = ldservices::ui();
-    return ui && ui->runLineDialog("runMarkerPropsDlg", this, session, TString("Marker/ selection properties"));
+    return ldservices::runLineDialog("runMarkerPropsDlg", this, session, TString("Marker/ selection properties"));
 }
 
 TString TMarkerMetaLine::getMetaKeyword() const { return keywordText(kwMarker); }

@@ -85,8 +85,7 @@ void TMirrorInfoMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSi
 }
 
 bool TMirrorInfoMetaLine::showPropsDialog(TEditManagerSession* session) {
-    TLDDocUi* ui = ldservices::ui();
-    return ui && ui->runLineDialog("runMirrorInfoMetaDlg", this, session, TString("Mirror info properties"));
+    return ldservices::runLineDialog("runMirrorInfoMetaDlg", this, session, TString("Mirror info properties"));
 }
 
 std::unique_ptr<TLDAssignPartChange> TMirrorInfoMetaLine::makeAssignPartChange(TLDSubFile* part,

@@ -367,8 +367,7 @@ bool TPathAnchorMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString*
 }
 
 bool runGenMetaDialog(const char* runner, TLDLineBase* line, TEditManagerSession* session) {
-    TLDDocUi* ui = ldservices::ui();
-    return ui && ui->runLineDialog(runner, line, session, TString());
+    return ldservices::runLineDialog(runner, line, session);
 }
 
 bool TPathPointMetaLine::showPropsDialog(TEditManagerSession* session) {

@@ -310,6 +310,5 @@ bool TSnapMetaLineCore::showPropsDialog(TEditManagerSession* session) {
         case metaSnapIncl: runner = "runInclSnapPropsDlg"; break;
         default: return TZarvoMetaLine::showPropsDialog(session);
     }
-    TLDDocUi* ui = ldservices::ui();
-    return ui && ui->runLineDialog(runner, this, session, TString());
+    return ldservices::runLineDialog(runner, this, session);
 }

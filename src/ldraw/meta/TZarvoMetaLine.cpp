@@ -66,6 +66,13 @@ void warnRepeatedKeys(const TIniValueIO& store, const TString& keyword, TLogSink
     }
 }
 
+// A meta that reading refused: it is ignored, and a newer version may read it.
+void warnIgnoredMeta(TLogSink* log, const char* what) {
+    if (logWanted(log, logLevelWarning))
+        logMessage(log, logLevelWarning,
+                   "%s, it will be ignored. Upgrading to the latest Zarvo version might fix this.", what);
+}
+
 }  // namespace
 
 void TZarvoMetaLine::parseLine(const TString& text, TLogSink* log) {
@@ -90,16 +97,10 @@ void TZarvoMetaLine::parseLine(const TString& text, TLogSink* log) {
     case tsParsed:
         break;
     case tsMalformed:
-        if (logWanted(log, logLevelWarning))
-            logMessage(log, logLevelWarning,
-                       "Malformed meta detected, it will be ignored. Upgrading to the latest Zarvo version might "
-                       "fix this.");
+        warnIgnoredMeta(log, "Malformed meta detected");
         break;
     case tsUnsupported:
-        if (logWanted(log, logLevelWarning))
-            logMessage(log, logLevelWarning,
-                       "Not fully supported version of meta detected, it will be ignored. Upgrading to the latest "
-                       "Zarvo version might fix this.");
+        warnIgnoredMeta(log, "Not fully supported version of meta detected");
         break;
     default:
         logShouldNotHappen("TZarvoMetaLine::parseLine");
@@ -124,8 +125,7 @@ void TZarvoMetaLine::buildLineText(TString& out, bool forFile) const {
     TString value = getMetaKeyword();
     value += u' ';
     value += currentProps(forFile).toBracketText();
-    const TLDKeywordId kw = kwZarvo;
-    out = buildKeywordText(&kw, 1, value);
+    out = buildKeywordText(kwZarvo, value);
 }
 
 void TZarvoMetaLine::writeSourceRuns(TTextRunWriter& writer) const {

@@ -45,6 +45,16 @@ const StoredKey storedKeys[] = {
     {"pasteStripSteps", pasteStripSteps},
 };
 
+// Whether a line stays when the strip entries given are on.
+bool keptUnlessStripped(const TLDLineBase& line, const TClipboardOptions& options, TClipEntry steps,
+                        TClipEntry invisible) {
+    if (line.getMetaID() == metaStep)
+        return !options.isOn(steps);
+    if (isInvisibleItem(line))
+        return !options.isOn(invisible);
+    return true;
+}
+
 // The strip entries apply when the lines hold step lines, respectively other invisible items.
 void markStrippable(const std::vector<TLDLineBase*>& lines, TClipboardQuestion& steps, TClipboardQuestion& invisible) {
     bool hasSteps = false;
@@ -143,11 +153,7 @@ bool isInvisibleItem(const TLDLineBase& line) {
 }
 
 bool keepOnCopy(const TLDLineBase& line, const TClipboardOptions& options) {
-    if (line.getMetaID() == metaStep)
-        return !options.isOn(copyStripSteps);
-    if (isInvisibleItem(line))
-        return !options.isOn(copyStripNonVis);
-    return true;
+    return keptUnlessStripped(line, options, copyStripSteps, copyStripNonVis);
 }
 
 bool calcCorrection(const TMatrix* main, bool& pos, bool& ori, TMatrix& out, const TMatrix* extra1,
@@ -194,9 +200,5 @@ void resetMainMatrix(TMatrix& m, bool pos, bool ori, const TMatrix* extra1, cons
 }
 
 bool keepOnPaste(const TLDLineBase& line, const TClipboardOptions& options) {
-    if (line.getMetaID() == metaStep)
-        return !options.isOn(pasteStripSteps);
-    if (isInvisibleItem(line))
-        return !options.isOn(pasteStripNonVis);
-    return true;
+    return keptUnlessStripped(line, options, pasteStripSteps, pasteStripNonVis);
 }

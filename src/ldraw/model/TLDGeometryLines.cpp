@@ -303,8 +303,7 @@ bool TLDPointLine::isAllowedInSubFile(const TLDSubFile* target, TString* error) 
 }
 
 bool TLDPointLine::showPropsDialog(TEditManagerSession* session) {
-    TLDDocUi* ui = ldservices::ui();
-    return ui ? ui->runLineDialog("runLineColorDlg", this, session, TString()) : false;
+    return ldservices::runLineDialog("runLineColorDlg", this, session);
 }
 
 void TLDPointLine::getPointCaption(TString& out, int index) const {

@@ -289,8 +289,7 @@ void TLDRefLine::setMatrix(const TMatrix& m) {
 }
 
 bool TLDRefLine::showPropsDialog(TEditManagerSession* session) {
-    TLDDocUi* ui = ldservices::ui();
-    return ui ? ui->runLineDialog("runRefPropsDlg", this, session, TString()) : false;
+    return ldservices::runLineDialog("runRefPropsDlg", this, session);
 }
 
 void TLDRefLine::setRefData(int code, const TMatrix& m, TLDSubFile* target) {

@@ -57,6 +57,11 @@ int choose(const TString& text, const std::vector<TString>& items) {
     return u ? u->choose(text, items) : -1;
 }
 
+bool runLineDialog(const char* dialog, TLDLineBase* line, TEditManagerSession* session, const TString& caption) {
+    TLDDocUi* u = ui();
+    return u && u->runLineDialog(dialog, line, session, caption);
+}
+
 bool runPasteOptionsDlg(TClipboardOptions& options) {
     TLDDocUi* u = ui();
     return u ? u->runPasteOptionsDlg(options) : true;

@@ -266,6 +266,9 @@ void setUi(TLDDocUi* ui);
 bool confirm(const TString& text, const TString& caption);
 int choose(const TString& text, const std::vector<TString>& items);
 bool runPasteOptionsDlg(TClipboardOptions& options);
+// Runs the named property dialog for a line through the UI; false without one.
+bool runLineDialog(const char* dialog, TLDLineBase* line, TEditManagerSession* session,
+                   const TString& caption = TString());
 void showNotice(int notice);
 void postDocNotice(const TLDDocNotice& notice);
 TLDNotifier* notifier();              // null until installed

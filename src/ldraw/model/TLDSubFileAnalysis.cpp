@@ -43,6 +43,19 @@ enum TPartType : int {
 bool isPathMeta(TLDMetaID id) { return id >= metaPathPoint && id <= metaPathLength; }
 bool isSpringMeta(TLDMetaID id) { return id >= metaSpringPoint && id <= metaSpringAnchor; }
 
+// A header meta given more than once: only the first serves header updates.
+void warnRepeatedHeaderMeta(TLogSink* log, int& count, const char* what) {
+    if (++count > 1)
+        logIf(log, logLevelWarning, "Multiple %s meta's in subfile only the first will be used for header updates.",
+              what);
+}
+
+// A header meta in the old form, switched to the current one.
+void warnOldHeaderForm(TLogSink* log, const char* what) {
+    logIf(log, logLevelWarning, "The header %s has the unofficial format, new format will be used upon first save.",
+          what);
+}
+
 // A reference whose rotation part mirrors or scales.
 bool scalesOrMirrors(const TLDRefLine* ref) {
     const double d = ref->matrix().rotDeterminant();
@@ -219,22 +232,16 @@ void TLDSubFileAnalysis::takeMeta(int i, TLDLineBase* line) {
         if (!nameLine) {
             nameLine = dynamic_cast<TLDNameMetaLine*>(line);
             if (nameLine && nameLine->useColonForm())
-                logIf(log, logLevelWarning,
-                      "The header name meta has the unofficial format, new format will be used upon first save.");
+                warnOldHeaderForm(log, "name meta");
         }
         break;
     case metaAuthor:
-        if (++authors > 1)
-            logIf(log, logLevelWarning,
-                  "Multiple author meta's in subfile only the first will be used for header updates.");
+        warnRepeatedHeaderMeta(log, authors, "author");
         if (auto* author = dynamic_cast<TLDAuthorMetaLine*>(line); author && author->useOfficialKeyword())
-            logIf(log, logLevelWarning,
-                  "The header author has the unofficial format, new format will be used upon first save.");
+            warnOldHeaderForm(log, "author");
         break;
     case metaLicense:
-        if (++licenses > 1)
-            logIf(log, logLevelWarning,
-                  "Multiple license meta's in subfile only the first will be used for header updates.");
+        warnRepeatedHeaderMeta(log, licenses, "license");
         break;
     case metaTexMap:
         takeTexMap(i, line);

@@ -23,6 +23,16 @@ bool joinDistinct(std::vector<T>& list, T item) {
     return true;
 }
 
+// One more visible item when new to visible; with bothLists one more step item when new to step.
+template <typename T>
+void countDistinct(std::vector<T>& visible, std::vector<T>& step, T item, bool bothLists, int32_t& visibleCount,
+                   int32_t& stepCount) {
+    if (joinDistinct(visible, item))
+        ++visibleCount;
+    if (bothLists && joinDistinct(step, item))
+        ++stepCount;
+}
+
 // One more reference to p, and one more distinct subfile when seen did not hold it yet.
 void countSubFileRef(int32_t& refs, int32_t& distinct, std::vector<const TLDSubFile*>& seen, const TLDSubFile* p) {
     ++refs;
@@ -101,21 +111,13 @@ const TBoundBox& contentBounds(const TLDSubFile* subFile, std::unordered_map<con
 // ---------------------------------------------------------------- statistics
 
 void TSubFileStatsWalk::addPart(TSubFileStats& counters, const TLDSubFile* part, bool bothLists) {
-    if (!part)
-        return;
-    if (joinDistinct(visibleSubFiles, part))
-        ++counters.visibleParts;
-    if (bothLists && joinDistinct(stepSubFiles, part))
-        ++counters.stepParts;
+    if (part)
+        countDistinct(visibleSubFiles, stepSubFiles, part, bothLists, counters.visibleParts, counters.stepParts);
 }
 
 void TSubFileStatsWalk::addColour(TSubFileStats& counters, const TLDrawColor* colour, bool bothLists) {
-    if (!colour)
-        return;
-    if (joinDistinct(visibleColours, colour))
-        ++counters.visibleColours;
-    if (bothLists && joinDistinct(stepColours, colour))
-        ++counters.stepColours;
+    if (colour)
+        countDistinct(visibleColours, stepColours, colour, bothLists, counters.visibleColours, counters.stepColours);
 }
 
 void TLDSubFile::collectStats(TSubFileStats& stats, TSubFileStatsWalk& walk, bool recurse, int step,
