@@ -95,9 +95,7 @@ bool TPathPointMetaLine::applyProps(const Props& props, bool force) {
     v.cirR = std::max(2.0, v.cirR);
     v.prevYRoll = std::clamp(v.prevYRoll, -360.0, 360.0);
     v.nextYRoll = std::clamp(v.nextYRoll, -360.0, 360.0);
-    const bool same = v.type == type && v.prevCPDist == prevCPDist && v.nextCPDist == nextCPDist && v.cirR == cirR &&
-                      v.prevYRoll == prevYRoll && v.nextYRoll == nextYRoll && v.cirDir == cirDir;
-    if (same && !force)
+    if (samePathPointProps(v, pathPointPropsOf(*this)) && !force)
         return false;
     {
         TLDLineWrite write(*this, ckContent);
@@ -316,15 +314,8 @@ bool samePathPointProps(const TPathPointProps& a, const TPathPointProps& b) {
 }
 
 TPathPointProps pathPointPropsOf(const TPathPointMetaLine& line) {
-    TPathPointProps p;
-    p.type = line.type;
-    p.prevCPDist = line.prevCPDist;
-    p.nextCPDist = line.nextCPDist;
-    p.cirR = line.cirR;
-    p.cirDir = line.cirDir;
-    p.prevYRoll = line.prevYRoll;
-    p.nextYRoll = line.nextYRoll;
-    return p;
+    return TPathPointProps{line.type, line.prevCPDist, line.nextCPDist, line.cirR, line.prevYRoll, line.nextYRoll,
+                           line.cirDir};
 }
 
 // ---------------------------------------------------------------- where they may go
