@@ -12,6 +12,4 @@ public:
         (void)plain;
         return std::make_unique<TCmdLineMetaLine>(file, TString(), subFile);
     }
-    TLDLineKind getLineKind() const override { return lkCommand; }
-    void getDescription(TString& out) const override { out = TString("Command meta."); }
 };

@@ -18,8 +18,6 @@ public:
     void buildLineText(TString& out, bool forFile) const override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;
-    TLDLineKind getLineKind() const override { return lkColorDef; }
-    void getDescription(TString& out) const override { out = TString("Color definition meta."); }
 
     static constexpr uint32_t defaultEdge = 0x333333;
 

@@ -17,7 +17,6 @@ public:
     void buildLineText(TString& out, bool forFile) const override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;
-    TLDLineKind getLineKind() const override { return lkComment; }
     void getDescription(TString& out) const override;
     // False for the description line of its subfile and for a line outside any subfile.
     bool canDelete() const override;
@@ -60,7 +59,5 @@ public:
 
     // A new line with the editing manager's default licence.
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    TLDLineKind getLineKind() const override { return lkLicense; }
-    void getDescription(TString& out) const override { out = TString("License meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
 };

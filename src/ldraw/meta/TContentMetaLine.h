@@ -15,8 +15,6 @@ public:
     // "type" and "addFallBack", matched with case. Without a type the line is of an unsupported
     // version (kept as read); a word outside a table is kept and written back as read.
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
-    TLDLineKind getLineKind() const override { return lkNone; }
-    void getDescription(TString& out) const override { out = TString("Zarvo content meta."); }
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     bool allowedInShadowContent() const override { return false; }
     bool isSceneItem() const override { return false; }

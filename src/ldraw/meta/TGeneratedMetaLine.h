@@ -17,8 +17,6 @@ public:
     TString getMetaKeyword() const override;
     // "generator" (always this program's version, ignored when read), then "master".
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
-    TLDLineKind getLineKind() const override { return lkNone; }
-    void getDescription(TString& out) const override { out = TString("Zarvo generated meta."); }
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     bool allowedInShadowContent() const override { return false; }
     bool isSceneItem() const override { return false; }

@@ -26,7 +26,6 @@ public:
         (void)index; (void)limit; (void)generatorMetas; return true; }
     bool isSceneItem() const override { return false; }
     bool canDuplicate() const override { return topLevel; }
-    TLDLineKind getLineKind() const override { return lkNone; }
     bool isGroupable() const override { return topLevel; }
     bool canEmbed() const override { return false; }
     bool isNumbered() const override { return false; }
@@ -91,7 +90,6 @@ public:
 
     // Part of the header only together with the groupable line it stands in front of.
     bool continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const override;
-    TLDLineKind getLineKind() const override { return lkNone; }
     TString getMetaKeyword() const override;
 };
 
@@ -100,7 +98,6 @@ public:
     TGroupObjMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TGroupRefMetaLineBase(file, text, subFile, metaGroupObj) {}
 
-    TLDLineKind getLineKind() const override { return lkNone; }
     TString getMetaKeyword() const override;
     // The membership lists, then "refName" (refreshed from the bound group before writing).
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
@@ -124,7 +121,5 @@ public:
 
     void parseLine(const TString& text, TLogSink* log) override { parseUnsupported(text, log); }
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    TLDLineKind getLineKind() const override { return lkMLCadGroup; }
-    void getDescription(TString& out) const override { out = TString("MLCad group meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
 };

@@ -63,8 +63,6 @@ public:
     void buildLineText(TString& out, bool forFile) const override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;
-    TLDLineKind getLineKind() const override { return lkFileType; }
-    void getDescription(TString& out) const override { out = TString("LDraw.org file type meta."); }
 
     // Takes the record over and marks the line changed (the header dialog's type).
     void assignTypeInfo(const TLDFileTypeInfo& info);

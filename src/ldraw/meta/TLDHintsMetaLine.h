@@ -24,8 +24,6 @@ public:
         : TZarvoMetaLine(file, text, subFile, metaHints, true) {}
 
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    TLDLineKind getLineKind() const override { return lkHints; }
-    void getDescription(TString& out) const override { out = TString("Zarvo hints meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
     TString getMetaKeyword() const override;
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;

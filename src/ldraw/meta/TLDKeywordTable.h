@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "ldraw/model/TLDLineKinds.h"
+
 class TString;
 
 enum TLDKeywordId : int {
@@ -192,6 +194,76 @@ inline constexpr TLDKeywordId metaKeywordOf[] = {
     kwMLCad, kwGroup, kwMLCad, kwSynth, kwLPub                                     // 53..57
 };
 static_assert(std::size(metaKeywordOf) == metaIdCount, "metaKeywordOf must cover every metaID");
+
+// What the lines of a meta kind answer as their line kind and description when every line of
+// the kind answers the same (description null: the kind's class answers for itself).
+struct TLDMetaKindFacts {
+    TLDLineKind lineKind;
+    const char* description;
+};
+
+// The facts of every meta kind, indexed by metaID.
+inline constexpr TLDMetaKindFacts metaKindFacts[] = {
+    {lkNone, nullptr},  // metaUnknown
+    {lkComment, nullptr},  // metaComment
+    {lkNone, nullptr},  // metaStep
+    {lkNone, nullptr},  // metaBufExchg
+    {lkPrint, "Print meta."},  // metaPrint
+    {lkWrite, "Write meta."},  // metaWrite
+    {lkClear, "Clear meta."},  // metaClear
+    {lkPause, "Pause meta."},  // metaPause
+    {lkSave, "Save meta."},  // metaSave
+    {lkFileType, "LDraw.org file type meta."},  // metaFileType
+    {lkName, "(sub)file name meta."},  // metaName
+    {lkAuthor, "Author meta."},  // metaAuthor
+    {lkCommand, "Command meta."},  // metaCmdLine
+    {lkLicense, "License meta."},  // metaLicense
+    {lkCategory, "Category meta."},  // metaCategory
+    {lkHistory, "History comment meta."},  // metaHistory
+    {lkHelp, "Help comment meta."},  // metaHelp
+    {lkKeywords, "Keywords meta."},  // metaKeywords
+    {lkTexMap, "Texture map meta."},  // metaTexMap
+    {lkNone, nullptr},  // metaFile
+    {lkNone, nullptr},  // metaNoFile
+    {lkNone, nullptr},  // metaBfcCertify
+    {lkNone, nullptr},  // metaBfcClip
+    {lkNone, nullptr},  // metaBfcWinding
+    {lkNone, nullptr},  // metaBfcInvertNext
+    {lkColorDef, "Color definition meta."},  // metaColourDef
+    {lkUnknownZarvoMeta, "Unknown Zarvo meta."},  // metaUnknownZarvo
+    {lkNone, nullptr},  // metaShadowOffset
+    {lkNone, "Zarvo content meta."},  // metaContent
+    {lkSnapClear, "Zarvo clear snap info meta."},  // metaSnapClear
+    {lkSnapCyl, "Zarvo cylindrical snap info meta."},  // metaSnapCyl
+    {lkSnapClp, "Zarvo clip snap info meta."},  // metaSnapClip
+    {lkNone, nullptr},  // 32, not assigned
+    {lkSnapFgr, "Zarvo fingers snap info meta."},  // metaSnapFgr
+    {lkSnapGen, "Zarvo generic shape snap info meta."},  // metaSnapGen
+    {lkSnapIncl, nullptr},  // metaSnapIncl
+    {lkNone, "Zarvo generated meta."},  // metaGenerated
+    {lkNone, nullptr},  // metaMarker
+    {lkMirrorInfo, "Zarvo part mirror info meta."},  // metaMirrorInfo
+    {lkHints, "Zarvo hints meta."},  // metaHints
+    {lkNone, nullptr},  // metaPathPoint
+    {lkPathSkin, "Path skin meta."},  // metaPathSkin
+    {lkSubFile, "Path cap meta."},  // metaPathCap
+    {lkPathAnchor, "Path anchor meta."},  // metaPathAnchor
+    {lkPathLength, "Path length meta."},  // metaPathLength
+    {lkSpringPoint, "Spring point meta."},  // metaSpringPoint
+    {lkSpringSection, "Spring section meta."},  // metaSpringSection
+    {lkSubFile, "Spring cap meta."},  // metaSpringCap
+    {lkSpringAnchor, "Spring anchor meta."},  // metaSpringAnchor
+    {lkScript, "Zarvo script meta."},  // metaScript
+    {lkNone, nullptr},  // metaGroupDef
+    {lkNone, nullptr},  // metaGroupNxt
+    {lkNone, nullptr},  // metaGroupObj
+    {lkUnknownMLCadMeta, "Unknown MLCad meta."},  // metaMLCad
+    {lkMLCadGroup, "MLCad group meta."},  // metaMLCadGroup
+    {lkNone, nullptr},  // metaMLCadBgt
+    {lkUnknownLSynthMeta, "Unknown LSynth meta."},  // metaLSynth
+    {lkUnknownLPubMeta, "Unknown LPub meta."},  // metaLPub
+};
+static_assert(std::size(metaKindFacts) == metaIdCount, "metaKindFacts must cover every metaID");
 
 // Looks a token up in a table of ASCII texts: ifEmpty for an empty token, the
 // first entry of equal length and equal units (ASCII letters folded when asked),

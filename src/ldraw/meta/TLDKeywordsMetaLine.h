@@ -10,8 +10,6 @@ public:
         : TLDSimpleTextMetaLine(file, text, subFile, metaCategory) {}
 
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    TLDLineKind getLineKind() const override { return lkCategory; }
-    void getDescription(TString& out) const override { out = TString("Category meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
 };
 
@@ -26,8 +24,6 @@ public:
     void buildLineText(TString& out, bool forFile) const override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;
-    TLDLineKind getLineKind() const override { return lkKeywords; }
-    void getDescription(TString& out) const override { out = TString("Keywords meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
 
     // Splits the text as reading does and marks the line changed.

@@ -11,8 +11,6 @@ public:
     // Keeps the text whole, with a warning that the meta is not fully supported.
     void parseLine(const TString& text, TLogSink* log) override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    TLDLineKind getLineKind() const override { return lkUnknownLSynthMeta; }
-    void getDescription(TString& out) const override { out = TString("Unknown LSynth meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
     // Trimmed; marks the line changed when it differs.
     void setText(const TString& text) override { setMetaText(text, false, true); }

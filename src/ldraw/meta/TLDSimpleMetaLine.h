@@ -22,8 +22,6 @@ public:
     TLDSaveMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TLSimpleMetaLine(file, text, subFile, metaSave) {}
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    TLDLineKind getLineKind() const override { return lkSave; }
-    void getDescription(TString& out) const override { out = TString("Save meta."); }
 };
 
 class TClearMetaLine : public TLSimpleMetaLine {
@@ -31,8 +29,6 @@ public:
     TClearMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TLSimpleMetaLine(file, text, subFile, metaClear) {}
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    TLDLineKind getLineKind() const override { return lkClear; }
-    void getDescription(TString& out) const override { out = TString("Clear meta."); }
 };
 
 class TLDPauseMetaLine : public TLSimpleMetaLine {
@@ -40,8 +36,6 @@ public:
     TLDPauseMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TLSimpleMetaLine(file, text, subFile, metaPause) {}
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    TLDLineKind getLineKind() const override { return lkPause; }
-    void getDescription(TString& out) const override { out = TString("Pause meta."); }
 };
 
 // A keyword followed by one text, trimmed at both ends (inner blanks stay).
@@ -93,8 +87,6 @@ public:
     TLDHelpMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TLDSimpleTextMetaLine(file, text, subFile, metaHelp) {}
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    TLDLineKind getLineKind() const override { return lkHelp; }
-    void getDescription(TString& out) const override { out = TString("Help comment meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
     const char* textStyle() const override { return "LDrawHL_metaComment"; }
 };
@@ -107,8 +99,6 @@ public:
 
     void buildLineText(TString& out, bool forFile) const override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    TLDLineKind getLineKind() const override { return lkName; }
-    void getDescription(TString& out) const override { out = TString("(sub)file name meta."); }
     bool canDelete() const override { return false; }
 
     // Stores a differing name and marks the line changed; with suppressIfEmpty an empty
@@ -128,8 +118,6 @@ public:
         : TLDSimpleTextMetaLine(file, text, subFile, metaPrint) {}
     void parseLine(const TString& text, TLogSink* log) override { parseUnsupported(text, log); }
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    TLDLineKind getLineKind() const override { return lkPrint; }
-    void getDescription(TString& out) const override { out = TString("Print meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
 };
 
@@ -140,7 +128,5 @@ public:
         : TLDSimpleTextMetaLine(file, text, subFile, metaWrite) {}
     void parseLine(const TString& text, TLogSink* log) override { parseUnsupported(text, log); }
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    TLDLineKind getLineKind() const override { return lkWrite; }
-    void getDescription(TString& out) const override { out = TString("Write meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
 };

@@ -27,8 +27,6 @@ public:
     // An empty line of the END variant.
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;
-    TLDLineKind getLineKind() const override { return lkTexMap; }
-    void getDescription(TString& out) const override { out = TString("Texture map meta."); }
     // Only in part level subfiles.
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
 

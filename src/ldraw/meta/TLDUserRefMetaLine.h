@@ -36,8 +36,6 @@ public:
     // The editing manager's default author and user.
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;
-    TLDLineKind getLineKind() const override { return lkAuthor; }
-    void getDescription(TString& out) const override { out = TString("Author meta."); }
     bool canDelete() const override { return false; }
     bool showPropsDialog(TEditManagerSession* session) override;
 
@@ -92,8 +90,6 @@ public:
     // Today's date, the default user and "New history.".
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;
-    TLDLineKind getLineKind() const override { return lkHistory; }
-    void getDescription(TString& out) const override { out = TString("History comment meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
 
     // Date, blank, user reference, blank, text.

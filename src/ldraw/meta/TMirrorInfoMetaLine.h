@@ -45,8 +45,6 @@ public:
         : TZarvoMetaLine(file, text, subFile, metaMirrorInfo, false), mirrorInfo(subFile) {}
 
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    TLDLineKind getLineKind() const override { return lkMirrorInfo; }
-    void getDescription(TString& out) const override { out = TString("Zarvo part mirror info meta."); }
     TString getMetaKeyword() const override;
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     bool showPropsDialog(TEditManagerSession* session) override;

@@ -19,8 +19,6 @@ class TLDLPubMetaLine : public TOtherEditorMetaLine {
 public:
     TLDLPubMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TOtherEditorMetaLine(file, text, subFile, metaLPub) {}
-    TLDLineKind getLineKind() const override { return lkUnknownLPubMeta; }
-    void getDescription(TString& out) const override { out = TString("Unknown LPub meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
 };
 
@@ -28,7 +26,5 @@ class TMLEdMetaLine : public TOtherEditorMetaLine {
 public:
     TMLEdMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TOtherEditorMetaLine(file, text, subFile, metaMLCad) {}
-    TLDLineKind getLineKind() const override { return lkUnknownMLCadMeta; }
-    void getDescription(TString& out) const override { out = TString("Unknown MLCad meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
 };

@@ -75,8 +75,6 @@ public:
 
     TString getMetaKeyword() const override;
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
-    TLDLineKind getLineKind() const override { return lkSubFile; }
-    void getDescription(TString& out) const override { out = TString("Path cap meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
     // Only in path content.
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
@@ -95,8 +93,6 @@ public:
 
     TString getMetaKeyword() const override;
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
-    TLDLineKind getLineKind() const override { return lkPathAnchor; }
-    void getDescription(TString& out) const override { out = TString("Path anchor meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
     // Only in path content, and at most two per part: "Maximum number of path anchors present."
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
@@ -115,8 +111,6 @@ public:
     // Corrects a target in %, a negative target and a margin above the target, with
     // "One or more length parameters have been auto corrected.".
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
-    TLDLineKind getLineKind() const override { return lkPathLength; }
-    void getDescription(TString& out) const override { out = TString("Path length meta."); }
     // Only in path content.
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
@@ -187,8 +181,6 @@ public:
 
     TString getMetaKeyword() const override;
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
-    TLDLineKind getLineKind() const override { return lkPathSkin; }
-    void getDescription(TString& out) const override { out = TString("Path skin meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
     // Only in path content.
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;

@@ -21,8 +21,6 @@ public:
         : TZarvoMetaLine(file, text, subFile, metaScript, false) {}
 
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    TLDLineKind getLineKind() const override { return lkScript; }
-    void getDescription(TString& out) const override { out = TString("Zarvo script meta."); }
     TString getMetaKeyword() const override;
     // "source": written relative to the model file's folder when the file has one, read
     // back absolute against it. Blanks inside the path, also at the ends of folder names,

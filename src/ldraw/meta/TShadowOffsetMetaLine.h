@@ -22,7 +22,6 @@ public:
     void writeSourceRuns(TTextRunWriter& writer) const override;
     bool isSceneItem() const override { return false; }
     bool canDuplicate() const override { return false; }
-    TLDLineKind getLineKind() const override { return lkNone; }
     bool canEmbed() const override { return false; }
     void getDescription(TString& out) const override {
         out = TString("Internal shadow content offset tracking meta."); }

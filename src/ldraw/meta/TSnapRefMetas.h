@@ -11,8 +11,6 @@ public:
         : TSnapMetaLineCore(file, text, subFile, metaSnapClear) {}
 
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    TLDLineKind getLineKind() const override { return lkSnapClear; }
-    void getDescription(TString& out) const override { out = TString("Zarvo clear snap info meta."); }
     TString getMetaKeyword() const override { return TString("SNAP_CLEAR"); }
     bool hasGroupKey() const override { return false; }
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
@@ -27,7 +25,6 @@ public:
         : TSnapMetaLineBase(file, text, subFile, metaSnapIncl) {}
 
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    TLDLineKind getLineKind() const override { return lkSnapIncl; }
     void getDescription(TString& out) const override {
         out = TString("Zarvo include shadow file snap info meta."); }
     TString getMetaKeyword() const override { return TString("SNAP_INCL"); }

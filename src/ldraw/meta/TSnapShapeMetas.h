@@ -17,8 +17,6 @@ public:
         : TSnapShapeMetaLine(file, text, subFile, metaSnapCyl) { setDefaultSecs(); }
 
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    TLDLineKind getLineKind() const override { return lkSnapCyl; }
-    void getDescription(TString& out) const override { out = TString("Zarvo cylindrical snap info meta."); }
     TString getMetaKeyword() const override { return TString("SNAP_CYL"); }
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     void createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) override;
@@ -50,8 +48,6 @@ public:
         : TSnapShapeMetaLine(file, text, subFile, metaSnapClip) {}
 
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    TLDLineKind getLineKind() const override { return lkSnapClp; }
-    void getDescription(TString& out) const override { out = TString("Zarvo clip snap info meta."); }
     TString getMetaKeyword() const override { return TString("SNAP_CLP"); }
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     void createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) override;
@@ -78,8 +74,6 @@ public:
     static constexpr int maxWidths = 256;
 
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    TLDLineKind getLineKind() const override { return lkSnapFgr; }
-    void getDescription(TString& out) const override { out = TString("Zarvo fingers snap info meta."); }
     TString getMetaKeyword() const override { return TString("SNAP_FGR"); }
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     void createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) override;
@@ -113,8 +107,6 @@ public:
         : TSnapShapeMetaLine(file, text, subFile, metaSnapGen), sphereKeyword(sphereKeyword) {}
 
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    TLDLineKind getLineKind() const override { return lkSnapGen; }
-    void getDescription(TString& out) const override { out = TString("Zarvo generic shape snap info meta."); }
     TString getMetaKeyword() const override { return TString("SNAP_GEN"); }
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     void createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) override;

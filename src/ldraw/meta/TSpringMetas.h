@@ -25,9 +25,7 @@ public:
     TString getMetaKeyword() const override;
     // A missing or unknown group: "Group unknown or not supported, meta will be ignored."
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
-    TLDLineKind getLineKind() const override { return lkSpringPoint; }
     bool insertsBesideSelection() const override { return true; }
-    void getDescription(TString& out) const override { out = TString("Spring point meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     // Only in a spring part, and at most two.
@@ -49,9 +47,7 @@ public:
         : TSpringPointMetaLine(file, text, subFile, metaSpringAnchor) {}
 
     TString getMetaKeyword() const override;
-    TLDLineKind getLineKind() const override { return lkSpringAnchor; }
     bool insertsBesideSelection() const override { return false; }
-    void getDescription(TString& out) const override { out = TString("Spring anchor meta."); }
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     double crossHalfX() const override { return 5; }
@@ -67,8 +63,6 @@ public:
 
     TString getMetaKeyword() const override;
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
-    TLDLineKind getLineKind() const override { return lkSubFile; }
-    void getDescription(TString& out) const override { out = TString("Spring cap meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
@@ -97,8 +91,6 @@ public:
     // Windings of 0 or less read as 5, a negative proportion as 1 (0 stays: tightly wound);
     // more than the winding limit is cut to it with a warning.
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
-    TLDLineKind getLineKind() const override { return lkSpringSection; }
-    void getDescription(TString& out) const override { out = TString("Spring section meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;

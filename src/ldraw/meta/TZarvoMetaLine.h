@@ -65,6 +65,4 @@ public:
         : TZarvoMetaLine(file, text, subFile, metaUnknownZarvo, false) {}
 
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    TLDLineKind getLineKind() const override { return lkUnknownZarvoMeta; }
-    void getDescription(TString& out) const override { out = TString("Unknown Zarvo meta."); }
 };

@@ -171,6 +171,11 @@ void TLDLineBase::markChanged() {
         subFile->markHeaderStale();
 }
 
+void TLDMetaLineBase::getDescription(TString& out) const {
+    const char* description = metaKindFacts[metaID].description;
+    out = description ? TString(description) : TString();
+}
+
 bool TLDMetaLineBase::switchToCurrentForm(bool& currentForm) {
     TLDLineWrite write(*this, ckHeader);
     if (currentForm)

@@ -389,6 +389,9 @@ public:
 
     bool continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const override {
         (void)index; (void)limit; (void)generatorMetas; return true; }
+    // From the meta kind's facts (metaKindFacts); kinds whose lines answer otherwise override them.
+    TLDLineKind getLineKind() const override { return metaKindFacts[metaID].lineKind; }
+    void getDescription(TString& out) const override;
     virtual void resetRenderData() {}
 
 protected:
