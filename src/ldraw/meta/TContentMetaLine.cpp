@@ -11,7 +11,6 @@ const TString fallBackKey("addFallBack");
 
 }  // namespace
 
-TString TContentMetaLine::getMetaKeyword() const { return keywordText(kwContent); }
 
 void TContentMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     (void)log;

@@ -11,7 +11,6 @@ public:
     TContentMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile, TLDMetaID metaID = metaContent)
         : TZarvoMetaLine(file, text, subFile, metaID, false) {}
 
-    TString getMetaKeyword() const override;
     // "type" and "addFallBack", matched with case. Without a type the line is of an unsupported
     // version (kept as read); a word outside a table is kept and written back as read.
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;

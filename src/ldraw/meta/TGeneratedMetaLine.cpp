@@ -6,7 +6,6 @@
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 
-TString TGeneratedMetaLine::getMetaKeyword() const { return keywordText(kwGenerated); }
 
 void TGeneratedMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     (void)log;

@@ -14,7 +14,6 @@ public:
     TGeneratedMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TZarvoMetaLine(file, text, subFile, metaGenerated, false) {}
 
-    TString getMetaKeyword() const override;
     // "generator" (always this program's version, ignored when read), then "master".
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;

@@ -50,7 +50,6 @@ std::unique_ptr<TLDLineBase> TGroupDefMetaLine::newDefault(bool plain, TLDFile* 
     return nullptr;
 }
 
-TString TGroupDefMetaLine::getMetaKeyword() const { return keywordText(kwGroupDef); }
 
 void TGroupDefMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     (void)log;
@@ -212,9 +211,7 @@ bool TGroupNxtMetaLine::continuesHeader(int index, int limit, TLDGeneratorMetas 
     return true;
 }
 
-TString TGroupNxtMetaLine::getMetaKeyword() const { return keywordText(kwGroupNxt); }
 
-TString TGroupObjMetaLine::getMetaKeyword() const { return keywordText(kwGroupObj); }
 
 void TGroupObjMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     TGroupRefMetaLineBase::parseProperty(store, reading, log, forFile);

@@ -30,7 +30,6 @@ public:
     bool canEmbed() const override { return false; }
     bool isNumbered() const override { return false; }
     void getDescription(TString& out) const override { out.clear(); }
-    TString getMetaKeyword() const override;
     // "topLevel", "LID", "GID"; name, centre and layers only for a top-level group.
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
 
@@ -90,7 +89,6 @@ public:
 
     // Part of the header only together with the groupable line it stands in front of.
     bool continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const override;
-    TString getMetaKeyword() const override;
 };
 
 class TGroupObjMetaLine : public TGroupRefMetaLineBase {
@@ -98,7 +96,6 @@ public:
     TGroupObjMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TGroupRefMetaLineBase(file, text, subFile, metaGroupObj) {}
 
-    TString getMetaKeyword() const override;
     // The membership lists, then "refName" (refreshed from the bound group before writing).
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
 

@@ -37,7 +37,6 @@ bool TLDHintsMetaLine::showPropsDialog(TEditManagerSession* session) {
     return ldservices::runLineDialog("runHintsMetaDlg", this, session, TString("Hints properties"));
 }
 
-TString TLDHintsMetaLine::getMetaKeyword() const { return keywordText(kwHints); }
 
 void TLDHintsMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     (void)log;

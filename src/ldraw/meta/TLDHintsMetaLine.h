@@ -25,7 +25,6 @@ public:
 
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     bool showPropsDialog(TEditManagerSession* session) override;
-    TString getMetaKeyword() const override;
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
 
     // Takes the record when it differs; the line and its subfile are marked changed.

@@ -196,10 +196,12 @@ inline constexpr TLDKeywordId metaKeywordOf[] = {
 static_assert(std::size(metaKeywordOf) == metaIdCount, "metaKeywordOf must cover every metaID");
 
 // What the lines of a meta kind answer as their line kind and description when every line of
-// the kind answers the same (description null: the kind's class answers for itself).
+// the kind answers the same (description null: the kind's class answers for itself), and the
+// keyword of a "!ZARVO" meta behind "!ZARVO" (kwNone: another meta, or the unknown one).
 struct TLDMetaKindFacts {
     TLDLineKind lineKind;
     const char* description;
+    TLDKeywordId zarvoKeyword = kwNone;
 };
 
 // The facts of every meta kind, indexed by metaID.
@@ -232,31 +234,31 @@ inline constexpr TLDMetaKindFacts metaKindFacts[] = {
     {lkColorDef, "Color definition meta."},  // metaColourDef
     {lkUnknownZarvoMeta, "Unknown Zarvo meta."},  // metaUnknownZarvo
     {lkNone, nullptr},  // metaShadowOffset
-    {lkNone, "Zarvo content meta."},  // metaContent
-    {lkSnapClear, "Zarvo clear snap info meta."},  // metaSnapClear
-    {lkSnapCyl, "Zarvo cylindrical snap info meta."},  // metaSnapCyl
-    {lkSnapClp, "Zarvo clip snap info meta."},  // metaSnapClip
+    {lkNone, "Zarvo content meta.", kwContent},  // metaContent
+    {lkSnapClear, "Zarvo clear snap info meta.", kwSnapClear},  // metaSnapClear
+    {lkSnapCyl, "Zarvo cylindrical snap info meta.", kwSnapCyl},  // metaSnapCyl
+    {lkSnapClp, "Zarvo clip snap info meta.", kwSnapClp},  // metaSnapClip
     {lkNone, nullptr},  // 32, not assigned
-    {lkSnapFgr, "Zarvo fingers snap info meta."},  // metaSnapFgr
-    {lkSnapGen, "Zarvo generic shape snap info meta."},  // metaSnapGen
-    {lkSnapIncl, nullptr},  // metaSnapIncl
-    {lkNone, "Zarvo generated meta."},  // metaGenerated
-    {lkNone, nullptr},  // metaMarker
-    {lkMirrorInfo, "Zarvo part mirror info meta."},  // metaMirrorInfo
-    {lkHints, "Zarvo hints meta."},  // metaHints
-    {lkNone, nullptr},  // metaPathPoint
-    {lkPathSkin, "Path skin meta."},  // metaPathSkin
-    {lkSubFile, "Path cap meta."},  // metaPathCap
-    {lkPathAnchor, "Path anchor meta."},  // metaPathAnchor
-    {lkPathLength, "Path length meta."},  // metaPathLength
-    {lkSpringPoint, "Spring point meta."},  // metaSpringPoint
-    {lkSpringSection, "Spring section meta."},  // metaSpringSection
-    {lkSubFile, "Spring cap meta."},  // metaSpringCap
-    {lkSpringAnchor, "Spring anchor meta."},  // metaSpringAnchor
-    {lkScript, "Zarvo script meta."},  // metaScript
-    {lkNone, nullptr},  // metaGroupDef
-    {lkNone, nullptr},  // metaGroupNxt
-    {lkNone, nullptr},  // metaGroupObj
+    {lkSnapFgr, "Zarvo fingers snap info meta.", kwSnapFgr},  // metaSnapFgr
+    {lkSnapGen, "Zarvo generic shape snap info meta.", kwSnapGen},  // metaSnapGen
+    {lkSnapIncl, nullptr, kwSnapIncl},  // metaSnapIncl
+    {lkNone, "Zarvo generated meta.", kwGenerated},  // metaGenerated
+    {lkNone, nullptr, kwMarker},  // metaMarker
+    {lkMirrorInfo, "Zarvo part mirror info meta.", kwMirrorInfo},  // metaMirrorInfo
+    {lkHints, "Zarvo hints meta.", kwHints},  // metaHints
+    {lkNone, nullptr, kwPathPoint},  // metaPathPoint
+    {lkPathSkin, "Path skin meta.", kwPathSkin},  // metaPathSkin
+    {lkSubFile, "Path cap meta.", kwPathCap},  // metaPathCap
+    {lkPathAnchor, "Path anchor meta.", kwPathAnchor},  // metaPathAnchor
+    {lkPathLength, "Path length meta.", kwPathLength},  // metaPathLength
+    {lkSpringPoint, "Spring point meta.", kwSpringPoint},  // metaSpringPoint
+    {lkSpringSection, "Spring section meta.", kwSpringSection},  // metaSpringSection
+    {lkSubFile, "Spring cap meta.", kwSpringCap},  // metaSpringCap
+    {lkSpringAnchor, "Spring anchor meta.", kwSpringAnchor},  // metaSpringAnchor
+    {lkScript, "Zarvo script meta.", kwScript},  // metaScript
+    {lkNone, nullptr, kwGroupDef},  // metaGroupDef
+    {lkNone, nullptr, kwGroupNxt},  // metaGroupNxt
+    {lkNone, nullptr, kwGroupObj},  // metaGroupObj
     {lkUnknownMLCadMeta, "Unknown MLCad meta."},  // metaMLCad
     {lkMLCadGroup, "MLCad group meta."},  // metaMLCadGroup
     {lkNone, nullptr},  // metaMLCadBgt

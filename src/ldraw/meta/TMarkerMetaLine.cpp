@@ -197,7 +197,6 @@ bool TMarkerMetaLine::showPropsDialog(TEditManagerSession* session) {
     return ldservices::runLineDialog("runMarkerPropsDlg", this, session, TString("Marker/ selection properties"));
 }
 
-TString TMarkerMetaLine::getMetaKeyword() const { return keywordText(kwMarker); }
 
 void TMarkerMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     (void)log;

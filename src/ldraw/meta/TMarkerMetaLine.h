@@ -122,7 +122,6 @@ public:
     void setMatrix(const TMatrix& matrix) override;
     bool showPropsDialog(TEditManagerSession* session) override;
     void resetRenderData() override { listDirty = true; }
-    TString getMetaKeyword() const override;
     // "posOri", "lengths", "isTemp" (only in file texts), "name".
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
 

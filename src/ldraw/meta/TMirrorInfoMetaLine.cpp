@@ -78,7 +78,6 @@ std::unique_ptr<TLDLineBase> TMirrorInfoMetaLine::newDefault(bool plain, TLDFile
     return std::make_unique<TMirrorInfoMetaLine>(file, TString(), subFile);
 }
 
-TString TMirrorInfoMetaLine::getMetaKeyword() const { return keywordText(kwMirrorInfo); }
 
 void TMirrorInfoMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     mirrorInfo.parseProperty(store, reading, log, getDecimals(forFile));

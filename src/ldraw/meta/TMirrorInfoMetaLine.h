@@ -45,7 +45,6 @@ public:
         : TZarvoMetaLine(file, text, subFile, metaMirrorInfo, false), mirrorInfo(subFile) {}
 
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    TString getMetaKeyword() const override;
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     bool showPropsDialog(TEditManagerSession* session) override;
     bool canAssignPart(TLDSubFile* part) const override { (void)part; return true; }

@@ -41,7 +41,6 @@ int anchorGroupKindOf(const char* name) {
 
 // ---------------------------------------------------------------- PATH_POINT
 
-TString TPathPointMetaLine::getMetaKeyword() const { return keywordText(kwPathPoint); }
 
 void TPathPointMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     const int p = metaPrecision(*this, forFile);
@@ -118,7 +117,6 @@ bool TPathPointMetaLine::applyProps(const Props& props, bool force) {
 
 // ---------------------------------------------------------------- PATH_CAP
 
-TString TPathCapMetaLine::getMetaKeyword() const { return keywordText(kwPathCap); }
 
 void TPathCapMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     ioEnumKept(store, reading, "group", group, genEndGroupKeys, gegUnknown);
@@ -136,7 +134,6 @@ std::unique_ptr<TLDLineBase> TPathCapMetaLine::newDefault(bool plain, TLDFile* f
 
 // ---------------------------------------------------------------- PATH_ANCHOR
 
-TString TPathAnchorMetaLine::getMetaKeyword() const { return keywordText(kwPathAnchor); }
 
 void TPathAnchorMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     ioGroupAndPlacement(store, reading, log, forFile, group);
@@ -149,7 +146,6 @@ std::unique_ptr<TLDLineBase> TPathAnchorMetaLine::newDefault(bool plain, TLDFile
 
 // ---------------------------------------------------------------- PATH_LENGTH
 
-TString TPathLengthMetaLine::getMetaKeyword() const { return keywordText(kwPathLength); }
 
 void TPathLengthMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     const int p = metaPrecision(*this, forFile);
@@ -211,7 +207,6 @@ void TPathGenMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink*
 
 // ---------------------------------------------------------------- PATH_SKIN
 
-TString TZRVPathSkinMetaLine::getMetaKeyword() const { return keywordText(kwPathSkin); }
 
 void TZRVPathSkinMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     const int p = metaPrecision(*this, forFile);

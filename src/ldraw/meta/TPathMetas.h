@@ -25,7 +25,6 @@ public:
     TPathPointMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TGenPointMetaLineBase(file, text, subFile, metaPathPoint) {}
 
-    TString getMetaKeyword() const override;
     // A missing or unknown type: "Point type unknown or not supported, meta will be ignored."
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     TLDLineKind getLineKind() const override;
@@ -73,7 +72,6 @@ public:
     TPathCapMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TPlacedPartRefMetaLineBase(file, text, subFile, metaPathCap) {}
 
-    TString getMetaKeyword() const override;
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     bool showPropsDialog(TEditManagerSession* session) override;
     // Only in path content.
@@ -91,7 +89,6 @@ public:
     TPathAnchorMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TGenPointMetaLineBase(file, text, subFile, metaPathAnchor) {}
 
-    TString getMetaKeyword() const override;
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     bool showPropsDialog(TEditManagerSession* session) override;
     // Only in path content, and at most two per part: "Maximum number of path anchors present."
@@ -107,7 +104,6 @@ public:
     TPathLengthMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TGenContentMetaLine(file, text, subFile, metaPathLength) {}
 
-    TString getMetaKeyword() const override;
     // Corrects a target in %, a negative target and a margin above the target, with
     // "One or more length parameters have been auto corrected.".
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
@@ -179,7 +175,6 @@ public:
         partKey = TString("donPart");
     }
 
-    TString getMetaKeyword() const override;
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     bool showPropsDialog(TEditManagerSession* session) override;
     // Only in path content.

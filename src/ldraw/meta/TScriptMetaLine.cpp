@@ -26,7 +26,6 @@ std::unique_ptr<TLDLineBase> TScriptMetaLine::newDefault(bool plain, TLDFile* fi
     return std::make_unique<TScriptMetaLine>(file, TString(), subFile);
 }
 
-TString TScriptMetaLine::getMetaKeyword() const { return keywordText(kwScript); }
 
 TString TScriptMetaLine::modelFilePath() const {
     const TLDFile* owner = getFile();

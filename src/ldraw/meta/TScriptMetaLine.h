@@ -21,7 +21,6 @@ public:
         : TZarvoMetaLine(file, text, subFile, metaScript, false) {}
 
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    TString getMetaKeyword() const override;
     // "source": written relative to the model file's folder when the file has one, read
     // back absolute against it. Blanks inside the path, also at the ends of folder names,
     // are kept; a relative path that begins with a blank is written behind ".\".

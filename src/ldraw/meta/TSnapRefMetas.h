@@ -11,7 +11,6 @@ public:
         : TSnapMetaLineCore(file, text, subFile, metaSnapClear) {}
 
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    TString getMetaKeyword() const override { return TString("SNAP_CLEAR"); }
     bool hasGroupKey() const override { return false; }
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     void createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) override;
@@ -27,7 +26,6 @@ public:
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     void getDescription(TString& out) const override {
         out = TString("Zarvo include shadow file snap info meta."); }
-    TString getMetaKeyword() const override { return TString("SNAP_INCL"); }
     bool hasGroupKey() const override { return false; }
     bool isClearable() const override { return false; }
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;

@@ -17,7 +17,6 @@ public:
         : TSnapShapeMetaLine(file, text, subFile, metaSnapCyl) { setDefaultSecs(); }
 
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    TString getMetaKeyword() const override { return TString("SNAP_CYL"); }
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     void createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) override;
     std::unique_ptr<TSnapPropsObj> createPropsObj(bool filled) const override;
@@ -48,7 +47,6 @@ public:
         : TSnapShapeMetaLine(file, text, subFile, metaSnapClip) {}
 
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    TString getMetaKeyword() const override { return TString("SNAP_CLP"); }
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     void createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) override;
     std::unique_ptr<TSnapPropsObj> createPropsObj(bool filled) const override;
@@ -74,7 +72,6 @@ public:
     static constexpr int maxWidths = 256;
 
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    TString getMetaKeyword() const override { return TString("SNAP_FGR"); }
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     void createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) override;
     std::unique_ptr<TSnapPropsObj> createPropsObj(bool filled) const override;
@@ -107,7 +104,6 @@ public:
         : TSnapShapeMetaLine(file, text, subFile, metaSnapGen), sphereKeyword(sphereKeyword) {}
 
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    TString getMetaKeyword() const override { return TString("SNAP_GEN"); }
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     void createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) override;
     std::unique_ptr<TSnapPropsObj> createPropsObj(bool filled) const override;

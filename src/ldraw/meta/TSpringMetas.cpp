@@ -45,7 +45,6 @@ TString autoText(double v) {
 
 // ---------------------------------------------------------------- SPRING_POINT
 
-TString TSpringPointMetaLine::getMetaKeyword() const { return keywordText(kwSpringPoint); }
 
 void TSpringPointMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     ioGroupAndPlacement(store, reading, log, forFile, group);
@@ -71,7 +70,6 @@ void TSpringPointMetaLine::getDirectionTo(const TGenPointMetaLineBase& other, TP
 
 // ---------------------------------------------------------------- SPRING_ANCHOR
 
-TString TSpringAnchorMetaLine::getMetaKeyword() const { return keywordText(kwSpringAnchor); }
 
 std::unique_ptr<TLDLineBase> TSpringAnchorMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
@@ -84,7 +82,6 @@ bool TSpringAnchorMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TStrin
 
 // ---------------------------------------------------------------- SPRING_CAP
 
-TString TSpringCapMetaLine::getMetaKeyword() const { return keywordText(kwSpringCap); }
 
 void TSpringCapMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     ioEnumKept(store, reading, "group", group, genEndGroupKeys, gegUnknown);
@@ -105,7 +102,6 @@ bool TSpringCapMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* 
 
 // ---------------------------------------------------------------- SPRING_SECTION
 
-TString TSpringSectionMetaLine::getMetaKeyword() const { return keywordText(kwSpringSection); }
 
 void TSpringSectionMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     const int p = metaPrecision(*this, forFile);

@@ -22,7 +22,6 @@ public:
     TSpringPointMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile, TLDMetaID id = metaSpringPoint)
         : TGenPointMetaLineBase(file, text, subFile, id) {}
 
-    TString getMetaKeyword() const override;
     // A missing or unknown group: "Group unknown or not supported, meta will be ignored."
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     bool insertsBesideSelection() const override { return true; }
@@ -46,7 +45,6 @@ public:
     TSpringAnchorMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TSpringPointMetaLine(file, text, subFile, metaSpringAnchor) {}
 
-    TString getMetaKeyword() const override;
     bool insertsBesideSelection() const override { return false; }
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
@@ -61,7 +59,6 @@ public:
     TSpringCapMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TPlacedPartRefMetaLineBase(file, text, subFile, metaSpringCap) {}
 
-    TString getMetaKeyword() const override;
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     bool showPropsDialog(TEditManagerSession* session) override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
@@ -87,7 +84,6 @@ public:
     TSpringSectionMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TGenContentMetaLine(file, text, subFile, metaSpringSection) {}
 
-    TString getMetaKeyword() const override;
     // Windings of 0 or less read as 5, a negative proportion as 1 (0 stays: tightly wound);
     // more than the winding limit is cut to it with a warning.
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;

@@ -185,3 +185,8 @@ void TZarvoMetaLine::writePlacement(TMatrix& posOri, const TMatrix& matrix, bool
     boundsFlag = true;
     notifyChanged(countGlobally);
 }
+
+TString TZarvoMetaLine::getMetaKeyword() const {
+    const TLDKeywordId kw = metaKindFacts[metaID].zarvoKeyword;
+    return kw == kwNone ? keyword : keywordText(kw);
+}

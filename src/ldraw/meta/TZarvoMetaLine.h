@@ -22,7 +22,8 @@ public:
     void buildLineText(TString& out, bool forFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;
 
-    virtual TString getMetaKeyword() const { return keyword; }
+    // The kind's keyword behind "!ZARVO" (metaKindFacts); the unknown meta keeps the one read.
+    virtual TString getMetaKeyword() const;
     // Reading moves the store's values into the fields (and may set tsMalformed or tsUnsupported),
     // writing puts the fields into the store.
     virtual void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
