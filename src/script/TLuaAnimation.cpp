@@ -130,17 +130,13 @@ int aniConstruct(lua_State* L) {
         TAnimationManager* m = animationManager();
         a = m ? m->running() : nullptr;
     }
-    args.clearStack();
-    args.pushObject(new TLuaAnimation(a));
-    return 1;
+    return luakit::pushNew(args, new TLuaAnimation(a));
 }
 
 int aniGetCurrent(lua_State* L) {
     TLuaArgs args(L);
     TAnimationManager* m = animationManager();
-    args.clearStack();
-    args.pushObject(new TLuaAnimation(m ? m->running() : nullptr));
-    return 1;
+    return luakit::pushNew(args, new TLuaAnimation(m ? m->running() : nullptr));
 }
 
 int aniGetName(lua_State* L) {
@@ -239,9 +235,7 @@ int aniAddRecord(lua_State* L) {
     const int index = Object::addRecord(*a, copy);
     if (index < 0)
         args.raise(errStartEvent);
-    args.clearStack();
-    args.pushObject(new Object(a, Object::recordAt(*a, index)));
-    return 1;
+    return luakit::pushNew(args, new Object(a, Object::recordAt(*a, index)));
 }
 
 int aniRecordIndexArg(TLuaArgs& args, int i, int count) {
@@ -258,9 +252,7 @@ int aniGetRecord(lua_State* L) {
     int n = 0;
     TAnimation* a = aniLinked(args, aniSelf(args, 2, -1, n));
     const int index = aniRecordIndexArg(args, 2, Object::recordCount(*a));
-    args.clearStack();
-    args.pushObject(new Object(a, Object::recordAt(*a, index)));
-    return 1;
+    return luakit::pushNew(args, new Object(a, Object::recordAt(*a, index)));
 }
 
 template <class Object>

@@ -8,6 +8,7 @@
 #include "ldraw/model/TLDNotifications.h"
 #include "ldraw/model/TLDServices.h"
 #include "script/TLuaMatrix.h"
+#include "script/TLuaModel.h"
 #include "script/TLuaVector.h"
 
 namespace luakit {
@@ -32,6 +33,18 @@ int pushInt(const TLuaArgs& args, long long value) {
 int pushText(const TLuaArgs& args, const TString& text) {
     args.clearStack();
     args.pushString(text);
+    return 1;
+}
+
+int pushNew(const TLuaArgs& args, TLuaObject* object) {
+    args.clearStack();
+    args.pushObject(object);
+    return 1;
+}
+
+int pushSubfile(const TLuaArgs& args, TLDSubFile* target) {
+    args.clearStack();
+    pushLuaSubfile(args, target);
     return 1;
 }
 

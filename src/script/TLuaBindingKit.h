@@ -21,6 +21,10 @@ int done(const TLuaArgs& args);
 int pushBool(const TLuaArgs& args, bool value);
 int pushInt(const TLuaArgs& args, long long value);
 int pushText(const TLuaArgs& args, const TString& text);
+// A new object, which the stack takes over.
+int pushNew(const TLuaArgs& args, TLuaObject* object);
+// The subfile object of target (unlinked for null).
+int pushSubfile(const TLuaArgs& args, TLDSubFile* target);
 
 // ---- arguments
 // A number cut towards zero into the int range.
@@ -92,6 +96,22 @@ struct TLuaCommonFns {
     static int isLinked(lua_State* L) { return luaCommonIsLinked(L, meta); }
     static int hasSameLink(lua_State* L) { return luaCommonHasSameLink(L, meta); }
     static int gc(lua_State* L) { return luaCommonGc(L, meta); }
+};
+
+// Typed property getters and setters of the class registered under meta: access is one of
+// luaStrProp, luaBoolProp, luaIntProp, luaNumProp, luaVectorProp (TLuaArgs.h).
+using TLuaPropAccess = int (*)(lua_State* L, const char* metaName, int propId, bool isGet);
+
+template <const char* const& meta>
+struct TLuaPropFns {
+    template <TLuaPropAccess access, int id>
+    static int get(lua_State* L) {
+        return access(L, meta, id, true);
+    }
+    template <TLuaPropAccess access, int id>
+    static int set(lua_State* L) {
+        return access(L, meta, id, false);
+    }
 };
 
 // Their method table entries.

@@ -47,9 +47,7 @@ int construct(lua_State* L) {
         d->caption = from->caption;
         d->message = from->message;
     }
-    args.clearStack();
-    args.pushObject(d);
-    return 1;
+    return luakit::pushNew(args, d);
 }
 
 int clone(lua_State* L) { return luaCommonClone(L, metaDialog); }

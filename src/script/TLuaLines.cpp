@@ -136,9 +136,7 @@ int lnConstruct(lua_State* L) {
         args.checkObject(lineMeta<isRef>(), 2);
     auto* other = static_cast<TLuaLineLink*>(args.checkObject(lineMeta<isRef>(), 2));
     TLuaObject* copy = other->clone();
-    args.clearStack();
-    args.pushObject(copy);
-    return 1;
+    return luakit::pushNew(args, copy);
 }
 
 template <bool isRef>
@@ -178,9 +176,7 @@ int lnGetOwner(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
     TLDLineBase* line = lnLinked<isRef>(args, 1, -1, n)->path.last();
-    args.clearStack();
-    pushLuaSubfile(args, line->getSubFile());
-    return 1;
+    return luakit::pushSubfile(args, line->getSubFile());
 }
 
 template <bool isRef>
@@ -204,9 +200,7 @@ int lnGetGroupRef(lua_State* L) {
     int n = 0;
     TLuaLineLink* self = lnLinked<isRef>(args, 1, -1, n);
     TEditSelection* group = self->setMember ? self->group : nullptr;
-    args.clearStack();
-    args.pushObject(new TLuaGroup(group, group ? group->session() : nullptr));
-    return 1;
+    return luakit::pushNew(args, new TLuaGroup(group, group ? group->session() : nullptr));
 }
 
 template <bool isRef>
@@ -317,9 +311,7 @@ int refGetSubfile(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
     TLDLineBase* line = refLinked(args, 1, -1, n)->path.last();
-    args.clearStack();
-    pushLuaSubfile(args, line->getRefSubFile());
-    return 1;
+    return luakit::pushSubfile(args, line->getRefSubFile());
 }
 
 int refGetRefIndex(lua_State* L) {

@@ -107,17 +107,13 @@ int macConstruct(lua_State* L) {
             macro = macroNamed(args, 2, true);
         }
     }
-    args.clearStack();
-    args.pushObject(new TLuaMacro(macro));
-    return 1;
+    return luakit::pushNew(args, new TLuaMacro(macro));
 }
 
 int macGetCurrent(lua_State* L) {
     TLuaArgs args(L);
     TMacroManager* manager = macroManager();
-    args.clearStack();
-    args.pushObject(new TLuaMacro(manager ? manager->runningMacro() : nullptr));
-    return 1;
+    return luakit::pushNew(args, new TLuaMacro(manager ? manager->runningMacro() : nullptr));
 }
 
 TLuaMacro* macSelf(TLuaArgs& args, int min, int max, int& n) { return args.self<TLuaMacro>(metaMacro, min, n, max); }
@@ -195,9 +191,7 @@ int actConstruct(lua_State* L) {
         else
             args.readString(idText, 2, true);
     }
-    args.clearStack();
-    args.pushObject(new TLuaAction(idText));
-    return 1;
+    return luakit::pushNew(args, new TLuaAction(idText));
 }
 
 TLuaAction* actSelf(TLuaArgs& args, int min, int max, int& n) { return args.self<TLuaAction>(metaAction, min, n, max); }

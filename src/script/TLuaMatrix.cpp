@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "script/TLuaBindingKit.h"
 #include "script/TLuaVector.h"
 
 TLuaObject* TLuaMatrix::clone() const {
@@ -113,9 +114,7 @@ int construct(lua_State* L) {
     TLuaArgs args(L);
     const int n = args.count();
     if (n <= 1) {
-        args.clearStack();
-        args.pushObject(new TLuaMatrix());
-        return 1;
+        return luakit::pushNew(args, new TLuaMatrix());
     }
     TMatrix m;
     args.readMatrix(2, n, m);

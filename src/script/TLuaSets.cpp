@@ -239,9 +239,7 @@ int grpConstruct(lua_State* L) {
     } else if (n != 1) {
         args.raise(luaErrParamCount);
     }
-    args.clearStack();
-    args.pushObject(new TLuaGroup(target, session));
-    return 1;
+    return luakit::pushNew(args, new TLuaGroup(target, session));
 }
 
 int grpLink(lua_State* L) {
@@ -315,9 +313,7 @@ int selConstruct(lua_State* L) {
     } else if (n != 2 || !selectionSource(args, 2, session)) {
         args.raise(luaErrParamCount);
     }
-    args.clearStack();
-    args.pushObject(new TLuaSelection(session));
-    return 1;
+    return luakit::pushNew(args, new TLuaSelection(session));
 }
 
 int selLink(lua_State* L) {
@@ -343,9 +339,7 @@ int selGetSession(lua_State* L) {
     int n = 0;
     TLuaRefSet* self = setSelf<true>(args, 1, -1, n);
     TEditManagerSession* session = self->target() ? self->session() : nullptr;
-    args.clearStack();
-    args.pushObject(new TLuaSession(session));
-    return 1;
+    return luakit::pushNew(args, new TLuaSession(session));
 }
 
 int selGetLineCount(lua_State* L) {

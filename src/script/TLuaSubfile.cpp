@@ -156,9 +156,7 @@ int sfConstruct(lua_State* L) {
         luaL_checkstring(L, 2);
         target = subFileByName(args, session, 2);
     }
-    args.clearStack();
-    pushLuaSubfile(args, target);
-    return 1;
+    return luakit::pushSubfile(args, target);
 }
 
 using TSubfileCommonFns = luakit::TLuaCommonFns<metaSubfile>;
@@ -290,9 +288,7 @@ int sfGetGroup(lua_State* L) {
         args.raise(luaErrUnknownParams);
     }
     TEditManagerSession* session = found ? self->target()->session() : nullptr;
-    args.clearStack();
-    args.pushObject(new TLuaGroup(found, session));
-    return 1;
+    return luakit::pushNew(args, new TLuaGroup(found, session));
 }
 
 int sfGetStepCount(lua_State* L) { return luaIntProp(L, metaSubfile, 0, true); }
@@ -495,14 +491,7 @@ int sfMove(lua_State* L, bool refs) {
 int sfMoveLine(lua_State* L) { return sfMove(L, false); }
 int sfMoveRef(lua_State* L) { return sfMove(L, true); }
 
-template <int id>
-int sfBool(lua_State* L) {
-    return luaBoolProp(L, metaSubfile, id, true);
-}
-template <int id>
-int sfStr(lua_State* L) {
-    return luaStrProp(L, metaSubfile, id, true);
-}
+using TSubfileProps = luakit::TLuaPropFns<metaSubfile>;
 
 }  // namespace
 
@@ -537,21 +526,21 @@ const luaL_Reg subfileMethods[] = {
     {"deleteRef", sfDeleteRef},
     {"moveLine", sfMoveLine},
     {"moveRef", sfMoveRef},
-    {"isPart", sfBool<0>},
-    {"isRealPart", sfBool<1>},
-    {"isColourPart", sfBool<2>},
-    {"isShortCut", sfBool<3>},
-    {"isModel", sfBool<4>},
-    {"isGenerated", sfBool<5>},
-    {"isOfficialPart", sfBool<6>},
-    {"isMoved", sfBool<7>},
-    {"isAliasPart", sfBool<8>},
-    {"isMissing", sfBool<9>},
-    {"isRedirectedPart", sfBool<10>},
-    {"getDescription", sfStr<0>},
-    {"getAuthor", sfStr<1>},
-    {"getCategory", sfStr<2>},
-    {"getLicense", sfStr<3>},
+    {"isPart", TSubfileProps::get<luaBoolProp, 0>},
+    {"isRealPart", TSubfileProps::get<luaBoolProp, 1>},
+    {"isColourPart", TSubfileProps::get<luaBoolProp, 2>},
+    {"isShortCut", TSubfileProps::get<luaBoolProp, 3>},
+    {"isModel", TSubfileProps::get<luaBoolProp, 4>},
+    {"isGenerated", TSubfileProps::get<luaBoolProp, 5>},
+    {"isOfficialPart", TSubfileProps::get<luaBoolProp, 6>},
+    {"isMoved", TSubfileProps::get<luaBoolProp, 7>},
+    {"isAliasPart", TSubfileProps::get<luaBoolProp, 8>},
+    {"isMissing", TSubfileProps::get<luaBoolProp, 9>},
+    {"isRedirectedPart", TSubfileProps::get<luaBoolProp, 10>},
+    {"getDescription", TSubfileProps::get<luaStrProp, 0>},
+    {"getAuthor", TSubfileProps::get<luaStrProp, 1>},
+    {"getCategory", TSubfileProps::get<luaStrProp, 2>},
+    {"getLicense", TSubfileProps::get<luaStrProp, 3>},
     {"__gc", TSubfileCommonFns::gc},
     {nullptr, nullptr},
 };

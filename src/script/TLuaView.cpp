@@ -49,9 +49,7 @@ int viewConstruct(lua_State* L) {
         else
             number = int(std::trunc(args.readNumber(2, true)));
     }
-    args.clearStack();
-    args.pushObject(new TLuaView(number));
-    return 1;
+    return luakit::pushNew(args, new TLuaView(number));
 }
 
 int viewGetCurrent(lua_State* L) {
@@ -106,9 +104,7 @@ int viewGetCamera(lua_State* L) {
         args.raise(errViewLink);
     TCameraDef c = luaFreshCamera(0);
     c.setFromView(view->camera());
-    args.clearStack();
-    args.pushObject(new TLuaCamera(c));
-    return 1;
+    return luakit::pushNew(args, new TLuaCamera(c));
 }
 
 int viewSetCamera(lua_State* L) {
