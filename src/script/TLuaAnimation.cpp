@@ -167,22 +167,21 @@ int aniSetFPS(lua_State* L) {
     return luaIntProp(L, metaAni, 0, false);
 }
 
-template <int prop>
-int aniEventInt(lua_State* L) {
+// Reads (get) or writes property prop of a linked animation through access (luaIntProp,
+// luaNumProp); inEvent: only while an animation event runs.
+int aniLinkedProp(lua_State* L, luakit::TLuaPropAccess access, int prop, bool get, bool inEvent) {
     TLuaArgs args(L);
     int n = 0;
-    aniLinked(args, aniSelf(args, 1, -1, n));
-    args.checkAnimationState(true, true);
-    return luaIntProp(L, metaAni, prop, true);
+    aniLinked(args, aniSelf(args, get ? 1 : 2, -1, n));
+    if (inEvent)
+        args.checkAnimationState(true, true);
+    return access(L, metaAni, prop, get);
 }
 
-template <int prop>
-int aniEventNum(lua_State* L) {
-    TLuaArgs args(L);
-    int n = 0;
-    aniLinked(args, aniSelf(args, 1, -1, n));
-    args.checkAnimationState(true, true);
-    return luaNumProp(L, metaAni, prop, true);
+// The frame number, count and time and the length, asked during an animation event.
+template <luakit::TLuaPropAccess access, int prop>
+int aniEventGet(lua_State* L) {
+    return aniLinkedProp(L, access, prop, true, true);
 }
 
 int aniSetLength(lua_State* L) {
@@ -205,21 +204,15 @@ int aniSetEvent(lua_State* L) {
     return luakit::done(args);
 }
 
+// The camera and light counts; set only during an animation event.
 template <int prop>
 int aniGetCount(lua_State* L) {
-    TLuaArgs args(L);
-    int n = 0;
-    aniLinked(args, aniSelf(args, 1, -1, n));
-    return luaIntProp(L, metaAni, prop, true);
+    return aniLinkedProp(L, luaIntProp, prop, true, false);
 }
 
 template <int prop>
 int aniSetCount(lua_State* L) {
-    TLuaArgs args(L);
-    int n = 0;
-    aniLinked(args, aniSelf(args, 2, -1, n));
-    args.checkAnimationState(true, true);
-    return luaIntProp(L, metaAni, prop, false);
+    return aniLinkedProp(L, luaIntProp, prop, false, true);
 }
 
 // addCamera / addLight, getCamera / getLight and setCamera / setLight: Object is TLuaCamera or
@@ -319,10 +312,10 @@ const luaL_Reg aniMethods[] = {
     {"link", aniLink},
     {"getFPS", aniGetFPS},
     {"setFPS", aniSetFPS},
-    {"getFrameNr", aniEventInt<1>},
-    {"getFrameCount", aniEventInt<2>},
-    {"getFrameTime", aniEventNum<0>},
-    {"getLength", aniEventNum<1>},
+    {"getFrameNr", aniEventGet<luaIntProp, 1>},
+    {"getFrameCount", aniEventGet<luaIntProp, 2>},
+    {"getFrameTime", aniEventGet<luaNumProp, 0>},
+    {"getLength", aniEventGet<luaNumProp, 1>},
     {"setLength", aniSetLength},
     {"setEvent", aniSetEvent},
     {"getCameraCount", aniGetCount<3>},

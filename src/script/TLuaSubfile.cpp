@@ -294,8 +294,11 @@ int sfGetGroup(lua_State* L) {
 int sfGetStepCount(lua_State* L) { return luaIntProp(L, metaSubfile, 0, true); }
 int sfGetSnapInfoCount(lua_State* L) { return luaIntProp(L, metaSubfile, 1, true); }
 
-// The window index range of step n: after prev (-1: from the start) up to end (-1: the end).
-void stepRange(const TLuaArgs& args, TLuaSubfile* self, int& prev, int& end) {
+// The linked subfile of a step info call, and the window index range of its step (argument 2):
+// after prev (-1: from the start) up to end (-1: the end).
+TLuaSubfile* stepRange(TLuaArgs& args, int& prev, int& end) {
+    int n = 0;
+    TLuaSubfile* self = sfLinked(args, 2, -1, n);
     TLDSubFile* s = self->target();
     s->refreshHeader();
     const TLDStepList& steps = s->stepList();
@@ -305,14 +308,21 @@ void stepRange(const TLuaArgs& args, TLuaSubfile* self, int& prev, int& end) {
         args.raise(luaErrIndex);
     prev = step == 1 ? -1 : steps.stepEndIndex(step - 1);
     end = step == count ? -1 : steps.stepEndIndex(step);
+    return self;
+}
+
+// The step's first item (1-based) and its item count as the two results.
+int pushStepInfo(const TLuaArgs& args, int first, int count) {
+    args.clearStack();
+    lua_pushinteger(args.L(), first);
+    lua_pushinteger(args.L(), count);
+    return 2;
 }
 
 int sfGetStepLineInfo(lua_State* L) {
     TLuaArgs args(L);
-    int n = 0;
-    TLuaSubfile* self = sfLinked(args, 2, -1, n);
     int prev = -1, end = -1;
-    stepRange(args, self, prev, end);
+    TLuaSubfile* self = stepRange(args, prev, end);
     const auto& lines = self->lines();
     int first = 1, count = 0;
     bool endListed = end < 0;
@@ -325,20 +335,13 @@ int sfGetStepLineInfo(lua_State* L) {
         if (at == end)
             endListed = true;
     }
-    if (!endListed)
-        count = 0;
-    args.clearStack();
-    lua_pushinteger(L, first);
-    lua_pushinteger(L, count);
-    return 2;
+    return pushStepInfo(args, first, endListed ? count : 0);
 }
 
 int sfGetStepRefInfo(lua_State* L) {
     TLuaArgs args(L);
-    int n = 0;
-    TLuaSubfile* self = sfLinked(args, 2, -1, n);
     int prev = -1, end = -1;
-    stepRange(args, self, prev, end);
+    TLuaSubfile* self = stepRange(args, prev, end);
     const auto& refs = self->refs();
     int first = 0, count = 0;
     for (size_t i = 0; i < refs.size(); ++i) {
@@ -348,12 +351,7 @@ int sfGetStepRefInfo(lua_State* L) {
                 first = int(i) + 1;
         }
     }
-    if (count == 0)
-        first = int(refs.size()) + 1;
-    args.clearStack();
-    lua_pushinteger(L, first);
-    lua_pushinteger(L, count);
-    return 2;
+    return pushStepInfo(args, count == 0 ? int(refs.size()) + 1 : first, count);
 }
 
 // The line of a srcLine or refLine argument; raises "Invalid parameter value." for another
