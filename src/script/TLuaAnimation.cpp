@@ -115,9 +115,7 @@ TAnimation* aniLinked(TLuaArgs& args, TLuaAnimation* self) {
 
 int aniConstruct(lua_State* L) {
     TLuaArgs args(L);
-    const int n = args.count();
-    if (n > 2)
-        args.raise(luaErrParamCount);
+    const int n = luakit::argCount(args, 0, 2);
     TAnimation* a = nullptr;
     if (n == 2) {
         if (TLuaObject* o = args.testObject(metaAni, 2)) {

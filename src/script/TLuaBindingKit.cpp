@@ -48,6 +48,13 @@ int pushSubfile(const TLuaArgs& args, TLDSubFile* target) {
     return 1;
 }
 
+int argCount(const TLuaArgs& args, int min, int max) {
+    const int n = args.count();
+    if (n < min || n > max)
+        args.raise(luaErrParamCount);
+    return n;
+}
+
 int truncInt(double d) {
     if (!(d > -2147483648.0 && d < 2147483648.0))
         return d > 0 ? 2147483647 : -2147483647 - 1;

@@ -27,6 +27,8 @@ int pushNew(const TLuaArgs& args, TLuaObject* object);
 int pushSubfile(const TLuaArgs& args, TLDSubFile* target);
 
 // ---- arguments
+// The argument count, raising "Invalid number of parameters." outside min..max.
+int argCount(const TLuaArgs& args, int min, int max);
 // A number cut towards zero into the int range.
 int truncInt(double d);
 // The 1-based index argument within 1..count as a 0-based index, else "Index out of bound.".

@@ -95,9 +95,7 @@ TMacro* macroNamed(const TLuaArgs& args, int at, bool create) {
 
 int macConstruct(lua_State* L) {
     TLuaArgs args(L);
-    const int n = args.count();
-    if (n > 2)
-        args.raise(luaErrParamCount);
+    const int n = luakit::argCount(args, 0, 2);
     TMacro* macro = nullptr;
     if (n == 2) {
         if (TLuaObject* o = args.testObject(metaMacro, 2)) {
@@ -180,9 +178,7 @@ const luaL_Reg macroMethods[] = {
 
 int actConstruct(lua_State* L) {
     TLuaArgs args(L);
-    const int n = args.count();
-    if (n > 2)
-        args.raise(luaErrParamCount);
+    const int n = luakit::argCount(args, 0, 2);
     args.checkAnimationState(false, true);
     TString idText;
     if (n == 2) {

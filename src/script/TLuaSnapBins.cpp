@@ -116,9 +116,7 @@ public:
 
 int snapConstruct(lua_State* L) {
     TLuaArgs args(L);
-    const int n = args.count();
-    if (n > 2)
-        args.raise(luaErrParamCount);
+    const int n = luakit::argCount(args, 0, 2);
     TLuaObject* made = n == 2 ? args.checkObject(metaSnapInfo, 2)->clone() : new TLuaSnapInfo();
     return luakit::pushNew(args, made);
 }

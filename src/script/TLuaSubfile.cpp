@@ -142,9 +142,7 @@ TLDSubFile* subFileByName(const TLuaArgs& args, TEditManagerSession* session, in
 
 int sfConstruct(lua_State* L) {
     TLuaArgs args(L);
-    const int n = args.count();
-    if (n > 2)
-        args.raise(luaErrParamCount);
+    const int n = luakit::argCount(args, 0, 2);
     TLDSubFile* target = nullptr;
     if (n == 1) {
         if (TEditManagerSession* session = luaCallSession(args, false))
@@ -186,15 +184,22 @@ int sfGetLineCount(lua_State* L) {
     return luakit::pushInt(args, long(sfLinked(args, 1, -1, n)->lines().size()));
 }
 
+// A line object (a refLine when isRef) on line alone, unlinked for null, as the only value on
+// the stack.
+void pushSubfileLine(const TLuaArgs& args, TLDLineBase* line, bool isRef) {
+    TLDRefChain path;
+    if (line)
+        path.add(line);
+    args.clearStack();
+    pushLuaLine(args, isRef, &path);
+}
+
 int sfGetLine(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
     TLuaSubfile* self = sfLinked(args, 2, -1, n);
     const auto& lines = self->lines();
-    TLDRefChain path;
-    path.add(lines[size_t(luakit::indexArg(args, 2, lines.size()))]);
-    args.clearStack();
-    pushLuaLine(args, false, &path);
+    pushSubfileLine(args, lines[size_t(luakit::indexArg(args, 2, lines.size()))], false);
     return 1;
 }
 
@@ -241,11 +246,7 @@ int sfGetRef(lua_State* L) {
     } else {
         args.raise(luaErrUnknownParams);
     }
-    TLDRefChain path;
-    if (found)
-        path.add(found);
-    args.clearStack();
-    pushLuaLine(args, true, &path);
+    pushSubfileLine(args, found, true);
     return 1;
 }
 
@@ -389,11 +390,7 @@ int sfAddNewLine(lua_State* L) {
     TLDLineBase* last = nullptr;
     const int added =
         luakit::editsModel(session) ? scriptSessionOps().addNewLines(*session, self->target(), index, text, &last) : 0;
-    TLDRefChain path;
-    if (last)
-        path.add(last);
-    args.clearStack();
-    pushLuaLine(args, false, &path);
+    pushSubfileLine(args, last, false);
     lua_pushinteger(L, added);
     return 2;
 }
@@ -436,11 +433,7 @@ int sfAddNewRef(lua_State* L) {
     TLDLineBase* line = nullptr;
     if (luakit::editsModel(session))
         line = scriptSessionOps().addNewRef(*session, self->target(), index, name, luakit::colorOf(colorCode), matrix);
-    TLDRefChain path;
-    if (line)
-        path.add(line);
-    args.clearStack();
-    pushLuaLine(args, true, &path);
+    pushSubfileLine(args, line, true);
     return 1;
 }
 

@@ -39,9 +39,7 @@ public:
 
 int viewConstruct(lua_State* L) {
     TLuaArgs args(L);
-    const int n = args.count();
-    if (n > 2)
-        args.raise(luaErrParamCount);
+    const int n = luakit::argCount(args, 0, 2);
     int number = 0;
     if (n == 2) {
         if (auto* v = static_cast<TLuaView*>(args.testObject(metaView, 2)))
