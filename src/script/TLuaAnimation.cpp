@@ -118,12 +118,7 @@ int aniConstruct(lua_State* L) {
     const int n = luakit::argCount(args, 0, 2);
     TAnimation* a = nullptr;
     if (n == 2) {
-        if (TLuaObject* o = args.testObject(metaAni, 2)) {
-            a = static_cast<TLuaAnimation*>(o)->animation();
-        } else {
-            args.checkAnimationState(false, true);
-            a = animationNamed(args, 2, true);
-        }
+        a = luakit::constructedTarget(args, metaAni, &TLuaAnimation::animation, animationNamed);
     } else {
         TAnimationManager* m = animationManager();
         a = m ? m->running() : nullptr;
@@ -229,30 +224,32 @@ int aniAddRecord(lua_State* L) {
     return luakit::pushNew(args, new Object(a, Object::recordAt(*a, index)));
 }
 
-int aniRecordIndexArg(TLuaArgs& args, int i, int count) {
-    const int index = int(std::trunc(args.readNumber(i, true))) - 1;
-    if (index < 0 || index >= count)
+// The linked animation of a get or set call with at least min arguments during an animation
+// event, and the 0-based index of its record of Object's kind that argument 2 names.
+template <class Object>
+TAnimation* aniRecordArgs(TLuaArgs& args, int min, int& index) {
+    args.checkAnimationState(true, true);
+    int n = 0;
+    TAnimation* a = aniLinked(args, aniSelf(args, min, -1, n));
+    index = int(std::trunc(args.readNumber(2, true))) - 1;
+    if (index < 0 || index >= Object::recordCount(*a))
         args.raise(luaErrIndex);
-    return index;
+    return a;
 }
 
 template <class Object>
 int aniGetRecord(lua_State* L) {
     TLuaArgs args(L);
-    args.checkAnimationState(true, true);
-    int n = 0;
-    TAnimation* a = aniLinked(args, aniSelf(args, 2, -1, n));
-    const int index = aniRecordIndexArg(args, 2, Object::recordCount(*a));
+    int index = 0;
+    TAnimation* a = aniRecordArgs<Object>(args, 2, index);
     return luakit::pushNew(args, new Object(a, Object::recordAt(*a, index)));
 }
 
 template <class Object>
 int aniSetRecord(lua_State* L) {
     TLuaArgs args(L);
-    args.checkAnimationState(true, true);
-    int n = 0;
-    TAnimation* a = aniLinked(args, aniSelf(args, 3, -1, n));
-    const int index = aniRecordIndexArg(args, 2, Object::recordCount(*a));
+    int index = 0;
+    TAnimation* a = aniRecordArgs<Object>(args, 3, index);
     auto* object = static_cast<Object*>(args.checkObject(Object::metaName, 3));
     *Object::recordAt(*a, index) = *object->record();
     return luakit::done(args);

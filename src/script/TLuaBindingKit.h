@@ -74,6 +74,16 @@ int linkNamed(lua_State* L, const char* meta, Find find) {
     return 1;
 }
 
+// The target a constructor's argument 2 gives: another object of the class (its target, read
+// by target) or a name, added to the running script's as register does.
+template <class T, class Target, class Find>
+Target* constructedTarget(TLuaArgs& args, const char* meta, Target* (T::*target)() const, Find find) {
+    if (TLuaObject* other = args.testObject(meta, 2))
+        return (static_cast<T*>(other)->*target)();
+    args.checkAnimationState(false, true);
+    return find(args, 2, true);
+}
+
 // The event name (argument 2) and its handler function (argument 3, else the event's name).
 void readEventArgs(const TLuaArgs& args, int n, TString& event, TString& function);
 

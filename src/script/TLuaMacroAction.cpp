@@ -96,15 +96,7 @@ TMacro* macroNamed(const TLuaArgs& args, int at, bool create) {
 int macConstruct(lua_State* L) {
     TLuaArgs args(L);
     const int n = luakit::argCount(args, 0, 2);
-    TMacro* macro = nullptr;
-    if (n == 2) {
-        if (TLuaObject* o = args.testObject(metaMacro, 2)) {
-            macro = static_cast<TLuaMacro*>(o)->macro();
-        } else {
-            args.checkAnimationState(false, true);
-            macro = macroNamed(args, 2, true);
-        }
-    }
+    TMacro* macro = n == 2 ? luakit::constructedTarget(args, metaMacro, &TLuaMacro::macro, macroNamed) : nullptr;
     return luakit::pushNew(args, new TLuaMacro(macro));
 }
 

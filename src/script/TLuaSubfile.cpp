@@ -250,28 +250,29 @@ int sfGetRef(lua_State* L) {
     return 1;
 }
 
-void sessionGroups(TLDSubFile* subFile, std::vector<TSelGroupSet*>& out) {
+// The calling subfile object (linked; argument 2 given) and the groups of its subfile's session.
+TLuaSubfile* sfSessionGroups(TLuaArgs& args, std::vector<TSelGroupSet*>& out) {
+    int n = 0;
+    TLuaSubfile* self = sfLinked(args, 2, -1, n);
     out.clear();
+    TLDSubFile* subFile = self->target();
     TGroupManager* groups = groupManager();
     if (groups && subFile && subFile->session())
         groups->collectGroups(subFile->session(), out, true);
+    return self;
 }
 
 int sfGetGroupCount(lua_State* L) {
     TLuaArgs args(L);
-    int n = 0;
-    TLuaSubfile* self = sfLinked(args, 2, -1, n);
     std::vector<TSelGroupSet*> groups;
-    sessionGroups(self->target(), groups);
+    sfSessionGroups(args, groups);
     return luakit::pushInt(args, long(groups.size()));
 }
 
 int sfGetGroup(lua_State* L) {
     TLuaArgs args(L);
-    int n = 0;
-    TLuaSubfile* self = sfLinked(args, 2, -1, n);
     std::vector<TSelGroupSet*> groups;
-    sessionGroups(self->target(), groups);
+    TLuaSubfile* self = sfSessionGroups(args, groups);
     TSelGroupSet* found = nullptr;
     if (lua_type(L, 2) == LUA_TNUMBER) {
         const int i = luakit::truncInt(lua_tonumber(L, 2));
