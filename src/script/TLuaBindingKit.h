@@ -49,6 +49,55 @@ T* linkedSelf(TLuaArgs& args, const char* meta, int min, int max, int& n) {
     return self;
 }
 
+// clone, isLinked, hasSameLink and __gc of the class registered under meta.
+template <const char* const& meta>
+struct TLuaCommonFns {
+    static int clone(lua_State* L) { return luaCommonClone(L, meta); }
+    static int isLinked(lua_State* L) { return luaCommonIsLinked(L, meta); }
+    static int hasSameLink(lua_State* L) { return luaCommonHasSameLink(L, meta); }
+    static int gc(lua_State* L) { return luaCommonGc(L, meta); }
+};
+
+// Their method table entries.
+#define LUAKIT_COMMON_METHODS(Fns) \
+    {"isLinked", Fns::isLinked}, {"hasSameLink", Fns::hasSameLink}, {"clone", Fns::clone}, { "__gc", Fns::gc }
+
+// Typed property getters and setters of the class registered under meta: access is one of
+// luaStrProp, luaBoolProp, luaIntProp, luaNumProp, luaVectorProp (TLuaArgs.h).
+using TLuaPropAccess = int (*)(lua_State* L, const char* metaName, int propId, bool isGet);
+
+template <const char* const& meta>
+struct TLuaPropFns {
+    template <TLuaPropAccess access, int id>
+    static int get(lua_State* L) {
+        return access(L, meta, id, true);
+    }
+    template <TLuaPropAccess access, int id>
+    static int set(lua_State* L) {
+        return access(L, meta, id, false);
+    }
+};
+
+// The self helpers of one object class T registered under two metas (srcLine and refLine, group
+// and selection): second picks secondMeta.
+template <class T, const char* const& firstMeta, const char* const& secondMeta>
+struct TLuaTwinClass {
+    template <bool second>
+    static const char* meta() {
+        return second ? secondMeta : firstMeta;
+    }
+    template <bool second>
+    static T* self(TLuaArgs& args, int min, int max, int& n) {
+        return args.self<T>(meta<second>(), min, n, max);
+    }
+    template <bool second>
+    static T* linked(TLuaArgs& args, int min, int max, int& n) {
+        return linkedSelf<T>(args, meta<second>(), min, max, n);
+    }
+    template <bool second>
+    using CommonFns = TLuaCommonFns<second ? secondMeta : firstMeta>;
+};
+
 // register and link of a class whose objects name their target: find(args, 2, create) gives the
 // target named by argument 2, added to the running script's when create and not there yet.
 template <class T, class Find>
@@ -100,35 +149,6 @@ const std::vector<TLDFile*>* closingFiles(TAppNotification* msg);
 bool closes(const std::vector<TLDFile*>* files, const TLDFile* file);
 // The subfile a subfile-removed notification names, or null.
 TLDSubFile* removedSubFile(TAppNotification* msg);
-
-// clone, isLinked, hasSameLink and __gc of the class registered under meta.
-template <const char* const& meta>
-struct TLuaCommonFns {
-    static int clone(lua_State* L) { return luaCommonClone(L, meta); }
-    static int isLinked(lua_State* L) { return luaCommonIsLinked(L, meta); }
-    static int hasSameLink(lua_State* L) { return luaCommonHasSameLink(L, meta); }
-    static int gc(lua_State* L) { return luaCommonGc(L, meta); }
-};
-
-// Typed property getters and setters of the class registered under meta: access is one of
-// luaStrProp, luaBoolProp, luaIntProp, luaNumProp, luaVectorProp (TLuaArgs.h).
-using TLuaPropAccess = int (*)(lua_State* L, const char* metaName, int propId, bool isGet);
-
-template <const char* const& meta>
-struct TLuaPropFns {
-    template <TLuaPropAccess access, int id>
-    static int get(lua_State* L) {
-        return access(L, meta, id, true);
-    }
-    template <TLuaPropAccess access, int id>
-    static int set(lua_State* L) {
-        return access(L, meta, id, false);
-    }
-};
-
-// Their method table entries.
-#define LUAKIT_COMMON_METHODS(Fns) \
-    {"isLinked", Fns::isLinked}, {"hasSameLink", Fns::hasSameLink}, {"clone", Fns::clone}, {"__gc", Fns::gc}
 
 // ---- placements: getPosOri / setPosOri (a matrix), getPos / setPos (a vector), getOri / setOri
 // (the orientation only). Get<part> and Set<part> of a class are one template each.
