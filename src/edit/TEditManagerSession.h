@@ -10,14 +10,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "foundation/TEditModes.h"
 #include "app/TNotifyHub.h"
 #include "edit/TChangeList.h"
 #include "edit/TEditFrame.h"
 #include "edit/TEditMirror.h"
 #include "edit/THotIntObj.h"
+#include "edit/TScriptSessionOps.h"
 #include "edit/TSteppingPresets.h"
 #include "foundation/TBoundVolume.h"
+#include "foundation/TEditModes.h"
 #include "foundation/TMatrix.h"
 #include "foundation/TString.h"
 #include "ldraw/model/TGeneratorBase.h"
@@ -55,11 +56,6 @@ inline constexpr const char* noWorkPartHint =
 
 // Every subfile referenced below top, once each, top itself not (cycles end the walk).
 void collectSubFilesBelow(const TLDSubFile* top, std::vector<TLDSubFile*>& out);
-
-// Whether an animation belongs to the session or to no session: the animation layer installs
-// the query; without one no session can animate. Null clears it.
-using TAnimationQuery = std::function<bool(const TEditManagerSession& session)>;
-void setAnimationQuery(TAnimationQuery query);
 
 
 class TEditManagerSession : public TNotifyClient, private TLDChangeHook {

@@ -16,6 +16,10 @@ public:
     }
     TEditSelection* selection(const TEditManagerSession& session) const override { return session.selection(); }
     TIntMode intMode(const TEditManagerSession& session) const override { return session.intMode(); }
+    bool setIntMode(TEditManagerSession& session, int mode) const override { return session.setIntMode(mode); }
+    bool toggleAnimationMode(TEditManagerSession& session, bool leave) const override {
+        return session.toggleAnimationMode(leave);
+    }
     int viewOption(const TEditManagerSession& session, int option) const override { return session.viewOption(option); }
     int curStep(TEditManagerSession& session) const override { return session.getCurStep(); }
     bool setCurStep(TEditManagerSession& session, int step) const override { return session.setCurStep(step, false); }

@@ -3,6 +3,7 @@
 // handles and calls nothing else of TEditManagerSession.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "foundation/TEditModes.h"
@@ -33,6 +34,9 @@ public:
     virtual TLDSubFile* nestInsertSubFile(const TEditManagerSession& session) const = 0;
     virtual TEditSelection* selection(const TEditManagerSession& session) const = 0;
     virtual TIntMode intMode(const TEditManagerSession& session) const = 0;
+    virtual bool setIntMode(TEditManagerSession& session, int mode) const = 0;
+    // Enters animation mode, or leaves it (leave).
+    virtual bool toggleAnimationMode(TEditManagerSession& session, bool leave) const = 0;
     virtual int viewOption(const TEditManagerSession& session, int option) const = 0;
     virtual int curStep(TEditManagerSession& session) const = 0;
     virtual bool setCurStep(TEditManagerSession& session, int step) const = 0;
@@ -63,3 +67,8 @@ public:
 
 // The program's: the edit session's own operations.
 const TScriptSessionOps& scriptSessionOps();
+
+// Whether an animation belongs to the session or to no session: the animation layer installs
+// the query; without one no session can animate. Null clears it.
+using TAnimationQuery = std::function<bool(const TEditManagerSession& session)>;
+void setAnimationQuery(TAnimationQuery query);

@@ -6,15 +6,13 @@
 #include <cstdlib>
 
 #include "app/TActionRegistry.h"
-#include "foundation/TShownPath.h"
 #include "app/TAnimationTicker.h"
 #include "app/TAppNotification.h"
 #include "app/THotKeyGroup.h"
-#include "foundation/TIniFile.h"
 #include "edit/TEditActions.h"
 #include "edit/TEditManager.h"
-#include "edit/TEditManagerSession.h"
 #include "edit/TEditNotifications.h"
+#include "edit/TScriptSessionOps.h"
 #include "export/TExportJobData.h"
 #include "export/TImageExportOptions.h"
 #include "export/TPovExportAnimation.h"
@@ -22,6 +20,8 @@
 #include "export/TPovRayExporter.h"
 #include "export/TViewImageExport.h"
 #include "export/TViewPovExport.h"
+#include "foundation/TIniFile.h"
+#include "foundation/TShownPath.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "render/TGLContextLock.h"
 #include "script/TLuaEnv.h"
@@ -74,35 +74,35 @@ struct AnimationCommand {
     bool (*run)(TAnimationManager& m, TAnimation* a);
 };
 
+// The commands that seek by an amount (in frames or seconds, from the current frame or the
+// start) or set a play mode.
+template <int Amount, bool InSeconds, bool Relative>
+bool seekCommand(TAnimationManager& m, TAnimation*) {
+    return m.seekRelative(Amount, InSeconds, Relative);
+}
+template <int Mode, bool Reverse>
+bool playCommand(TAnimationManager& m, TAnimation*) {
+    return m.setPlayMode(Mode, Reverse);
+}
+
 const AnimationCommand aniManagerCommands[] = {
-    {"aniMan_seekFrameInc", "RIGHT", "Seek", "Next frame.", false,
-     [](TAnimationManager& m, TAnimation*) { return m.seekRelative(1, false, true); }},
-    {"aniMan_seekFrameDec", "LEFT", "Seek", "Previous frame.", false,
-     [](TAnimationManager& m, TAnimation*) { return m.seekRelative(-1, false, true); }},
-    {"aniMan_seekSecInc", "CTRL+RIGHT", "Seek", "Next second.", false,
-     [](TAnimationManager& m, TAnimation*) { return m.seekRelative(1, true, true); }},
-    {"aniMan_seekSecDec", "CTRL+LEFT", "Seek", "Previous second.", false,
-     [](TAnimationManager& m, TAnimation*) { return m.seekRelative(-1, true, true); }},
+    {"aniMan_seekFrameInc", "RIGHT", "Seek", "Next frame.", false, seekCommand<1, false, true>},
+    {"aniMan_seekFrameDec", "LEFT", "Seek", "Previous frame.", false, seekCommand<-1, false, true>},
+    {"aniMan_seekSecInc", "CTRL+RIGHT", "Seek", "Next second.", false, seekCommand<1, true, true>},
+    {"aniMan_seekSecDec", "CTRL+LEFT", "Seek", "Previous second.", false, seekCommand<-1, true, true>},
     {"aniMan_seekHome", "HOME", "Seek", "Go to the first frame / start of animation.", false,
-     [](TAnimationManager& m, TAnimation*) { return m.seekRelative(0, false, false); }},
+     seekCommand<0, false, false>},
     {"aniMan_seekEnd", "END", "Seek", "Go to the last frame / end of animation.", false,
      [](TAnimationManager& m, TAnimation* a) { return a && m.seekRelative(a->totalFrames() - 1, false, false); }},
-    {"aniMan_playSlow", "CTRL+SHIFT+P", "Play", "Play animation in slow motion", false,
-     [](TAnimationManager& m, TAnimation*) { return m.setPlayMode(pmSlow, false); }},
-    {"aniMan_play", "P", "Play", "Start normal playback.", false,
-     [](TAnimationManager& m, TAnimation*) { return m.setPlayMode(pmNormal, false); }},
-    {"aniMan_playFast", "CTRL+P", "Play", "Start fast playback.", false,
-     [](TAnimationManager& m, TAnimation*) { return m.setPlayMode(pmFast, false); }},
+    {"aniMan_playSlow", "CTRL+SHIFT+P", "Play", "Play animation in slow motion", false, playCommand<pmSlow, false>},
+    {"aniMan_play", "P", "Play", "Start normal playback.", false, playCommand<pmNormal, false>},
+    {"aniMan_playFast", "CTRL+P", "Play", "Start fast playback.", false, playCommand<pmFast, false>},
     {"aniMan_reverseSlow", "CTRL+SHIFT+R", "Reverse", "Play animation in slow motion backwards", false,
-     [](TAnimationManager& m, TAnimation*) { return m.setPlayMode(pmSlow, true); }},
-    {"aniMan_reverse", "R", "Reverse", "Reverse playback.", false,
-     [](TAnimationManager& m, TAnimation*) { return m.setPlayMode(pmNormal, true); }},
-    {"aniMan_reverseFast", "CTRL+R", "Reverse", "Fast reverse playback.", false,
-     [](TAnimationManager& m, TAnimation*) { return m.setPlayMode(pmFast, true); }},
-    {"aniMan_pause", "CTRL+S", "Pause", "Pause playback.", false,
-     [](TAnimationManager& m, TAnimation*) { return m.setPlayMode(pmPause, false); }},
-    {"aniMan_stop", "S", "Stop", "Stop playback.", false,
-     [](TAnimationManager& m, TAnimation*) { return m.setPlayMode(pmStop, false); }},
+     playCommand<pmSlow, true>},
+    {"aniMan_reverse", "R", "Reverse", "Reverse playback.", false, playCommand<pmNormal, true>},
+    {"aniMan_reverseFast", "CTRL+R", "Reverse", "Fast reverse playback.", false, playCommand<pmFast, true>},
+    {"aniMan_pause", "CTRL+S", "Pause", "Pause playback.", false, playCommand<pmPause, false>},
+    {"aniMan_stop", "S", "Stop", "Stop playback.", false, playCommand<pmStop, false>},
     {"aniMan_flipLoop", "L", "Config", "Enable/disable animation looped playback.", true,
      [](TAnimationManager&, TAnimation* a) {
          a->setLooped(!a->looped());
@@ -251,7 +251,7 @@ void TAnimationManager::record(const TEditManagerSession* session, TAnimation* a
 
 void TAnimationManager::sceneLights(const TEditManagerSession* session, std::vector<TSceneLight>& out) {
     out.clear();
-    if (!session || session->intMode() != imAnimation)
+    if (!session || scriptSessionOps().intMode(*session) != imAnimation)
         return;
     const TAnimation* a = getCurrentAnimation();
     if (!a || !a->active())
@@ -315,26 +315,27 @@ bool TAnimationManager::setCurrentAnimation(TAnimation* animation, bool start) {
         if (edit && edit->currentSession() != session && edit->isOpenSession(session))
             edit->setCurrentSession(session, false);
         record(session, animation);
-        current_ = animation;
-        stale_ = false;
-        postKind(nkCurrentAnimation, animation, previous, 0);
-        // The notification set stale; the choice stands.
-        current_ = animation;
-        stale_ = false;
+        announceCurrent(animation, previous);
         if (start) {
-            if (session->intMode() != imAnimation)
-                session->setIntMode(imAnimation);
+            const TScriptSessionOps& ops = scriptSessionOps();
+            if (ops.intMode(*session) != imAnimation)
+                ops.setIntMode(*session, imAnimation);
             return togglePlayback(false, false);
         }
         return true;
     }
     setPlayMode(pmStop, false);
-    current_ = nullptr;
-    stale_ = false;
-    postKind(nkCurrentAnimation, nullptr, previous, 0);
-    current_ = nullptr;
-    stale_ = false;
+    announceCurrent(nullptr, previous);
     return false;
+}
+
+void TAnimationManager::announceCurrent(TAnimation* animation, TAnimation* previous) {
+    current_ = animation;
+    stale_ = false;
+    postKind(nkCurrentAnimation, animation, previous, 0);
+    // The notification set stale; the choice stands.
+    current_ = animation;
+    stale_ = false;
 }
 
 // ---------------------------------------------------------------- playback
@@ -347,7 +348,12 @@ bool TAnimationManager::setPlayMode(int kind, bool reverse) {
     int n = a->subFrameCount();
     int callKind = kind;
     const bool same = reverse == (speed_ < 0);
-    auto doubled = [this] { return std::clamp(speed_ * 2, -aniMaxSpeed, aniMaxSpeed); };
+    // Slow and fast motion double their speed when asked again in the same direction.
+    auto stepped = [&] {
+        if (mode_ == kind && same)
+            return std::clamp(speed_ * 2, -aniMaxSpeed, aniMaxSpeed);
+        return reverse ? -2 : 2;
+    };
     switch (kind) {
     case pmStop:
         speed_ = 0;
@@ -361,10 +367,7 @@ bool TAnimationManager::setPlayMode(int kind, bool reverse) {
         }
         break;
     case pmSlow:
-        if (mode_ == pmSlow && same)
-            speed_ = doubled();
-        else
-            speed_ = reverse ? -2 : 2;
+        speed_ = stepped();
         n = std::abs(speed_);
         break;
     case pmNormal:
@@ -372,10 +375,7 @@ bool TAnimationManager::setPlayMode(int kind, bool reverse) {
         n = 1;
         break;
     case pmFast:
-        if (mode_ == pmFast && same)
-            speed_ = doubled();
-        else
-            speed_ = reverse ? -2 : 2;
+        speed_ = stepped();
         n = 1;
         break;
     default:
@@ -608,22 +608,30 @@ TEditorView* currentEditView() {
 
 }  // namespace
 
-bool TAnimationManager::exportOpenGL(TEditorView* view) {
+TAnimation* TAnimationManager::stoppedForExport(TEditManagerSession*& session) {
+    session = nullptr;
     TAnimation* a = getCurrentAnimation();
     if (!a || !a->env())
-        return false;
-    TEditManagerSession* session = nullptr;
-    if (!a->env()->getSession(session, false) || !session || session->intMode() != imAnimation)
-        return false;
+        return nullptr;
+    if (!a->env()->getSession(session, false) || !session || scriptSessionOps().intMode(*session) != imAnimation)
+        return nullptr;
     setPlayMode(pmStop, false);
     if (a->rangeSpan() <= 0)
+        return nullptr;
+    return a;
+}
+
+bool TAnimationManager::exportOpenGL(TEditorView* view) {
+    TEditManagerSession* session = nullptr;
+    TAnimation* a = stoppedForExport(session);
+    if (!a)
         return false;
     TImageExportOptions& options = *glExportOptions_;
     if (!runOpenGLExportDlg(options))
         return false;
     if (!view)
         view = currentEditView();
-    TLDSubFile* subFile = session->subFile();
+    TLDSubFile* subFile = scriptSessionOps().subFile(*session);
     TString message;
     bool result = true;
     const uint64_t serial = a->serial();
@@ -765,7 +773,7 @@ void TAnimationManager::restoreAfterReload(TLuaEnv* env) {
         getCurrentAnimation();
     TEditManager* edit = editManager();
     if (!current_ && edit && edit->currentSession())
-        edit->currentSession()->toggleAnimationMode(true);
+        scriptSessionOps().toggleAnimationMode(*edit->currentSession(), true);
 }
 
 // ---------------------------------------------------------------- notifications
@@ -824,14 +832,9 @@ void TAnimationManager::onNotify(TAppNotification* msg) {
 }
 
 bool TAnimationManager::exportPovRay(TEditorView* view) {
-    TAnimation* a = getCurrentAnimation();
-    if (!a || !a->env())
-        return false;
     TEditManagerSession* session = nullptr;
-    if (!a->env()->getSession(session, false) || !session || session->intMode() != imAnimation)
-        return false;
-    setPlayMode(pmStop, false);
-    if (a->rangeSpan() <= 0)
+    TAnimation* a = stoppedForExport(session);
+    if (!a)
         return false;
     if (!view)
         view = currentEditView();

@@ -127,8 +127,13 @@ public:
 private:
     std::vector<TActionRow> actionRows();
     void postKind(int kind, TAnimation* animation, TAnimation* previous, int code);
+    // Makes animation (or none) the current one and posts the change.
+    void announceCurrent(TAnimation* animation, TAnimation* previous);
     TAnimation* recordedFor(const TEditManagerSession* session) const;
     void record(const TEditManagerSession* session, TAnimation* animation);
+    // The current animation, stopped, when its script's session is in animation mode and it has
+    // frames to export; else null.
+    TAnimation* stoppedForExport(TEditManagerSession*& session);
 
     std::vector<std::unique_ptr<TAnimation>> animations_;
     std::vector<TAnimSettings> savedSettings_;

@@ -115,32 +115,21 @@ TAnimation* aniLinked(TLuaArgs& args, TLuaAnimation* self) {
 
 int aniConstruct(lua_State* L) {
     TLuaArgs args(L);
-    const int n = args.count();
-    if (n > 2)
-        args.raise(luaErrParamCount);
+    const int n = luakit::argCount(args, 0, 2);
     TAnimation* a = nullptr;
     if (n == 2) {
-        if (TLuaObject* o = args.testObject(metaAni, 2)) {
-            a = static_cast<TLuaAnimation*>(o)->animation();
-        } else {
-            args.checkAnimationState(false, true);
-            a = animationNamed(args, 2, true);
-        }
+        a = luakit::constructedTarget(args, metaAni, &TLuaAnimation::animation, animationNamed);
     } else {
         TAnimationManager* m = animationManager();
         a = m ? m->running() : nullptr;
     }
-    args.clearStack();
-    args.pushObject(new TLuaAnimation(a));
-    return 1;
+    return luakit::pushNew(args, new TLuaAnimation(a));
 }
 
 int aniGetCurrent(lua_State* L) {
     TLuaArgs args(L);
     TAnimationManager* m = animationManager();
-    args.clearStack();
-    args.pushObject(new TLuaAnimation(m ? m->running() : nullptr));
-    return 1;
+    return luakit::pushNew(args, new TLuaAnimation(m ? m->running() : nullptr));
 }
 
 int aniGetName(lua_State* L) {
@@ -171,22 +160,21 @@ int aniSetFPS(lua_State* L) {
     return luaIntProp(L, metaAni, 0, false);
 }
 
-template <int prop>
-int aniEventInt(lua_State* L) {
+// Reads (get) or writes property prop of a linked animation through access (luaIntProp,
+// luaNumProp); inEvent: only while an animation event runs.
+int aniLinkedProp(lua_State* L, luakit::TLuaPropAccess access, int prop, bool get, bool inEvent) {
     TLuaArgs args(L);
     int n = 0;
-    aniLinked(args, aniSelf(args, 1, -1, n));
-    args.checkAnimationState(true, true);
-    return luaIntProp(L, metaAni, prop, true);
+    aniLinked(args, aniSelf(args, get ? 1 : 2, -1, n));
+    if (inEvent)
+        args.checkAnimationState(true, true);
+    return access(L, metaAni, prop, get);
 }
 
-template <int prop>
-int aniEventNum(lua_State* L) {
-    TLuaArgs args(L);
-    int n = 0;
-    aniLinked(args, aniSelf(args, 1, -1, n));
-    args.checkAnimationState(true, true);
-    return luaNumProp(L, metaAni, prop, true);
+// The frame number, count and time and the length, asked during an animation event.
+template <luakit::TLuaPropAccess access, int prop>
+int aniEventGet(lua_State* L) {
+    return aniLinkedProp(L, access, prop, true, true);
 }
 
 int aniSetLength(lua_State* L) {
@@ -209,21 +197,15 @@ int aniSetEvent(lua_State* L) {
     return luakit::done(args);
 }
 
+// The camera and light counts; set only during an animation event.
 template <int prop>
 int aniGetCount(lua_State* L) {
-    TLuaArgs args(L);
-    int n = 0;
-    aniLinked(args, aniSelf(args, 1, -1, n));
-    return luaIntProp(L, metaAni, prop, true);
+    return aniLinkedProp(L, luaIntProp, prop, true, false);
 }
 
 template <int prop>
 int aniSetCount(lua_State* L) {
-    TLuaArgs args(L);
-    int n = 0;
-    aniLinked(args, aniSelf(args, 2, -1, n));
-    args.checkAnimationState(true, true);
-    return luaIntProp(L, metaAni, prop, false);
+    return aniLinkedProp(L, luaIntProp, prop, false, true);
 }
 
 // addCamera / addLight, getCamera / getLight and setCamera / setLight: Object is TLuaCamera or
@@ -239,37 +221,35 @@ int aniAddRecord(lua_State* L) {
     const int index = Object::addRecord(*a, copy);
     if (index < 0)
         args.raise(errStartEvent);
-    args.clearStack();
-    args.pushObject(new Object(a, Object::recordAt(*a, index)));
-    return 1;
+    return luakit::pushNew(args, new Object(a, Object::recordAt(*a, index)));
 }
 
-int aniRecordIndexArg(TLuaArgs& args, int i, int count) {
-    const int index = int(std::trunc(args.readNumber(i, true))) - 1;
-    if (index < 0 || index >= count)
+// The linked animation of a get or set call with at least min arguments during an animation
+// event, and the 0-based index of its record of Object's kind that argument 2 names.
+template <class Object>
+TAnimation* aniRecordArgs(TLuaArgs& args, int min, int& index) {
+    args.checkAnimationState(true, true);
+    int n = 0;
+    TAnimation* a = aniLinked(args, aniSelf(args, min, -1, n));
+    index = int(std::trunc(args.readNumber(2, true))) - 1;
+    if (index < 0 || index >= Object::recordCount(*a))
         args.raise(luaErrIndex);
-    return index;
+    return a;
 }
 
 template <class Object>
 int aniGetRecord(lua_State* L) {
     TLuaArgs args(L);
-    args.checkAnimationState(true, true);
-    int n = 0;
-    TAnimation* a = aniLinked(args, aniSelf(args, 2, -1, n));
-    const int index = aniRecordIndexArg(args, 2, Object::recordCount(*a));
-    args.clearStack();
-    args.pushObject(new Object(a, Object::recordAt(*a, index)));
-    return 1;
+    int index = 0;
+    TAnimation* a = aniRecordArgs<Object>(args, 2, index);
+    return luakit::pushNew(args, new Object(a, Object::recordAt(*a, index)));
 }
 
 template <class Object>
 int aniSetRecord(lua_State* L) {
     TLuaArgs args(L);
-    args.checkAnimationState(true, true);
-    int n = 0;
-    TAnimation* a = aniLinked(args, aniSelf(args, 3, -1, n));
-    const int index = aniRecordIndexArg(args, 2, Object::recordCount(*a));
+    int index = 0;
+    TAnimation* a = aniRecordArgs<Object>(args, 3, index);
     auto* object = static_cast<Object*>(args.checkObject(Object::metaName, 3));
     *Object::recordAt(*a, index) = *object->record();
     return luakit::done(args);
@@ -327,10 +307,10 @@ const luaL_Reg aniMethods[] = {
     {"link", aniLink},
     {"getFPS", aniGetFPS},
     {"setFPS", aniSetFPS},
-    {"getFrameNr", aniEventInt<1>},
-    {"getFrameCount", aniEventInt<2>},
-    {"getFrameTime", aniEventNum<0>},
-    {"getLength", aniEventNum<1>},
+    {"getFrameNr", aniEventGet<luaIntProp, 1>},
+    {"getFrameCount", aniEventGet<luaIntProp, 2>},
+    {"getFrameTime", aniEventGet<luaNumProp, 0>},
+    {"getLength", aniEventGet<luaNumProp, 1>},
     {"setLength", aniSetLength},
     {"setEvent", aniSetEvent},
     {"getCameraCount", aniGetCount<3>},

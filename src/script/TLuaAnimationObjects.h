@@ -132,6 +132,13 @@ public:
         return link_.owner() ? c : nullptr;
     }
     TCameraDef* camera() const { return record(); }
+    // The camera, brought up to date first for a read.
+    TCameraDef* cameraFor(bool isGet) const {
+        TCameraDef* c = camera();
+        if (isGet)
+            c->updateIfDirty();
+        return c;
+    }
 
     void getSetIntProp(int& value, int propId, bool isGet, TLuaArgs& args) override {
         (void)isGet;
@@ -143,23 +150,16 @@ public:
         }
     }
     void getSetNumProp(double& value, int propId, bool isGet, TLuaArgs& args) override {
-        TCameraDef* c = camera();
-        if (isGet)
-            c->updateIfDirty();
-        if (!c->getSetScalar(propId, value, isGet))
+        if (!cameraFor(isGet)->getSetScalar(propId, value, isGet))
             args.raise(luaErrCamMode);
     }
     void getSetVectorProp(TPoint3& value, int propId, bool isGet, TLuaArgs& args) override {
-        TCameraDef* c = camera();
-        if (isGet)
-            c->updateIfDirty();
-        if (!c->getSetPoint(propId, value, isGet))
+        if (!cameraFor(isGet)->getSetPoint(propId, value, isGet))
             args.raise(luaErrCamMode);
     }
     void getSetMatrixProp(TMatrix& value, int propId, bool isGet, TLuaArgs& args) override {
-        TCameraDef* c = camera();
+        TCameraDef* c = cameraFor(isGet);
         if (isGet) {
-            c->updateIfDirty();
             value = c->orientation;
             value.setPos(propId == 1 ? c->position() : TPoint3());
             return;
@@ -199,11 +199,7 @@ public:
     void getSetBoolProp(bool& value, int propId, bool isGet, TLuaArgs& args) override {
         (void)args;
         TLightDef* l = light();
-        bool& field = propId == 1 ? l->enabled : l->castShadows;
-        if (isGet)
-            value = field;
-        else
-            field = value;
+        readOrWrite(value, propId == 1 ? l->enabled : l->castShadows, isGet);
     }
     void getSetNumProp(double& value, int propId, bool isGet, TLuaArgs& args) override {
         (void)args;
@@ -218,7 +214,12 @@ public:
     void getSetVectorProp(TPoint3& value, int propId, bool isGet, TLuaArgs& args) override {
         (void)args;
         TLightDef* l = light();
-        TPoint3& field = propId == 0 ? l->position : l->target;
+        readOrWrite(value, propId == 0 ? l->position : l->target, isGet);
+    }
+
+private:
+    template <class T>
+    static void readOrWrite(T& value, T& field, bool isGet) {
         if (isGet)
             value = field;
         else

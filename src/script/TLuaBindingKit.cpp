@@ -8,6 +8,7 @@
 #include "ldraw/model/TLDNotifications.h"
 #include "ldraw/model/TLDServices.h"
 #include "script/TLuaMatrix.h"
+#include "script/TLuaModel.h"
 #include "script/TLuaVector.h"
 
 namespace luakit {
@@ -33,6 +34,25 @@ int pushText(const TLuaArgs& args, const TString& text) {
     args.clearStack();
     args.pushString(text);
     return 1;
+}
+
+int pushNew(const TLuaArgs& args, TLuaObject* object) {
+    args.clearStack();
+    args.pushObject(object);
+    return 1;
+}
+
+int pushSubfile(const TLuaArgs& args, TLDSubFile* target) {
+    args.clearStack();
+    pushLuaSubfile(args, target);
+    return 1;
+}
+
+int argCount(const TLuaArgs& args, int min, int max) {
+    const int n = args.count();
+    if (n < min || n > max)
+        args.raise(luaErrParamCount);
+    return n;
 }
 
 int truncInt(double d) {

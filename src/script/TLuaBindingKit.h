@@ -21,8 +21,14 @@ int done(const TLuaArgs& args);
 int pushBool(const TLuaArgs& args, bool value);
 int pushInt(const TLuaArgs& args, long long value);
 int pushText(const TLuaArgs& args, const TString& text);
+// A new object, which the stack takes over.
+int pushNew(const TLuaArgs& args, TLuaObject* object);
+// The subfile object of target (unlinked for null).
+int pushSubfile(const TLuaArgs& args, TLDSubFile* target);
 
 // ---- arguments
+// The argument count, raising "Invalid number of parameters." outside min..max.
+int argCount(const TLuaArgs& args, int min, int max);
 // A number cut towards zero into the int range.
 int truncInt(double d);
 // The 1-based index argument within 1..count as a 0-based index, else "Index out of bound.".
@@ -42,6 +48,55 @@ T* linkedSelf(TLuaArgs& args, const char* meta, int min, int max, int& n) {
     self->checkLink(&args);
     return self;
 }
+
+// clone, isLinked, hasSameLink and __gc of the class registered under meta.
+template <const char* const& meta>
+struct TLuaCommonFns {
+    static int clone(lua_State* L) { return luaCommonClone(L, meta); }
+    static int isLinked(lua_State* L) { return luaCommonIsLinked(L, meta); }
+    static int hasSameLink(lua_State* L) { return luaCommonHasSameLink(L, meta); }
+    static int gc(lua_State* L) { return luaCommonGc(L, meta); }
+};
+
+// Their method table entries.
+#define LUAKIT_COMMON_METHODS(Fns) \
+    {"isLinked", Fns::isLinked}, {"hasSameLink", Fns::hasSameLink}, {"clone", Fns::clone}, { "__gc", Fns::gc }
+
+// Typed property getters and setters of the class registered under meta: access is one of
+// luaStrProp, luaBoolProp, luaIntProp, luaNumProp, luaVectorProp (TLuaArgs.h).
+using TLuaPropAccess = int (*)(lua_State* L, const char* metaName, int propId, bool isGet);
+
+template <const char* const& meta>
+struct TLuaPropFns {
+    template <TLuaPropAccess access, int id>
+    static int get(lua_State* L) {
+        return access(L, meta, id, true);
+    }
+    template <TLuaPropAccess access, int id>
+    static int set(lua_State* L) {
+        return access(L, meta, id, false);
+    }
+};
+
+// The self helpers of one object class T registered under two metas (srcLine and refLine, group
+// and selection): second picks secondMeta.
+template <class T, const char* const& firstMeta, const char* const& secondMeta>
+struct TLuaTwinClass {
+    template <bool second>
+    static const char* meta() {
+        return second ? secondMeta : firstMeta;
+    }
+    template <bool second>
+    static T* self(TLuaArgs& args, int min, int max, int& n) {
+        return args.self<T>(meta<second>(), min, n, max);
+    }
+    template <bool second>
+    static T* linked(TLuaArgs& args, int min, int max, int& n) {
+        return linkedSelf<T>(args, meta<second>(), min, max, n);
+    }
+    template <bool second>
+    using CommonFns = TLuaCommonFns<second ? secondMeta : firstMeta>;
+};
 
 // register and link of a class whose objects name their target: find(args, 2, create) gives the
 // target named by argument 2, added to the running script's when create and not there yet.
@@ -68,6 +123,16 @@ int linkNamed(lua_State* L, const char* meta, Find find) {
     return 1;
 }
 
+// The target a constructor's argument 2 gives: another object of the class (its target, read
+// by target) or a name, added to the running script's as register does.
+template <class T, class Target, class Find>
+Target* constructedTarget(TLuaArgs& args, const char* meta, Target* (T::*target)() const, Find find) {
+    if (TLuaObject* other = args.testObject(meta, 2))
+        return (static_cast<T*>(other)->*target)();
+    args.checkAnimationState(false, true);
+    return find(args, 2, true);
+}
+
 // The event name (argument 2) and its handler function (argument 3, else the event's name).
 void readEventArgs(const TLuaArgs& args, int n, TString& event, TString& function);
 
@@ -84,19 +149,6 @@ const std::vector<TLDFile*>* closingFiles(TAppNotification* msg);
 bool closes(const std::vector<TLDFile*>* files, const TLDFile* file);
 // The subfile a subfile-removed notification names, or null.
 TLDSubFile* removedSubFile(TAppNotification* msg);
-
-// clone, isLinked, hasSameLink and __gc of the class registered under meta.
-template <const char* const& meta>
-struct TLuaCommonFns {
-    static int clone(lua_State* L) { return luaCommonClone(L, meta); }
-    static int isLinked(lua_State* L) { return luaCommonIsLinked(L, meta); }
-    static int hasSameLink(lua_State* L) { return luaCommonHasSameLink(L, meta); }
-    static int gc(lua_State* L) { return luaCommonGc(L, meta); }
-};
-
-// Their method table entries.
-#define LUAKIT_COMMON_METHODS(Fns) \
-    {"isLinked", Fns::isLinked}, {"hasSameLink", Fns::hasSameLink}, {"clone", Fns::clone}, {"__gc", Fns::gc}
 
 // ---- placements: getPosOri / setPosOri (a matrix), getPos / setPos (a vector), getOri / setOri
 // (the orientation only). Get<part> and Set<part> of a class are one template each.

@@ -80,9 +80,7 @@ int camConstruct(lua_State* L) {
     TCameraDef c = luaFreshCamera(mode);
     if (n > 2)
         setUpCamera(args, c, mode, 3);
-    args.clearStack();
-    args.pushObject(new TLuaCamera(c));
-    return 1;
+    return luakit::pushNew(args, new TLuaCamera(c));
 }
 
 TLuaCamera* camSelf(TLuaArgs& args, int min, int max, int& n) { return args.self<TLuaCamera>(metaCam, min, n, max); }
@@ -128,11 +126,6 @@ int camSetUp(lua_State* L) {
 template <int prop>
 int camNum(lua_State* L) {
     return luaNumProp(L, metaCam, prop < 0 ? -prop - 1 : prop, prop >= 0);
-}
-
-template <int prop, bool get>
-int camVec(lua_State* L) {
-    return luaVectorProp(L, metaCam, prop, get);
 }
 
 template <int prop, bool get>
@@ -205,6 +198,7 @@ int camText(lua_State* L) {
 }
 
 using TCamCommonFns = luakit::TLuaCommonFns<metaCam>;
+using TCamProps = luakit::TLuaPropFns<metaCam>;
 
 const luaL_Reg camClassFns[] = {{"__call", camConstruct}, {"__newindex", luaReadOnlyGuard}, {nullptr, nullptr}};
 
@@ -229,12 +223,12 @@ const luaL_Reg camMethods[] = {
     {"setTilt", camNum<-4>},
     {"getYaw", camNum<4>},
     {"setYaw", camNum<-5>},
-    {"getLookAt", camVec<0, true>},
-    {"setLookAt", camVec<0, false>},
-    {"getEye", camVec<1, true>},
-    {"setEye", camVec<1, false>},
-    {"getPos", camVec<2, true>},
-    {"setPos", camVec<2, false>},
+    {"getLookAt", TCamProps::get<luaVectorProp, 0>},
+    {"setLookAt", TCamProps::set<luaVectorProp, 0>},
+    {"getEye", TCamProps::get<luaVectorProp, 1>},
+    {"setEye", TCamProps::set<luaVectorProp, 1>},
+    {"getPos", TCamProps::get<luaVectorProp, 2>},
+    {"setPos", TCamProps::set<luaVectorProp, 2>},
     {"getOri", camMat<0, true>},
     {"setOri", camMat<0, false>},
     {"getPosOri", camMat<1, true>},

@@ -47,9 +47,7 @@ int construct(lua_State* L) {
         d->caption = from->caption;
         d->message = from->message;
     }
-    args.clearStack();
-    args.pushObject(d);
-    return 1;
+    return luakit::pushNew(args, d);
 }
 
 int clone(lua_State* L) { return luaCommonClone(L, metaDialog); }
@@ -208,9 +206,7 @@ int cRunMessage(lua_State* L) {
 
 int cRunInput(lua_State* L) {
     TLuaArgs args(L);
-    const int n = args.count();
-    if (n < 1 || n > 2)
-        args.raise(luaErrParamCount);
+    const int n = luakit::argCount(args, 1, 2);
     const TString message = textArg(L, 1);
     const TString value = n >= 2 ? textArg(L, 2) : TString();
     args.clearStack();
@@ -226,9 +222,7 @@ int cRunConfirm(lua_State* L) {
 
 int cRunChoice(lua_State* L) {
     TLuaArgs args(L);
-    const int n = args.count();
-    if (n < 1 || n > 3)
-        args.raise(luaErrParamCount);
+    const int n = luakit::argCount(args, 1, 3);
     const int result = runChoice(args, 1, n, nullptr);
     return luakit::pushInt(args, result);
 }

@@ -65,9 +65,7 @@ int lightConstruct(lua_State* L) {
     TLightDef light;
     light.kind = kind;
     setUpLight(args, light, kind, 3);
-    args.clearStack();
-    args.pushObject(new TLuaLight(light));
-    return 1;
+    return luakit::pushNew(args, new TLuaLight(light));
 }
 
 TLuaLight* lightSelf(TLuaArgs& args, int min, int max, int& n) { return args.self<TLuaLight>(metaLight, min, n, max); }
@@ -81,22 +79,7 @@ int lightSet(lua_State* L) {
     return luakit::done(args);
 }
 
-template <int prop, bool get>
-int lightInt(lua_State* L) {
-    return luaIntProp(L, metaLight, prop, get);
-}
-template <int prop, bool get>
-int lightBool(lua_State* L) {
-    return luaBoolProp(L, metaLight, prop, get);
-}
-template <int prop, bool get>
-int lightNum(lua_State* L) {
-    return luaNumProp(L, metaLight, prop, get);
-}
-template <int prop, bool get>
-int lightVec(lua_State* L) {
-    return luaVectorProp(L, metaLight, prop, get);
-}
+using TLightProps = luakit::TLuaPropFns<metaLight>;
 
 int lightGetColor(lua_State* L) {
     TLuaArgs args(L);
@@ -156,23 +139,23 @@ using TLightCommonFns = luakit::TLuaCommonFns<metaLight>;
 const luaL_Reg lightClassFns[] = {{"__call", lightConstruct}, {"__newindex", luaReadOnlyGuard}, {nullptr, nullptr}};
 
 const luaL_Reg lightMethods[] = {
-    {"getKind", lightInt<0, true>},
-    {"setKind", lightInt<0, false>},
+    {"getKind", TLightProps::get<luaIntProp, 0>},
+    {"setKind", TLightProps::set<luaIntProp, 0>},
     {"setPoint", lightSet<0>},
     {"setSpot", lightSet<1>},
     {"setParallel", lightSet<2>},
-    {"getEnabled", lightBool<1, true>},
-    {"setEnabled", lightBool<1, false>},
-    {"getCastShadows", lightBool<2, true>},
-    {"setCastShadows", lightBool<2, false>},
-    {"getPos", lightVec<0, true>},
-    {"setPos", lightVec<0, false>},
-    {"getPointAt", lightVec<1, true>},
-    {"setPointAt", lightVec<1, false>},
-    {"getRadius", lightNum<0, true>},
-    {"setRadius", lightNum<0, false>},
-    {"getFalloff", lightNum<1, true>},
-    {"setFalloff", lightNum<1, false>},
+    {"getEnabled", TLightProps::get<luaBoolProp, 1>},
+    {"setEnabled", TLightProps::set<luaBoolProp, 1>},
+    {"getCastShadows", TLightProps::get<luaBoolProp, 2>},
+    {"setCastShadows", TLightProps::set<luaBoolProp, 2>},
+    {"getPos", TLightProps::get<luaVectorProp, 0>},
+    {"setPos", TLightProps::set<luaVectorProp, 0>},
+    {"getPointAt", TLightProps::get<luaVectorProp, 1>},
+    {"setPointAt", TLightProps::set<luaVectorProp, 1>},
+    {"getRadius", TLightProps::get<luaNumProp, 0>},
+    {"setRadius", TLightProps::set<luaNumProp, 0>},
+    {"getFalloff", TLightProps::get<luaNumProp, 1>},
+    {"setFalloff", TLightProps::set<luaNumProp, 1>},
     {"getColor", lightGetColor},
     {"setColor", lightSetColor},
     {"__tostring", lightText},

@@ -114,42 +114,25 @@ TLuaLineLink* pushLuaLine(const TLuaArgs& args, bool isRef, const TLDRefChain* p
 
 namespace {
 
-template <bool isRef>
-const char* lineMeta() {
-    return isRef ? metaRefLine : metaSrcLine;
-}
-
-template <bool isRef>
-TLuaLineLink* lnSelf(TLuaArgs& args, int min, int max, int& n) {
-    return args.self<TLuaLineLink>(lineMeta<isRef>(), min, n, max);
-}
-
-template <bool isRef>
-TLuaLineLink* lnLinked(TLuaArgs& args, int min, int max, int& n) {
-    return luakit::linkedSelf<TLuaLineLink>(args, lineMeta<isRef>(), min, max, n);
-}
+// srcLine and refLine (isRef) objects.
+using TLineClass = luakit::TLuaTwinClass<TLuaLineLink, metaSrcLine, metaRefLine>;
 
 template <bool isRef>
 int lnConstruct(lua_State* L) {
     TLuaArgs args(L);
     if (args.count() != 2)
-        args.checkObject(lineMeta<isRef>(), 2);
-    auto* other = static_cast<TLuaLineLink*>(args.checkObject(lineMeta<isRef>(), 2));
+        args.checkObject(TLineClass::meta<isRef>(), 2);
+    auto* other = static_cast<TLuaLineLink*>(args.checkObject(TLineClass::meta<isRef>(), 2));
     TLuaObject* copy = other->clone();
-    args.clearStack();
-    args.pushObject(copy);
-    return 1;
+    return luakit::pushNew(args, copy);
 }
-
-template <bool isRef>
-using TLineCommonFns = luakit::TLuaCommonFns<isRef ? metaRefLine : metaSrcLine>;
 
 template <bool isRef>
 int lnLink(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
-    TLuaLineLink* self = lnSelf<isRef>(args, 2, -1, n);
-    auto* other = static_cast<TLuaLineLink*>(args.checkObject(lineMeta<isRef>(), 2));
+    TLuaLineLink* self = TLineClass::self<isRef>(args, 2, -1, n);
+    auto* other = static_cast<TLuaLineLink*>(args.checkObject(TLineClass::meta<isRef>(), 2));
     if (other != self)
         self->takeOver(*other);
     return luakit::pushBool(args, self->path.last() != nullptr);
@@ -159,7 +142,7 @@ template <bool isRef>
 int lnGetString(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
-    TLuaLineLink* self = lnSelf<isRef>(args, 1, -1, n);
+    TLuaLineLink* self = TLineClass::self<isRef>(args, 1, -1, n);
     TLDLineBase* line = self->path.last();
     return luakit::pushText(args, line ? line->text(true) : TString("Not linked"));
 }
@@ -168,7 +151,7 @@ template <bool isRef>
 int lnGetLineIndex(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
-    TLDLineBase* line = lnLinked<isRef>(args, 1, -1, n)->path.last();
+    TLDLineBase* line = TLineClass::linked<isRef>(args, 1, -1, n)->path.last();
     TLDSubFile* owner = line->getSubFile();
     return luakit::pushInt(args, owner ? owner->getScriptLineIndex(line) + 1 : 0);
 }
@@ -177,24 +160,22 @@ template <bool isRef>
 int lnGetOwner(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
-    TLDLineBase* line = lnLinked<isRef>(args, 1, -1, n)->path.last();
-    args.clearStack();
-    pushLuaSubfile(args, line->getSubFile());
-    return 1;
+    TLDLineBase* line = TLineClass::linked<isRef>(args, 1, -1, n)->path.last();
+    return luakit::pushSubfile(args, line->getSubFile());
 }
 
 template <bool isRef>
 int lnIsGroupItem(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
-    return luakit::pushBool(args, lnSelf<isRef>(args, 1, -1, n)->setMember);
+    return luakit::pushBool(args, TLineClass::self<isRef>(args, 1, -1, n)->setMember);
 }
 
 template <bool isRef>
 int lnIsGroupRef(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
-    TLuaLineLink* self = lnLinked<isRef>(args, 1, -1, n);
+    TLuaLineLink* self = TLineClass::linked<isRef>(args, 1, -1, n);
     return luakit::pushBool(args, self->setMember && self->group);
 }
 
@@ -202,18 +183,16 @@ template <bool isRef>
 int lnGetGroupRef(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
-    TLuaLineLink* self = lnLinked<isRef>(args, 1, -1, n);
+    TLuaLineLink* self = TLineClass::linked<isRef>(args, 1, -1, n);
     TEditSelection* group = self->setMember ? self->group : nullptr;
-    args.clearStack();
-    args.pushObject(new TLuaGroup(group, group ? group->session() : nullptr));
-    return 1;
+    return luakit::pushNew(args, new TLuaGroup(group, group ? group->session() : nullptr));
 }
 
 template <bool isRef>
 int lnDelete(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
-    TLDLineBase* line = lnLinked<isRef>(args, 1, -1, n)->path.last();
+    TLDLineBase* line = TLineClass::linked<isRef>(args, 1, -1, n)->path.last();
     TEditManagerSession* session = luaCallSession(args, false);
     return luakit::pushBool(args, luakit::editsModel(session) && scriptSessionOps().deleteLine(*session, line));
 }
@@ -224,7 +203,7 @@ template <int test>
 int lnIs(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
-    const TLDLineBase* line = lnLinked<false>(args, 1, -1, n)->path.last();
+    const TLDLineBase* line = TLineClass::linked<false>(args, 1, -1, n)->path.last();
     const TLDLineCategory c = line->getCategory();
     bool answer = false;
     switch (test) {
@@ -247,7 +226,9 @@ int lnIs(lua_State* L) {
 
 // ---- refLine only
 
-TLuaLineLink* refLinked(TLuaArgs& args, int min, int max, int& n) { return lnLinked<true>(args, min, max, n); }
+TLuaLineLink* refLinked(TLuaArgs& args, int min, int max, int& n) {
+    return TLineClass::linked<true>(args, min, max, n);
+}
 
 int refGetName(lua_State* L) {
     TLuaArgs args(L);
@@ -271,7 +252,7 @@ int refGetColor(lua_State* L) {
 int refSetColor(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
-    TLuaLineLink* self = lnSelf<true>(args, 2, -1, n);
+    TLuaLineLink* self = TLineClass::self<true>(args, 2, -1, n);
     const int code = args.readColorNumber(2, true);
     self->checkLink(&args);
     TEditManagerSession* session = luaCallSession(args, true);
@@ -317,9 +298,7 @@ int refGetSubfile(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
     TLDLineBase* line = refLinked(args, 1, -1, n)->path.last();
-    args.clearStack();
-    pushLuaSubfile(args, line->getRefSubFile());
-    return 1;
+    return luakit::pushSubfile(args, line->getRefSubFile());
 }
 
 int refGetRefIndex(lua_State* L) {
@@ -348,12 +327,13 @@ int refSetVisible(lua_State* L) {
 }
 
 #define LINE_COMMON(isRef)                                                                                            \
-    {"clone", TLineCommonFns<isRef>::clone}, {"link", lnLink<isRef>}, {"isLinked", TLineCommonFns<isRef>::isLinked},  \
-        {"hasSameLink", TLineCommonFns<isRef>::hasSameLink}, {"getString", lnGetString<isRef>},                       \
+    {"clone", TLineClass::CommonFns<isRef>::clone}, {"link", lnLink<isRef>},                                          \
+        {"isLinked", TLineClass::CommonFns<isRef>::isLinked},                                                         \
+        {"hasSameLink", TLineClass::CommonFns<isRef>::hasSameLink}, {"getString", lnGetString<isRef>},                \
         {"__tostring", lnGetString<isRef>}, {"getLineIndex", lnGetLineIndex<isRef>}, {"getOwner", lnGetOwner<isRef>}, \
         {"isGroupItem", lnIsGroupItem<isRef>}, {"isGroupRef", lnIsGroupRef<isRef>},                                   \
         {"getGroupRef", lnGetGroupRef<isRef>}, {"delete", lnDelete<isRef>}, {                                         \
-        "__gc", TLineCommonFns<isRef>::gc                                                                             \
+        "__gc", TLineClass::CommonFns<isRef>::gc                                                                      \
     }
 
 const luaL_Reg srcLineClassFns[] = {

@@ -95,29 +95,15 @@ TMacro* macroNamed(const TLuaArgs& args, int at, bool create) {
 
 int macConstruct(lua_State* L) {
     TLuaArgs args(L);
-    const int n = args.count();
-    if (n > 2)
-        args.raise(luaErrParamCount);
-    TMacro* macro = nullptr;
-    if (n == 2) {
-        if (TLuaObject* o = args.testObject(metaMacro, 2)) {
-            macro = static_cast<TLuaMacro*>(o)->macro();
-        } else {
-            args.checkAnimationState(false, true);
-            macro = macroNamed(args, 2, true);
-        }
-    }
-    args.clearStack();
-    args.pushObject(new TLuaMacro(macro));
-    return 1;
+    const int n = luakit::argCount(args, 0, 2);
+    TMacro* macro = n == 2 ? luakit::constructedTarget(args, metaMacro, &TLuaMacro::macro, macroNamed) : nullptr;
+    return luakit::pushNew(args, new TLuaMacro(macro));
 }
 
 int macGetCurrent(lua_State* L) {
     TLuaArgs args(L);
     TMacroManager* manager = macroManager();
-    args.clearStack();
-    args.pushObject(new TLuaMacro(manager ? manager->runningMacro() : nullptr));
-    return 1;
+    return luakit::pushNew(args, new TLuaMacro(manager ? manager->runningMacro() : nullptr));
 }
 
 TLuaMacro* macSelf(TLuaArgs& args, int min, int max, int& n) { return args.self<TLuaMacro>(metaMacro, min, n, max); }
@@ -184,9 +170,7 @@ const luaL_Reg macroMethods[] = {
 
 int actConstruct(lua_State* L) {
     TLuaArgs args(L);
-    const int n = args.count();
-    if (n > 2)
-        args.raise(luaErrParamCount);
+    const int n = luakit::argCount(args, 0, 2);
     args.checkAnimationState(false, true);
     TString idText;
     if (n == 2) {
@@ -195,9 +179,7 @@ int actConstruct(lua_State* L) {
         else
             args.readString(idText, 2, true);
     }
-    args.clearStack();
-    args.pushObject(new TLuaAction(idText));
-    return 1;
+    return luakit::pushNew(args, new TLuaAction(idText));
 }
 
 TLuaAction* actSelf(TLuaArgs& args, int min, int max, int& n) { return args.self<TLuaAction>(metaAction, min, n, max); }

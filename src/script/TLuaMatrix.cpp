@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "script/TLuaBindingKit.h"
 #include "script/TLuaVector.h"
 
 TLuaObject* TLuaMatrix::clone() const {
@@ -113,9 +114,7 @@ int construct(lua_State* L) {
     TLuaArgs args(L);
     const int n = args.count();
     if (n <= 1) {
-        args.clearStack();
-        args.pushObject(new TLuaMatrix());
-        return 1;
+        return luakit::pushNew(args, new TLuaMatrix());
     }
     TMatrix m;
     args.readMatrix(2, n, m);
@@ -301,14 +300,21 @@ int setTo(lua_State* L) {
     return none(args);
 }
 
-// mulXAB: m = m * X; mulXBA: m = X * m, X read by Operand.
+// m * X (AB) or X * m, X read by Operand.
+template <TMatrix (*Operand)(TLuaArgs&, TLuaMatrix*&), bool AB>
+TMatrix productWith(TLuaArgs& args, TLuaMatrix*& me) {
+    const TMatrix x = Operand(args, me);
+    const TMatrix& m = me->m();
+    return AB ? m * x : x * m;
+}
+
+// mulXAB, mulXBA: m becomes the product; getMulXAB, getMulXBA return it.
 template <TMatrix (*Operand)(TLuaArgs&, TLuaMatrix*&), bool AB>
 int mulBy(lua_State* L) {
     TLuaArgs args(L);
     TLuaMatrix* me = nullptr;
-    const TMatrix x = Operand(args, me);
-    TMatrix& m = me->m();
-    m = AB ? m * x : x * m;
+    const TMatrix product = productWith<Operand, AB>(args, me);
+    me->m() = product;
     return none(args);
 }
 
@@ -316,9 +322,7 @@ template <TMatrix (*Operand)(TLuaArgs&, TLuaMatrix*&), bool AB>
 int getMulBy(lua_State* L) {
     TLuaArgs args(L);
     TLuaMatrix* me = nullptr;
-    const TMatrix x = Operand(args, me);
-    const TMatrix& m = me->m();
-    return retMatrix(args, AB ? m * x : x * m);
+    return retMatrix(args, productWith<Operand, AB>(args, me));
 }
 
 template <bool AB>

@@ -59,9 +59,7 @@ int sesConstruct(lua_State* L) {
         target = static_cast<TLuaSession*>(args.checkObject(metaSession, 2))->target();
     else
         args.raise(luaErrParamCount);
-    args.clearStack();
-    args.pushObject(new TLuaSession(target));
-    return 1;
+    return luakit::pushNew(args, new TLuaSession(target));
 }
 
 int sesGetCurrent(lua_State* L) {
@@ -88,9 +86,7 @@ int sesGetMainSubfile(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
     TEditManagerSession* s = sesLinked(args, 1, -1, n)->target();
-    args.clearStack();
-    pushLuaSubfile(args, scriptSessionOps().subFile(*s));
-    return 1;
+    return luakit::pushSubfile(args, scriptSessionOps().subFile(*s));
 }
 
 int sesGetInsSubfile(lua_State* L) {
@@ -100,18 +96,14 @@ int sesGetInsSubfile(lua_State* L) {
     const TScriptSessionOps& ops = scriptSessionOps();
     TLDSubFile* nestInsert = ops.nestInsertSubFile(*s);
     TLDSubFile* target = ops.intMode(*s) == imNested && nestInsert ? nestInsert : ops.subFile(*s);
-    args.clearStack();
-    pushLuaSubfile(args, target);
-    return 1;
+    return luakit::pushSubfile(args, target);
 }
 
 int sesGetSelection(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
     TLuaSession* self = sesSelf(args, 1, -1, n);
-    args.clearStack();
-    args.pushObject(new TLuaSelection(self->target()));
-    return 1;
+    return luakit::pushNew(args, new TLuaSelection(self->target()));
 }
 
 int sesGetCurStepNr(lua_State* L) { return luaIntProp(L, metaSession, 0, true); }

@@ -91,29 +91,14 @@ namespace {
 
 // ---------------------------------------------------------------- what group and selection share
 
-template <bool isSel>
-const char* setMeta() {
-    return isSel ? metaSelection : metaGroup;
-}
-
-template <bool isSel>
-TLuaRefSet* setSelf(TLuaArgs& args, int min, int max, int& n) {
-    return args.self<TLuaRefSet>(setMeta<isSel>(), min, n, max);
-}
-
-template <bool isSel>
-TLuaRefSet* setLinked(TLuaArgs& args, int min, int max, int& n) {
-    return luakit::linkedSelf<TLuaRefSet>(args, setMeta<isSel>(), min, max, n);
-}
-
-template <bool isSel>
-using TSetCommonFns = luakit::TLuaCommonFns<isSel ? metaSelection : metaGroup>;
+// group and selection (isSel) objects.
+using TSetClass = luakit::TLuaTwinClass<TLuaRefSet, metaGroup, metaSelection>;
 
 template <bool isSel>
 int setGetRefCount(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
-    TSelPathList& refs = setLinked<isSel>(args, 1, 2, n)->memberRefs();
+    TSelPathList& refs = TSetClass::linked<isSel>(args, 1, 2, n)->memberRefs();
     if (n == 1)
         return luakit::pushInt(args, refs.count());
     TString name;
@@ -132,7 +117,7 @@ template <bool isSel>
 int setGetRef(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
-    TSelPathList& refs = setLinked<isSel>(args, 2, 3, n)->memberRefs();
+    TSelPathList& refs = TSetClass::linked<isSel>(args, 2, 3, n)->memberRefs();
     int found = -1;
     if (lua_type(L, 2) == LUA_TNUMBER) {
         const int i = luakit::truncInt(lua_tonumber(L, 2));
@@ -172,14 +157,14 @@ template <bool isSel, luakit::TPlacementPart part>
 int setGetPlacement(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
-    return luakit::pushPlacement(args, setPlacement(args, setLinked<isSel>(args, 1, -1, n)), part);
+    return luakit::pushPlacement(args, setPlacement(args, TSetClass::linked<isSel>(args, 1, -1, n)), part);
 }
 
 template <bool isSel, luakit::TPlacementPart part>
 int setSetPlacement(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
-    TLuaRefSet* self = setLinked<isSel>(args, 2, luakit::placementSetMax(part), n);
+    TLuaRefSet* self = TSetClass::linked<isSel>(args, 2, luakit::placementSetMax(part), n);
     const TMatrix wanted = luakit::wantedPlacement(args, n, part, [&] { return setPlacement(args, self); });
     TEditManagerSession* session = luaCallSession(args, true);
     scriptSessionOps().setSetMatrix(*session, self->target(), wanted);
@@ -191,7 +176,7 @@ template <bool isSel>
 int setSetColor(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
-    TLuaRefSet* self = setSelf<isSel>(args, 2, -1, n);
+    TLuaRefSet* self = TSetClass::self<isSel>(args, 2, -1, n);
     const int code = args.readColorNumber(2, true);
     self->checkLink(&args);
     TEditManagerSession* session = luaCallSession(args, true);
@@ -200,15 +185,15 @@ int setSetColor(lua_State* L) {
 }
 
 #define SET_COMMON(isSel)                                                                                    \
-    {"clone", TSetCommonFns<isSel>::clone}, {"isLinked", TSetCommonFns<isSel>::isLinked},                    \
-        {"hasSameLink", TSetCommonFns<isSel>::hasSameLink}, {"getRefCount", setGetRefCount<isSel>},          \
+    {"clone", TSetClass::CommonFns<isSel>::clone}, {"isLinked", TSetClass::CommonFns<isSel>::isLinked},      \
+        {"hasSameLink", TSetClass::CommonFns<isSel>::hasSameLink}, {"getRefCount", setGetRefCount<isSel>},   \
         {"getRef", setGetRef<isSel>}, {"getPosOri", setGetPlacement<isSel, luakit::TPlacementPart::posOri>}, \
         {"getPos", setGetPlacement<isSel, luakit::TPlacementPart::pos>},                                     \
         {"getOri", setGetPlacement<isSel, luakit::TPlacementPart::ori>},                                     \
         {"setPosOri", setSetPlacement<isSel, luakit::TPlacementPart::posOri>},                               \
         {"setPos", setSetPlacement<isSel, luakit::TPlacementPart::pos>},                                     \
         {"setOri", setSetPlacement<isSel, luakit::TPlacementPart::ori>}, {"setColor", setSetColor<isSel>}, { \
-        "__gc", TSetCommonFns<isSel>::gc                                                                     \
+        "__gc", TSetClass::CommonFns<isSel>::gc                                                              \
     }
 
 // ---- group
@@ -239,15 +224,13 @@ int grpConstruct(lua_State* L) {
     } else if (n != 1) {
         args.raise(luaErrParamCount);
     }
-    args.clearStack();
-    args.pushObject(new TLuaGroup(target, session));
-    return 1;
+    return luakit::pushNew(args, new TLuaGroup(target, session));
 }
 
 int grpLink(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
-    TLuaRefSet* self = setSelf<false>(args, 2, 3, n);
+    TLuaRefSet* self = TSetClass::self<false>(args, 2, 3, n);
     TEditSelection* target = nullptr;
     TEditManagerSession* session = nullptr;
     if (n == 2 && args.testObject(metaGroup, 2)) {
@@ -264,7 +247,7 @@ int grpLink(lua_State* L) {
 int grpGetGroupName(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
-    TLuaRefSet* self = setSelf<false>(args, 1, -1, n);
+    TLuaRefSet* self = TSetClass::self<false>(args, 1, -1, n);
     auto* set = dynamic_cast<TSelGroupSet*>(self->target());
     return luakit::pushText(args, set ? set->name() : TString());
 }
@@ -272,7 +255,7 @@ int grpGetGroupName(lua_State* L) {
 int grpSetVisible(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
-    TLuaRefSet* self = setLinked<false>(args, 2, -1, n);
+    TLuaRefSet* self = TSetClass::linked<false>(args, 2, -1, n);
     const bool visible = args.readBool(2, true);
     TEditManagerSession* session = luaCallSession(args, true);
     scriptSessionOps().setSetVisible(*session, self->target(), visible);
@@ -315,15 +298,13 @@ int selConstruct(lua_State* L) {
     } else if (n != 2 || !selectionSource(args, 2, session)) {
         args.raise(luaErrParamCount);
     }
-    args.clearStack();
-    args.pushObject(new TLuaSelection(session));
-    return 1;
+    return luakit::pushNew(args, new TLuaSelection(session));
 }
 
 int selLink(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
-    TLuaRefSet* self = setSelf<true>(args, 2, -1, n);
+    TLuaRefSet* self = TSetClass::self<true>(args, 2, -1, n);
     TEditManagerSession* session = nullptr;
     if (!selectionSource(args, 2, session))
         args.raise(luaErrParamCount);
@@ -334,31 +315,29 @@ int selLink(lua_State* L) {
 int selToString(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
-    TLuaRefSet* self = setSelf<true>(args, 1, -1, n);
+    TLuaRefSet* self = TSetClass::self<true>(args, 1, -1, n);
     return luakit::pushText(args, self->target() ? self->target()->nameText() : TString());
 }
 
 int selGetSession(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
-    TLuaRefSet* self = setSelf<true>(args, 1, -1, n);
+    TLuaRefSet* self = TSetClass::self<true>(args, 1, -1, n);
     TEditManagerSession* session = self->target() ? self->session() : nullptr;
-    args.clearStack();
-    args.pushObject(new TLuaSession(session));
-    return 1;
+    return luakit::pushNew(args, new TLuaSession(session));
 }
 
 int selGetLineCount(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
-    auto* self = static_cast<TLuaSelection*>(setLinked<true>(args, 1, -1, n));
+    auto* self = static_cast<TLuaSelection*>(TSetClass::linked<true>(args, 1, -1, n));
     return luakit::pushInt(args, self->memberLines().count());
 }
 
 int selGetLine(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
-    auto* self = static_cast<TLuaSelection*>(setLinked<true>(args, 2, -1, n));
+    auto* self = static_cast<TLuaSelection*>(TSetClass::linked<true>(args, 2, -1, n));
     TSelPathList& lines = self->memberLines();
     const int i = luakit::indexArg(args, 2, size_t(lines.count()));
     args.clearStack();
@@ -386,7 +365,7 @@ const TLDRefChain* selectionLineArg(const TLuaArgs& args, TEditManagerSession* s
 int selAdd(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
-    setSelf<true>(args, 1, 2, n);
+    TSetClass::self<true>(args, 1, 2, n);
     TEditManagerSession* session = selectionEditSession(args);
     TEditSelection* sel = scriptSessionOps().selection(*session);
     if (n == 1) {
@@ -401,7 +380,7 @@ int selAdd(lua_State* L) {
 int selRemove(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
-    setSelf<true>(args, 1, 2, n);
+    TSetClass::self<true>(args, 1, 2, n);
     TEditManagerSession* session = selectionEditSession(args);
     TEditSelection* sel = scriptSessionOps().selection(*session);
     if (n == 1) {
@@ -416,7 +395,7 @@ int selRemove(lua_State* L) {
 int selInverse(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
-    setSelf<true>(args, 1, -1, n);
+    TSetClass::self<true>(args, 1, -1, n);
     TEditManagerSession* session = selectionEditSession(args);
     scriptSessionOps().selection(*session)->invert(false);
     return luakit::done(args);

@@ -9,6 +9,7 @@
 #include "ldraw/model/TLDRenderData.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "script/TLuaBindingKit.h"
 #include "script/TLuaEnv.h"
 #include "script/TLuaMatrix.h"
 #include "script/TLuaModel.h"
@@ -115,61 +116,45 @@ public:
 
 int snapConstruct(lua_State* L) {
     TLuaArgs args(L);
-    const int n = args.count();
-    if (n > 2)
-        args.raise(luaErrParamCount);
+    const int n = luakit::argCount(args, 0, 2);
     TLuaObject* made = n == 2 ? args.checkObject(metaSnapInfo, 2)->clone() : new TLuaSnapInfo();
-    args.clearStack();
-    args.pushObject(made);
-    return 1;
+    return luakit::pushNew(args, made);
 }
 
-int snapClone(lua_State* L) { return luaCommonClone(L, metaSnapInfo); }
-int snapGc(lua_State* L) { return luaCommonGc(L, metaSnapInfo); }
+using TSnapCommonFns = luakit::TLuaCommonFns<metaSnapInfo>;
+using TSnapProps = luakit::TLuaPropFns<metaSnapInfo>;
+
 int snapToString(lua_State* L) {
     lua_settop(L, 0);
     lua_pushstring(L, "snapInfo");
     return 1;
 }
-template <int id>
-int snapStr(lua_State* L) {
-    return luaStrProp(L, metaSnapInfo, id, true);
-}
-template <int id>
-int snapBool(lua_State* L) {
-    return luaBoolProp(L, metaSnapInfo, id, true);
-}
-template <int id>
-int snapNum(lua_State* L) {
-    return luaNumProp(L, metaSnapInfo, id, true);
-}
 int snapGetPosOri(lua_State* L) { return luaMatrixProp(L, metaSnapInfo, 0, true, lpfFullMatrix); }
 int snapGetOri(lua_State* L) { return luaMatrixProp(L, metaSnapInfo, 1, true, lpfFullMatrix); }
-int snapGetPos(lua_State* L) { return luaVectorProp(L, metaSnapInfo, 0, true); }
 
 const luaL_Reg snapClassFns[] = {{"__call", snapConstruct}, {"__newindex", luaReadOnlyGuard}, {nullptr, nullptr}};
 const luaL_Reg snapMethods[] = {
-    {"clone", snapClone},
-    {"getID", snapStr<0>},
-    {"getGroup", snapStr<1>},
-    {"getKind", snapStr<2>},
-    {"getGender", snapStr<3>},
-    {"isCYL", snapBool<0>},
-    {"isCLP", snapBool<1>},
-    {"isFGR", snapBool<2>},
-    {"isGEN", snapBool<3>},
-    {"isMale", snapBool<4>},
-    {"isFemale", snapBool<5>},
-    {"getLength", snapNum<0>},
-    {"getYOfs", snapNum<1>},
-    {"getMinRadius", snapNum<2>},
-    {"getMaxRadius", snapNum<3>},
-    {"getRadius", snapNum<4>},
+    {"clone", TSnapCommonFns::clone},
+    {"getID", TSnapProps::get<luaStrProp, 0>},
+    {"getGroup", TSnapProps::get<luaStrProp, 1>},
+    {"getKind", TSnapProps::get<luaStrProp, 2>},
+    {"getGender", TSnapProps::get<luaStrProp, 3>},
+    {"isCYL", TSnapProps::get<luaBoolProp, 0>},
+    {"isCLP", TSnapProps::get<luaBoolProp, 1>},
+    {"isFGR", TSnapProps::get<luaBoolProp, 2>},
+    {"isGEN", TSnapProps::get<luaBoolProp, 3>},
+    {"isMale", TSnapProps::get<luaBoolProp, 4>},
+    {"isFemale", TSnapProps::get<luaBoolProp, 5>},
+    {"getLength", TSnapProps::get<luaNumProp, 0>},
+    {"getYOfs", TSnapProps::get<luaNumProp, 1>},
+    {"getMinRadius", TSnapProps::get<luaNumProp, 2>},
+    {"getMaxRadius", TSnapProps::get<luaNumProp, 3>},
+    {"getRadius", TSnapProps::get<luaNumProp, 4>},
     {"getPosOri", snapGetPosOri},
-    {"getPos", snapGetPos},
+    {"getPos", TSnapProps::get<luaVectorProp, 0>},
     {"getOri", snapGetOri},
     {"__tostring", snapToString},
-    {"__gc", snapGc},
+    {"__gc", TSnapCommonFns::gc},
     {nullptr, nullptr},
 };
 
@@ -209,13 +194,11 @@ int binConstruct(lua_State* L) {
     TLuaArgs args(L);
     if (args.count() != 1)
         args.raise(luaErrParamCount);
-    args.clearStack();
-    args.pushObject(new T());
-    return 1;
+    return luakit::pushNew(args, new T());
 }
 
-int pbClone(lua_State* L) { return luaCommonClone(L, metaPartBin); }
-int pbGc(lua_State* L) { return luaCommonGc(L, metaPartBin); }
+using TPartBinCommonFns = luakit::TLuaCommonFns<metaPartBin>;
+
 int pbToString(lua_State* L) {
     lua_settop(L, 0);
     lua_pushstring(L, "partBin");
@@ -228,9 +211,7 @@ int pbGetWorkPart(lua_State* L) {
     args.checkSelf(metaPartBin, 1, n, -1);
     TEditManager* manager = editManager();
     TLDSubFile* part = manager && manager->workPart().kind() == TWorkPart::wkSubFile ? manager->workPart().subFile() : nullptr;
-    args.clearStack();
-    pushLuaSubfile(args, part);
-    return 1;
+    return luakit::pushSubfile(args, part);
 }
 
 int pbSetWorkPart(lua_State* L) {
@@ -265,12 +246,12 @@ int pbSetWorkPart(lua_State* L) {
 const luaL_Reg pbClassFns[] = {
     {"__call", binConstruct<TLuaPartBin>}, {"__newindex", luaReadOnlyGuard}, {nullptr, nullptr}};
 const luaL_Reg pbMethods[] = {
-    {"clone", pbClone},       {"getWorkPart", pbGetWorkPart}, {"setWorkPart", pbSetWorkPart},
-    {"__tostring", pbToString}, {"__gc", pbGc},             {nullptr, nullptr},
+    {"clone", TPartBinCommonFns::clone}, {"getWorkPart", pbGetWorkPart},  {"setWorkPart", pbSetWorkPart},
+    {"__tostring", pbToString},          {"__gc", TPartBinCommonFns::gc}, {nullptr, nullptr},
 };
 
-int cbClone(lua_State* L) { return luaCommonClone(L, metaColorBin); }
-int cbGc(lua_State* L) { return luaCommonGc(L, metaColorBin); }
+using TColorBinCommonFns = luakit::TLuaCommonFns<metaColorBin>;
+
 int cbToString(lua_State* L) {
     lua_settop(L, 0);
     lua_pushstring(L, "colorBin");
@@ -282,8 +263,8 @@ int cbSetWorkColor(lua_State* L) { return luaColorProp(L, metaColorBin, 0, false
 const luaL_Reg cbClassFns[] = {
     {"__call", binConstruct<TLuaColorBin>}, {"__newindex", luaReadOnlyGuard}, {nullptr, nullptr}};
 const luaL_Reg cbMethods[] = {
-    {"clone", cbClone},         {"getWorkColor", cbGetWorkColor}, {"setWorkColor", cbSetWorkColor},
-    {"__tostring", cbToString}, {"__gc", cbGc},                   {nullptr, nullptr},
+    {"clone", TColorBinCommonFns::clone}, {"getWorkColor", cbGetWorkColor}, {"setWorkColor", cbSetWorkColor},
+    {"__tostring", cbToString},           {"__gc", TColorBinCommonFns::gc}, {nullptr, nullptr},
 };
 
 }  // namespace
@@ -301,9 +282,7 @@ int luaSubfileSnapInfo(lua_State* L) {
         args.raise(luaErrIndex);
     auto* info = new TLuaSnapInfo();
     info->fill(*snaps->at(i - 1));
-    args.clearStack();
-    args.pushObject(info);
-    return 1;
+    return luakit::pushNew(args, info);
 }
 
 void installLuaSnapBinClasses() {

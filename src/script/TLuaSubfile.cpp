@@ -142,9 +142,7 @@ TLDSubFile* subFileByName(const TLuaArgs& args, TEditManagerSession* session, in
 
 int sfConstruct(lua_State* L) {
     TLuaArgs args(L);
-    const int n = args.count();
-    if (n > 2)
-        args.raise(luaErrParamCount);
+    const int n = luakit::argCount(args, 0, 2);
     TLDSubFile* target = nullptr;
     if (n == 1) {
         if (TEditManagerSession* session = luaCallSession(args, false))
@@ -156,9 +154,7 @@ int sfConstruct(lua_State* L) {
         luaL_checkstring(L, 2);
         target = subFileByName(args, session, 2);
     }
-    args.clearStack();
-    pushLuaSubfile(args, target);
-    return 1;
+    return luakit::pushSubfile(args, target);
 }
 
 using TSubfileCommonFns = luakit::TLuaCommonFns<metaSubfile>;
@@ -188,15 +184,22 @@ int sfGetLineCount(lua_State* L) {
     return luakit::pushInt(args, long(sfLinked(args, 1, -1, n)->lines().size()));
 }
 
+// A line object (a refLine when isRef) on line alone, unlinked for null, as the only value on
+// the stack.
+void pushSubfileLine(const TLuaArgs& args, TLDLineBase* line, bool isRef) {
+    TLDRefChain path;
+    if (line)
+        path.add(line);
+    args.clearStack();
+    pushLuaLine(args, isRef, &path);
+}
+
 int sfGetLine(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
     TLuaSubfile* self = sfLinked(args, 2, -1, n);
     const auto& lines = self->lines();
-    TLDRefChain path;
-    path.add(lines[size_t(luakit::indexArg(args, 2, lines.size()))]);
-    args.clearStack();
-    pushLuaLine(args, false, &path);
+    pushSubfileLine(args, lines[size_t(luakit::indexArg(args, 2, lines.size()))], false);
     return 1;
 }
 
@@ -243,36 +246,33 @@ int sfGetRef(lua_State* L) {
     } else {
         args.raise(luaErrUnknownParams);
     }
-    TLDRefChain path;
-    if (found)
-        path.add(found);
-    args.clearStack();
-    pushLuaLine(args, true, &path);
+    pushSubfileLine(args, found, true);
     return 1;
 }
 
-void sessionGroups(TLDSubFile* subFile, std::vector<TSelGroupSet*>& out) {
+// The calling subfile object (linked; argument 2 given) and the groups of its subfile's session.
+TLuaSubfile* sfSessionGroups(TLuaArgs& args, std::vector<TSelGroupSet*>& out) {
+    int n = 0;
+    TLuaSubfile* self = sfLinked(args, 2, -1, n);
     out.clear();
+    TLDSubFile* subFile = self->target();
     TGroupManager* groups = groupManager();
     if (groups && subFile && subFile->session())
         groups->collectGroups(subFile->session(), out, true);
+    return self;
 }
 
 int sfGetGroupCount(lua_State* L) {
     TLuaArgs args(L);
-    int n = 0;
-    TLuaSubfile* self = sfLinked(args, 2, -1, n);
     std::vector<TSelGroupSet*> groups;
-    sessionGroups(self->target(), groups);
+    sfSessionGroups(args, groups);
     return luakit::pushInt(args, long(groups.size()));
 }
 
 int sfGetGroup(lua_State* L) {
     TLuaArgs args(L);
-    int n = 0;
-    TLuaSubfile* self = sfLinked(args, 2, -1, n);
     std::vector<TSelGroupSet*> groups;
-    sessionGroups(self->target(), groups);
+    TLuaSubfile* self = sfSessionGroups(args, groups);
     TSelGroupSet* found = nullptr;
     if (lua_type(L, 2) == LUA_TNUMBER) {
         const int i = luakit::truncInt(lua_tonumber(L, 2));
@@ -290,16 +290,17 @@ int sfGetGroup(lua_State* L) {
         args.raise(luaErrUnknownParams);
     }
     TEditManagerSession* session = found ? self->target()->session() : nullptr;
-    args.clearStack();
-    args.pushObject(new TLuaGroup(found, session));
-    return 1;
+    return luakit::pushNew(args, new TLuaGroup(found, session));
 }
 
 int sfGetStepCount(lua_State* L) { return luaIntProp(L, metaSubfile, 0, true); }
 int sfGetSnapInfoCount(lua_State* L) { return luaIntProp(L, metaSubfile, 1, true); }
 
-// The window index range of step n: after prev (-1: from the start) up to end (-1: the end).
-void stepRange(const TLuaArgs& args, TLuaSubfile* self, int& prev, int& end) {
+// The linked subfile of a step info call, and the window index range of its step (argument 2):
+// after prev (-1: from the start) up to end (-1: the end).
+TLuaSubfile* stepRange(TLuaArgs& args, int& prev, int& end) {
+    int n = 0;
+    TLuaSubfile* self = sfLinked(args, 2, -1, n);
     TLDSubFile* s = self->target();
     s->refreshHeader();
     const TLDStepList& steps = s->stepList();
@@ -309,14 +310,21 @@ void stepRange(const TLuaArgs& args, TLuaSubfile* self, int& prev, int& end) {
         args.raise(luaErrIndex);
     prev = step == 1 ? -1 : steps.stepEndIndex(step - 1);
     end = step == count ? -1 : steps.stepEndIndex(step);
+    return self;
+}
+
+// The step's first item (1-based) and its item count as the two results.
+int pushStepInfo(const TLuaArgs& args, int first, int count) {
+    args.clearStack();
+    lua_pushinteger(args.L(), first);
+    lua_pushinteger(args.L(), count);
+    return 2;
 }
 
 int sfGetStepLineInfo(lua_State* L) {
     TLuaArgs args(L);
-    int n = 0;
-    TLuaSubfile* self = sfLinked(args, 2, -1, n);
     int prev = -1, end = -1;
-    stepRange(args, self, prev, end);
+    TLuaSubfile* self = stepRange(args, prev, end);
     const auto& lines = self->lines();
     int first = 1, count = 0;
     bool endListed = end < 0;
@@ -329,20 +337,13 @@ int sfGetStepLineInfo(lua_State* L) {
         if (at == end)
             endListed = true;
     }
-    if (!endListed)
-        count = 0;
-    args.clearStack();
-    lua_pushinteger(L, first);
-    lua_pushinteger(L, count);
-    return 2;
+    return pushStepInfo(args, first, endListed ? count : 0);
 }
 
 int sfGetStepRefInfo(lua_State* L) {
     TLuaArgs args(L);
-    int n = 0;
-    TLuaSubfile* self = sfLinked(args, 2, -1, n);
     int prev = -1, end = -1;
-    stepRange(args, self, prev, end);
+    TLuaSubfile* self = stepRange(args, prev, end);
     const auto& refs = self->refs();
     int first = 0, count = 0;
     for (size_t i = 0; i < refs.size(); ++i) {
@@ -352,12 +353,7 @@ int sfGetStepRefInfo(lua_State* L) {
                 first = int(i) + 1;
         }
     }
-    if (count == 0)
-        first = int(refs.size()) + 1;
-    args.clearStack();
-    lua_pushinteger(L, first);
-    lua_pushinteger(L, count);
-    return 2;
+    return pushStepInfo(args, count == 0 ? int(refs.size()) + 1 : first, count);
 }
 
 // The line of a srcLine or refLine argument; raises "Invalid parameter value." for another
@@ -395,11 +391,7 @@ int sfAddNewLine(lua_State* L) {
     TLDLineBase* last = nullptr;
     const int added =
         luakit::editsModel(session) ? scriptSessionOps().addNewLines(*session, self->target(), index, text, &last) : 0;
-    TLDRefChain path;
-    if (last)
-        path.add(last);
-    args.clearStack();
-    pushLuaLine(args, false, &path);
+    pushSubfileLine(args, last, false);
     lua_pushinteger(L, added);
     return 2;
 }
@@ -442,11 +434,7 @@ int sfAddNewRef(lua_State* L) {
     TLDLineBase* line = nullptr;
     if (luakit::editsModel(session))
         line = scriptSessionOps().addNewRef(*session, self->target(), index, name, luakit::colorOf(colorCode), matrix);
-    TLDRefChain path;
-    if (line)
-        path.add(line);
-    args.clearStack();
-    pushLuaLine(args, true, &path);
+    pushSubfileLine(args, line, true);
     return 1;
 }
 
@@ -495,14 +483,7 @@ int sfMove(lua_State* L, bool refs) {
 int sfMoveLine(lua_State* L) { return sfMove(L, false); }
 int sfMoveRef(lua_State* L) { return sfMove(L, true); }
 
-template <int id>
-int sfBool(lua_State* L) {
-    return luaBoolProp(L, metaSubfile, id, true);
-}
-template <int id>
-int sfStr(lua_State* L) {
-    return luaStrProp(L, metaSubfile, id, true);
-}
+using TSubfileProps = luakit::TLuaPropFns<metaSubfile>;
 
 }  // namespace
 
@@ -537,21 +518,21 @@ const luaL_Reg subfileMethods[] = {
     {"deleteRef", sfDeleteRef},
     {"moveLine", sfMoveLine},
     {"moveRef", sfMoveRef},
-    {"isPart", sfBool<0>},
-    {"isRealPart", sfBool<1>},
-    {"isColourPart", sfBool<2>},
-    {"isShortCut", sfBool<3>},
-    {"isModel", sfBool<4>},
-    {"isGenerated", sfBool<5>},
-    {"isOfficialPart", sfBool<6>},
-    {"isMoved", sfBool<7>},
-    {"isAliasPart", sfBool<8>},
-    {"isMissing", sfBool<9>},
-    {"isRedirectedPart", sfBool<10>},
-    {"getDescription", sfStr<0>},
-    {"getAuthor", sfStr<1>},
-    {"getCategory", sfStr<2>},
-    {"getLicense", sfStr<3>},
+    {"isPart", TSubfileProps::get<luaBoolProp, 0>},
+    {"isRealPart", TSubfileProps::get<luaBoolProp, 1>},
+    {"isColourPart", TSubfileProps::get<luaBoolProp, 2>},
+    {"isShortCut", TSubfileProps::get<luaBoolProp, 3>},
+    {"isModel", TSubfileProps::get<luaBoolProp, 4>},
+    {"isGenerated", TSubfileProps::get<luaBoolProp, 5>},
+    {"isOfficialPart", TSubfileProps::get<luaBoolProp, 6>},
+    {"isMoved", TSubfileProps::get<luaBoolProp, 7>},
+    {"isAliasPart", TSubfileProps::get<luaBoolProp, 8>},
+    {"isMissing", TSubfileProps::get<luaBoolProp, 9>},
+    {"isRedirectedPart", TSubfileProps::get<luaBoolProp, 10>},
+    {"getDescription", TSubfileProps::get<luaStrProp, 0>},
+    {"getAuthor", TSubfileProps::get<luaStrProp, 1>},
+    {"getCategory", TSubfileProps::get<luaStrProp, 2>},
+    {"getLicense", TSubfileProps::get<luaStrProp, 3>},
     {"__gc", TSubfileCommonFns::gc},
     {nullptr, nullptr},
 };

@@ -22,6 +22,11 @@ TPoint3 normalized(const TPoint3& a) {
     const double l = length(a);
     return l != 0 ? scaled(a, 1.0 / l) : a;
 }
+// The angle between a and b in degrees.
+double angleDegrees(const TPoint3& a, const TPoint3& b) {
+    const double l = length(a) * length(b);
+    return std::atan2(length(cross(a, b)) / l, dot(a, b) / l) * radToDeg;
+}
 
 TLuaVector* self(TLuaArgs& args, int min, int& n, int max) { return args.self<TLuaVector>(metaVector, min, n, max); }
 
@@ -68,6 +73,10 @@ int returnVector(TLuaArgs& args, const TPoint3& p) {
     pushLuaVector(args, p);
     return 1;
 }
+
+// A returning method's result: a new vector or a number.
+int returnValue(TLuaArgs& args, const TPoint3& p) { return returnVector(args, p); }
+int returnValue(TLuaArgs& args, double d) { return returnNumber(args, d); }
 
 int none(TLuaArgs& args) {
     args.clearStack();
@@ -146,7 +155,7 @@ int getComp(lua_State* L) {
     return returnNumber(args, comp(me->v, indexArg(args, 2)));
 }
 
-// v = Op(v, a) in place, or returned as a new vector; a is read by Read.
+// v = Op(v, a) in place, or Op(v, a) returned (a new vector or a number); a is read by Read.
 template <auto Read, auto Op>
 int inPlace(lua_State* L) {
     TLuaArgs args(L);
@@ -161,7 +170,7 @@ int returning(lua_State* L) {
     TLuaArgs args(L);
     TLuaVector* me = nullptr;
     const auto a = Read(args, me);
-    return returnVector(args, Op(me->v, a));
+    return returnValue(args, Op(me->v, a));
 }
 
 int invert(lua_State* L) {
@@ -223,22 +232,6 @@ int getDistance(lua_State* L) {
     lua_pushnumber(L, d);
     lua_pushnumber(L, t);
     return 2;
-}
-
-int getDot(lua_State* L) {
-    TLuaArgs args(L);
-    TLuaVector* me = nullptr;
-    const TPoint3 p = vectorArg(args, me);
-    return returnNumber(args, dot(me->v, p));
-}
-
-int getAngle(lua_State* L) {
-    TLuaArgs args(L);
-    TLuaVector* me = nullptr;
-    const TPoint3 v = vectorArg(args, me);
-    const TPoint3 s = me->v;
-    const double ls = length(s) * length(v);
-    return returnNumber(args, std::atan2(length(cross(s, v)) / ls, dot(s, v) / ls) * radToDeg);
 }
 
 int getSignedAngle(lua_State* L) {
@@ -355,9 +348,9 @@ const luaL_Reg luaVectorMethods[] = {
     {"getNormalized", getNormalized},
     {"getLength", getLength},
     {"getDistance", getDistance},
-    {"getDot", getDot},
+    {"getDot", returning<vectorArg, dot>},
     {"getCross", returning<vectorArg, cross>},
-    {"getAngle", getAngle},
+    {"getAngle", returning<vectorArg, angleDegrees>},
     {"getSignedAngle", getSignedAngle},
     {"__add", metaAddSub<add>},
     {"__sub", metaAddSub<sub>},

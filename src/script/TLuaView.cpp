@@ -39,9 +39,7 @@ public:
 
 int viewConstruct(lua_State* L) {
     TLuaArgs args(L);
-    const int n = args.count();
-    if (n > 2)
-        args.raise(luaErrParamCount);
+    const int n = luakit::argCount(args, 0, 2);
     int number = 0;
     if (n == 2) {
         if (auto* v = static_cast<TLuaView*>(args.testObject(metaView, 2)))
@@ -49,9 +47,7 @@ int viewConstruct(lua_State* L) {
         else
             number = int(std::trunc(args.readNumber(2, true)));
     }
-    args.clearStack();
-    args.pushObject(new TLuaView(number));
-    return 1;
+    return luakit::pushNew(args, new TLuaView(number));
 }
 
 int viewGetCurrent(lua_State* L) {
@@ -106,9 +102,7 @@ int viewGetCamera(lua_State* L) {
         args.raise(errViewLink);
     TCameraDef c = luaFreshCamera(0);
     c.setFromView(view->camera());
-    args.clearStack();
-    args.pushObject(new TLuaCamera(c));
-    return 1;
+    return luakit::pushNew(args, new TLuaCamera(c));
 }
 
 int viewSetCamera(lua_State* L) {

@@ -514,32 +514,40 @@ bool TScriptManager::openEnvScript(TLuaEnv* env, const char* launcher) {
     return false;
 }
 
+namespace {
+
+// The script manager's command at aidScript + offset.
+TActionRow scriptManRow(int offset, const char* idText, const char* caption, const char* category, const char* hint,
+                        std::function<bool(int)> run) {
+    TActionRow row;
+    row.id = aidScript + offset;
+    row.idText = TString(idText);
+    row.caption = TString(caption);
+    row.category = TString(category);
+    row.hint = TString(hint);
+    row.run = std::move(run);
+    return row;
+}
+
+}  // namespace
+
 std::vector<TActionRow> scriptManagerRows(TScriptManager& manager) {
-    std::vector<TActionRow> rows(3);
-    rows[0].id = aidScript;
-    rows[0].idText = TString("scriptMan_showConsole");
-    rows[0].caption = TString("Scripting console");
-    rows[0].category = TString("Console");
-    rows[0].hint = TString("Open the scripting console dialog.");
-    rows[0].run = [](int) {
-        getScriptConsole();
-        return true;
-    };
-    rows[1].id = aidScript + 1;
-    rows[1].idText = TString("scriptMan_curReload");
-    rows[1].caption = TString("Reload script");
-    rows[1].category = TString("Files");
-    rows[1].hint = TString("Reload lua scripts used by the current session.");
-    rows[1].run = [&manager](int) { return currentScript(manager, false); };
-    rows[2].id = aidScript + 2;
-    rows[2].idText = TString("scriptMan_curOpen");
-    rows[2].caption = TString("Open script");
-    rows[2].category = TString("Files");
-    rows[2].hint = TString("Open main script using the system's default .lua handler.");
-    rows[2].run = [&manager](int) { return currentScript(manager, true); };
-    for (int i = 1; i < 3; ++i) {
-        rows[size_t(i)].enabled = hasCurrentSession;
-        rows[size_t(i)].refreshKinds = {nkCurrentSession, nkSessionClosed};
+    std::vector<TActionRow> rows;
+    rows.push_back(scriptManRow(0, "scriptMan_showConsole", "Scripting console", "Console",
+                                "Open the scripting console dialog.", [](int) {
+                                    getScriptConsole();
+                                    return true;
+                                }));
+    rows.push_back(scriptManRow(1, "scriptMan_curReload", "Reload script", "Files",
+                                "Reload lua scripts used by the current session.",
+                                [&manager](int) { return currentScript(manager, false); }));
+    rows.push_back(scriptManRow(2, "scriptMan_curOpen", "Open script", "Files",
+                                "Open main script using the system's default .lua handler.",
+                                [&manager](int) { return currentScript(manager, true); }));
+    // Reload and open act on the current session's script.
+    for (size_t i = 1; i < rows.size(); ++i) {
+        rows[i].enabled = hasCurrentSession;
+        rows[i].refreshKinds = {nkCurrentSession, nkSessionClosed};
     }
     return rows;
 }
