@@ -17,8 +17,9 @@
 // <out>-export-one-piece.png, and the two files must be equal.
 // --orbit turns the camera around the model in 8 steps, each frame drawn whole as a view draws
 // it (in tiles from one kept pool when the frame's size pays), and prints "orbit frame ms <t>"
-// (median) and "orbit cpu ms <t>" (the processor time of all threads a frame, median: the
-// work, which a loaded machine's waits leave out); --samples N draws the orbit multisampled as
+// (median), "orbit cpu ms <t>" (the processor time of all threads a frame, median: the
+// work, which a loaded machine's waits leave out) and "orbit draws <n>" (the draw calls of the
+// model's geometry a frame on one context, median); --samples N draws the orbit multisampled as
 // an editing view with multisampling on draws it (its frames resolved before they are read,
 // "orbit samples <n>"); --drag drags one part 20 steps with its pin
 // and hot highlight, then moves an insertion preview 20 steps, each frame over the kept
@@ -458,6 +459,7 @@ int main(int argc, char** argv) {
     std::vector<unsigned char> reference(rows.size());
     // Orbit: the camera turned around the model, each frame whole, from one kept pool of tiles.
     double orbitMs = -1, orbitCpuMs = -1;
+    long long orbitDrawCalls = 0;
     int orbitTiles = 1;
     if (orbit) {
         TTilePool pool;
@@ -477,7 +479,7 @@ int main(int argc, char** argv) {
             glBindFramebuffer(GL_FRAMEBUFFER, fbo.framebuffer());
             glEnable(GL_SCISSOR_TEST);
         };
-        std::vector<double> orbitTimes, orbitCpu;
+        std::vector<double> orbitTimes, orbitCpu, orbitDraws;
         for (int step = 0; step < 8; ++step) {
             const TViewFit turned = fitView(box, double(width) / height, 30, 45 + 45.0 * step);
             TPictureView turnedView = pictureView(width, height, turned);
@@ -503,7 +505,9 @@ int main(int argc, char** argv) {
             orbitCpu.push_back(TResourceUsage::cpuMs() - cpuAtStart);
             // The same frame on one context.
             beginPictureFrame(target.framebuffer(), turnedView, 0, 0, width, height);
+            painter.resetDrawCalls();
             painter.render(lists, options);
+            orbitDraws.push_back(double(painter.drawCalls()));
             resolveFrame();
             glFinish();
             readFrame(width, height, reference);
@@ -518,6 +522,7 @@ int main(int argc, char** argv) {
         multi.release();
         orbitMs = medianOf(orbitTimes);
         orbitCpuMs = medianOf(orbitCpu);
+        orbitDrawCalls = (long long)medianOf(orbitDraws);
     }
 
     // Drag: one part moved with its pin and hot highlight, then an insertion preview, each frame
@@ -671,8 +676,8 @@ int main(int argc, char** argv) {
     if (exportMs >= 0)
         std::printf("export tiles %d\nexport ms %.1f\n", exportTiles, exportMs);
     if (orbitMs >= 0)
-        std::printf("orbit tiles %d\norbit samples %d\norbit frame ms %.1f\norbit cpu ms %.1f\n", orbitTiles,
-                    orbitSamples, orbitMs, orbitCpuMs);
+        std::printf("orbit tiles %d\norbit samples %d\norbit frame ms %.1f\norbit cpu ms %.1f\norbit draws %lld\n",
+                    orbitTiles, orbitSamples, orbitMs, orbitCpuMs, orbitDrawCalls);
     if (dragMs >= 0)
         std::printf("drag frames kept %d restored %d\ndrag frame ms %.1f\n", dragKept, dragRestored, dragMs);
     std::printf("total ms %.1f\n", totalMs);

@@ -124,6 +124,8 @@ bool TRenderListPainter::prepareLines(TRenderMesh& mesh) {
 
 void TRenderListPainter::submitted(int32_t indices) {
     // Measured on llvmpipe: peak memory of the Falcon's frame 246 -> 181 MB, time unchanged.
+    if (indices > 0)
+        ++drawCalls_;
     pendingIndices_ += indices;
     if (pendingIndices_ < flushIndices_)
         return;

@@ -110,6 +110,9 @@ public:
         flushIndices_ = flushIndices > 0 ? flushIndices : 50000;
     }
     void setFrameLayer(TFrameLayer layer) { layer_ = layer; }
+    // Draw calls of the model's geometry (faces, edges, transparent faces) since the last reset.
+    int64_t drawCalls() const { return drawCalls_; }
+    void resetDrawCalls() { drawCalls_ = 0; }
     TFrameLayer frameLayer() const { return layer_; }
 
     // ---- state cache (renderer flags; OpenGL only on a change)
@@ -176,6 +179,7 @@ private:
     TLDSubFileRenderHelper* nested_ = nullptr;  // of the frame being drawn
     bool drawingNested_ = false;
     int64_t pendingIndices_ = 0;  // drawn since the last flush
+    int64_t drawCalls_ = 0;
     const TRenderItemFilter* filter_ = nullptr;
     std::mutex* textureLock_ = nullptr;
     bool throttled_ = false;
