@@ -1,5 +1,5 @@
 // zarvo_render_bench --library <folder or .zip> --size 800x600 --out <file.png> [--frames 100] [--tiles 0]
-//                    [--export-view] [--orbit] [--drag] <model file>
+//                    [--export-view] [--orbit] [--samples N] [--drag] <model file>
 // Loads the model with its parts and prepares their meshes beside the OpenGL set-up (the
 // loading workers start before it; a helper thread takes their results and has the meshes
 // prepared as soon as the load is done; "load ms" and "prepare: meshes ms" are what is left
@@ -17,8 +17,11 @@
 // <out>-export-one-piece.png, and the two files must be equal.
 // --orbit turns the camera around the model in 8 steps, each frame drawn whole as a view draws
 // it (in tiles from one kept pool when the frame's size pays), and prints "orbit frame ms <t>"
-// (median) and "orbit cpu ms <t>" (the processor time of all threads a frame, median: the
-// work, which a loaded machine's waits leave out); --drag drags one part 20 steps with its pin
+// (median), "orbit cpu ms <t>" (the processor time of all threads a frame, median: the
+// work, which a loaded machine's waits leave out) and "orbit draws <n>" (the draw calls of the
+// model's geometry a frame on one context, median); --samples N draws the orbit multisampled as
+// an editing view with multisampling on draws it (its frames resolved before they are read,
+// "orbit samples <n>"); --drag drags one part 20 steps with its pin
 // and hot highlight, then moves an insertion preview 20 steps, each frame over the kept
 // picture, and prints "drag frame ms <t>" (median). Both compare every frame with a whole
 // one-context redraw of the same state byte for byte and fail when one differs.
@@ -94,7 +97,7 @@ double msSince(Clock::time_point start) {
 int zarvoRenderMainUsage() {
     std::fprintf(stderr,
                  "usage: zarvo_render_bench --library <folder or .zip> --size <width>x<height> --out <file.png> "
-                 "[--frames N] [--tiles N] [--export-view] [--orbit] [--drag] <model file>\n");
+                 "[--frames N] [--tiles N] [--export-view] [--orbit] [--samples N] [--drag] <model file>\n");
     return 2;
 }
 
@@ -202,7 +205,7 @@ void drawPin(TGLRenderer& renderer, const TViewMatrices& view, const TMatrix& at
 
 int main(int argc, char** argv) {
     std::string library, model, out;
-    int width = 0, height = 0, frames = 100, tilesWanted = 0;
+    int width = 0, height = 0, frames = 100, tilesWanted = 0, orbitSamples = 0;
     bool exportView = false, orbit = false, drag = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -217,6 +220,9 @@ int main(int argc, char** argv) {
             exportView = true;
         } else if (arg == "--orbit") {
             orbit = true;
+        } else if (arg == "--samples" && i + 1 < argc) {
+            if (!parseCount(argv[++i], 16, orbitSamples))
+                return fail("--samples takes a number from 0 (none) to 16");
         } else if (arg == "--drag") {
             drag = true;
         } else if (arg == "--tiles" && i + 1 < argc) {
@@ -453,35 +459,56 @@ int main(int argc, char** argv) {
     std::vector<unsigned char> reference(rows.size());
     // Orbit: the camera turned around the model, each frame whole, from one kept pool of tiles.
     double orbitMs = -1, orbitCpuMs = -1;
+    long long orbitDrawCalls = 0;
     int orbitTiles = 1;
     if (orbit) {
         TTilePool pool;
         orbitTiles = tilesWanted > 0 ? tilesWanted : pictureTilesFor(lists);
-        std::vector<double> orbitTimes, orbitCpu;
+        // Multisampled: drawn into a buffer of that kind, resolved into the plain one to be read.
+        TFrameBuffer multi;
+        if (orbitSamples > 0 && !multi.init(width, height, orbitSamples))
+            return fail("no multisampled frame buffer object of that size");
+        TFrameBuffer& target = orbitSamples > 0 ? multi : fbo;
+        auto resolveFrame = [&] {
+            if (orbitSamples <= 0)
+                return;
+            glDisable(GL_SCISSOR_TEST);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, multi.framebuffer());
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo.framebuffer());
+            glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo.framebuffer());
+            glEnable(GL_SCISSOR_TEST);
+        };
+        std::vector<double> orbitTimes, orbitCpu, orbitDraws;
         for (int step = 0; step < 8; ++step) {
             const TViewFit turned = fitView(box, double(width) / height, 30, 45 + 45.0 * step);
-            const TPictureView turnedView = pictureView(width, height, turned);
+            TPictureView turnedView = pictureView(width, height, turned);
+            turnedView.samples = orbitSamples;
             lists.setBaseMatrix(turned.view);
             lists.setView(turned.projection, turned.nearPlane);
             const Clock::time_point t = Clock::now();
             const double cpuAtStart = TResourceUsage::cpuMs();
             bool tiled = orbitTiles > 1 &&
-                         pool.draw(context, renderer, fbo, lists, options, turnedView, orbitTiles, rows.data(), error);
+                         pool.draw(context, renderer, target, lists, options, turnedView, orbitTiles, rows.data(), error);
             if (orbitTiles > 1 && !tiled) {
                 std::fprintf(stderr, "orbit frame drawn in one piece: %s\n", error.c_str());
                 orbitTiles = 1;
             }
             if (!tiled) {
-                beginPictureFrame(fbo.framebuffer(), turnedView, 0, 0, width, height);
+                beginPictureFrame(target.framebuffer(), turnedView, 0, 0, width, height);
                 painter.render(lists, options);
+                resolveFrame();
                 glFinish();
                 readFrame(width, height, rows);
             }
             orbitTimes.push_back(msSince(t));
             orbitCpu.push_back(TResourceUsage::cpuMs() - cpuAtStart);
             // The same frame on one context.
-            beginPictureFrame(fbo.framebuffer(), turnedView, 0, 0, width, height);
+            beginPictureFrame(target.framebuffer(), turnedView, 0, 0, width, height);
+            painter.resetDrawCalls();
             painter.render(lists, options);
+            orbitDraws.push_back(double(painter.drawCalls()));
+            resolveFrame();
             glFinish();
             readFrame(width, height, reference);
             std::string first;
@@ -492,8 +519,10 @@ int main(int argc, char** argv) {
             }
         }
         pool.stop();
+        multi.release();
         orbitMs = medianOf(orbitTimes);
         orbitCpuMs = medianOf(orbitCpu);
+        orbitDrawCalls = (long long)medianOf(orbitDraws);
     }
 
     // Drag: one part moved with its pin and hot highlight, then an insertion preview, each frame
@@ -647,7 +676,8 @@ int main(int argc, char** argv) {
     if (exportMs >= 0)
         std::printf("export tiles %d\nexport ms %.1f\n", exportTiles, exportMs);
     if (orbitMs >= 0)
-        std::printf("orbit tiles %d\norbit frame ms %.1f\norbit cpu ms %.1f\n", orbitTiles, orbitMs, orbitCpuMs);
+        std::printf("orbit tiles %d\norbit samples %d\norbit frame ms %.1f\norbit cpu ms %.1f\norbit draws %lld\n",
+                    orbitTiles, orbitSamples, orbitMs, orbitCpuMs, orbitDrawCalls);
     if (dragMs >= 0)
         std::printf("drag frames kept %d restored %d\ndrag frame ms %.1f\n", dragKept, dragRestored, dragMs);
     std::printf("total ms %.1f\n", totalMs);

@@ -213,6 +213,7 @@ public:
     void setView(const TMatrix& projection, double clipDistance);
     void setTrackSelBounds(bool on) { trackSelBounds_ = on; }
     void setPreviewSelMove(bool on, const TMatrix& move);
+    bool previewSelMove() const { return previewSelMove_; }
     void setEdgeMaxVisDepth(int32_t depth) { edgeMaxVisDepth_ = depth; }
     void setStepLimit(int32_t step) { stepLimit_ = step; }
     int32_t stepLimit() const { return stepLimit_; }

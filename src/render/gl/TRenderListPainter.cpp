@@ -124,6 +124,8 @@ bool TRenderListPainter::prepareLines(TRenderMesh& mesh) {
 
 void TRenderListPainter::submitted(int32_t indices) {
     // Measured on llvmpipe: peak memory of the Falcon's frame 246 -> 181 MB, time unchanged.
+    if (indices > 0)
+        ++drawCalls_;
     pendingIndices_ += indices;
     if (pendingIndices_ < flushIndices_)
         return;
@@ -524,7 +526,22 @@ bool TRenderListPainter::prepareFrame(TLDSubFileRenderHelper& helper, const TRen
     return complete;
 }
 
+bool TRenderListPainter::drawsInLayers(const TLDSubFileRenderHelper& helper, const TRenderPassOptions& options,
+                                       bool preview) const {
+    // Snap lines and smoothed edges show only in whole frames, and no picture is kept for them.
+    return layer_ == TFrameLayer::whole && (helper.previewSelMove() || preview) && !options.showSnapInfo &&
+           !options.smoothEdges;
+}
+
 void TRenderListPainter::renderPrepared(TLDSubFileRenderHelper& helper, const TRenderPassOptions& options) {
+    if (drawsInLayers(helper, options, false)) {
+        layer_ = TFrameLayer::still;
+        renderPrepared(helper, options);
+        layer_ = TFrameLayer::moving;
+        renderPrepared(helper, options);
+        layer_ = TFrameLayer::whole;
+        return;
+    }
     renderLists(helper, options);
     dropFence();
     const TRenderListOptions& o = helper.options();
@@ -534,6 +551,14 @@ void TRenderListPainter::renderPrepared(TLDSubFileRenderHelper& helper, const TR
 
 bool TRenderListPainter::render(TLDSubFileRenderHelper& helper, const TRenderPassOptions& options,
                                 TLDSubFileRenderHelper* nested) {
+    if (drawsInLayers(helper, options, nested != nullptr)) {
+        layer_ = TFrameLayer::still;
+        bool complete = render(helper, options, nested);
+        layer_ = TFrameLayer::moving;
+        complete = render(helper, options, nested) && complete;
+        layer_ = TFrameLayer::whole;
+        return complete;
+    }
     const bool complete = helper.refresh();
     if (helper.needTransform())
         helper.updateInstances();

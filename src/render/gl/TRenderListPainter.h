@@ -109,7 +109,13 @@ public:
         throttled_ = on;
         flushIndices_ = flushIndices > 0 ? flushIndices : 50000;
     }
+    // A whole frame with moving items (a dragged selection, a preview) is drawn as the still
+    // layer and then the moving one, as a kept picture draws it: ties of depth between a moving
+    // and a still item go the same way in every frame of a drag.
     void setFrameLayer(TFrameLayer layer) { layer_ = layer; }
+    // Draw calls of the model's geometry (faces, edges, transparent faces) since the last reset.
+    int64_t drawCalls() const { return drawCalls_; }
+    void resetDrawCalls() { drawCalls_ = 0; }
     TFrameLayer frameLayer() const { return layer_; }
 
     // ---- state cache (renderer flags; OpenGL only on a change)
@@ -176,6 +182,7 @@ private:
     TLDSubFileRenderHelper* nested_ = nullptr;  // of the frame being drawn
     bool drawingNested_ = false;
     int64_t pendingIndices_ = 0;  // drawn since the last flush
+    int64_t drawCalls_ = 0;
     const TRenderItemFilter* filter_ = nullptr;
     std::mutex* textureLock_ = nullptr;
     bool throttled_ = false;
@@ -183,6 +190,8 @@ private:
     __GLsync* fence_ = nullptr;  // of the last flush, while throttled
     void dropFence();
     TFrameLayer layer_ = TFrameLayer::whole;
+    // Whether a whole frame of these lists is drawn in two layers (see setFrameLayer).
+    bool drawsInLayers(const TLDSubFileRenderHelper& helper, const TRenderPassOptions& options, bool preview) const;
     // In the layer being drawn (a preview is drawn whole).
     bool inLayer(const TRenderListItem& item) const;
     bool accepts(const TRenderListItem& item) const { return (!filter_ || filter_->accepts(item)) && inLayer(item); }

@@ -214,6 +214,26 @@ TEST_F(KeptPictureTest, DragAndPreviewFramesEqualWholeRedraws) {
     multisampled.release();
 }
 
+TEST_F(KeptPictureTest, APartDraggedExactlyOntoAnEarlierOneTiesAsInTheKeptFrame) {
+    // The red brick, drawn before the blue one, dragged onto it: every face ties in depth, and
+    // the still brick wins the ties in kept and whole frames alike.
+    dragged_->selectStamp = -1;
+    TLDLineBase* red = top_->lineAt(1);
+    red->selectStamp = 8;
+    session_.selectionStamp = 8;
+    session_.hotLine = red;
+    lists_->setSessionState(session_);
+    TMatrix move;
+    move.translate(40, 0, 0);
+    lists_->setPreviewSelMove(true, move);
+    const TViewMatrices view = matrices(true);
+    const TMatrix pinAt = *red->getMatrix() * move;
+    const std::vector<unsigned char> kept = frame(view, true, nullptr, pinAt);
+    EXPECT_EQ(kept_.lastFrame(), TKeptPicture::fkKept);
+    EXPECT_TRUE(kept == frame(view, false, nullptr, pinAt)) << "differs from the whole frame";
+    EXPECT_TRUE(kept == frame(view, true, nullptr, pinAt)) << "differs from the restored frame";
+}
+
 TEST_F(KeptPictureTest, EachChangeDropsTheKeptPicture) {
     const TMatrix partMatrix = *dragged_->getMatrix();
     struct Change {
