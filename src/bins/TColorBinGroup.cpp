@@ -3,7 +3,7 @@
 #include "app/TAppNotification.h"
 #include "app/TNotifyHub.h"
 #include "bins/TBinNotifications.h"
-#include "bins/TBinSort.h"
+#include "foundation/TIndexSort.h"
 #include "foundation/TNotifyKinds.h"
 #include "bins/TColorBin.h"
 #include "bins/TColorBinWheel.h"
@@ -225,7 +225,7 @@ int TBinSortedGroupList::compareItems(const TBinGroupItem* a, const TBinGroupIte
 }
 
 void TBinSortedGroupList::quickSort(int lo, int hi) {
-    binQuickSort(
+    indexQuickSort(
         lo, hi, [this](int a, int b) { return compareItems(items_[size_t(a)].get(), items_[size_t(b)].get()); },
         [this](int a, int b) { std::swap(items_[size_t(a)], items_[size_t(b)]); });
 }
@@ -239,7 +239,7 @@ bool TBinSortedGroupList::findInsertPos(const TBinGroupItem* item, int& index) c
     index = -1;
     if (!isSorted() || count() == 0)
         return false;
-    return binSortedFind(
+    return indexSortedFind(
         count(), [this, item](int i) { return compareItems(items_[size_t(i)].get(), item); }, index);
 }
 

@@ -5,7 +5,7 @@
 
 #include "app/TAppNotification.h"
 #include "bins/TBinNotifications.h"
-#include "bins/TBinSort.h"
+#include "foundation/TIndexSort.h"
 #include "foundation/TNotifyKinds.h"
 #include "bins/TColorBin.h"
 #include "bins/TColorBinMenuView.h"
@@ -73,7 +73,7 @@ TBinFolderItem* TColorBinRootGroup::findItem(const TString& name, bool ignoreCas
 }
 
 void TColorBinRootGroup::sortFolders(int lo, int hi) {
-    binQuickSort(
+    indexQuickSort(
         lo, hi, [this](int a, int b) { return folderAt(a)->name().compare(folderAt(b)->name(), sortInsens_); },
         [this](int a, int b) { std::swap(items_[size_t(a)], items_[size_t(b)]); });
 }

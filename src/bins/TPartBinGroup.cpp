@@ -5,7 +5,7 @@
 #include "app/TAppNotification.h"
 #include "app/TNotifyHub.h"
 #include "bins/TBinNotifications.h"
-#include "bins/TBinSort.h"
+#include "foundation/TIndexSort.h"
 #include "bins/TPartBin.h"
 #include "bins/TPartBinItem.h"
 #include "foundation/TLogManager.h"
@@ -233,7 +233,7 @@ bool TPartBinGroup::findInsertPos(const TPartBinItemBase& item, int& index) {
     index = -1;
     if (!isSorted())
         return false;
-    return binSortedFind(
+    return indexSortedFind(
         count(), [this, &item](int i) { return compareItems(*items_[static_cast<size_t>(i)], item); }, index);
 }
 
@@ -336,7 +336,7 @@ void TPartBinGroup::sortList(ItemList& list, bool countSwaps) const {
     if (list.empty())
         return;
     int swaps = 0;
-    binQuickSort(
+    indexQuickSort(
         0, static_cast<int>(list.size()) - 1,
         [this, &list](int a, int b) { return compareItems(*list[size_t(a)], *list[size_t(b)]); },
         [&list, &swaps](int a, int b) {
