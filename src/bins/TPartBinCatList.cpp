@@ -47,31 +47,18 @@ bool TPartBinCatListGroup::optionsIO(TPartBinGroupFile& file, bool read, TLogSin
     basic.ioBool(read, TString("sortDesc"), basicSortDesc, false);
     basic.ioBool(read, TString("sortCaseInSens"), basicSortCaseInSens, true);
     if (read) {
-        basicCatRules.clear();
-        if (TIniGroup* g = file.findGroup(TString("basicCatRules"), iniTextGroup)) {
-            const TStringList& lines = static_cast<TIniTextGroup*>(g)->lines;
-            for (int i = 0; i < lines.count(); ++i)
-                basicCatRules.push_back(lines[i]);
-        }
+        basicCatRules = file.textLines("basicCatRules", false);
         rules.clear();
-        if (TIniGroup* g = file.findGroup(TString("rules"), iniTextGroup)) {
-            const TStringList& lines = static_cast<TIniTextGroup*>(g)->lines;
-            for (int i = 0; i < lines.count(); ++i) {
-                if (lines[i].trimmed().isEmpty())
-                    continue;
-                std::unique_ptr<TPartBinRule> rule = parsePartBinFilterRule(lines[i], log);
-                if (!rule)
-                    continue;
-                if (rule->kind != rkAll && rule->kind != rkCategory) {
-                    TString kindWord;
-                    TString rest = lines[i];
-                    rest.popToken(kindWord);
-                    rest.popToken(kindWord);
-                    logIf(log, logLevelWarning, "Unknown filter rule kind \"%s\".", kindWord.toUtf8().c_str());
-                    continue;
-                }
-                rules.add(std::move(rule));
+        for (const TString& line : file.textLines("rules", true)) {
+            std::unique_ptr<TPartBinRule> rule = parsePartBinFilterRule(line, log);
+            if (!rule)
+                continue;
+            // Category lists take these two kinds only.
+            if (rule->kind != rkAll && rule->kind != rkCategory) {
+                warnUnknownPartBinRuleKind(parsePartBinRuleHead(line, nullptr).kindWord, log);
+                continue;
             }
+            rules.add(std::move(rule));
         }
         return true;
     }

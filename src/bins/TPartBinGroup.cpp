@@ -43,6 +43,17 @@ TIniKeyGroup* TPartBinGroupFile::options() {
     return options_;
 }
 
+std::vector<TString> TPartBinGroupFile::textLines(const char* name, bool skipBlank) {
+    std::vector<TString> out;
+    if (TIniGroup* group = findGroup(TString(name), iniTextGroup)) {
+        const TStringList& lines = static_cast<TIniTextGroup*>(group)->lines;
+        for (int i = 0; i < lines.count(); ++i)
+            if (!skipBlank || !lines[i].trimmed().isEmpty())
+                out.push_back(lines[i]);
+    }
+    return out;
+}
+
 TIniTextGroup* TPartBinGroupFile::itemsGroup() {
     if (!items_)
         items_ = getTextGroup(TString("items"));

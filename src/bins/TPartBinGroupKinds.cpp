@@ -137,12 +137,8 @@ bool TPartBinRootGroup::optionsIO(TPartBinGroupFile& file, bool read, TLogSink* 
     options.ioBool(read, TString("sortInsens"), sortInsens, true);
     if (read) {
         ignore.clear();
-        if (TIniGroup* group = file.findGroup(TString("ignore"), iniTextGroup)) {
-            const TStringList& lines = static_cast<TIniTextGroup*>(group)->lines;
-            for (int i = 0; i < lines.count(); ++i)
-                if (!lines[i].trimmed().isEmpty())
-                    ignore.push_back(lines[i].trimmed());
-        }
+        for (const TString& line : file.textLines("ignore", true))
+            ignore.push_back(line.trimmed());
     } else if (!ignore.empty()) {
         TStringList lines;
         for (const TString& name : ignore)
@@ -227,15 +223,9 @@ bool TPartBinDirListGroup::optionsIO(TPartBinGroupFile& file, bool read, TLogSin
                        shownPath(listGroupsIn).c_str());
             listGroupsIn.clear();
         }
-        exclude.clear();
-        if (TIniGroup* group = file.findGroup(TString("exclude"), iniTextGroup)) {
-            const TStringList& lines = static_cast<TIniTextGroup*>(group)->lines;
-            for (int i = 0; i < lines.count(); ++i) {
-                TString line = lines[i];
-                line.replaceChar(u'/', u'\\');
-                exclude.push_back(line);
-            }
-        }
+        exclude = file.textLines("exclude", false);
+        for (TString& line : exclude)
+            line.replaceChar(u'/', u'\\');
     } else {
         TStringList lines;
         for (const TString& key : exclude)
@@ -326,11 +316,8 @@ bool TPartBinFilterGroup::optionsIO(TPartBinGroupFile& file, bool read, TLogSink
     options.ioEnumName(read, TString("sourceInv"), sourceInv, partBinSourceInvNames, 2, 0);
     if (read) {
         TLogSink* sink = log ? log : defaultLog();
-        if (TIniGroup* group = file.findGroup(TString("rules"), iniTextGroup)) {
-            const TStringList& lines = static_cast<TIniTextGroup*>(group)->lines;
-            for (int i = 0; i < lines.count(); ++i)
-                parseRule(lines[i], sink);
-        }
+        for (const TString& line : file.textLines("rules", false))
+            parseRule(line, sink);
         return true;
     }
     TIniTextGroup* group = file.getTextGroup(TString("rules"));

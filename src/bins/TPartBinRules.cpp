@@ -254,21 +254,10 @@ bool TPartBinRuleList::evaluate(const TPartInventoryItem& entry) const {
 }
 
 std::unique_ptr<TPartBinRule> parsePartBinFilterRule(const TString& line, TLogSink* log) {
-    TString rest = line;
-    TString typeWord, kindWord;
-    rest.popToken(typeWord);
-    const int type = lookup(typeWord, partBinRuleTypeNames, rtCount);
-    if (type == rtNone) {
-        logIf(log, logLevelWarning, "Unknown filter rule type \"%s\".", typeWord.toUtf8().c_str());
+    const TPartBinRuleHead head = parsePartBinRuleHead(line, log);
+    if (head.type == rtNone)
         return nullptr;
-    }
-    rest.popToken(kindWord);
-    bool negated = false;
-    if (!kindWord.isEmpty() && kindWord[0] == u'!') {
-        negated = true;
-        kindWord.erase(0, 1);
-    }
-    const int kind = lookup(kindWord, partBinRuleKindNames, rkCount);
+    const int kind = lookup(head.kindWord, partBinRuleKindNames, rkCount);
     std::unique_ptr<TPartBinRule> rule;
     switch (kind) {
         case rkAll:
@@ -293,14 +282,36 @@ std::unique_ptr<TPartBinRule> parsePartBinFilterRule(const TString& line, TLogSi
             rule = std::make_unique<FlagsRule>();
             break;
         default:
-            logIf(log, logLevelWarning, "Unknown filter rule kind \"%s\".", kindWord.toUtf8().c_str());
-            return nullptr;
+            break;
     }
-    rule->kind = kind;
-    rule->type = type;
-    rule->negated = negated;
-    rule->argsIO(true, rest);
+    rule = placeRuleHead(std::move(rule), kind, head, log);
+    if (rule) {
+        TString rest = head.rest;
+        rule->argsIO(true, rest);
+    }
     return rule;
+}
+
+TPartBinRuleHead parsePartBinRuleHead(const TString& line, TLogSink* log) {
+    TPartBinRuleHead head;
+    head.rest = line;
+    TString typeWord;
+    head.rest.popToken(typeWord);
+    head.type = lookup(typeWord, partBinRuleTypeNames, rtCount);
+    if (head.type == rtNone) {
+        logIf(log, logLevelWarning, "Unknown filter rule type \"%s\".", typeWord.toUtf8().c_str());
+        return head;
+    }
+    head.rest.popToken(head.kindWord);
+    if (!head.kindWord.isEmpty() && head.kindWord[0] == u'!') {
+        head.negated = true;
+        head.kindWord.erase(0, 1);
+    }
+    return head;
+}
+
+void warnUnknownPartBinRuleKind(const TString& kindWord, TLogSink* log) {
+    logIf(log, logLevelWarning, "Unknown filter rule kind \"%s\".", kindWord.toUtf8().c_str());
 }
 
 std::unique_ptr<TPartBinRule> makePartBinCategoryRule(const TString& matchForm) {

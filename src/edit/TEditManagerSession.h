@@ -596,6 +596,8 @@ public:
     // The lines a new subfile is filled with directly are a file-level step, not in the history:
     // the undo check leaves them out.
     void fillOutsideHistory(const TLDSubFile* subFile) { outsideHistory_.push_back(subFile); }
+    // Announces a session notice of kind with value0 as its first value.
+    void postSessionKind(TNotifyKind kind, int value0 = 0);
 private:
     void beforeChange(const TLDChange& change) override;
     void afterChange(const TLDChange& change) override;
@@ -637,7 +639,6 @@ private:
     bool commitWorkPartLines(const std::vector<TLDLineBase*>& added, const std::vector<TLDLineBase*>& chain,
                              const TLDSubFile* dest, const TMatrix* matrix, const TSubFileAddRecord* record = nullptr,
                              TLDSubFile* made = nullptr);
-    void postSessionKind(TNotifyKind kind, int value0 = 0);
     // Kinds 54 (a part an edit added or assigned) and 55 (a colour it used).
     void postPartUsed(TLDLineBase* line);
     void postColorUsed(TLDrawColor* color);
