@@ -23,14 +23,7 @@ const TString itemsGroup("items");
 const std::string sortOnNames[3] = {"none", "number", "timeStamp"};
 }  // namespace
 
-int colorBinKindOfName(const TString& name) {
-    if (name.isEmpty())
-        return cbkUnknown;
-    for (int i = 1; i < cbkCount; ++i)
-        if (name.equals(TString(colorBinKindNames[i]), true))
-            return i;
-    return cbkUnknown;
-}
+int colorBinKindOfName(const TString& name) { return indexOfName(name, colorBinKindNames, cbkCount); }
 
 int readBinNumber(const TString& text, int def) {
     const TString t = text.trimmed();
@@ -61,12 +54,16 @@ TString TBinGroupLinkItem::getText() const { return child_ ? child_->name() : TS
 TString TBinGroupLinkItem::getCaption() const { return child_ ? child_->caption() : TString(); }
 TString TBinGroupLinkItem::getHint() const { return child_ ? child_->displayText() : TString(); }
 
+bool TBinGroupItem::showChildGroup(TColorBinWindow& window, TBinGroupList* child) {
+    if (!child)
+        return false;
+    window.showGroup(child);
+    return true;
+}
+
 bool TBinGroupLinkItem::activate(TColorBinWindow& window, const TGuiMouseEvent* e) {
     (void)e;
-    if (!child_)
-        return false;
-    window.showGroup(child_);
-    return true;
+    return showChildGroup(window, child_);
 }
 
 // ---------------------------------------------------------------- base

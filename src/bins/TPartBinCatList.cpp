@@ -28,17 +28,12 @@ void faultLog(const char* where) {
 bool TPartBinCatListGroup::optionsIO(TPartBinGroupFile& file, bool read, TLogSink* log) {
     TPartBinBasicGroup::optionsIO(file, read, log);
     TIniValueIO& options = file.options()->store;
-    options.ioString(read, TString("storeGroupsIn"), storeGroupsIn, TString());
-    if (read) {
-        // Group files are made there at shutdown: never outside the bin's folder.
-        if (!partBinTidyFolderKey(storeGroupsIn)) {
-            logMessage(log ? log : defaultLog(), logLevelWarning,
-                       "The folder \"%s\" lies outside the part bin folder; the category groups are stored beside the list.",
-                       shownPath(storeGroupsIn).c_str());
-            storeGroupsIn.clear();
-        }
+    // Group files are made there at shutdown: never outside the bin's folder.
+    partBinFolderOptionIO(
+        options, read, "storeGroupsIn", storeGroupsIn, log ? log : defaultLog(),
+        "The folder \"%s\" lies outside the part bin folder; the category groups are stored beside the list.");
+    if (read)
         sourceInv = 0;
-    }
     options.ioEnumName(read, TString("sourceInv"), sourceInv, partBinSourceInvNames, 2, 0);
     TIniValueIO& basic = file.getKeyGroup(TString("basicCatOptions"))->store;
     if (read)

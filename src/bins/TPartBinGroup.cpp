@@ -16,12 +16,7 @@
 const char* const partBinKindNames[gkCount] = {"unkown",   "sysRoot", "basic",    "filter", "dirList", "catList",
                                                "favorites", "history", "overview", "tools",  "search"};
 
-int partBinKindIndex(const TString& name) {
-    for (int i = 1; i < gkCount; ++i)
-        if (name.equals(TString(partBinKindNames[i]), true))
-            return i;
-    return gkUnknown;
-}
+int partBinKindIndex(const TString& name) { return indexOfName(name, partBinKindNames, gkCount); }
 
 namespace {
 

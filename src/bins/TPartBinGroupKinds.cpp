@@ -42,6 +42,15 @@ bool partBinTidyFolderKey(TString& key) {
     return key.isEmpty() || TPartBin::isSafeKey(key);
 }
 
+void partBinFolderOptionIO(TIniValueIO& options, bool read, const char* name, TString& folder, TLogSink* log,
+                           const char* outsideWarning) {
+    options.ioString(read, TString(name), folder, TString());
+    if (read && !partBinTidyFolderKey(folder)) {
+        logMessage(log, logLevelWarning, outsideWarning, shownPath(folder).c_str());
+        folder.clear();
+    }
+}
+
 // ---------------------------------------------------------------- basic
 
 TPartBinBasicGroup::TPartBinBasicGroup(TPartBin& bin, const TString& name, TPartBinGroupItem* parentRef, int kind)
@@ -216,13 +225,9 @@ void TPartBinRootGroup::syncBins() {
 bool TPartBinDirListGroup::optionsIO(TPartBinGroupFile& file, bool read, TLogSink* log) {
     TPartBinBasicGroup::optionsIO(file, read, log);
     TIniValueIO& options = file.options()->store;
-    options.ioString(read, TString("listGroupsIn"), listGroupsIn, TString());
+    partBinFolderOptionIO(options, read, "listGroupsIn", listGroupsIn, log,
+                          "The folder \"%s\" lies outside the part bin folder and is not listed.");
     if (read) {
-        if (!partBinTidyFolderKey(listGroupsIn)) {
-            logMessage(log, logLevelWarning, "The folder \"%s\" lies outside the part bin folder and is not listed.",
-                       shownPath(listGroupsIn).c_str());
-            listGroupsIn.clear();
-        }
         exclude = file.textLines("exclude", false);
         for (TString& line : exclude)
             line.replaceChar(u'/', u'\\');

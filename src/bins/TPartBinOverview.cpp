@@ -48,6 +48,22 @@ int kindOfSession(const TLDSubFile* s) {
     return s->isPartLevel() ? dkPart : dkModel;
 }
 
+// A new usage rule of the kind; null for an unknown kind.
+std::unique_ptr<TPartBinUsageRule> newUsageRuleOfKind(int kind) {
+    switch (kind) {
+        case 0:
+            return std::make_unique<TPartBinUsageAllRule>();
+        case 1:
+            return std::make_unique<TPartBinBomItemKindRule>();
+        case 2:
+            return std::make_unique<TPartBinSessionKindRule>();
+        case 3:
+            return std::make_unique<TPartBinCurrentRule>();
+        default:
+            return nullptr;
+    }
+}
+
 }  // namespace
 
 void TPartBinBomItemKindRule::argsIO(const TString& text) {
@@ -141,25 +157,8 @@ std::unique_ptr<TPartBinUsageRule> TPartBinOverviewGroup::parseRule(const TStrin
     const TPartBinRuleHead head = parsePartBinRuleHead(line, log);
     if (head.type == rtNone)
         return nullptr;
-    std::unique_ptr<TPartBinUsageRule> rule;
     const int kind = wordIndex(head.kindWord, {"all", "bomItemKind", "sesKind", "current"});
-    switch (kind) {
-        case 0:
-            rule = std::make_unique<TPartBinUsageAllRule>();
-            break;
-        case 1:
-            rule = std::make_unique<TPartBinBomItemKindRule>();
-            break;
-        case 2:
-            rule = std::make_unique<TPartBinSessionKindRule>();
-            break;
-        case 3:
-            rule = std::make_unique<TPartBinCurrentRule>();
-            break;
-        default:
-            break;
-    }
-    rule = placeRuleHead(std::move(rule), kind, head, log);
+    std::unique_ptr<TPartBinUsageRule> rule = placeRuleHead(newUsageRuleOfKind(kind), kind, head, log);
     if (rule) {
         rule->group = this;
         rule->argsIO(head.rest.trimmed());

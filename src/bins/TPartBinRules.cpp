@@ -13,14 +13,6 @@ const char* const partBinFlagNames[pfCount] = {"", "dirInRef"};
 
 namespace {
 
-int lookup(const TString& word, const char* const* names, int count) {
-    if (word.isEmpty())
-        return 0;
-    for (int i = 1; i < count; ++i)
-        if (word.equals(TString(names[i]), true))
-            return i;
-    return 0;
-}
 
 // Split at ",", trimmed, lower-cased, empty items dropped.
 std::vector<TString> splitLower(const TString& text) {
@@ -98,7 +90,7 @@ class LocationRule : public TPartBinRule {
 public:
     void argsIO(bool read, TString& text) override {
         if (read)
-            location = lookup(text.firstWord(1), partBinLocationNames, plCount);
+            location = indexOfName(text.firstWord(1), partBinLocationNames, plCount);
         else
             text += TString(partBinLocationNames[location >= 0 && location < plCount ? location : 0]);
     }
@@ -128,7 +120,7 @@ public:
             TStringList list;
             list.split(text, TString(","), true, 0, false, false);
             for (int i = 0; i < list.count(); ++i)
-                if (const int f = lookup(list[i], partBinFlagNames, pfCount))
+                if (const int f = indexOfName(list[i], partBinFlagNames, pfCount))
                     flags.push_back(f);
             return;
         }
@@ -253,38 +245,38 @@ bool TPartBinRuleList::evaluate(const TPartInventoryItem& entry) const {
     return result;
 }
 
+namespace {
+
+// A new rule of the kind; null for an unknown kind.
+std::unique_ptr<TPartBinRule> newFilterRuleOfKind(int kind) {
+    switch (kind) {
+        case rkAll:
+            return std::make_unique<AllRule>();
+        case rkPartName:
+            return std::make_unique<PatternRule>(TFilterPattern::pmExact, false);
+        case rkDescription:
+            return std::make_unique<PatternRule>(TFilterPattern::pmContains, true);
+        case rkCategory:
+            return std::make_unique<NamesRule>(false);
+        case rkKeyword:
+            return std::make_unique<NamesRule>(true);
+        case rkLocKind:
+            return std::make_unique<LocationRule>();
+        case rkFlags:
+            return std::make_unique<FlagsRule>();
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
 std::unique_ptr<TPartBinRule> parsePartBinFilterRule(const TString& line, TLogSink* log) {
     const TPartBinRuleHead head = parsePartBinRuleHead(line, log);
     if (head.type == rtNone)
         return nullptr;
-    const int kind = lookup(head.kindWord, partBinRuleKindNames, rkCount);
-    std::unique_ptr<TPartBinRule> rule;
-    switch (kind) {
-        case rkAll:
-            rule = std::make_unique<AllRule>();
-            break;
-        case rkPartName:
-            rule = std::make_unique<PatternRule>(TFilterPattern::pmExact, false);
-            break;
-        case rkDescription:
-            rule = std::make_unique<PatternRule>(TFilterPattern::pmContains, true);
-            break;
-        case rkCategory:
-            rule = std::make_unique<NamesRule>(false);
-            break;
-        case rkKeyword:
-            rule = std::make_unique<NamesRule>(true);
-            break;
-        case rkLocKind:
-            rule = std::make_unique<LocationRule>();
-            break;
-        case rkFlags:
-            rule = std::make_unique<FlagsRule>();
-            break;
-        default:
-            break;
-    }
-    rule = placeRuleHead(std::move(rule), kind, head, log);
+    const int kind = indexOfName(head.kindWord, partBinRuleKindNames, rkCount);
+    std::unique_ptr<TPartBinRule> rule = placeRuleHead(newFilterRuleOfKind(kind), kind, head, log);
     if (rule) {
         TString rest = head.rest;
         rule->argsIO(true, rest);
@@ -297,7 +289,7 @@ TPartBinRuleHead parsePartBinRuleHead(const TString& line, TLogSink* log) {
     head.rest = line;
     TString typeWord;
     head.rest.popToken(typeWord);
-    head.type = lookup(typeWord, partBinRuleTypeNames, rtCount);
+    head.type = indexOfName(typeWord, partBinRuleTypeNames, rtCount);
     if (head.type == rtNone) {
         logIf(log, logLevelWarning, "Unknown filter rule type \"%s\".", typeWord.toUtf8().c_str());
         return head;

@@ -91,13 +91,8 @@ bool TEditManagerSession::moveLinesToTarget(const std::vector<TLDRefChain>& chai
 }
 
 bool TEditManagerSession::moveSelectionToTop() {
-    selection_->recount();
-    if (!subFile_ || selection_->totalLines() == 0 || (intMode_ != imNormal && intMode_ != imNested))
+    if (!canRestructureSelection())
         return false;
-    if (subFile_->generator()) {
-        showMessage("This operation is not supported / allowed on dynamic generated content.");
-        return false;
-    }
     std::vector<const TSelItem*> paths;
     selection_->collectPaths(paths);
     std::vector<TLDRefChain> chains;

@@ -149,6 +149,9 @@ public:
     const std::vector<TDrawCommand>& commands() const { return commands_; }
 
 private:
+    // A viewport or scissor command over canvasRect, which becomes the scissor; the clip stack
+    // empties.
+    void beginRegion(TDrawOp op, const TRect& canvasRect);
     struct Frame {
         TRect clip;
         int originX, originY;
