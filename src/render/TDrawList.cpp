@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "render/font/TFontTexture.h"
+#include "render/font/TGLText.h"
 #include "render/font/TGuiQuadBuilder.h"
 
 namespace {
@@ -241,6 +242,11 @@ void TDrawList::addGlyphQuads(const TGuiQuadBuilder& builder, TDrawColor color) 
 
 void TDrawList::addGlyphQuads(const TGuiQuadBuilder& builder, const TDrawColor* quadColors, int count) {
     addGlyphQuadsWith(builder, [quadColors, count](int at) { return at < count ? quadColors[at] : TDrawColor(); });
+}
+
+void TDrawList::addText(TGLText& text, int x, int y, TDrawColor color) {
+    if (TFontTexture* face = text.font())
+        addText(*face, text.currentGlyphs(), float(x), float(y + face->baseline()), color);
 }
 
 int TDrawList::addText(TFontTexture& face, const TDynArray<int32_t>& slots, float x, float baselineY,
