@@ -49,6 +49,12 @@ std::vector<TString> TPartBinGroupFile::textLines(const char* name, bool skipBla
     return out;
 }
 
+const TStringList& TPartBinGroupFile::itemLines() {
+    static const TStringList none;
+    TIniGroup* group = findGroup(TString("items"), iniTextGroup);
+    return group ? static_cast<TIniTextGroup*>(group)->lines : none;
+}
+
 TIniTextGroup* TPartBinGroupFile::itemsGroup() {
     if (!items_)
         items_ = getTextGroup(TString("items"));
@@ -148,10 +154,7 @@ bool TPartBinGroup::writeItems(TPartBinGroupFile& file, TLogSink* log) {
 }
 
 bool TPartBinGroup::readItemLines(TPartBinGroupFile& file, TLogSink* log) {
-    TIniGroup* group = file.findGroup(TString("items"), iniTextGroup);
-    if (!group)
-        return true;
-    const TStringList& lines = static_cast<TIniTextGroup*>(group)->lines;
+    const TStringList& lines = file.itemLines();
     const int n = std::min(lines.count(), partBinMaxItemLines);
     if (lines.count() > partBinMaxItemLines)
         logMessage(log, logLevelWarning, "The group holds %i item lines; only the first %i are read.", lines.count(),

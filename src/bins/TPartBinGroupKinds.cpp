@@ -158,10 +158,7 @@ bool TPartBinRootGroup::optionsIO(TPartBinGroupFile& file, bool read, TLogSink* 
 }
 
 bool TPartBinRootGroup::itemsIO(TPartBinGroupFile& file, TLogSink* log) {
-    TIniGroup* group = file.findGroup(TString("items"), iniTextGroup);
-    if (!group)
-        return true;
-    const TStringList& lines = static_cast<TIniTextGroup*>(group)->lines;
+    const TStringList& lines = file.itemLines();
     for (int i = 0; i < lines.count() && i < partBinMaxItemLines; ++i) {
         const TString line = lines[i].trimmed();
         if (line.isEmpty())
