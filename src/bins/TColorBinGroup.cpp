@@ -3,7 +3,7 @@
 #include "app/TAppNotification.h"
 #include "app/TNotifyHub.h"
 #include "bins/TBinNotifications.h"
-#include "bins/TBinSort.h"
+#include "foundation/TIndexSort.h"
 #include "foundation/TNotifyKinds.h"
 #include "bins/TColorBin.h"
 #include "bins/TColorBinWheel.h"
@@ -23,14 +23,7 @@ const TString itemsGroup("items");
 const std::string sortOnNames[3] = {"none", "number", "timeStamp"};
 }  // namespace
 
-int colorBinKindOfName(const TString& name) {
-    if (name.isEmpty())
-        return cbkUnknown;
-    for (int i = 1; i < cbkCount; ++i)
-        if (name.equals(TString(colorBinKindNames[i]), true))
-            return i;
-    return cbkUnknown;
-}
+int colorBinKindOfName(const TString& name) { return indexOfName(name, colorBinKindNames, cbkCount); }
 
 int readBinNumber(const TString& text, int def) {
     const TString t = text.trimmed();
@@ -61,12 +54,16 @@ TString TBinGroupLinkItem::getText() const { return child_ ? child_->name() : TS
 TString TBinGroupLinkItem::getCaption() const { return child_ ? child_->caption() : TString(); }
 TString TBinGroupLinkItem::getHint() const { return child_ ? child_->displayText() : TString(); }
 
+bool TBinGroupItem::showChildGroup(TColorBinWindow& window, TBinGroupList* child) {
+    if (!child)
+        return false;
+    window.showGroup(child);
+    return true;
+}
+
 bool TBinGroupLinkItem::activate(TColorBinWindow& window, const TGuiMouseEvent* e) {
     (void)e;
-    if (!child_)
-        return false;
-    window.showGroup(child_);
-    return true;
+    return showChildGroup(window, child_);
 }
 
 // ---------------------------------------------------------------- base
@@ -225,7 +222,7 @@ int TBinSortedGroupList::compareItems(const TBinGroupItem* a, const TBinGroupIte
 }
 
 void TBinSortedGroupList::quickSort(int lo, int hi) {
-    binQuickSort(
+    indexQuickSort(
         lo, hi, [this](int a, int b) { return compareItems(items_[size_t(a)].get(), items_[size_t(b)].get()); },
         [this](int a, int b) { std::swap(items_[size_t(a)], items_[size_t(b)]); });
 }
@@ -239,7 +236,7 @@ bool TBinSortedGroupList::findInsertPos(const TBinGroupItem* item, int& index) c
     index = -1;
     if (!isSorted() || count() == 0)
         return false;
-    return binSortedFind(
+    return indexSortedFind(
         count(), [this, item](int i) { return compareItems(items_[size_t(i)].get(), item); }, index);
 }
 

@@ -64,6 +64,10 @@ public:
     TBinGroupList* owner() const { return owner_; }
     int itemKind() const { return itemKind_; }
 
+protected:
+    // Activating an item that leads to a group: the window shows it; false without one.
+    static bool showChildGroup(TColorBinWindow& window, TBinGroupList* child);
+
 private:
     TBinGroupList* owner_;
     int itemKind_;

@@ -5,7 +5,7 @@
 
 #include "app/TAppNotification.h"
 #include "bins/TBinNotifications.h"
-#include "bins/TBinSort.h"
+#include "foundation/TIndexSort.h"
 #include "foundation/TNotifyKinds.h"
 #include "bins/TColorBin.h"
 #include "bins/TColorBinMenuView.h"
@@ -29,10 +29,7 @@ TString TBinFolderItem::getHint() const { return child_ ? child_->displayText() 
 
 bool TBinFolderItem::activate(TColorBinWindow& window, const TGuiMouseEvent* e) {
     (void)e;
-    if (!child_)
-        return false;
-    window.showGroup(child_);
-    return true;
+    return showChildGroup(window, child_);
 }
 
 bool TColorBinRootGroup::optionsIO(TIniFile& ini, bool read, TLogSink* log) {
@@ -73,7 +70,7 @@ TBinFolderItem* TColorBinRootGroup::findItem(const TString& name, bool ignoreCas
 }
 
 void TColorBinRootGroup::sortFolders(int lo, int hi) {
-    binQuickSort(
+    indexQuickSort(
         lo, hi, [this](int a, int b) { return folderAt(a)->name().compare(folderAt(b)->name(), sortInsens_); },
         [this](int a, int b) { std::swap(items_[size_t(a)], items_[size_t(b)]); });
 }
@@ -218,12 +215,47 @@ void TColorBinFilterGroup::rebuild() {
     notifyChanged();
 }
 
-// ---------------------------------------------------------------- history
+// ---------------------------------------------------------------- usage lists
 
-TColorBinHistoryGroup::TColorBinHistoryGroup(const TString& name, TBinFolderItem* parentRef)
-    : TBinSortedGroupList(name, parentRef, cbkHistory) {
-    subscribe(nkColorHistory);
+TColorBinUsageGroup::TColorBinUsageGroup(const TString& name, TBinFolderItem* parentRef, int kind,
+                                         TNotifyKind listKind)
+    : TBinSortedGroupList(name, parentRef, kind), listKind_(listKind) {
+    subscribe(listKind);
 }
+
+void TColorBinUsageGroup::rebuild() {
+    clearItems();
+    if (TColorBin* bin = colorBin()) {
+        TColorUsageList& list = usageList(*bin);
+        for (int i = 0; i < list.count(); ++i)
+            if (shows(*list.at(i)))
+                appendItem(std::make_unique<TColorBinItem>(this, list.at(i)->colorNumber, list.at(i)->timeStamp));
+    }
+    sortItems();
+}
+
+void TColorBinUsageGroup::syncPending() {
+    if (!needsRebuild_)
+        return;
+    needsRebuild_ = false;
+    rebuild();
+    bumpVersion();
+}
+
+void TColorBinUsageGroup::onNotify(TAppNotification* msg) {
+    auto* n = notificationCast<TColorBinNotification>(msg);
+    if (!n || msg->kind() != listKind_)
+        return;
+    const TColorBinNotice& p = n->payload();
+    if (p.operation == boCleared)
+        clearItems();
+    else if (!followNotice(p))
+        return;
+    bumpVersion();
+    notifyChanged();
+}
+
+// ---------------------------------------------------------------- history
 
 bool TColorBinHistoryGroup::optionsIO(TIniFile& ini, bool read, TLogSink* log) {
     TBinSortedGroupList::optionsIO(ini, read, log);
@@ -239,101 +271,48 @@ bool TColorBinHistoryGroup::inFrame(int stamp) const {
     return now / 86400 - stamp / 86400 < timeFrame_;
 }
 
-void TColorBinHistoryGroup::rebuild() {
-    clearItems();
-    if (TColorBin* bin = colorBin()) {
-        TColorUsageList& history = bin->history();
-        for (int i = 0; i < history.count(); ++i)
-            if (inFrame(history.at(i)->timeStamp))
-                appendItem(std::make_unique<TColorBinItem>(this, history.at(i)->colorNumber, history.at(i)->timeStamp));
-    }
-    sortItems();
-}
+TColorUsageList& TColorBinHistoryGroup::usageList(TColorBin& bin) const { return bin.history(); }
 
-void TColorBinHistoryGroup::syncPending() {
-    if (!needsRebuild_)
-        return;
-    needsRebuild_ = false;
-    rebuild();
-    bumpVersion();
-}
-
-void TColorBinHistoryGroup::onNotify(TAppNotification* msg) {
-    auto* n = notificationCast<TColorBinNotification>(msg);
-    if (!n || msg->kind() != nkColorHistory)
-        return;
-    const TColorBinNotice& p = n->payload();
-    if (p.operation == boCleared) {
-        clearItems();
-    } else if (p.operation == boAdded && p.record) {
-        const TColorUsage& r = *p.record;
-        const bool in = inFrame(r.timeStamp);
-        const int found = indexOfColor(r.colorNumber);
-        if (found < 0) {
-            if (!in)
-                return;
-            insertSorted(std::make_unique<TColorBinItem>(this, r.colorNumber, r.timeStamp));
-        } else if (in) {
-            colorAt(found)->setTimeStamp(r.timeStamp);
-            if (!isSorted())
-                return;
-            insertSorted(takeItem(found));
-        } else {
-            deleteItem(found);
-        }
+bool TColorBinHistoryGroup::followNotice(const TColorBinNotice& p) {
+    if (p.operation != boAdded || !p.record)
+        return false;
+    const TColorUsage& r = *p.record;
+    const bool in = inFrame(r.timeStamp);
+    const int found = indexOfColor(r.colorNumber);
+    if (found < 0) {
+        if (!in)
+            return false;
+        insertSorted(std::make_unique<TColorBinItem>(this, r.colorNumber, r.timeStamp));
+    } else if (in) {
+        colorAt(found)->setTimeStamp(r.timeStamp);
+        if (!isSorted())
+            return false;
+        insertSorted(takeItem(found));
     } else {
-        return;
+        deleteItem(found);
     }
-    bumpVersion();
-    notifyChanged();
+    return true;
 }
 
 // ---------------------------------------------------------------- favourites
 
-TColorBinFavoritesGroup::TColorBinFavoritesGroup(const TString& name, TBinFolderItem* parentRef)
-    : TBinSortedGroupList(name, parentRef, cbkFavorites) {
-    subscribe(nkColorBinList);
-}
+TColorUsageList& TColorBinFavoritesGroup::usageList(TColorBin& bin) const { return bin.favorites(); }
 
-void TColorBinFavoritesGroup::rebuild() {
-    clearItems();
-    if (TColorBin* bin = colorBin()) {
-        TColorUsageList& favs = bin->favorites();
-        for (int i = 0; i < favs.count(); ++i)
-            appendItem(std::make_unique<TColorBinItem>(this, favs.at(i)->colorNumber, favs.at(i)->timeStamp));
-    }
-    sortItems();
-}
-
-void TColorBinFavoritesGroup::syncPending() {
-    if (!needsRebuild_)
-        return;
-    needsRebuild_ = false;
-    rebuild();
-    bumpVersion();
-}
-
-void TColorBinFavoritesGroup::onNotify(TAppNotification* msg) {
-    auto* n = notificationCast<TColorBinNotification>(msg);
-    if (!n || msg->kind() != nkColorBinList)
-        return;
-    const TColorBinNotice& p = n->payload();
-    if (p.operation == boCleared) {
-        clearItems();
-    } else if (p.operation == boAdded && p.record) {
+bool TColorBinFavoritesGroup::followNotice(const TColorBinNotice& p) {
+    if (p.operation == boAdded && p.record) {
         if (indexOfColor(p.record->colorNumber) >= 0)
-            return;
+            return false;
         insertSorted(std::make_unique<TColorBinItem>(this, p.record->colorNumber, p.record->timeStamp));
-    } else if (p.operation == boRemoved) {
+        return true;
+    }
+    if (p.operation == boRemoved) {
         const int i = indexOfColor(p.colorCode);
         if (i < 0)
-            return;
+            return false;
         deleteItem(i);
-    } else {
-        return;
+        return true;
     }
-    bumpVersion();
-    notifyChanged();
+    return false;
 }
 
 // ---------------------------------------------------------------- factory

@@ -9,6 +9,11 @@
 #include "bins/TColorBinGroup.h"
 #include "foundation/TStringList.h"
 
+class TColorBin;
+class TColorUsageList;
+struct TColorBinNotice;
+struct TColorUsage;
+
 // One bin of the top group: a subfolder of the colour bin folder holding "root.cbg".
 class TBinFolderItem : public TBinGroupItem {
 public:
@@ -103,36 +108,60 @@ private:
     std::vector<TColorFilterRule> rules_;
 };
 
-class TColorBinHistoryGroup : public TBinSortedGroupList, public TNotifyClient {
+// A group shown from one of the colour bin's usage lists (the history, the favourites): built
+// from the list when it is first drawn, then kept up to date by the list's notifications.
+class TColorBinUsageGroup : public TBinSortedGroupList, public TNotifyClient {
 public:
-    TColorBinHistoryGroup(const TString& name, TBinFolderItem* parentRef);
-    bool optionsIO(TIniFile& ini, bool read, TLogSink* log) override;
+    TColorBinUsageGroup(const TString& name, TBinFolderItem* parentRef, int kind, TNotifyKind listKind);
     bool readsItems() const override { return false; }
     bool persistsItems() const override { return false; }
     void syncPending() override;
     void onNotify(TAppNotification* msg) override;
+    // The items again from the list.
     void rebuild();
+
+protected:
+    virtual TColorUsageList& usageList(TColorBin& bin) const = 0;
+    // Whether a record of the list is shown.
+    virtual bool shows(const TColorUsage& record) const {
+        (void)record;
+        return true;
+    }
+    // Follows a notice of the list other than its clearing; false when nothing changed.
+    virtual bool followNotice(const TColorBinNotice& notice) = 0;
+
+private:
+    TNotifyKind listKind_;
+    bool needsRebuild_ = true;
+};
+
+class TColorBinHistoryGroup : public TColorBinUsageGroup {
+public:
+    TColorBinHistoryGroup(const TString& name, TBinFolderItem* parentRef)
+        : TColorBinUsageGroup(name, parentRef, cbkHistory, nkColorHistory) {}
+    bool optionsIO(TIniFile& ini, bool read, TLogSink* log) override;
     int timeFrame() const { return timeFrame_; }
     void setTimeFrame(int days) { timeFrame_ = days; }
+
+protected:
+    TColorUsageList& usageList(TColorBin& bin) const override;
+    bool shows(const TColorUsage& record) const override { return inFrame(record.timeStamp); }
+    bool followNotice(const TColorBinNotice& notice) override;
 
 private:
     bool inFrame(int stamp) const;
 
-    bool needsRebuild_ = true;
     int timeFrame_ = 0;
 };
 
-class TColorBinFavoritesGroup : public TBinSortedGroupList, public TNotifyClient {
+class TColorBinFavoritesGroup : public TColorBinUsageGroup {
 public:
-    TColorBinFavoritesGroup(const TString& name, TBinFolderItem* parentRef);
-    bool readsItems() const override { return false; }
-    bool persistsItems() const override { return false; }
-    void syncPending() override;
-    void onNotify(TAppNotification* msg) override;
-    void rebuild();
+    TColorBinFavoritesGroup(const TString& name, TBinFolderItem* parentRef)
+        : TColorBinUsageGroup(name, parentRef, cbkFavorites, nkColorBinList) {}
 
-private:
-    bool needsRebuild_ = true;
+protected:
+    TColorUsageList& usageList(TColorBin& bin) const override;
+    bool followNotice(const TColorBinNotice& notice) override;
 };
 
 // A new group of the kind (2..6 and 1); null for 0.

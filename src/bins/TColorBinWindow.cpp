@@ -41,15 +41,6 @@ TLDrawColor* workColor() {
     return edit ? edit->workColor() : nullptr;
 }
 
-void addText(TDrawList& list, TGLText& text, int x, int y, TDrawColor color) {
-    if (TFontTexture* f = text.font())
-        list.addText(*f, text.currentGlyphs(), float(x), float(y + f->baseline()), color);
-}
-
-int textWidth(TGLText& text) {
-    text.getSize();
-    return std::max(text.width(), 0);
-}
 
 }  // namespace
 
@@ -294,7 +285,7 @@ void TColorBinWindow::layout() {
     buttons_.push_back(TRect(14, H - 40, currentWidth, 26));
     for (int i = 0; i < recentCount_; ++i)
         buttons_.push_back(TRect(14 + currentWidth + 25 * i, H - 40, 25, 26));
-    const int captionWidth = cap ? textWidth(workColorText_) : W - 28;
+    const int captionWidth = cap ? workColorText_.measuredWidth() : W - 28;
     buttons_.push_back(TRect(14, infoY_, std::max(captionWidth, 20), cap ? cap->lineHeight() : 18));
 }
 
@@ -397,11 +388,11 @@ void TColorBinWindow::drawContent(TDrawList& list) {
         if (t.font() != binFace(gfBinViewNr))
             t.updateText(TString(long(i + 1)), binFace(gfBinViewNr));
         const TRect& r = buttons_[size_t(i)];
-        const int w = textWidth(t);
+        const int w = t.measuredWidth();
         const char* key = i == curView_ ? "colorBin_viewCapCur"
                           : i == hovered_ ? "colorBin_viewCapHot"
                                           : "colorBin_viewCapDis";
-        addText(list, t, r.x + (r.w - w) / 2, r.y + 2, guiDrawColor(key));
+        list.addText(t, r.x + (r.w - w) / 2, r.y + 2, guiDrawColor(key));
     }
     // Caption line: the hovered tab's group, else the current group.
     const int W = bounds().w;
@@ -410,10 +401,10 @@ void TColorBinWindow::drawContent(TDrawList& list) {
         hotCaption_.updateText(g ? g->caption() : TString(), binFace(gfBinViewCap));
         if (hotCaption_.font())
             hotCaption_.fitWidth(W - 16);
-        addText(list, hotCaption_, 8 + (W - 16 - textWidth(hotCaption_)) / 2, captionY_,
+        list.addText(hotCaption_, 8 + (W - 16 - hotCaption_.measuredWidth()) / 2, captionY_,
                 guiDrawColor("colorBin_hotViewGroupCaption"));
     } else {
-        addText(list, captionText_, 8 + (W - 16 - textWidth(captionText_)) / 2, captionY_,
+        list.addText(captionText_, 8 + (W - 16 - captionText_.measuredWidth()) / 2, captionY_,
                 guiDrawColor("colorBin_groupCaption"));
     }
     // Information line.
@@ -422,7 +413,7 @@ void TColorBinWindow::drawContent(TDrawList& list) {
     infoLine_.updateText(info, binFace(gfBinViewCap));
     if (infoLine_.font())
         infoLine_.fitWidth(W - 28);
-    addText(list, infoLine_, 14, infoY_, guiDrawColor(told ? "colorBin_hotMatCaption" : "colorBin_workMatCaption"));
+    list.addText(infoLine_, 14, infoY_, guiDrawColor(told ? "colorBin_hotMatCaption" : "colorBin_workMatCaption"));
     if (hovered_ >= buttonCurrent && hovered_ < 7 + recentCount_)
         list.addFrame(buttons_[size_t(hovered_)], hot);
     drawTitleBar(list);

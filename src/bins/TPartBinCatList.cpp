@@ -28,17 +28,12 @@ void faultLog(const char* where) {
 bool TPartBinCatListGroup::optionsIO(TPartBinGroupFile& file, bool read, TLogSink* log) {
     TPartBinBasicGroup::optionsIO(file, read, log);
     TIniValueIO& options = file.options()->store;
-    options.ioString(read, TString("storeGroupsIn"), storeGroupsIn, TString());
-    if (read) {
-        // Group files are made there at shutdown: never outside the bin's folder.
-        if (!partBinTidyFolderKey(storeGroupsIn)) {
-            logMessage(log ? log : defaultLog(), logLevelWarning,
-                       "The folder \"%s\" lies outside the part bin folder; the category groups are stored beside the list.",
-                       shownPath(storeGroupsIn).c_str());
-            storeGroupsIn.clear();
-        }
+    // Group files are made there at shutdown: never outside the bin's folder.
+    partBinFolderOptionIO(
+        options, read, "storeGroupsIn", storeGroupsIn, log ? log : defaultLog(),
+        "The folder \"%s\" lies outside the part bin folder; the category groups are stored beside the list.");
+    if (read)
         sourceInv = 0;
-    }
     options.ioEnumName(read, TString("sourceInv"), sourceInv, partBinSourceInvNames, 2, 0);
     TIniValueIO& basic = file.getKeyGroup(TString("basicCatOptions"))->store;
     if (read)
@@ -47,31 +42,18 @@ bool TPartBinCatListGroup::optionsIO(TPartBinGroupFile& file, bool read, TLogSin
     basic.ioBool(read, TString("sortDesc"), basicSortDesc, false);
     basic.ioBool(read, TString("sortCaseInSens"), basicSortCaseInSens, true);
     if (read) {
-        basicCatRules.clear();
-        if (TIniGroup* g = file.findGroup(TString("basicCatRules"), iniTextGroup)) {
-            const TStringList& lines = static_cast<TIniTextGroup*>(g)->lines;
-            for (int i = 0; i < lines.count(); ++i)
-                basicCatRules.push_back(lines[i]);
-        }
+        basicCatRules = file.textLines("basicCatRules", false);
         rules.clear();
-        if (TIniGroup* g = file.findGroup(TString("rules"), iniTextGroup)) {
-            const TStringList& lines = static_cast<TIniTextGroup*>(g)->lines;
-            for (int i = 0; i < lines.count(); ++i) {
-                if (lines[i].trimmed().isEmpty())
-                    continue;
-                std::unique_ptr<TPartBinRule> rule = parsePartBinFilterRule(lines[i], log);
-                if (!rule)
-                    continue;
-                if (rule->kind != rkAll && rule->kind != rkCategory) {
-                    TString kindWord;
-                    TString rest = lines[i];
-                    rest.popToken(kindWord);
-                    rest.popToken(kindWord);
-                    logIf(log, logLevelWarning, "Unknown filter rule kind \"%s\".", kindWord.toUtf8().c_str());
-                    continue;
-                }
-                rules.add(std::move(rule));
+        for (const TString& line : file.textLines("rules", true)) {
+            std::unique_ptr<TPartBinRule> rule = parsePartBinFilterRule(line, log);
+            if (!rule)
+                continue;
+            // Category lists take these two kinds only.
+            if (rule->kind != rkAll && rule->kind != rkCategory) {
+                warnUnknownPartBinRuleKind(parsePartBinRuleHead(line, nullptr).kindWord, log);
+                continue;
             }
+            rules.add(std::move(rule));
         }
         return true;
     }

@@ -52,15 +52,6 @@ void drawTexture(TDrawList& list, const TRect& r, TTexture* t, TDrawColor color 
     list.addTexturedQuad(r, 0, 0, t->uMax(), t->vMax(), tex, color);
 }
 
-void cellAddText(TDrawList& list, TGLText& text, int x, int y, TDrawColor color) {
-    if (TFontTexture* f = text.font())
-        list.addText(*f, text.currentGlyphs(), float(x), float(y + f->baseline()), color);
-}
-
-int cellTextWidth(TGLText& text) {
-    text.getSize();
-    return std::max(text.width(), 0);
-}
 
 // The missing-image cross, 64 pixels square, in the cell's centre.
 void drawMissingCross(TDrawList& list, const TRect& rect) {
@@ -210,8 +201,8 @@ void TPartBinCellBase::drawOverlay(TDrawList& list, const TRect& rect, bool hot)
     if (!caption_.font())
         return;
     caption_.fitWidth(rect.w - 8);
-    const int w = cellTextWidth(caption_);
-    cellAddText(list, caption_, rect.x + (rect.w - w) / 2, rect.y + 6, guiDrawColor("partBin_groupCaption"));
+    const int w = caption_.measuredWidth();
+    list.addText(caption_, rect.x + (rect.w - w) / 2, rect.y + 6, guiDrawColor("partBin_groupCaption"));
 }
 
 void TPartBinCellBase::drawHot(TDrawList& list, const TRect& rect, int region) {
@@ -375,16 +366,16 @@ void TPartBinItemCell::drawOverlay(TDrawList& list, const TRect& rect, bool hot)
     const bool large = partBinUsesLargeFont(rect.w);
     if (entry_.count() > 0) {
         countText_.updateText(TString(long(entry_.count())), bin->face(large ? gfPartBinPartCntS1 : gfPartBinPartCntS2));
-        const int w = cellTextWidth(countText_);
-        cellAddText(list, countText_, rect.x + rect.w - 8 - w, rect.y + 8, guiDrawColor("partBin_partCnt"));
+        const int w = countText_.measuredWidth();
+        list.addText(countText_, rect.x + rect.w - 8 - w, rect.y + 8, guiDrawColor("partBin_partCnt"));
     }
     TLDSubFile* s = entry_.getSubFile();
     if (grid_.window().showUnofficialLabel() && s && s->isUnofficialPart()) {
         unOffText_.updateText(TString("unOff"), bin->face(large ? gfPartBinItemKindS1 : gfPartBinItemKindS2));
         if (TFontTexture* f = unOffText_.font()) {
-            const int w = cellTextWidth(unOffText_);
+            const int w = unOffText_.measuredWidth();
             const bool mpd = s->file() && s->file()->isMPD();
-            cellAddText(list, unOffText_, rect.x + rect.w - 8 - w, rect.y + rect.h - 8 - f->lineHeight(),
+            list.addText(unOffText_, rect.x + rect.w - 8 - w, rect.y + rect.h - 8 - f->lineHeight(),
                     guiDrawColor(mpd ? "partBin_unOffMPDItem" : "partBin_unOffItem"));
         }
     }

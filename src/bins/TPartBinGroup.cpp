@@ -5,7 +5,7 @@
 #include "app/TAppNotification.h"
 #include "app/TNotifyHub.h"
 #include "bins/TBinNotifications.h"
-#include "bins/TBinSort.h"
+#include "foundation/TIndexSort.h"
 #include "bins/TPartBin.h"
 #include "bins/TPartBinItem.h"
 #include "foundation/TLogManager.h"
@@ -16,12 +16,7 @@
 const char* const partBinKindNames[gkCount] = {"unkown",   "sysRoot", "basic",    "filter", "dirList", "catList",
                                                "favorites", "history", "overview", "tools",  "search"};
 
-int partBinKindIndex(const TString& name) {
-    for (int i = 1; i < gkCount; ++i)
-        if (name.equals(TString(partBinKindNames[i]), true))
-            return i;
-    return gkUnknown;
-}
+int partBinKindIndex(const TString& name) { return indexOfName(name, partBinKindNames, gkCount); }
 
 namespace {
 
@@ -41,6 +36,23 @@ TIniKeyGroup* TPartBinGroupFile::options() {
     if (!options_)
         options_ = getKeyGroup(TString("options"));
     return options_;
+}
+
+std::vector<TString> TPartBinGroupFile::textLines(const char* name, bool skipBlank) {
+    std::vector<TString> out;
+    if (TIniGroup* group = findGroup(TString(name), iniTextGroup)) {
+        const TStringList& lines = static_cast<TIniTextGroup*>(group)->lines;
+        for (int i = 0; i < lines.count(); ++i)
+            if (!skipBlank || !lines[i].trimmed().isEmpty())
+                out.push_back(lines[i]);
+    }
+    return out;
+}
+
+const TStringList& TPartBinGroupFile::itemLines() {
+    static const TStringList none;
+    TIniGroup* group = findGroup(TString("items"), iniTextGroup);
+    return group ? static_cast<TIniTextGroup*>(group)->lines : none;
 }
 
 TIniTextGroup* TPartBinGroupFile::itemsGroup() {
@@ -142,10 +154,7 @@ bool TPartBinGroup::writeItems(TPartBinGroupFile& file, TLogSink* log) {
 }
 
 bool TPartBinGroup::readItemLines(TPartBinGroupFile& file, TLogSink* log) {
-    TIniGroup* group = file.findGroup(TString("items"), iniTextGroup);
-    if (!group)
-        return true;
-    const TStringList& lines = static_cast<TIniTextGroup*>(group)->lines;
+    const TStringList& lines = file.itemLines();
     const int n = std::min(lines.count(), partBinMaxItemLines);
     if (lines.count() > partBinMaxItemLines)
         logMessage(log, logLevelWarning, "The group holds %i item lines; only the first %i are read.", lines.count(),
@@ -233,7 +242,7 @@ bool TPartBinGroup::findInsertPos(const TPartBinItemBase& item, int& index) {
     index = -1;
     if (!isSorted())
         return false;
-    return binSortedFind(
+    return indexSortedFind(
         count(), [this, &item](int i) { return compareItems(*items_[static_cast<size_t>(i)], item); }, index);
 }
 
@@ -336,7 +345,7 @@ void TPartBinGroup::sortList(ItemList& list, bool countSwaps) const {
     if (list.empty())
         return;
     int swaps = 0;
-    binQuickSort(
+    indexQuickSort(
         0, static_cast<int>(list.size()) - 1,
         [this, &list](int a, int b) { return compareItems(*list[size_t(a)], *list[size_t(b)]); },
         [&list, &swaps](int a, int b) {

@@ -50,6 +50,10 @@ public:
     TString path;
     TIniKeyGroup* options();
     TIniTextGroup* itemsGroup();
+    // The lines of the "items" group as read; none without the group.
+    const TStringList& itemLines();
+    // The lines of the text group name (none without the group); blank ones left out when asked.
+    std::vector<TString> textLines(const char* name, bool skipBlank);
     // The file, unless it is larger than any group file can sensibly be; false when it cannot
     // be read.
     bool read(const TString& filePath);

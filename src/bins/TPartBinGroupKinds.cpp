@@ -42,6 +42,15 @@ bool partBinTidyFolderKey(TString& key) {
     return key.isEmpty() || TPartBin::isSafeKey(key);
 }
 
+void partBinFolderOptionIO(TIniValueIO& options, bool read, const char* name, TString& folder, TLogSink* log,
+                           const char* outsideWarning) {
+    options.ioString(read, TString(name), folder, TString());
+    if (read && !partBinTidyFolderKey(folder)) {
+        logMessage(log, logLevelWarning, outsideWarning, shownPath(folder).c_str());
+        folder.clear();
+    }
+}
+
 // ---------------------------------------------------------------- basic
 
 TPartBinBasicGroup::TPartBinBasicGroup(TPartBin& bin, const TString& name, TPartBinGroupItem* parentRef, int kind)
@@ -137,12 +146,8 @@ bool TPartBinRootGroup::optionsIO(TPartBinGroupFile& file, bool read, TLogSink* 
     options.ioBool(read, TString("sortInsens"), sortInsens, true);
     if (read) {
         ignore.clear();
-        if (TIniGroup* group = file.findGroup(TString("ignore"), iniTextGroup)) {
-            const TStringList& lines = static_cast<TIniTextGroup*>(group)->lines;
-            for (int i = 0; i < lines.count(); ++i)
-                if (!lines[i].trimmed().isEmpty())
-                    ignore.push_back(lines[i].trimmed());
-        }
+        for (const TString& line : file.textLines("ignore", true))
+            ignore.push_back(line.trimmed());
     } else if (!ignore.empty()) {
         TStringList lines;
         for (const TString& name : ignore)
@@ -153,10 +158,7 @@ bool TPartBinRootGroup::optionsIO(TPartBinGroupFile& file, bool read, TLogSink* 
 }
 
 bool TPartBinRootGroup::itemsIO(TPartBinGroupFile& file, TLogSink* log) {
-    TIniGroup* group = file.findGroup(TString("items"), iniTextGroup);
-    if (!group)
-        return true;
-    const TStringList& lines = static_cast<TIniTextGroup*>(group)->lines;
+    const TStringList& lines = file.itemLines();
     for (int i = 0; i < lines.count() && i < partBinMaxItemLines; ++i) {
         const TString line = lines[i].trimmed();
         if (line.isEmpty())
@@ -220,22 +222,12 @@ void TPartBinRootGroup::syncBins() {
 bool TPartBinDirListGroup::optionsIO(TPartBinGroupFile& file, bool read, TLogSink* log) {
     TPartBinBasicGroup::optionsIO(file, read, log);
     TIniValueIO& options = file.options()->store;
-    options.ioString(read, TString("listGroupsIn"), listGroupsIn, TString());
+    partBinFolderOptionIO(options, read, "listGroupsIn", listGroupsIn, log,
+                          "The folder \"%s\" lies outside the part bin folder and is not listed.");
     if (read) {
-        if (!partBinTidyFolderKey(listGroupsIn)) {
-            logMessage(log, logLevelWarning, "The folder \"%s\" lies outside the part bin folder and is not listed.",
-                       shownPath(listGroupsIn).c_str());
-            listGroupsIn.clear();
-        }
-        exclude.clear();
-        if (TIniGroup* group = file.findGroup(TString("exclude"), iniTextGroup)) {
-            const TStringList& lines = static_cast<TIniTextGroup*>(group)->lines;
-            for (int i = 0; i < lines.count(); ++i) {
-                TString line = lines[i];
-                line.replaceChar(u'/', u'\\');
-                exclude.push_back(line);
-            }
-        }
+        exclude = file.textLines("exclude", false);
+        for (TString& line : exclude)
+            line.replaceChar(u'/', u'\\');
     } else {
         TStringList lines;
         for (const TString& key : exclude)
@@ -326,11 +318,8 @@ bool TPartBinFilterGroup::optionsIO(TPartBinGroupFile& file, bool read, TLogSink
     options.ioEnumName(read, TString("sourceInv"), sourceInv, partBinSourceInvNames, 2, 0);
     if (read) {
         TLogSink* sink = log ? log : defaultLog();
-        if (TIniGroup* group = file.findGroup(TString("rules"), iniTextGroup)) {
-            const TStringList& lines = static_cast<TIniTextGroup*>(group)->lines;
-            for (int i = 0; i < lines.count(); ++i)
-                parseRule(lines[i], sink);
-        }
+        for (const TString& line : file.textLines("rules", false))
+            parseRule(line, sink);
         return true;
     }
     TIniTextGroup* group = file.getTextGroup(TString("rules"));

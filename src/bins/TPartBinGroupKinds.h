@@ -10,11 +10,17 @@
 #include "bins/TPartBinRules.h"
 #include "ldraw/library/TLDJobs.h"
 
+class TIniValueIO;
+class TLogSink;
 class TStringList;
 
 // Tidies a folder key read from a group file: trimmed, '/' turned into '\' and a non-empty one
 // ended with '\'. False when it then lies outside the part bin's folder.
 bool partBinTidyFolderKey(TString& key);
+// Reads or writes a folder option of a group file; a folder read from outside the part bin's
+// folder is cleared with the warning (its %s: the folder).
+void partBinFolderOptionIO(TIniValueIO& options, bool read, const char* name, TString& folder, TLogSink* log,
+                           const char* outsideWarning);
 
 class TPartBinBasicGroup : public TPartBinGroup {
 public:

@@ -48,6 +48,22 @@ int kindOfSession(const TLDSubFile* s) {
     return s->isPartLevel() ? dkPart : dkModel;
 }
 
+// A new usage rule of the kind; null for an unknown kind.
+std::unique_ptr<TPartBinUsageRule> newUsageRuleOfKind(int kind) {
+    switch (kind) {
+        case 0:
+            return std::make_unique<TPartBinUsageAllRule>();
+        case 1:
+            return std::make_unique<TPartBinBomItemKindRule>();
+        case 2:
+            return std::make_unique<TPartBinSessionKindRule>();
+        case 3:
+            return std::make_unique<TPartBinCurrentRule>();
+        default:
+            return nullptr;
+    }
+}
+
 }  // namespace
 
 void TPartBinBomItemKindRule::argsIO(const TString& text) {
@@ -138,47 +154,15 @@ TPartBinOverviewGroup::TPartBinOverviewGroup(TPartBin& bin, const TString& name,
 }
 
 std::unique_ptr<TPartBinUsageRule> TPartBinOverviewGroup::parseRule(const TString& line, TLogSink* log) {
-    TString rest = line;
-    TString typeWord, kindWord;
-    rest.popToken(typeWord);
-    int type = 0;
-    for (int i = 1; i < rtCount; ++i)
-        if (typeWord.equals(TString(partBinRuleTypeNames[i]), true))
-            type = i;
-    if (type == 0) {
-        logIf(log, logLevelWarning, "Unknown filter rule type \"%s\".", typeWord.toUtf8().c_str());
+    const TPartBinRuleHead head = parsePartBinRuleHead(line, log);
+    if (head.type == rtNone)
         return nullptr;
+    const int kind = wordIndex(head.kindWord, {"all", "bomItemKind", "sesKind", "current"});
+    std::unique_ptr<TPartBinUsageRule> rule = placeRuleHead(newUsageRuleOfKind(kind), kind, head, log);
+    if (rule) {
+        rule->group = this;
+        rule->argsIO(head.rest.trimmed());
     }
-    rest.popToken(kindWord);
-    bool negated = false;
-    if (!kindWord.isEmpty() && kindWord[0] == u'!') {
-        negated = true;
-        kindWord.erase(0, 1);
-    }
-    std::unique_ptr<TPartBinUsageRule> rule;
-    int kind = wordIndex(kindWord, {"all", "bomItemKind", "sesKind", "current"});
-    switch (kind) {
-        case 0:
-            rule = std::make_unique<TPartBinUsageAllRule>();
-            break;
-        case 1:
-            rule = std::make_unique<TPartBinBomItemKindRule>();
-            break;
-        case 2:
-            rule = std::make_unique<TPartBinSessionKindRule>();
-            break;
-        case 3:
-            rule = std::make_unique<TPartBinCurrentRule>();
-            break;
-        default:
-            logIf(log, logLevelWarning, "Unknown filter rule kind \"%s\".", kindWord.toUtf8().c_str());
-            return nullptr;
-    }
-    rule->kind = kind;
-    rule->type = type;
-    rule->negated = negated;
-    rule->group = this;
-    rule->argsIO(rest.trimmed());
     return rule;
 }
 
@@ -192,30 +176,25 @@ bool TPartBinOverviewGroup::optionsIO(TPartBinGroupFile& file, bool read, TLogSi
     usesSession = usesStep = usesTree = fullTree = false;
     bool multiSession = false;
     rules.clear();
-    if (TIniGroup* g = file.findGroup(TString("rules"), iniTextGroup)) {
-        const TStringList& lines = static_cast<TIniTextGroup*>(g)->lines;
-        for (int i = 0; i < lines.count(); ++i) {
-            if (lines[i].trimmed().isEmpty())
-                continue;
-            std::unique_ptr<TPartBinUsageRule> rule = parseRule(lines[i], log);
-            if (!rule)
-                continue;
-            if (rule->kind == 0)
+    for (const TString& line : file.textLines("rules", true)) {
+        std::unique_ptr<TPartBinUsageRule> rule = parseRule(line, log);
+        if (!rule)
+            continue;
+        if (rule->kind == 0)
+            multiSession = true;
+        if (rule->kind == 3) {
+            auto* c = static_cast<TPartBinCurrentRule*>(rule.get());
+            usesSession = true;
+            if (c->scope == 0)
                 multiSession = true;
-            if (rule->kind == 3) {
-                auto* c = static_cast<TPartBinCurrentRule*>(rule.get());
-                usesSession = true;
-                if (c->scope == 0)
-                    multiSession = true;
-                if (c->scope == 2)
-                    usesStep = true;
-                if (c->depth == 1)
-                    usesTree = fullTree = true;
-                if (c->depth == 2)
-                    usesTree = true;
-            }
-            rules.push_back(std::move(rule));
+            if (c->scope == 2)
+                usesStep = true;
+            if (c->depth == 1)
+                usesTree = fullTree = true;
+            if (c->depth == 2)
+                usesTree = true;
         }
+        rules.push_back(std::move(rule));
     }
     if (bomMode() && multiSession)
         logIf(log, logLevelWarning,

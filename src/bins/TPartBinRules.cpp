@@ -13,14 +13,6 @@ const char* const partBinFlagNames[pfCount] = {"", "dirInRef"};
 
 namespace {
 
-int lookup(const TString& word, const char* const* names, int count) {
-    if (word.isEmpty())
-        return 0;
-    for (int i = 1; i < count; ++i)
-        if (word.equals(TString(names[i]), true))
-            return i;
-    return 0;
-}
 
 // Split at ",", trimmed, lower-cased, empty items dropped.
 std::vector<TString> splitLower(const TString& text) {
@@ -98,7 +90,7 @@ class LocationRule : public TPartBinRule {
 public:
     void argsIO(bool read, TString& text) override {
         if (read)
-            location = lookup(text.firstWord(1), partBinLocationNames, plCount);
+            location = indexOfName(text.firstWord(1), partBinLocationNames, plCount);
         else
             text += TString(partBinLocationNames[location >= 0 && location < plCount ? location : 0]);
     }
@@ -128,7 +120,7 @@ public:
             TStringList list;
             list.split(text, TString(","), true, 0, false, false);
             for (int i = 0; i < list.count(); ++i)
-                if (const int f = lookup(list[i], partBinFlagNames, pfCount))
+                if (const int f = indexOfName(list[i], partBinFlagNames, pfCount))
                     flags.push_back(f);
             return;
         }
@@ -253,54 +245,65 @@ bool TPartBinRuleList::evaluate(const TPartInventoryItem& entry) const {
     return result;
 }
 
-std::unique_ptr<TPartBinRule> parsePartBinFilterRule(const TString& line, TLogSink* log) {
-    TString rest = line;
-    TString typeWord, kindWord;
-    rest.popToken(typeWord);
-    const int type = lookup(typeWord, partBinRuleTypeNames, rtCount);
-    if (type == rtNone) {
-        logIf(log, logLevelWarning, "Unknown filter rule type \"%s\".", typeWord.toUtf8().c_str());
-        return nullptr;
-    }
-    rest.popToken(kindWord);
-    bool negated = false;
-    if (!kindWord.isEmpty() && kindWord[0] == u'!') {
-        negated = true;
-        kindWord.erase(0, 1);
-    }
-    const int kind = lookup(kindWord, partBinRuleKindNames, rkCount);
-    std::unique_ptr<TPartBinRule> rule;
+namespace {
+
+// A new rule of the kind; null for an unknown kind.
+std::unique_ptr<TPartBinRule> newFilterRuleOfKind(int kind) {
     switch (kind) {
         case rkAll:
-            rule = std::make_unique<AllRule>();
-            break;
+            return std::make_unique<AllRule>();
         case rkPartName:
-            rule = std::make_unique<PatternRule>(TFilterPattern::pmExact, false);
-            break;
+            return std::make_unique<PatternRule>(TFilterPattern::pmExact, false);
         case rkDescription:
-            rule = std::make_unique<PatternRule>(TFilterPattern::pmContains, true);
-            break;
+            return std::make_unique<PatternRule>(TFilterPattern::pmContains, true);
         case rkCategory:
-            rule = std::make_unique<NamesRule>(false);
-            break;
+            return std::make_unique<NamesRule>(false);
         case rkKeyword:
-            rule = std::make_unique<NamesRule>(true);
-            break;
+            return std::make_unique<NamesRule>(true);
         case rkLocKind:
-            rule = std::make_unique<LocationRule>();
-            break;
+            return std::make_unique<LocationRule>();
         case rkFlags:
-            rule = std::make_unique<FlagsRule>();
-            break;
+            return std::make_unique<FlagsRule>();
         default:
-            logIf(log, logLevelWarning, "Unknown filter rule kind \"%s\".", kindWord.toUtf8().c_str());
             return nullptr;
     }
-    rule->kind = kind;
-    rule->type = type;
-    rule->negated = negated;
-    rule->argsIO(true, rest);
+}
+
+}  // namespace
+
+std::unique_ptr<TPartBinRule> parsePartBinFilterRule(const TString& line, TLogSink* log) {
+    const TPartBinRuleHead head = parsePartBinRuleHead(line, log);
+    if (head.type == rtNone)
+        return nullptr;
+    const int kind = indexOfName(head.kindWord, partBinRuleKindNames, rkCount);
+    std::unique_ptr<TPartBinRule> rule = placeRuleHead(newFilterRuleOfKind(kind), kind, head, log);
+    if (rule) {
+        TString rest = head.rest;
+        rule->argsIO(true, rest);
+    }
     return rule;
+}
+
+TPartBinRuleHead parsePartBinRuleHead(const TString& line, TLogSink* log) {
+    TPartBinRuleHead head;
+    head.rest = line;
+    TString typeWord;
+    head.rest.popToken(typeWord);
+    head.type = indexOfName(typeWord, partBinRuleTypeNames, rtCount);
+    if (head.type == rtNone) {
+        logIf(log, logLevelWarning, "Unknown filter rule type \"%s\".", typeWord.toUtf8().c_str());
+        return head;
+    }
+    head.rest.popToken(head.kindWord);
+    if (!head.kindWord.isEmpty() && head.kindWord[0] == u'!') {
+        head.negated = true;
+        head.kindWord.erase(0, 1);
+    }
+    return head;
+}
+
+void warnUnknownPartBinRuleKind(const TString& kindWord, TLogSink* log) {
+    logIf(log, logLevelWarning, "Unknown filter rule kind \"%s\".", kindWord.toUtf8().c_str());
 }
 
 std::unique_ptr<TPartBinRule> makePartBinCategoryRule(const TString& matchForm) {

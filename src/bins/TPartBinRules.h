@@ -123,5 +123,31 @@ private:
 // Parses a rule line of a filter group; null (with the warning) for an unknown type or kind.
 std::unique_ptr<TPartBinRule> parsePartBinFilterRule(const TString& line, TLogSink* log);
 
+// The parts of a rule line before its kind is known: the type (rtNone, with a warning, for an
+// unknown word), the kind word without its "!" (negated), and the arguments after it.
+struct TPartBinRuleHead {
+    int type = rtNone;
+    TString kindWord;
+    bool negated = false;
+    TString rest;
+};
+TPartBinRuleHead parsePartBinRuleHead(const TString& line, TLogSink* log);
+void warnUnknownPartBinRuleKind(const TString& kindWord, TLogSink* log);
+
+// A rule made for a kind of head's line, given that kind and head's type and negation; null
+// (with the warning) when no rule was made, the kind being unknown.
+template <class Rule>
+std::unique_ptr<Rule> placeRuleHead(std::unique_ptr<Rule> rule, int kind, const TPartBinRuleHead& head,
+                                    TLogSink* log) {
+    if (!rule) {
+        warnUnknownPartBinRuleKind(head.kindWord, log);
+        return nullptr;
+    }
+    rule->kind = kind;
+    rule->type = head.type;
+    rule->negated = head.negated;
+    return rule;
+}
+
 // "include category <matchForm>": one category name taken as it is (empty: none).
 std::unique_ptr<TPartBinRule> makePartBinCategoryRule(const TString& matchForm);

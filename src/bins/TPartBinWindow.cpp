@@ -30,11 +30,6 @@ namespace {
 
 bool partBinWindowInside(const TRect& r, int x, int y) { return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h; }
 
-void partBinWindowAddText(TDrawList& list, TGLText& text, int x, int y, TDrawColor color) {
-    if (TFontTexture* f = text.font())
-        list.addText(*f, text.currentGlyphs(), float(x), float(y + f->baseline()), color);
-}
-
 // Turned a quarter turn to read from bottom to top: x is the left edge of the column the text
 // fills (the glyphs' tops), bottom where the reading starts.
 void addTextTurned(TDrawList& list, TGLText& text, int x, int bottom, TDrawColor color) {
@@ -42,10 +37,6 @@ void addTextTurned(TDrawList& list, TGLText& text, int x, int bottom, TDrawColor
         list.addTextTurned(*f, text.currentGlyphs(), float(x + f->baseline()), float(bottom), color);
 }
 
-int partBinWindowTextWidth(TGLText& text) {
-    text.getSize();
-    return std::max(text.width(), 0);
-}
 
 int roundHalfUp(double v) { return int(std::floor(v + 0.5)); }
 
@@ -581,7 +572,7 @@ void TPartBinWindow::drawContent(TDrawList& list) {
         const char* texts[2] = {"Updating content", "Please wait"};
         for (int i = 0; i < 2; ++i) {
             syncText_[i].updateText(TString(texts[i]), bin_->face(gfPartBinSyncMsg));
-            partBinWindowAddText(list, syncText_[i], (W - partBinWindowTextWidth(syncText_[i])) / 2, 33 + 20 * i - (syncText_[i].font() ? syncText_[i].font()->baseline() : 0),
+            list.addText(syncText_[i], (W - syncText_[i].measuredWidth()) / 2, 33 + 20 * i - (syncText_[i].font() ? syncText_[i].font()->baseline() : 0),
                     guiDrawColor("partBin_groupCaption"));
         }
         drawTitleBar(list);
@@ -657,24 +648,24 @@ void TPartBinWindow::drawContent(TDrawList& list) {
         capColor = filtColor = guiDrawColor("partBin_hotViewGroupCaption");
     }
     if (!side) {
-        partBinWindowAddText(list, *cap, 8 + (W - 16 - partBinWindowTextWidth(*cap)) / 2, captionY_, capColor);
+        list.addText(*cap, 8 + (W - 16 - cap->measuredWidth()) / 2, captionY_, capColor);
         if (filt->font())
-            partBinWindowAddText(list, *filt, filterBox_.x + (filterBox_.w - partBinWindowTextWidth(*filt)) / 2,
+            list.addText(*filt, filterBox_.x + (filterBox_.w - filt->measuredWidth()) / 2,
                     filterBox_.y + (filterBox_.h - filt->font()->lineHeight()) / 2, filtColor);
     } else {
         // Read from bottom to top: the caption along H - 16 from y H - 8, the filter text in
         // its column.
         const int H = bounds().h;
-        addTextTurned(list, *cap, captionY_, H - 8 - (H - 16 - partBinWindowTextWidth(*cap)) / 2, capColor);
+        addTextTurned(list, *cap, captionY_, H - 8 - (H - 16 - cap->measuredWidth()) / 2, capColor);
         if (filt->font())
             addTextTurned(list, *filt, filterBox_.x + (filterBox_.w - filt->font()->lineHeight()) / 2,
-                          filterBox_.y + filterBox_.h - (filterBox_.h - partBinWindowTextWidth(*filt)) / 2, filtColor);
+                          filterBox_.y + filterBox_.h - (filterBox_.h - filt->measuredWidth()) / 2, filtColor);
     }
     for (int i = 0; i < viewCount; ++i) {
         const TRect& r = tabRects_[i];
         const char* key = i == curView_ ? "partBin_viewCapCur" : i == hoveredTab ? "partBin_viewCapHot" : "partBin_viewCapDis";
         const int h = tabTexts_[i].font() ? tabTexts_[i].font()->lineHeight() : 0;
-        partBinWindowAddText(list, tabTexts_[i], r.x + (r.w - partBinWindowTextWidth(tabTexts_[i])) / 2, r.y + (r.h - h) / 2, guiDrawColor(key));
+        list.addText(tabTexts_[i], r.x + (r.w - tabTexts_[i].measuredWidth()) / 2, r.y + (r.h - h) / 2, guiDrawColor(key));
     }
     for (int i = 0; i < 2; ++i)
         if (TTexture* t = bin_->image(i == 0 ? giPartBinDisplayFilter : giPartBinDisplayFilterClear)) {

@@ -1014,13 +1014,7 @@ std::vector<TActionRow> editModeRows() {
             if (!s || s->intMode() == mode || !s->canUseIntMode(mode) || !s->setIntMode(mode))
                 return false;
             // Panels and views that follow the mode hear of it.
-            if (TNotifyHub* hub = notifyHub()) {
-                TSessionNotice notice;
-                notice.session = s;
-                notice.values[0] = mode;
-                TSessionNotification msg(nkIntMode, notice);
-                hub->post(msg);
-            }
+            s->postSessionKind(nkIntMode, mode);
             return true;
         };
         rows.push_back(std::move(row));

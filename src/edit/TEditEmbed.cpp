@@ -131,8 +131,7 @@ bool TEditManagerSession::embedSelection() {
 }
 
 bool TEditManagerSession::detachSelection() {
-    selection_->recount();
-    if (!subFile_ || selection_->totalLines() == 0 || (intMode_ != imNormal && intMode_ != imNested))
+    if (!selectionInReach())
         return false;
     TLDFile* file = subFile_->file();
     std::vector<TLDSubFile*> subFiles;

@@ -317,14 +317,19 @@ bool TEditManagerSession::insertStep(bool atCurrent) {
     return true;
 }
 
-bool TEditManagerSession::deleteStep() {
+TLDLineBase* TEditManagerSession::editableStepLine(const char* noStepMessage) {
     if (!subFile_ || !checkEditAllowed(false, true, true))
-        return false;
+        return nullptr;
     TLDLineBase* line = subFile_->stepList().getStep(getCurStep());
-    if (!line) {
-        showMessage("You can not delete the last (or only) step.");
+    if (!line)
+        showMessage(noStepMessage);
+    return line;
+}
+
+bool TEditManagerSession::deleteStep() {
+    TLDLineBase* line = editableStepLine("You can not delete the last (or only) step.");
+    if (!line)
         return false;
-    }
     auto group = std::make_unique<TChangeList>(this, nkChangeLinesDeleted);
     group->addItem(std::make_unique<TLinePresenceMutation>(line, true));
     commitChange(std::move(group));
@@ -333,13 +338,9 @@ bool TEditManagerSession::deleteStep() {
 }
 
 bool TEditManagerSession::editStep() {
-    if (!subFile_ || !checkEditAllowed(false, true, true))
+    TLDLineBase* line = editableStepLine("You can not edit the last (or only) step.");
+    if (!line)
         return false;
-    TLDLineBase* line = subFile_->stepList().getStep(getCurStep());
-    if (!line) {
-        showMessage("You can not edit the last (or only) step.");
-        return false;
-    }
     return line->showPropsDialog(this);
 }
 
@@ -399,9 +400,9 @@ bool TEditManagerSession::redo() {
     return true;
 }
 
-void TEditManagerSession::purgeHistory(const TLDFileList& files) {
+void TEditManagerSession::dropHistoryEntries(const std::function<bool(TChangeList&)>& drop) {
     for (int i = 0; i < historyCount();) {
-        if (history_[size_t(i)]->purgeFiles(files)) {
+        if (drop(*history_[size_t(i)])) {
             if (i <= historyPos_)
                 historyPos_ -= 1;
             history_.erase(history_.begin() + i);
@@ -409,6 +410,10 @@ void TEditManagerSession::purgeHistory(const TLDFileList& files) {
             ++i;
         }
     }
+}
+
+void TEditManagerSession::purgeHistory(const TLDFileList& files) {
+    dropHistoryEntries([&](TChangeList& entry) { return entry.purgeFiles(files); });
 }
 
 size_t TEditManagerSession::historyBytes() const {
@@ -456,22 +461,21 @@ TString TEditManagerSession::valueText(double value, bool classic) {
     return TString(t.c_str());
 }
 
-bool TEditManagerSession::setStepRotateIndex(int index) {
-    TEditManager* manager = editManager();
-    const int count = manager ? manager->settings().rotatePresets.count() : 0;
-    stepRotateIndex_ = count > 0 ? std::clamp(index, 0, count - 1) : 0;
+bool TEditManagerSession::setStepPreset(int& presetIndex, int index, int count) {
+    presetIndex = count > 0 ? std::clamp(index, 0, count - 1) : 0;
     viewStateSource_ = 3;
     postSessionKind(nkGridStepPreset);
     return true;
 }
 
+bool TEditManagerSession::setStepRotateIndex(int index) {
+    TEditManager* manager = editManager();
+    return setStepPreset(stepRotateIndex_, index, manager ? manager->settings().rotatePresets.count() : 0);
+}
+
 bool TEditManagerSession::setStepMoveIndex(int index) {
     TEditManager* manager = editManager();
-    const int count = manager ? manager->settings().movePresets.count() : 0;
-    stepMoveIndex_ = count > 0 ? std::clamp(index, 0, count - 1) : 0;
-    viewStateSource_ = 3;
-    postSessionKind(nkGridStepPreset);
-    return true;
+    return setStepPreset(stepMoveIndex_, index, manager ? manager->settings().movePresets.count() : 0);
 }
 
 void TEditManagerSession::refreshAfterChange(bool pickWorkPart) {

@@ -45,6 +45,7 @@ struct TPathPointProps;
 struct TPathSkinProps;
 struct TSpringCapProps;
 struct TSpringSectionProps;
+class TLDFile;
 class TLDSubFile;
 class TLDLineBase;
 class TLDrawColor;
@@ -592,7 +593,19 @@ public:
     // The lines a new subfile is filled with directly are a file-level step, not in the history:
     // the undo check leaves them out.
     void fillOutsideHistory(const TLDSubFile* subFile) { outsideHistory_.push_back(subFile); }
+    // Announces a session notice of kind with value0 as its first value.
+    void postSessionKind(TNotifyKind kind, int value0 = 0);
 private:
+    // The step line of the current step when the session may edit it; null (with
+    // noStepMessage shown when the step has no line) otherwise.
+    TLDLineBase* editableStepLine(const char* noStepMessage);
+    // Sets a grid step preset index, clamped to the count presets, and announces it.
+    bool setStepPreset(int& presetIndex, int index, int count);
+    // The session's file when it holds more than one subfile (subFiles gets them); null, with
+    // notMpdMessage shown, otherwise.
+    TLDFile* mpdFileOf(std::vector<TLDSubFile*>& subFiles, const char* notMpdMessage);
+    // Takes the history entries drop answers true for out; the position follows.
+    void dropHistoryEntries(const std::function<bool(TChangeList&)>& drop);
     void beforeChange(const TLDChange& change) override;
     void afterChange(const TLDChange& change) override;
     // The undo check (checked builds): every line written directly inside an open change group
@@ -603,6 +616,8 @@ private:
     // written so far.
     void holdPlaceGroup(std::unique_ptr<TChangeList> group);
     void showMessage(const char* text);
+    // Recounts the selection: true when the session has lines selected in normal or nested mode.
+    bool selectionInReach();
     // The selection may be moved into or out of subfiles: lines selected in normal or nested
     // mode, and no generated content (that one is said).
     bool canRestructureSelection();
@@ -618,6 +633,11 @@ private:
     TLDLineBase* mainMetaFor(int metaID, const char* operation);
     void applyEndGroupChange(int metaID, int kind, const char* operation, const TMatrix& matrix,
                              const TPoint3* centre, int group);
+    // A cap meta's dialog change (path or spring cap): colour, file, the props when they differ
+    // and placement, as one entry (TFlexPropsMutations.cpp).
+    template <class Meta, class Mutation, class Props>
+    void applyCapChange(int metaID, int kind, const char* operation, const TString& fileName, const TMatrix& matrix,
+                        int colorCode, const TPoint3* centre, const Props& props);
     void flushChanged();
     // Posts kind 66 on a change; every change drops the explicit insertion orientation.
     void setToolMode(TToolMode mode);
@@ -633,7 +653,6 @@ private:
     bool commitWorkPartLines(const std::vector<TLDLineBase*>& added, const std::vector<TLDLineBase*>& chain,
                              const TLDSubFile* dest, const TMatrix* matrix, const TSubFileAddRecord* record = nullptr,
                              TLDSubFile* made = nullptr);
-    void postSessionKind(TNotifyKind kind, int value0 = 0);
     // Kinds 54 (a part an edit added or assigned) and 55 (a colour it used).
     void postPartUsed(TLDLineBase* line);
     void postColorUsed(TLDrawColor* color);

@@ -40,31 +40,10 @@ bool TEditManagerSession::moveLinesToTarget(const std::vector<TLDRefChain>& chai
             !line->canDuplicate())
             continue;
         std::unique_ptr<TLDLineBase> copy;
-        TLDrawColor* color = chain.count() > 1 ? chain.resolveColor(line->getColor()) : nullptr;
-        if (color == line->getColor())
-            color = nullptr;
-        if (line->hasMatrix()) {
-            TMatrix absolute;
-            if (!chain.getMatrix(absolute))
-                continue;
-            absolute.mul(absolute, toDest);
-            copy = line->clone(&absolute, color, file, dest);
-        } else if (line->hasPoints()) {
-            // Points reached through references are placed by the references' matrices.
-            TMatrix parent;
-            if (chain.count() > 1 && !chain.getParentMatrix(parent))
-                continue;
-            parent.mul(parent, toDest);
-            copy = line->clone(nullptr, color, file, dest);
-            if (auto* points = dynamic_cast<TLDPointLine*>(copy.get())) {
-                TVec3 placed[4];
-                for (int k = 0; k < points->getPointCount() && k < 4; ++k)
-                    placed[k].setTransformed(points->point(k), parent);
-                points->setPoints(points->colourCode(), placed);
-            }
-        } else if (chain.count() == 1 && dest == subFile_) {
+        if (line->hasMatrix() || line->hasPoints())
+            copy = editplace::placedClone(chain, dest, toDest);
+        else if (chain.count() == 1 && dest == subFile_)
             copy = line->duplicate(nullptr, dest, nullptr, dmClone);
-        }
         if (!copy)
             continue;
         if (rename) {
@@ -112,13 +91,8 @@ bool TEditManagerSession::moveLinesToTarget(const std::vector<TLDRefChain>& chai
 }
 
 bool TEditManagerSession::moveSelectionToTop() {
-    selection_->recount();
-    if (!subFile_ || selection_->totalLines() == 0 || (intMode_ != imNormal && intMode_ != imNested))
+    if (!canRestructureSelection())
         return false;
-    if (subFile_->generator()) {
-        showMessage("This operation is not supported / allowed on dynamic generated content.");
-        return false;
-    }
     std::vector<const TSelItem*> paths;
     selection_->collectPaths(paths);
     std::vector<TLDRefChain> chains;

@@ -22,6 +22,41 @@
 #include "ldraw/model/TLDRefChain.h"
 #include "ldraw/model/TLDSubFile.h"
 
+namespace editplace {
+
+std::unique_ptr<TLDLineBase> placedClone(const TLDRefChain& chain, TLDSubFile* dest, const TMatrix& toDest) {
+    TLDLineBase* line = chain.last();
+    TLDFile* file = dest->file();
+    TLDrawColor* color = chain.count() > 1 ? chain.resolveColor(line->getColor()) : nullptr;
+    if (color == line->getColor())
+        color = nullptr;
+    if (line->hasMatrix()) {
+        TMatrix absolute;
+        if (!chain.getMatrix(absolute))
+            return nullptr;
+        absolute.mul(absolute, toDest);
+        return line->clone(&absolute, color, file, dest);
+    }
+    if (line->hasPoints()) {
+        // Points reached through references are placed by the references' matrices.
+        TMatrix parent;
+        if (chain.count() > 1 && !chain.getParentMatrix(parent))
+            return nullptr;
+        parent.mul(parent, toDest);
+        std::unique_ptr<TLDLineBase> copy = line->clone(nullptr, color, file, dest);
+        if (auto* points = dynamic_cast<TLDPointLine*>(copy.get())) {
+            TVec3 placed[4];
+            for (int k = 0; k < points->getPointCount() && k < 4; ++k)
+                placed[k].setTransformed(points->point(k), parent);
+            points->setPoints(points->colourCode(), placed);
+        }
+        return copy;
+    }
+    return nullptr;
+}
+
+}  // namespace editplace
+
 namespace {
 
 // A reference to ref placed in dest would close a cycle: ref is dest or uses it.
@@ -42,35 +77,10 @@ std::unique_ptr<TLDLineBase> placedCopy(const TLDRefChain& chain, TLDSubFile* de
     if (!line || line->getTextState() != tsParsed || !line->getSubFile() || !line->canDuplicate() ||
         closesCycle(line->getRefSubFile(), dest))
         return nullptr;
-    TLDFile* file = dest->file();
     // Within its own subfile the line goes as it is written.
     if (chain.count() == 1 && line->getSubFile() == dest)
         return line->duplicate(nullptr, dest, nullptr, dmClone);
-    TLDrawColor* color = chain.count() > 1 ? chain.resolveColor(line->getColor()) : nullptr;
-    if (color == line->getColor())
-        color = nullptr;
-    if (line->hasMatrix()) {
-        TMatrix absolute;
-        if (!chain.getMatrix(absolute))
-            return nullptr;
-        absolute.mul(absolute, toDest);
-        return line->clone(&absolute, color, file, dest);
-    }
-    if (line->hasPoints()) {
-        TMatrix parent;
-        if (chain.count() > 1 && !chain.getParentMatrix(parent))
-            return nullptr;
-        parent.mul(parent, toDest);
-        std::unique_ptr<TLDLineBase> copy = line->clone(nullptr, color, file, dest);
-        if (auto* points = dynamic_cast<TLDPointLine*>(copy.get())) {
-            TVec3 placed[4];
-            for (int k = 0; k < points->getPointCount() && k < 4; ++k)
-                placed[k].setTransformed(points->point(k), parent);
-            points->setPoints(points->colourCode(), placed);
-        }
-        return copy;
-    }
-    return nullptr;
+    return editplace::placedClone(chain, dest, toDest);
 }
 
 // The picked place is the session's insertion destination while one insertion runs

@@ -9,6 +9,7 @@ class TChangeList;
 class TEditManagerSession;
 class TLDFile;
 class TLDLineBase;
+class TLDRefChain;
 class TLDSubFile;
 class TMatrix;
 class TString;
@@ -30,5 +31,10 @@ std::vector<TLDLineBase*> insertCopies(TLDFile& file, TLDSubFile* dest, int at,
 // The lines' own matrices followed by m, applied now; null when none of them has a matrix.
 std::unique_ptr<TChangeList> moveLines(TEditManagerSession* session, const std::vector<TLDLineBase*>& lines,
                                        const TMatrix& m);
+
+// A copy of the chain's last line for dest, its matrix or points placed where the line stands
+// in the session's space (toDest: that space in dest's) and its colour resolved through the
+// chain; null for a line with neither, or when the chain's placement cannot be had.
+std::unique_ptr<TLDLineBase> placedClone(const TLDRefChain& chain, TLDSubFile* dest, const TMatrix& toDest);
 
 }  // namespace editplace

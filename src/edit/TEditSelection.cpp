@@ -469,22 +469,18 @@ int TEditSelection::reasonFor(int reason, int oldTotal, bool kept) const {
 bool TEditSelection::selectLine(TLDLineBase* line, bool keep, int reason) {
     if (!editable())
         return false;
-    recount();
-    const TLDLineBase* oldMain = main_ ? main_->line() : nullptr;
-    const int oldTotal = totalLines_;
+    const TBeforeChange before = countBeforeChange();
     if (!keep)
         removeItems(true);
     addLine(line, false, true);
-    afterChange(oldMain, reasonFor(reason, oldTotal, keep), true);
+    afterChange(before.mainLine, reasonFor(reason, before.total, keep), true);
     return true;
 }
 
 bool TEditSelection::selectLines(const std::vector<TLDLineBase*>& lines, bool keep, int reason) {
     if (!editable())
         return false;
-    recount();
-    const TLDLineBase* oldMain = main_ ? main_->line() : nullptr;
-    const int oldTotal = totalLines_;
+    const TBeforeChange before = countBeforeChange();
     if (!keep)
         removeItems(true);
     bool added = false;
@@ -492,19 +488,18 @@ bool TEditSelection::selectLines(const std::vector<TLDLineBase*>& lines, bool ke
         added = addLine(line, keep, false) || added;
     if (!added) {
         if (!keep)
-            afterChange(oldMain, srUnspecified, true);
+            afterChange(before.mainLine, srUnspecified, true);
         return false;
     }
     postContentChanged();
-    afterChange(oldMain, reasonFor(reason, oldTotal, keep), true);
+    afterChange(before.mainLine, reasonFor(reason, before.total, keep), true);
     return true;
 }
 
 bool TEditSelection::addLinePaths(const std::vector<TLDRefChain>& paths) {
     if (!editable() || paths.empty())
         return false;
-    recount();
-    const TLDLineBase* oldMain = main_ ? main_->line() : nullptr;
+    const TLDLineBase* oldMain = countBeforeChange().mainLine;
     // Plain one-line items by their line, so that thousands of paths stay linear.
     std::unordered_set<const TLDLineBase*> single;
     for (const auto& have : items_)
@@ -545,25 +540,27 @@ void TEditSelection::replaceFromSet(const std::vector<TLDRefChain>* paths) {
 bool TEditSelection::removeItem(const TLDRefChain& path, int reason) {
     if (!editable() || !path.last())
         return false;
-    recount();
-    const TLDLineBase* oldMain = main_ ? main_->line() : nullptr;
-    const int oldTotal = totalLines_;
+    const TBeforeChange before = countBeforeChange();
     const int i = indexOfLine(path.last());
     if (!removeAt(i, true))
         return false;
-    afterChange(oldMain, reason ? reason : (oldTotal < 2 ? srRemovedFew : srRemoved), true);
+    afterChange(before.mainLine, reason ? reason : (before.total < 2 ? srRemovedFew : srRemoved), true);
     return true;
 }
 
 bool TEditSelection::clear(int reason) {
     if (!editable())
         return false;
-    recount();
-    const TLDLineBase* oldMain = main_ ? main_->line() : nullptr;
+    const TLDLineBase* oldMain = countBeforeChange().mainLine;
     if (!removeItems(true))
         return false;
     afterChange(oldMain, reason, true);
     return true;
+}
+
+TEditSelection::TBeforeChange TEditSelection::countBeforeChange() {
+    recount();
+    return {main_ ? main_->line() : nullptr, totalLines_};
 }
 
 void TEditSelection::afterChange(const TLDLineBase* oldMainLine, int reason, bool renewStamp) {

@@ -168,6 +168,12 @@ public:
     // set (the box selection's highlight) that no listener follows.
     void replaceFromSet(const std::vector<TLDRefChain>* paths);
     bool clear(int reason);
+    // The main line and the line total before a change, counted afresh.
+    struct TBeforeChange {
+        const TLDLineBase* mainLine;
+        int total;
+    };
+    TBeforeChange countBeforeChange();
     // Posts kind 38; drops the custom centre as the reason asks.
     void afterChange(const TLDLineBase* oldMainLine, int reason, bool renewStamp);
 

@@ -17,15 +17,7 @@ void TEditManagerSession::forgetSubFile(const TLDSubFile* subFile) {
     if (!subFile)
         return;
     // A whole entry goes: undoing part of it would break what the rest restores.
-    for (int i = 0; i < historyCount();) {
-        if (history_[size_t(i)]->refersTo(subFile)) {
-            if (i <= historyPos_)
-                historyPos_ -= 1;
-            history_.erase(history_.begin() + i);
-        } else {
-            ++i;
-        }
-    }
+    dropHistoryEntries([&](TChangeList& entry) { return entry.refersTo(subFile); });
     if (pendingPlaceGroup_ && pendingPlaceGroup_->refersTo(subFile))
         finishPastePlacement(false);
     bool removed = false;
@@ -52,6 +44,14 @@ namespace {
 
 TEditManagerSession* orCurrent(TEditManager& manager, TEditManagerSession* session) {
     return session ? session : manager.currentSession();
+}
+
+// The subfile of the session (the current one when null) once its user agreed to the
+// operation on it; null otherwise.
+TLDSubFile* confirmedSubFileOp(TEditManager& manager, TEditManagerSession* session, const char* question) {
+    session = orCurrent(manager, session);
+    TLDSubFile* subFile = session ? session->subFile() : nullptr;
+    return subFile && session->confirmMPDSubFileOp(TString(question)) ? subFile : nullptr;
 }
 
 }  // namespace
@@ -88,10 +88,9 @@ bool TEditFileCommands::duplicateSubFile(TEditManagerSession* session) {
 }
 
 bool TEditFileCommands::removeSubFile(TEditManagerSession* session) {
-    session = orCurrent(manager_, session);
-    TLDSubFile* subFile = session ? session->subFile() : nullptr;
-    if (!subFile || !session->confirmMPDSubFileOp(
-                        TString("Remove this subfile from the file? NOTE: There is no 'undo' for this action.")))
+    TLDSubFile* subFile = confirmedSubFileOp(
+        manager_, session, "Remove this subfile from the file? NOTE: There is no 'undo' for this action.");
+    if (!subFile)
         return false;
     TLDFile* file = subFile->file();
     std::vector<TLDSubFile*> subFiles;
@@ -103,10 +102,9 @@ bool TEditFileCommands::removeSubFile(TEditManagerSession* session) {
 }
 
 bool TEditFileCommands::detachSubFile(TEditManagerSession* session) {
-    session = orCurrent(manager_, session);
-    TLDSubFile* subFile = session ? session->subFile() : nullptr;
-    if (!subFile || !session->confirmMPDSubFileOp(
-                        TString("Detach this subfile from the file? NOTE: There is no 'undo' for this action.")))
+    TLDSubFile* subFile = confirmedSubFileOp(
+        manager_, session, "Detach this subfile from the file? NOTE: There is no 'undo' for this action.");
+    if (!subFile)
         return false;
     TLDFile* file = subFile->file();
     if (!file->ready() || subFile->loadState() <= lsLoading)

@@ -159,9 +159,13 @@ void TMoveSel2NewSfOptions::configIO(TIniValueIO& group, bool read) {
     }
 }
 
-bool TEditManagerSession::canRestructureSelection() {
+bool TEditManagerSession::selectionInReach() {
     selection_->recount();
-    if (!subFile_ || selection_->totalLines() == 0 || (intMode_ != imNormal && intMode_ != imNested))
+    return subFile_ && selection_->totalLines() > 0 && (intMode_ == imNormal || intMode_ == imNested);
+}
+
+bool TEditManagerSession::canRestructureSelection() {
+    if (!selectionInReach())
         return false;
     if (subFile_->generator()) {
         showMessage(kGenerated);
@@ -319,8 +323,7 @@ bool TEditManagerSession::moveSelectionToNewSubFile() {
 }
 
 bool TEditManagerSession::inlineSelection() {
-    selection_->recount();
-    if (!subFile_ || selection_->totalLines() == 0 || (intMode_ != imNormal && intMode_ != imNested))
+    if (!selectionInReach())
         return false;
     // Selected references, groups left out.
     std::vector<TLDLineBase*> refs;
@@ -371,15 +374,22 @@ bool TEditManagerSession::inlineSelection() {
     return true;
 }
 
-bool TEditManagerSession::makeMainSubFile() {
+TLDFile* TEditManagerSession::mpdFileOf(std::vector<TLDSubFile*>& subFiles, const char* notMpdMessage) {
     TLDFile* file = subFile_ ? subFile_->file() : nullptr;
-    std::vector<TLDSubFile*> subFiles;
     if (file)
         file->getSubFiles(subFiles);
     if (subFiles.size() < 2) {
-        showMessage("This subfile is not part of a MPD.");
-        return false;
+        showMessage(notMpdMessage);
+        return nullptr;
     }
+    return file;
+}
+
+bool TEditManagerSession::makeMainSubFile() {
+    std::vector<TLDSubFile*> subFiles;
+    TLDFile* file = mpdFileOf(subFiles, "This subfile is not part of a MPD.");
+    if (!file)
+        return false;
     if (subFiles.front() == subFile_) {
         showMessage("This subfile is already the main subfile.");
         return false;
@@ -394,14 +404,10 @@ bool TEditManagerSession::makeMainSubFile() {
 }
 
 bool TEditManagerSession::confirmMPDSubFileOp(const TString& question) {
-    TLDFile* file = subFile_ ? subFile_->file() : nullptr;
     std::vector<TLDSubFile*> subFiles;
-    if (file)
-        file->getSubFiles(subFiles);
-    if (subFiles.size() < 2) {
-        showMessage("This operation is only available in a MPD file.");
+    TLDFile* file = mpdFileOf(subFiles, "This operation is only available in a MPD file.");
+    if (!file)
         return false;
-    }
     if (file->isBusy()) {
         showMessage("Can not change main subfile while background loading/prepping is in progress.");
         return false;

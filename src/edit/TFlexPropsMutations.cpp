@@ -145,18 +145,26 @@ void TEditManagerSession::addColorAndFileChange(TLDLineBase* line, int colorCode
 
 // ---------------------------------------------------------------- dialogs
 
-void TEditManagerSession::applyPathCapPropsMutation(const TString& fileName, const TMatrix& matrix, int colorCode,
-                                                    const TPoint3* centre, const TPathCapProps& props) {
-    auto* cap = static_cast<TPathCapMetaLine*>(
-        mainMetaFor(metaPathCap, "TEditManagerSession::applyPathCapPropsMutation"));
+template <class Meta, class Mutation, class Props>
+void TEditManagerSession::applyCapChange(int metaID, int kind, const char* operation, const TString& fileName,
+                                         const TMatrix& matrix, int colorCode, const TPoint3* centre,
+                                         const Props& props) {
+    auto* cap = static_cast<Meta*>(mainMetaFor(metaID, operation));
     if (!cap)
         return;
     auto compound = std::make_unique<TChangeList>(this, 0);
     addColorAndFileChange(cap, colorCode, &fileName, *compound);
-    if (TPathCapProps(*cap) != props)
-        nest(*compound, groupWith(this, nkChangePathCap, std::make_unique<TPathCapPropsMutation>(cap, props)));
+    if (Props(*cap) != props)
+        nest(*compound, groupWith(this, kind, std::make_unique<Mutation>(cap, props)));
     addPlacementChange(*compound, matrix, centre, false);
     applyProps(std::move(compound));
+}
+
+void TEditManagerSession::applyPathCapPropsMutation(const TString& fileName, const TMatrix& matrix, int colorCode,
+                                                    const TPoint3* centre, const TPathCapProps& props) {
+    applyCapChange<TPathCapMetaLine, TPathCapPropsMutation>(metaPathCap, nkChangePathCap,
+                                                            "TEditManagerSession::applyPathCapPropsMutation",
+                                                            fileName, matrix, colorCode, centre, props);
 }
 
 void TEditManagerSession::applyPathSkinPropsMutation(const TString& fileName, int colorCode,
@@ -189,16 +197,9 @@ void TEditManagerSession::applyPathPointPropsMutation(const TPathPointProps& pro
 
 void TEditManagerSession::applySpringCapPropsMutation(const TString& fileName, const TMatrix& matrix, int colorCode,
                                                       const TPoint3* centre, const TSpringCapProps& props) {
-    auto* cap = static_cast<TSpringCapMetaLine*>(
-        mainMetaFor(metaSpringCap, "TEditManagerSession::applySpringCapPropsMutation"));
-    if (!cap)
-        return;
-    auto compound = std::make_unique<TChangeList>(this, 0);
-    addColorAndFileChange(cap, colorCode, &fileName, *compound);
-    if (TSpringCapProps(*cap) != props)
-        nest(*compound, groupWith(this, nkChangeSpringCap, std::make_unique<TSpringCapPropsMutation>(cap, props)));
-    addPlacementChange(*compound, matrix, centre, false);
-    applyProps(std::move(compound));
+    applyCapChange<TSpringCapMetaLine, TSpringCapPropsMutation>(metaSpringCap, nkChangeSpringCap,
+                                                                "TEditManagerSession::applySpringCapPropsMutation",
+                                                                fileName, matrix, colorCode, centre, props);
 }
 
 namespace {

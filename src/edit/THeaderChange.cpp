@@ -85,26 +85,9 @@ public:
         if (TLDLineBase* line = subFile->fileLine())
             lineAfter_ = headerLineState(*line);
     }
-    void apply() override {
-        QuietWrite quiet(subFile_->file());
-        const TString rawNow = subFile_->fileLine() ? subFile_->fileLine()->getRawText() : TString();
-        subFile_->setMPDSubModelFileName(after_);
-        if (TLDLineBase* line = subFile_->fileLine(); line && rawNow == lineBefore.raw) {
-            TString raw = lineAfter_.raw;
-            line->takeRawText(std::move(raw));
-            line->restoreChangeState(lineAfter_.state);
-        }
-    }
+    void apply() override { rename(after_, lineBefore, lineAfter_); }
     bool revert() override {
-        QuietWrite quiet(subFile_->file());
-        const TString rawNow = subFile_->fileLine() ? subFile_->fileLine()->getRawText() : TString();
-        subFile_->setMPDSubModelFileName(before_);
-        // Saved since: the line stays marked changed by the rename.
-        if (TLDLineBase* line = subFile_->fileLine(); line && rawNow == lineAfter_.raw) {
-            TString raw = lineBefore.raw;
-            line->takeRawText(std::move(raw));
-            line->restoreChangeState(lineBefore.state);
-        }
+        rename(before_, lineAfter_, lineBefore);
         return true;
     }
     bool refersTo(const TLDSubFile* subFile) const override { return subFile == subFile_; }
@@ -117,6 +100,19 @@ public:
     THeaderLineState lineBefore;
 
 private:
+    // Gives the subfile the name; its file line becomes restored unless it was changed since it
+    // read expected (saved since: the line stays marked changed by the rename).
+    void rename(const TString& name, const THeaderLineState& expected, const THeaderLineState& restored) {
+        QuietWrite quiet(subFile_->file());
+        const TString rawNow = subFile_->fileLine() ? subFile_->fileLine()->getRawText() : TString();
+        subFile_->setMPDSubModelFileName(name);
+        if (TLDLineBase* line = subFile_->fileLine(); line && rawNow == expected.raw) {
+            TString raw = restored.raw;
+            line->takeRawText(std::move(raw));
+            line->restoreChangeState(restored.state);
+        }
+    }
+
     TLDSubFile* subFile_;
     TString before_, after_;
     THeaderLineState lineAfter_;

@@ -209,23 +209,19 @@ bool TPovRayExporter::writeIni(TString& error) {
     return writeTextFile(ini, path, options_->confirmOverwrite, error);
 }
 
-void TPovRayExporter::writeFloor() {
-    writeSectionHeader(TString("Floor"), u'=');
-    writeIncludes(beforeFloor, -1, TString(), 0);
-    writeLine(TString("#if (doFloor)"), 1);
-    copyIncludeFile(TString("floor.pov"));
+void TPovRayExporter::writeSwitchedSection(const char* title, TPovIncludePos before, TPovIncludePos after,
+                                           const char* condition, const char* file) {
+    writeSectionHeader(TString(title), u'=');
+    writeIncludes(before, -1, TString(), 0);
+    writeLine(TString("#if (") + TString(condition) + TString(")"), 1);
+    copyIncludeFile(TString(file));
     writeLine(TString("#end"), -1);
-    writeIncludes(afterFloor, 2, TString(), 0);
+    writeIncludes(after, 2, TString(), 0);
 }
 
-void TPovRayExporter::writeSky() {
-    writeSectionHeader(TString("Sky"), u'=');
-    writeIncludes(beforeSky, -1, TString(), 0);
-    writeLine(TString("#if (doSky)"), 1);
-    copyIncludeFile(TString("sky.pov"));
-    writeLine(TString("#end"), -1);
-    writeIncludes(afterSky, 2, TString(), 0);
-}
+void TPovRayExporter::writeFloor() { writeSwitchedSection("Floor", beforeFloor, afterFloor, "doFloor", "floor.pov"); }
+
+void TPovRayExporter::writeSky() { writeSwitchedSection("Sky", beforeSky, afterSky, "doSky", "sky.pov"); }
 
 void TPovRayExporter::writeGlobalSettings() {
     writeSectionHeader(TString("Global settings"), u'=');

@@ -125,6 +125,9 @@ public:
     bool writeIni(TString& error);
     void writeFloor();
     void writeSky();
+    // A section whose included file is used only when the scene's condition holds.
+    void writeSwitchedSection(const char* title, TPovIncludePos before, TPovIncludePos after, const char* condition,
+                              const char* file);
     void writeGlobalSettings();
     void writeLDrawData();
     void writeSubFileDecl(TLDSubFile* subFile, const TString& identifier);

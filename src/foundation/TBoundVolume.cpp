@@ -301,23 +301,23 @@ void TBoundBox::addTransformedBoxUnchecked(const TBoundBox& other, const TMatrix
 // ---------------------------------------------------------------- TFrustum
 
 namespace {
-bool degenerate(const TFrustum& f) {
-    return f.right == f.left || f.top == f.bottom || f.zFar == f.zNear;
-}
-void setZero(TMatrix& m) {
+// A degenerate frustum projects by the identity (false); any other starts from zeros.
+bool startFrustumMatrix(const TFrustum& f, TMatrix& m) {
+    if (f.right == f.left || f.top == f.bottom || f.zFar == f.zNear) {
+        m.setIdentity();
+        return false;
+    }
     for (auto& row : m.m)
         for (double& v : row)
             v = 0;
+    return true;
 }
 }  // namespace
 
 void TFrustum::getPerspectiveMatrix(TMatrix& out) const {
-    if (degenerate(*this)) {
-        out.setIdentity();
+    if (!startFrustumMatrix(*this, out))
         return;
-    }
     const double l = left, r = right, b = bottom, t = top, n = zNear, f = zFar;
-    setZero(out);
     out.m[0][0] = 2 * n / (r - l);
     out.m[1][1] = 2 * n / (t - b);
     out.m[2][0] = (r + l) / (r - l);
@@ -328,12 +328,9 @@ void TFrustum::getPerspectiveMatrix(TMatrix& out) const {
 }
 
 void TFrustum::getOrthoMatrix(TMatrix& out) const {
-    if (degenerate(*this)) {
-        out.setIdentity();
+    if (!startFrustumMatrix(*this, out))
         return;
-    }
     const double l = left, r = right, b = bottom, t = top, n = zNear, f = zFar;
-    setZero(out);
     out.m[0][0] = 2 / (r - l);
     out.m[1][1] = 2 / (t - b);
     out.m[2][2] = -2 / (f - n);

@@ -99,14 +99,15 @@ void TIniKeyGroup::addLine(const TString& line) {
     store.parseLine(line, TString(u"="));
 }
 
-TIniTextGroup::TIniTextGroup(TIniFile* owner, const TString& name) : TIniGroup(iniTextGroup, owner, name) {}
+void TIniLinesGroup::clear() { lines.clear(); }
 
-void TIniTextGroup::clear() { lines.clear(); }
-
-void TIniTextGroup::writeTo(TStringList& out) const {
-    writeHeader(out, *this, "<", ">");
+void TIniLinesGroup::writeTo(TStringList& out) const {
+    const bool raw = kind == iniRawGroup;
+    writeHeader(out, *this, raw ? "<<" : "<", raw ? ">>" : ">");
     writeTextLines(out, *this, lines);
 }
+
+TIniTextGroup::TIniTextGroup(TIniFile* owner, const TString& name) : TIniLinesGroup(iniTextGroup, owner, name) {}
 
 void TIniTextGroup::addLine(const TString& line) {
     TString t = line.trimmed();
@@ -133,14 +134,7 @@ void TIniTextGroup::exchangeLines(bool toCaller, TStringList& list) {
     }
 }
 
-TIniRawGroup::TIniRawGroup(TIniFile* owner, const TString& name) : TIniGroup(iniRawGroup, owner, name) {}
-
-void TIniRawGroup::clear() { lines.clear(); }
-
-void TIniRawGroup::writeTo(TStringList& out) const {
-    writeHeader(out, *this, "<<", ">>");
-    writeTextLines(out, *this, lines);
-}
+TIniRawGroup::TIniRawGroup(TIniFile* owner, const TString& name) : TIniLinesGroup(iniRawGroup, owner, name) {}
 
 void TIniRawGroup::addLine(const TString& line) { lines.add(line); }
 

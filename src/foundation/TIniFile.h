@@ -51,13 +51,21 @@ public:
     void addLine(const TString& line) override;
 };
 
-class TIniTextGroup : public TIniGroup {
+// The groups that hold plain lines: text groups and raw groups.
+class TIniLinesGroup : public TIniGroup {
 public:
     TStringList lines;
 
-    TIniTextGroup(TIniFile* owner, const TString& name);
     void clear() override;
     void writeTo(TStringList& out) const override;
+
+protected:
+    TIniLinesGroup(int kind, TIniFile* owner, const TString& name) : TIniGroup(kind, owner, name) {}
+};
+
+class TIniTextGroup : public TIniLinesGroup {
+public:
+    TIniTextGroup(TIniFile* owner, const TString& name);
     void addLine(const TString& line) override;
 
     // toCaller: list becomes a copy of the lines. Otherwise the lines become a copy of list,
@@ -65,13 +73,9 @@ public:
     void exchangeLines(bool toCaller, TStringList& list);
 };
 
-class TIniRawGroup : public TIniGroup {
+class TIniRawGroup : public TIniLinesGroup {
 public:
-    TStringList lines;
-
     TIniRawGroup(TIniFile* owner, const TString& name);
-    void clear() override;
-    void writeTo(TStringList& out) const override;
     void addLine(const TString& line) override;
 };
 

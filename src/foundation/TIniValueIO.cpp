@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "foundation/TIndexSort.h"
+
 namespace {
 
 constexpr double kSameTolerance = 0.0001;
@@ -134,35 +136,13 @@ void TIniValueIO::sortKeys(int first, int last) {
 }
 
 void TIniValueIO::quickSort(int lo, int hi) {
-    // Quicksort with the middle entry as pivot, values moving with their keys.
-    while (lo < hi) {
-        const TString pivot = keys[lo + (hi - lo) / 2];
-        int i = lo, j = hi;
-        while (i <= j) {
-            while (keys[i].compare(pivot, false) < 0)
-                ++i;
-            while (keys[j].compare(pivot, false) > 0)
-                --j;
-            if (i <= j) {
-                if (i != j) {
-                    keys.swap(i, j);
-                    values.swap(i, j);
-                }
-                ++i;
-                --j;
-            }
-        }
-        // Recurse into the smaller part so the depth stays logarithmic.
-        if (j - lo < hi - i) {
-            if (lo < j)
-                quickSort(lo, j);
-            lo = i;
-        } else {
-            if (i < hi)
-                quickSort(i, hi);
-            hi = j;
-        }
-    }
+    // Values move with their keys.
+    indexQuickSort(
+        lo, hi, [this](int a, int b) { return keys[a].compare(keys[b], false); },
+        [this](int a, int b) {
+            keys.swap(a, b);
+            values.swap(a, b);
+        });
 }
 
 void TIniValueIO::writeLines(TStringList& target, const TString& separator, bool append) const {

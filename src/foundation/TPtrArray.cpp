@@ -20,15 +20,6 @@ int TFloatColorList::find(const TVec4& colour, int decimals) const {
 // ---------------------------------------------------------------------------------------------
 // TRectList
 
-TRectList::~TRectList() { clear(); }
-
-int TRectList::add(const TRect& rect) {
-    auto copy = std::make_unique<TRect>(rect);
-    list.add(copy.get());
-    copy.release();
-    return list.count - 1;
-}
-
 void TRectList::add(int x, int y, int w, int h) { add(TRect(x, y, w, h)); }
 
 void TRectList::insert(int index, int x, int y, int w, int h) {
@@ -59,23 +50,8 @@ void TRectList::setCount(int n) {
         list.items[list.count++] = new TRect();
 }
 
-void TRectList::clear() {
-    for (int i = 0; i < list.count; ++i)
-        delete list.items[i];
-    list.clear();
-}
-
 // ---------------------------------------------------------------------------------------------
 // TMatrixList
-
-TMatrixList::~TMatrixList() { clear(); }
-
-int TMatrixList::add(const TMatrix& matrix) {
-    auto copy = std::make_unique<TMatrix>(matrix);  // matrix may be one of our items
-    list.add(copy.get());
-    copy.release();
-    return list.count - 1;
-}
 
 int TMatrixList::addCopies(const TMatrixList& other) {
     const int first = list.count;
@@ -118,10 +94,4 @@ void TMatrixList::removeAt(int index) {
         return;
     delete list.items[index];
     list.removeRange(index, 1);
-}
-
-void TMatrixList::clear() {
-    for (int i = 0; i < list.count; ++i)
-        delete list.items[i];
-    list.clear();
 }

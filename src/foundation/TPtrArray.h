@@ -17,19 +17,43 @@
 #include <type_traits>
 #include <vector>
 
+// The owning core of the lists below: every pointer in list is a heap item of the list's own,
+// deleted in clear and in the destructor.
 template <class T>
-class TPtrArray {
+class TOwnedPtrList {
 public:
     TDynList<T*> list;
 
-    TPtrArray() = default;
-    TPtrArray(const TPtrArray&) = delete;
-    TPtrArray& operator=(const TPtrArray&) = delete;
-    virtual ~TPtrArray() { clear(); }
+    TOwnedPtrList() = default;
+    TOwnedPtrList(const TOwnedPtrList&) = delete;
+    TOwnedPtrList& operator=(const TOwnedPtrList&) = delete;
+    virtual ~TOwnedPtrList() { clear(); }
 
     int count() const { return list.count; }
-    // The item at index (null for a slot made by resize); index must lie in 0 .. count-1.
+    // The item at index; index must lie in 0 .. count-1.
     T* operator[](int i) const { return list[i]; }
+
+    // A copy of value appended (value may be one of the items); its index.
+    int add(const T& value) {
+        auto copy = std::make_unique<T>(value);
+        list.add(copy.get());
+        copy.release();
+        return list.count - 1;
+    }
+
+    void clear() {
+        for (int i = 0; i < list.count; ++i)
+            delete list.items[i];
+        list.clear();
+    }
+};
+
+// A pool of copies; a slot made by resize holds null.
+template <class T>
+class TPtrArray : public TOwnedPtrList<T> {
+public:
+    using TOwnedPtrList<T>::list;
+    using TOwnedPtrList<T>::add;
 
     // Index of the first value equal to value, exactly (decimals <= 0) or after rounding to
     // decimals places; -1 when none. For TPoint3 and TVec4.
@@ -43,19 +67,6 @@ public:
         if (i >= 0)
             return i;
         return add(value);
-    }
-
-    int add(const T& value) {
-        auto copy = std::make_unique<T>(value);  // value may be one of our items
-        list.add(copy.get());
-        copy.release();
-        return list.count - 1;
-    }
-
-    void clear() {
-        for (int i = 0; i < list.count; ++i)
-            delete list.items[i];
-        list.clear();
     }
 
     // Items from n on are deleted; new slots are null.
@@ -98,19 +109,9 @@ public:
     int find(const TVec4& colour, int decimals) const;
 };
 
-class TRectList {
+class TRectList : public TOwnedPtrList<TRect> {
 public:
-    TDynList<TRect*> list;
-
-    TRectList() = default;
-    TRectList(const TRectList&) = delete;
-    TRectList& operator=(const TRectList&) = delete;
-    virtual ~TRectList();
-
-    int count() const { return list.count; }
-    TRect* operator[](int i) const { return list[i]; }
-
-    int add(const TRect& rect);
+    using TOwnedPtrList<TRect>::add;
     void add(int x, int y, int w, int h);
     // index clamped to 0 .. count.
     void insert(int index, int x, int y, int w, int h);
@@ -119,22 +120,10 @@ public:
     TRect* at(int index);
     // Exactly n rectangles (the pointer buffer too); new ones are 0, 0, 0, 0.
     void setCount(int n);
-    void clear();
 };
 
-class TMatrixList {
+class TMatrixList : public TOwnedPtrList<TMatrix> {
 public:
-    TDynList<TMatrix*> list;
-
-    TMatrixList() = default;
-    TMatrixList(const TMatrixList&) = delete;
-    TMatrixList& operator=(const TMatrixList&) = delete;
-    virtual ~TMatrixList();
-
-    int count() const { return list.count; }
-    TMatrix* operator[](int i) const { return list[i]; }
-
-    int add(const TMatrix& matrix);
     // Copies of all of other's matrices (other may be this list); the index of the first.
     int addCopies(const TMatrixList& other);
     // A new matrix; the identity when identity is set (a new TMatrix is the identity anyway).
@@ -145,7 +134,6 @@ public:
     int findOrAdd(const TMatrix& matrix, int decimals);
     // Out-of-range indices do nothing.
     void removeAt(int index);
-    void clear();
 };
 
 // Deletes its objects in clear only; the destructor frees the pointer buffer, so owners call

@@ -767,3 +767,10 @@ TString TString::toCamelIdent() const {
     }
     return TString(std::move(out));
 }
+
+int indexOfName(const TString& word, const char* const* names, int count) {
+    for (int i = 1; i < count; ++i)
+        if (word.equals(TString(names[i]), true))
+            return i;
+    return 0;
+}

@@ -267,6 +267,10 @@ enum TMatrixTextParts { mtPosition = 1, mtRotation = 2, mtPlacement = 3 };
 // decimals and trailing zeros trimmed.
 TString ldrawMatrixText(const TMatrix& m, int precision, TMatrixTextParts parts = mtPlacement);
 
+// The index of word among names[1 .. count - 1] (entry 0 names nothing), ASCII case ignored;
+// 0 when it is none of them.
+int indexOfName(const TString& word, const char* const* names, int count);
+
 // File operations on paths (results only, never logged).
 bool copyFile(const TString& from, const TString& to);  // refuses to copy a file onto itself
 bool moveFile(const TString& from, const TString& to);  // keeps the modification time

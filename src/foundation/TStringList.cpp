@@ -1,5 +1,6 @@
 #include "foundation/TStringList.h"
 
+#include "foundation/TIndexSort.h"
 #include "foundation/platform/FileSys.h"
 
 #include <cstdio>
@@ -426,22 +427,8 @@ bool TStringList::findSorted(const TString& text, int& index) const {
         index = -1;
         return false;
     }
-    int lo = 0;
-    int hi = strings.count - 1;
-    bool found = false;
-    while (hi >= lo) {
-        const int mid = (lo + hi) >> 1;
-        const int c = compareItems(*strings.items[mid], text);
-        if (c < 0) {
-            lo = mid + 1;
-        } else {
-            hi = mid - 1;
-            if (c == 0)
-                found = true;
-        }
-    }
-    index = lo;
-    return found;
+    return indexSortedFind(
+        strings.count, [&](int i) { return compareItems(*strings.items[i], text); }, index);
 }
 
 int TStringList::indexOf(const TString& text, bool ignoreCase) const {
@@ -476,36 +463,9 @@ void TStringList::sort(int lo, int hi) {
         lo = 0;
     if (hi >= count())
         hi = count() - 1;
-    // Recurses into the smaller part and loops over the larger, so the depth stays logarithmic.
-    while (lo < hi) {
-        int i = lo;
-        int j = hi;
-        int p = (lo + hi) >> 1;
-        do {
-            while (i < hi && compareItems(*strings.items[i], *strings.items[p]) < 0)
-                ++i;
-            while (j > lo && compareItems(*strings.items[j], *strings.items[p]) > 0)
-                --j;
-            if (i <= j) {
-                swap(i, j);
-                if (p == i)
-                    p = j;
-                else if (p == j)
-                    p = i;
-                ++i;
-                --j;
-            }
-        } while (i <= j);
-        if (j - lo < hi - i) {
-            if (lo < j)
-                sort(lo, j);
-            lo = i;
-        } else {
-            if (i < hi)
-                sort(i, hi);
-            hi = j;
-        }
-    }
+    indexQuickSort(
+        lo, hi, [this](int a, int b) { return compareItems(*strings.items[a], *strings.items[b]); },
+        [this](int a, int b) { swap(a, b); });
 }
 
 void TStringList::move(int from, int to) {

@@ -47,8 +47,7 @@ int width(TGLText& text, TFontTexture* face) {
         return fixedMetrics->textWidth(text.text());
     if (!face)
         return 0;
-    text.getSize();
-    return std::max(text.width(), 0);
+    return text.measuredWidth();
 }
 
 int lineHeight(TFontTexture* face) {

@@ -55,8 +55,7 @@ int TStartMenuWin::pixelSizeOf(int slot) const {
 int TStartMenuWin::widthOf(int slot, TGLText& text) const {
     if (links_.textWidth)
         return links_.textWidth(slot, text.text());
-    text.getSize();
-    return std::max(text.width(), 0);
+    return text.measuredWidth();
 }
 
 const TStringList* TStartMenuWin::recentList() const { return links_.recentFiles ? links_.recentFiles() : nullptr; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "render/font/TFontTexture.h"
+#include "render/font/TGLText.h"
 #include "render/font/TGuiQuadBuilder.h"
 
 namespace {
@@ -31,31 +32,30 @@ void TDrawList::reset() {
     stack_.clear();
 }
 
-void TDrawList::setViewport(const TRect& canvasRect) {
+void TDrawList::beginRegion(TDrawOp op, const TRect& canvasRect) {
     TDrawCommand c;
-    c.op = TDrawOp::viewport;
+    c.op = op;
     c.rect = canvasRect;
     commands_.push_back(c);
-    viewport_ = canvasRect;
     scissor_ = canvasRect;
-    clip_ = TRect(0, 0, canvasRect.w, canvasRect.h);
-    originX_ = originY_ = 0;
     stack_.clear();
 }
 
+void TDrawList::setViewport(const TRect& canvasRect) {
+    beginRegion(TDrawOp::viewport, canvasRect);
+    viewport_ = canvasRect;
+    clip_ = TRect(0, 0, canvasRect.w, canvasRect.h);
+    originX_ = originY_ = 0;
+}
+
 void TDrawList::setScissor(const TRect& canvasRect) {
-    TDrawCommand c;
-    c.op = TDrawOp::scissor;
-    c.rect = canvasRect;
-    commands_.push_back(c);
-    scissor_ = canvasRect;
+    beginRegion(TDrawOp::scissor, canvasRect);
     // To viewport pixels with the origin top-left: y flips inside the viewport.
     const TRect r(canvasRect.x - viewport_.x, viewport_.y + viewport_.h - (canvasRect.y + canvasRect.h), canvasRect.w,
                   canvasRect.h);
     clip_ = intersectRect(r, TRect(0, 0, viewport_.w, viewport_.h));
     originX_ = r.x;
     originY_ = r.y;
-    stack_.clear();
 }
 
 void TDrawList::clear(TDrawColor color, bool colorBuffer, bool depthBuffer) {
@@ -242,6 +242,11 @@ void TDrawList::addGlyphQuads(const TGuiQuadBuilder& builder, TDrawColor color) 
 
 void TDrawList::addGlyphQuads(const TGuiQuadBuilder& builder, const TDrawColor* quadColors, int count) {
     addGlyphQuadsWith(builder, [quadColors, count](int at) { return at < count ? quadColors[at] : TDrawColor(); });
+}
+
+void TDrawList::addText(TGLText& text, int x, int y, TDrawColor color) {
+    if (TFontTexture* face = text.font())
+        addText(*face, text.currentGlyphs(), float(x), float(y + face->baseline()), color);
 }
 
 int TDrawList::addText(TFontTexture& face, const TDynArray<int32_t>& slots, float x, float baselineY,

@@ -18,6 +18,7 @@
 #include "foundation/TRect.h"
 
 class TFontTexture;
+class TGLText;
 class TGlyphAtlas;
 class TGuiQuadBuilder;
 class TTexture;
@@ -133,6 +134,8 @@ public:
     // A run of glyph slots of the face with the pen starting at x on the baseline y; answers the
     // number of glyphs placed.
     int addText(TFontTexture& face, const TDynArray<int32_t>& slots, float x, float baselineY, TDrawColor color);
+    // The current glyphs of text with the top of its line at (x, y); nothing without a face.
+    void addText(TGLText& text, int x, int y, TDrawColor color);
     // The same run turned a quarter turn counter-clockwise, read from bottom to top: the pen
     // starts at baselineX, y and moves up; the glyphs' tops face left.
     int addTextTurned(TFontTexture& face, const TDynArray<int32_t>& slots, float baselineX, float y,
@@ -149,6 +152,9 @@ public:
     const std::vector<TDrawCommand>& commands() const { return commands_; }
 
 private:
+    // A viewport or scissor command over canvasRect, which becomes the scissor; the clip stack
+    // empties.
+    void beginRegion(TDrawOp op, const TRect& canvasRect);
     struct Frame {
         TRect clip;
         int originX, originY;

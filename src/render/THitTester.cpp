@@ -54,39 +54,41 @@ bool indicesValid(const Index* indices, size_t from, size_t n, size_t pointCount
     return true;
 }
 
-template <class Index>
-bool testPolygons(THitTester& t, const TVec3* points, size_t pointCount, const Index* indices, size_t start,
-                  size_t count, int corners, int kind, TLDLineBase* object, int sub) {
+// Runs test(at) on count primitives of corners indices each from start, stopping at the first
+// whose indices are out of range; true when any test hit.
+template <class Index, class Test>
+bool testIndexedPrimitives(const TVec3* points, size_t pointCount, const Index* indices, size_t start, size_t count,
+                           size_t corners, const Test& test) {
     if (!points || !indices)
         return false;
     bool any = false;
     for (size_t k = 0; k < count; ++k) {
-        const size_t at = start + k * size_t(corners);
-        if (!indicesValid(indices, at, size_t(corners), pointCount))
+        const size_t at = start + k * corners;
+        if (!indicesValid(indices, at, corners, pointCount))
             break;
-        const TVec3& a = points[indices[at]];
-        const TVec3& b = points[indices[at + 1]];
-        const TVec3& c = points[indices[at + 2]];
-        const bool hit = corners == 3 ? t.testTriangle(a, b, c, kind, object, sub)
-                                      : t.testQuad(a, b, c, points[indices[at + 3]], kind, object, sub) != 0;
-        any = any || hit;
+        any = test(at) || any;
     }
     return any;
 }
 
 template <class Index>
+bool testPolygons(THitTester& t, const TVec3* points, size_t pointCount, const Index* indices, size_t start,
+                  size_t count, int corners, int kind, TLDLineBase* object, int sub) {
+    return testIndexedPrimitives(points, pointCount, indices, start, count, size_t(corners), [&](size_t at) {
+        const TVec3& a = points[indices[at]];
+        const TVec3& b = points[indices[at + 1]];
+        const TVec3& c = points[indices[at + 2]];
+        return corners == 3 ? t.testTriangle(a, b, c, kind, object, sub)
+                            : t.testQuad(a, b, c, points[indices[at + 3]], kind, object, sub) != 0;
+    });
+}
+
+template <class Index>
 bool testIndexedLines(THitTester& t, const TVec3* points, size_t pointCount, const Index* indices, size_t start,
                       size_t count, double maxDist, int kind, TLDLineBase* object, int sub) {
-    if (!points || !indices)
-        return false;
-    bool any = false;
-    for (size_t k = 0; k < count; ++k) {
-        const size_t at = start + 2 * k;
-        if (!indicesValid(indices, at, 2, pointCount))
-            break;
-        any = t.testLine(points[indices[at]], points[indices[at + 1]], maxDist, kind, object, sub) || any;
-    }
-    return any;
+    return testIndexedPrimitives(points, pointCount, indices, start, count, 2, [&](size_t at) {
+        return t.testLine(points[indices[at]], points[indices[at + 1]], maxDist, kind, object, sub);
+    });
 }
 
 }  // namespace

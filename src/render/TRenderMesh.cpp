@@ -431,11 +431,7 @@ void TRenderMesh::addPolygon(const TVec3* points, int n, const TLDrawColorRef& c
         d.polygonGroup.push_back(group);
         d.polygonFirstCorner.push_back(int32_t(d.cornerVertex.size()));
         for (int i = 0; i < n; ++i) {
-            int32_t entry;
-            if (d.positionHash.findOrAdd(points[i], entry)) {
-                d.entryVertex.push_back(-1);
-                d.entryLineVertex.push_back(-1);
-            }
+            const int32_t entry = d.entryFor(points[i]);
             int32_t& vertex = d.entryVertex[size_t(entry)];
             if (vertex < 0) {
                 vertex = vertexCount_++;
@@ -481,11 +477,7 @@ void TRenderMesh::addQuad(const TVec3& p0, const TVec3& p1, const TVec3& p2, con
 
 int32_t TRenderMesh::lineVertexFor(const TVec3& point) {
     TRenderMeshPrepData& d = *prepData_;
-    int32_t entry;
-    if (d.positionHash.findOrAdd(point, entry)) {
-        d.entryVertex.push_back(-1);
-        d.entryLineVertex.push_back(-1);
-    }
+    const int32_t entry = d.entryFor(point);
     int32_t& vertex = d.entryLineVertex[size_t(entry)];
     if (vertex < 0) {
         vertex = lineVertexCount_++;

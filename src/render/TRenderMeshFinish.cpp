@@ -81,6 +81,25 @@ void placeLineGroup(TRenderMeshGroup& g, std::vector<int32_t>& lineIndices, int3
     lineOffset += g.indexCount;
 }
 
+// Lays the groups out in list order from the offsets on, each with its range: a polygon
+// group's indices through placePolygon(g, offset), a line group's through placeLineGroup. The
+// offsets end past the groups; the groups' own index lists are released.
+template <class PlacePolygon>
+void placeMeshGroups(const std::vector<std::unique_ptr<TRenderMeshGroup>>& groups, std::vector<int32_t>& lineIndices,
+                     int32_t& polyOffset, int32_t& lineOffset, const PlacePolygon& placePolygon) {
+    for (const auto& gp : groups) {
+        TRenderMeshGroup& g = *gp;
+        if (g.isPolygon()) {
+            setPolygonRange(g, polyOffset);
+            placePolygon(g, polyOffset);
+            polyOffset += g.indexCount;
+        } else {
+            placeLineGroup(g, lineIndices, lineOffset);
+        }
+        std::vector<int32_t>().swap(g.indices);
+    }
+}
+
 TKeyRuns cornersByVertex(TRenderMeshPrepData& d, int32_t vertexCount) {
     TKeyRuns runs(d.cornerRunStart, d.cornerRunValues);
     const std::vector<int32_t>& cornerVertex = d.cornerVertex;
@@ -536,20 +555,12 @@ bool TRenderMesh::buildArrays() {
 
     // Own groups in list order, each with its range.
     int32_t polyOffset = 0, lineOffset = 0;
-    for (const auto& gp : groups_) {
-        TRenderMeshGroup& g = *gp;
-        const std::vector<int32_t>& in = g.indices;
-        if (g.isPolygon()) {
-            setPolygonRange(g, polyOffset);
-            for (int32_t i = 0; i < g.indexCount; ++i)
-                polyIndices_[size_t(polyOffset + i)] = int32_t(ownPlace(in[size_t(i)]));
-            polyOffset += g.indexCount;
-        } else {
-            placeLineGroup(g, lineIndices_, lineOffset);
-        }
-        std::vector<int32_t>().swap(g.indices);
-        std::vector<int32_t>().swap(g.texCoordIndices);
-    }
+    placeMeshGroups(groups_, lineIndices_, polyOffset, lineOffset, [&](const TRenderMeshGroup& g, int32_t at) {
+        for (int32_t i = 0; i < g.indexCount; ++i)
+            polyIndices_[size_t(at + i)] = int32_t(ownPlace(g.indices[size_t(i)]));
+    });
+    for (const auto& gp : groups_)
+        std::vector<int32_t>().swap(gp->texCoordIndices);
 
     // Instances in the order recorded.
     int64_t texPlace = ownTex, plainPlace = totalTex + (ownVertices - ownTex), linePlace = ownLineVertices;
@@ -627,17 +638,8 @@ bool TRenderMesh::finishRawArrays() {
         return allocationFailed(double(vertexCount_) * 24.0);
     }
     int32_t polyOffset = 0, lineOffset = 0;
-    for (const auto& gp : groups_) {
-        TRenderMeshGroup& g = *gp;
-        const std::vector<int32_t>& in = g.indices;
-        if (g.isPolygon()) {
-            setPolygonRange(g, polyOffset);
-            std::copy(in.begin(), in.begin() + g.indexCount, polyIndices_.begin() + polyOffset);
-            polyOffset += g.indexCount;
-        } else {
-            placeLineGroup(g, lineIndices_, lineOffset);
-        }
-        std::vector<int32_t>().swap(g.indices);
-    }
+    placeMeshGroups(groups_, lineIndices_, polyOffset, lineOffset, [&](const TRenderMeshGroup& g, int32_t at) {
+        std::copy(g.indices.begin(), g.indices.begin() + g.indexCount, polyIndices_.begin() + at);
+    });
     return true;
 }

@@ -42,6 +42,16 @@ struct TRenderMeshPrepData {
     void clear();
     size_t capacityBytes() const;
 
+    // The hash entry of a position; a new one has neither a polygon nor a line vertex yet.
+    int32_t entryFor(const TVec3& point) {
+        int32_t entry;
+        if (positionHash.findOrAdd(point, entry)) {
+            entryVertex.push_back(-1);
+            entryLineVertex.push_back(-1);
+        }
+        return entry;
+    }
+
     int32_t polygonCount() const { return int32_t(polygonFirstCorner.size()); }
     int32_t polygonEnd(int32_t polygon) const {
         return polygon + 1 < polygonCount() ? polygonFirstCorner[size_t(polygon) + 1] : int32_t(cornerPolygon.size());

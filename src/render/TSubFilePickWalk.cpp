@@ -86,6 +86,16 @@ public:
         path_.push_back(&s);
         const bool top = via == nullptr;
         const int limit = top && &s == helper_.subFile() ? helper_.stepLimit() : 0;
+        const bool any = anyParsedLine(s, limit, [&](TLDLineBase* line) { return pickLine(s, line, top); });
+        path_.pop_back();
+        return any;
+    }
+
+private:
+    // Calls visit(line) for the parsed lines of s up to the step limit (0: all of them); true
+    // when any visit answered true.
+    template <class Visit>
+    static bool anyParsedLine(TLDSubFile& s, int limit, const Visit& visit) {
         int step = 1;
         bool any = false;
         for (int i = 0; i < s.lineCount(); ++i) {
@@ -94,43 +104,45 @@ public:
                 continue;
             if (limit > 0 && line->endsStep() && ++step > limit)
                 break;
-            if (skip(*line, &s == helper_.subFile()))
-                continue;
-            if (isMarker(*line)) {
-                // Markers are editor items, drawn and picked in editing views only.
-                if (!helper_.editorView())
-                    continue;
-                helper_.enterLine(line, false);
-                MarkerTester markerTester(tester_, line, helper_.subFile());
-                if (auto* marker = dynamic_cast<TMarkerMetaLine*>(line))
-                    any = marker->hitTest(markerTester) || any;
-                helper_.leaveLine(line, &tester_);
-                continue;
-            }
-            if (top && isPlacedSnapMeta(*line)) {
-                if (ownSnapMetas(s))
-                    any = pickSnapMeta(*line) || any;
-                continue;
-            }
-            TLDSubFile* target = line->isSubFileRef() ? line->getRefSubFile() : nullptr;
-            const TMatrix* matrix = line->getMatrix();
-            if (!target || !matrix)
-                continue;
-            ++stats_->references;
-            if (missesLeaf(*line, *target))
-                continue;
-            ++stats_->entered;
-            helper_.enterLine(line, false);
-            tester_.pushMatrix(*matrix, true);
-            any = pick(*target, line) || any;
-            tester_.popMatrix();
-            helper_.leaveLine(line, &tester_);
+            any = visit(line) || any;
         }
-        path_.pop_back();
         return any;
     }
 
-private:
+    // One line of s on the walk (top: s is where the walk began).
+    bool pickLine(TLDSubFile& s, TLDLineBase* line, bool top) {
+        if (skip(*line, &s == helper_.subFile()))
+            return false;
+        if (isMarker(*line)) {
+            // Markers are editor items, drawn and picked in editing views only.
+            if (!helper_.editorView())
+                return false;
+            helper_.enterLine(line, false);
+            MarkerTester markerTester(tester_, line, helper_.subFile());
+            bool hit = false;
+            if (auto* marker = dynamic_cast<TMarkerMetaLine*>(line))
+                hit = marker->hitTest(markerTester);
+            helper_.leaveLine(line, &tester_);
+            return hit;
+        }
+        if (top && isPlacedSnapMeta(*line))
+            return ownSnapMetas(s) && pickSnapMeta(*line);
+        TLDSubFile* target = line->isSubFileRef() ? line->getRefSubFile() : nullptr;
+        const TMatrix* matrix = line->getMatrix();
+        if (!target || !matrix)
+            return false;
+        ++stats_->references;
+        if (missesLeaf(*line, *target))
+            return false;
+        ++stats_->entered;
+        helper_.enterLine(line, false);
+        tester_.pushMatrix(*matrix, true);
+        const bool hit = pick(*target, line);
+        tester_.popMatrix();
+        helper_.leaveLine(line, &tester_);
+        return hit;
+    }
+
     // The editing view's own subfile shows its snap metas with the editing option on.
     bool ownSnapMetas(const TLDSubFile& s) const {
         return &s == helper_.subFile() && helper_.editorView() && helper_.sessionState().showSnapInfo;
@@ -140,19 +152,9 @@ private:
     bool pickOwnSnapMetas(TLDSubFile& s) {
         if (!ownSnapMetas(s))
             return false;
-        const int limit = helper_.stepLimit();
-        int step = 1;
-        bool any = false;
-        for (int i = 0; i < s.lineCount(); ++i) {
-            TLDLineBase* line = s.lineAt(i);
-            if (line->getTextState() != tsParsed)
-                continue;
-            if (limit > 0 && line->endsStep() && ++step > limit)
-                break;
-            if (!skip(*line, true) && isPlacedSnapMeta(*line))
-                any = pickSnapMeta(*line) || any;
-        }
-        return any;
+        return anyParsedLine(s, helper_.stepLimit(), [&](TLDLineBase* line) {
+            return !skip(*line, true) && isPlacedSnapMeta(*line) && pickSnapMeta(*line);
+        });
     }
 
     // The describing metas of generated content, up to its GENERATED meta, in the parsed state.

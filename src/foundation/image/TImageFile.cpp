@@ -1,7 +1,5 @@
 #include "foundation/image/TImageFile.h"
 
-#include <cstdio>
-
 #include "foundation/TLogManager.h"
 #include "foundation/image/TPngDecoder.h"
 #include "foundation/platform/FileSys.h"
@@ -11,33 +9,12 @@ namespace {
 // Files beyond this size are not read as pictures.
 constexpr size_t maxPngFileBytes = size_t(256) << 20;
 
-bool readWholeFile(const TString& path, std::string& bytes) {
-    FILE* f = zplat::fileOpen(path.toUtf8(), "rb");
-    if (!f)
-        return false;
-    bytes.clear();
-    char buffer[65536];
-    size_t got;
-    bool ok = true;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        if (bytes.size() + got > maxPngFileBytes) {
-            ok = false;
-            break;
-        }
-        bytes.append(buffer, got);
-    }
-    if (std::ferror(f))
-        ok = false;
-    std::fclose(f);
-    return ok;
-}
-
 }  // namespace
 
 bool TImageFile::load(TLogSink* log) {
     clear();
     std::string bytes;
-    if (!readWholeFile(name(), bytes)) {
+    if (zplat::readWholeFile(name().toUtf8(), maxPngFileBytes, bytes) != zplat::ReadOutcome::ok) {
         failure_ = "the file could not be read";
         return false;
     }

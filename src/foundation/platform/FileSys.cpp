@@ -34,6 +34,27 @@ FILE* fileOpen(const std::string& path, const char* mode) {
     return std::fopen(toNativePath(path).c_str(), mode);
 }
 
+ReadOutcome readWholeFile(const std::string& path, size_t maxBytes, std::string& bytes) {
+    FILE* f = fileOpen(path, "rb");
+    if (!f)
+        return ReadOutcome::notOpened;
+    bytes.clear();
+    char buffer[65536];
+    size_t got;
+    bool ok = true;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        if (bytes.size() + got > maxBytes) {
+            ok = false;
+            break;
+        }
+        bytes.append(buffer, got);
+    }
+    if (std::ferror(f))
+        ok = false;
+    std::fclose(f);
+    return ok ? ReadOutcome::ok : ReadOutcome::failed;
+}
+
 FileInfo fileInfo(const std::string& path) {
     FileInfo info;
     std::string native = toNativePath(path);

@@ -18,6 +18,11 @@ std::string fromNativePath(const std::string& nativeUtf8);
 // fopen with an internal path ("rb", "wb", "ab", ...).
 FILE* fileOpen(const std::string& path, const char* mode);
 
+// Reads a whole file into bytes. notOpened when the file cannot be opened; failed when a read
+// fails or the file holds more than maxBytes.
+enum class ReadOutcome { ok, notOpened, failed };
+ReadOutcome readWholeFile(const std::string& path, size_t maxBytes, std::string& bytes);
+
 struct FileInfo {
     bool exists = false;
     bool isDir = false;

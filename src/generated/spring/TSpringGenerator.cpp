@@ -32,6 +32,15 @@ void prepareSpringCoil(TSpring& coil, TLogSink* log, const TSpringSettings& sett
     coil.prepare(log, settings, sections, swap ? *points[1] : *points[0], swap ? *points[0] : *points[1]);
 }
 
+// The index of the first of the meta lines in list with the group; -1 without one.
+template <class Meta>
+int springIndexOfGroup(const std::vector<TLDLineBase*>& list, int group) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (static_cast<const Meta*>(list[i])->group == group)
+            return int(i);
+    return -1;
+}
+
 }  // namespace
 
 TSpringGenerator::TSpringGenerator(TLDSubFile* owner, TLDLineBase* generatedLine)
@@ -171,19 +180,11 @@ bool TSpringGenerator::collectEndGroupLines(int kinds[2], std::vector<TLDLineBas
 
 // From the lines, not the lists: a loading worker may be collecting those right now.
 int TSpringGenerator::findPointByGroup(int group) const {
-    const std::vector<TLDLineBase*> list = contentLines(metaSpringPoint);
-    for (size_t i = 0; i < list.size(); ++i)
-        if (static_cast<TSpringPointMetaLine*>(list[i])->group == group)
-            return int(i);
-    return -1;
+    return springIndexOfGroup<TSpringPointMetaLine>(contentLines(metaSpringPoint), group);
 }
 
 int TSpringGenerator::findAnchorByGroup(int group) const {
-    const std::vector<TLDLineBase*> list = contentLines(metaSpringAnchor);
-    for (size_t i = 0; i < list.size(); ++i)
-        if (static_cast<TSpringAnchorMetaLine*>(list[i])->group == group)
-            return int(i);
-    return -1;
+    return springIndexOfGroup<TSpringAnchorMetaLine>(contentLines(metaSpringAnchor), group);
 }
 
 void TSpringGenerator::getCapCounts(int& capCount, int& partCount) const {

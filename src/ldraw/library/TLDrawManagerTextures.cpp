@@ -15,28 +15,15 @@
 namespace {
 
 // Files beyond this size are not read as pictures.
-constexpr long maxImageFileBytes = 256L * 1024 * 1024;
+constexpr size_t maxImageFileBytes = size_t(256) << 20;
 
 bool readDiskFile(const TString& path, std::string& bytes, TLogSink* log) {
-    FILE* f = zplat::fileOpen(path.toUtf8(), "rb");
-    if (!f) {
+    const zplat::ReadOutcome outcome = zplat::readWholeFile(path.toUtf8(), maxImageFileBytes, bytes);
+    if (outcome == zplat::ReadOutcome::notOpened) {
         logIf(log, logLevelError, "Could not find \"%s\".", ldlib::shownPath(path).c_str());
         return false;
     }
-    bytes.clear();
-    char buffer[65536];
-    size_t got;
-    bool ok = true;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        if (bytes.size() + got > static_cast<size_t>(maxImageFileBytes)) {
-            ok = false;
-            break;
-        }
-        bytes.append(buffer, got);
-    }
-    if (std::ferror(f))
-        ok = false;
-    std::fclose(f);
+    const bool ok = outcome == zplat::ReadOutcome::ok;
     if (!ok)
         logIf(log, logLevelError, "Could not open or read from file.");
     return ok;

@@ -60,6 +60,11 @@ void TGLText::getSize() {
     font_->measure(glyphs_, width_, height_);
 }
 
+int TGLText::measuredWidth() {
+    getSize();
+    return width_ > 0 ? width_ : 0;
+}
+
 const TDynArray<int32_t>& TGLText::currentGlyphs() {
     refreshGlyphs();
     return glyphs_;

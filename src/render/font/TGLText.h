@@ -29,6 +29,8 @@ public:
     void setChar(int index, char16_t unit);
     // Measures width (sum of advances) and height (largest bitmap height); 0 x 0 without a face.
     void getSize();
+    // getSize, answering the width (0 without a face).
+    int measuredWidth();
     // Shortens the text in place until it fits maxWidth, ending it in "." or ".."; answers the
     // width. A text of one code unit, and a maxWidth of 0 or less, change nothing.
     int fitWidth(int maxWidth);

@@ -45,6 +45,14 @@ bool anyEntry(TGLProbeApi& api, std::initializer_list<TGLEntry> entries) {
 
 const char* orEmpty(const char* s) { return s ? s : ""; }
 
+// A feature found usable is told at information level, one that is not with the warning.
+void logProbeOutcome(TLogSink* log, bool usable, const char* usableText, const char* warning) {
+    if (usable)
+        logIf(log, logLevelInfo, "%s", usableText);
+    else
+        logIf(log, logLevelWarning, "%s", warning);
+}
+
 }  // namespace
 
 bool TGLRenderer::probeCapabilities(TGLProbeApi& api, TLogSink* log) {
@@ -172,12 +180,9 @@ bool TGLRenderer::probeCapabilities(TGLProbeApi& api, TLogSink* log) {
                                    E::GetShaderiv, E::GetShaderInfoLog, E::AttachShader, E::LinkProgram,
                                    E::GetProgramiv, E::GetProgramInfoLog, E::CreateProgram, E::DeleteProgram,
                                    E::GetAttribLocation, E::UseProgram});
-        if (shading)
-            logIf(log, logLevelInfo, "Shading supported (core).");
-        else
-            logIf(log, logLevelWarning,
-                  "Invalid (NULL) entry points detected for shading functions. shading will not be used. Upgrading "
-                  "your drivers might fix this.");
+        logProbeOutcome(log, shading, "Shading supported (core).",
+                        "Invalid (NULL) entry points detected for shading functions. shading will not be used. "
+                        "Upgrading your drivers might fix this.");
     } else {
         shading = allEntries(api, {E::CreateShaderObjectARB, E::DeleteObjectARB, E::ShaderSourceARB,
                                    E::CompileShaderARB, E::GetObjectParameterivARB, E::GetInfoLogARB,
@@ -214,12 +219,9 @@ bool TGLRenderer::probeCapabilities(TGLProbeApi& api, TLogSink* log) {
             // in the compatibility context.
             geometryShaderAvailable =
                 (g > 30000 && api.hasExtension(TGLExtension::geometryShader4)) || (v >= v3_2 && g >= 10005);
-            if (geometryShaderAvailable)
-                logIf(log, logLevelInfo, "Geometry shader is supported.");
-            else
-                logIf(log, logLevelWarning,
-                      "Geometry shader is not (fully) supported. Note: Zarvo only supports geometry shaders "
-                      "through core functions and requires 'ARB_geometry_shader4'.");
+            logProbeOutcome(log, geometryShaderAvailable, "Geometry shader is supported.",
+                            "Geometry shader is not (fully) supported. Note: Zarvo only supports geometry shaders "
+                            "through core functions and requires 'ARB_geometry_shader4'.");
         }
     }
     return true;

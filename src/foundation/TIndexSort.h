@@ -1,15 +1,18 @@
 #pragma once
 
-// Sorts the index range [lo, hi] in place: the quicksort every bin list uses. cmp(a, b) compares
-// the items at two indices like strcmp; swap(a, b) exchanges them.
+// Sorting and searching over index ranges, for lists that keep their items in their own arrays.
+
+// Sorts the index range [lo, hi] in place with a quicksort on the middle item. cmp(a, b) compares
+// the items at two indices like strcmp; swap(a, b) exchanges them. Recurses into the smaller part
+// and loops over the larger, so the depth stays logarithmic.
 template <typename Cmp, typename Swap>
-void binQuickSort(int lo, int hi, const Cmp& cmp, const Swap& swap) {
+void indexQuickSort(int lo, int hi, const Cmp& cmp, const Swap& swap) {
     while (lo < hi) {
-        int i = lo, j = hi, p = (lo + hi) / 2;
+        int i = lo, j = hi, p = lo + (hi - lo) / 2;
         do {
-            while (cmp(i, p) < 0)
+            while (i < hi && cmp(i, p) < 0)
                 ++i;
-            while (cmp(j, p) > 0)
+            while (j > lo && cmp(j, p) > 0)
                 --j;
             if (i <= j) {
                 if (i != j) {
@@ -23,9 +26,15 @@ void binQuickSort(int lo, int hi, const Cmp& cmp, const Swap& swap) {
                 --j;
             }
         } while (i <= j);
-        if (lo < j)
-            binQuickSort(lo, j, cmp, swap);
-        lo = i;
+        if (j - lo < hi - i) {
+            if (lo < j)
+                indexQuickSort(lo, j, cmp, swap);
+            lo = i;
+        } else {
+            if (i < hi)
+                indexQuickSort(i, hi, cmp, swap);
+            hi = j;
+        }
     }
 }
 
@@ -33,11 +42,11 @@ void binQuickSort(int lo, int hi, const Cmp& cmp, const Swap& swap) {
 // sort before the one looked for; true when an item there compares equal. cmpAt(i) compares
 // item i with the one looked for like strcmp.
 template <typename CmpAt>
-bool binSortedFind(int count, const CmpAt& cmpAt, int& index) {
+bool indexSortedFind(int count, const CmpAt& cmpAt, int& index) {
     int lo = 0, hi = count - 1;
     bool found = false;
     while (lo <= hi) {
-        const int mid = (lo + hi) / 2;
+        const int mid = lo + (hi - lo) / 2;
         const int d = cmpAt(mid);
         if (d < 0) {
             lo = mid + 1;
