@@ -50,6 +50,30 @@ struct TPropDlgFrame {
     bool stretchButtons = true;
     int rowsBorder = 5;  // around the grid of rows
     const char* windowName = "dialog";
+
+    // The usual variants, chained on a frame of the placement: the fixed button tips, Accept as
+    // wxID_OK, footer buttons at their own size, no border around the rows.
+    static TPropDlgFrame of(Placement placement) {
+        TPropDlgFrame frame;
+        frame.placement = placement;
+        return frame;
+    }
+    TPropDlgFrame& fixedTips() {
+        tips = kFixedButtonTips;
+        return *this;
+    }
+    TPropDlgFrame& okAccept() {
+        acceptId = wxID_OK;
+        return *this;
+    }
+    TPropDlgFrame& fixedButtons() {
+        stretchButtons = false;
+        return *this;
+    }
+    TPropDlgFrame& noRowsBorder() {
+        rowsBorder = 0;
+        return *this;
+    }
 };
 
 class TPropDlgBuilder : public wxDialog {

@@ -41,17 +41,12 @@ TString genAnchorTitle(const TLDLineBase* line) {
                                                   : "Spring anchor / selection properties");
 }
 
-TPropDlgFrame genAnchorFrame() {
-    TPropDlgFrame frame;
-    frame.placement = TPropDlgFrame::placementAlways;
-    frame.tips = kFixedButtonTips;
-    return frame;
-}
-
 }  // namespace
 
 TGenAnchorPropsDlg::TGenAnchorPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session)
-    : TPropDlgBuilder(parent, item.last(), session, genAnchorTitle(item.last()), genAnchorFrame()), item_(&item) {
+    : TPropDlgBuilder(parent, item.last(), session, genAnchorTitle(item.last()),
+                      TPropDlgFrame::of(TPropDlgFrame::placementAlways).fixedTips()),
+      item_(&item) {
     addStaticText(0, 0, gendlg::trText("Group"));
     group_ = addChoice(1, 0, gendlg::trText("Cap group this anchor belongs to"), -2);
     rowSizer()->AddGrowableCol(1);

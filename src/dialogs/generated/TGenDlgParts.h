@@ -5,12 +5,12 @@
 #include <wx/intl.h>
 #include <wx/string.h>
 
+#include "dialogs/common/TControlTransfer.h"
 #include "foundation/TString.h"
 #include "foundation/TUnitValue.h"
-#include "dialogs/common/TControlTransfer.h"
 #include "foundation/wx/WxString.h"
+#include "ldraw/model/TGenPropsPage.h"
 
-class TGenPropsPage;
 class wxCheckBox;
 class wxTextCtrl;
 class wxWindow;
@@ -37,5 +37,23 @@ void transferColorField(wxTextCtrl* field, wxCheckBox* hex, bool& hexShown, unsi
 
 // Makes the window the page's panel; the page forgets it when the notebook destroys it.
 void trackPagePanel(TGenPropsPage& page, wxWindow* window);
+
+// A page's createPanel: a new Panel in the host's notebook, tracked as the page's panel and set
+// to the page's generator (null when that is no Generator).
+template <class Panel, class Generator>
+void* createPagePanel(TGenPropsPage& page, void* hostNotebook) {
+    auto* panel = new Panel(static_cast<wxWindow*>(hostNotebook));
+    wxWindow* window = panel;
+    trackPagePanel(page, window);
+    panel->setGenerator(dynamic_cast<Generator*>(page.generator));
+    return window;
+}
+
+// A page's transferData: the page's Panel moves the values; true without a panel.
+template <class Panel>
+bool transferPagePanel(TGenPropsPage& page, bool toPanel) {
+    auto* panel = static_cast<Panel*>(static_cast<wxWindow*>(page.panel));
+    return panel ? panel->transferData(toPanel) : true;
+}
 
 }  // namespace gendlg

@@ -32,17 +32,12 @@ TString pathCapTitle(const TLDLineBase* line) {
     return TString("??");
 }
 
-TPropDlgFrame pathCapFrame() {
-    TPropDlgFrame frame;
-    frame.placement = TPropDlgFrame::placementAlways;
-    frame.tips = kFixedButtonTips;
-    return frame;
-}
-
 }  // namespace
 
 TPathCapPropsDlg::TPathCapPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session)
-    : TPropDlgBuilder(parent, item.last(), session, pathCapTitle(item.last()), pathCapFrame()), item_(&item) {
+    : TPropDlgBuilder(parent, item.last(), session, pathCapTitle(item.last()),
+                      TPropDlgFrame::of(TPropDlgFrame::placementAlways).fixedTips()),
+      item_(&item) {
     addStaticText(0, 0, gendlg::trText("Reference"));
     reference_ = addTextCtrl(1, 0, gendlg::trText("Name of part to be placed at given location"), -2);
     reference_->SetMinSize(wxSize(220, -1));

@@ -235,14 +235,9 @@ void TPathLenConstrPanel::onItemFieldKillFocus(wxFocusEvent& event) {
 }
 
 void* TPathPropsPage::createPanel(void* hostNotebook) {
-    auto* p = new TPathLenConstrPanel(static_cast<wxWindow*>(hostNotebook));
-    wxWindow* window = p;
-    gendlg::trackPagePanel(*this, window);
-    p->setGenerator(dynamic_cast<TPathGenerator*>(generator));
-    return window;
+    return gendlg::createPagePanel<TPathLenConstrPanel, TPathGenerator>(*this, hostNotebook);
 }
 
 bool TPathPropsPage::transferData(bool toPanel) {
-    auto* p = static_cast<TPathLenConstrPanel*>(static_cast<wxWindow*>(panel));
-    return p ? p->transferData(toPanel) : true;
+    return gendlg::transferPagePanel<TPathLenConstrPanel>(*this, toPanel);
 }

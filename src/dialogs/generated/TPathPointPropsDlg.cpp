@@ -28,18 +28,11 @@ wxTextCtrl* newPathPointField(wxWindow* parent, const char* tip) {
     return field;
 }
 
-TPropDlgFrame pathPointFrame() {
-    TPropDlgFrame frame;
-    frame.placement = TPropDlgFrame::placementAlways;
-    frame.tips = kFixedButtonTips;
-    return frame;
-}
-
 }  // namespace
 
 TPathPointPropsDlg::TPathPointPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session)
     : TPropDlgBuilder(parent, item.last(), session, gendlg::trText("Path point / selection properties"),
-                      pathPointFrame()),
+                      TPropDlgFrame::of(TPropDlgFrame::placementAlways).fixedTips()),
       point_(dynamic_cast<TPathPointMetaLine*>(item.last())),
       item_(&item) {
     addStaticText(0, 0, gendlg::trText("Type"));

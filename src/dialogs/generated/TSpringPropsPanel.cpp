@@ -124,14 +124,9 @@ void TSpringPropsDlg::onHexadecimal(wxCommandEvent&) {
 }
 
 void* TSpringPropsPanelFactory::createPanel(void* hostNotebook) {
-    auto* p = new TSpringPropsDlg(static_cast<wxWindow*>(hostNotebook), wxID_ANY);
-    wxWindow* window = p;
-    gendlg::trackPagePanel(*this, window);
-    p->setGenerator(dynamic_cast<TSpringGenerator*>(generator));
-    return window;
+    return gendlg::createPagePanel<TSpringPropsDlg, TSpringGenerator>(*this, hostNotebook);
 }
 
 bool TSpringPropsPanelFactory::transferData(bool toPanel) {
-    auto* p = static_cast<TSpringPropsDlg*>(static_cast<wxWindow*>(panel));
-    return p ? p->transferData(toPanel) : true;
+    return gendlg::transferPagePanel<TSpringPropsDlg>(*this, toPanel);
 }

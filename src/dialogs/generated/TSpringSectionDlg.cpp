@@ -5,19 +5,9 @@
 #include "dialogs/generated/TGenDlgParts.h"
 #include "edit/TEditManagerSession.h"
 
-namespace {
-
-TPropDlgFrame springSectionFrame() {
-    TPropDlgFrame frame;
-    frame.placement = TPropDlgFrame::placementNone;
-    frame.tips = kFixedButtonTips;
-    return frame;
-}
-
-}  // namespace
-
 TSpringSectionDlg::TSpringSectionDlg(wxWindow* parent, TSpringSectionMetaLine* line, TEditManagerSession* session)
-    : TPropDlgBuilder(parent, line, session, gendlg::trText("Spring section properties"), springSectionFrame()) {
+    : TPropDlgBuilder(parent, line, session, gendlg::trText("Spring section properties"),
+                      TPropDlgFrame::of(TPropDlgFrame::placementNone).fixedTips()) {
     addStaticText(0, 0, gendlg::trText("Number of windings"));
     windings_ = addTextCtrl(1, 0, gendlg::trText("Number of windings around the coil for this section"), -2);
     addStaticText(0, 1, gendlg::trText("Proportion"));

@@ -1,6 +1,8 @@
 #include "dialogs/placement/TPlacementFields.h"
 
 #include <wx/checkbox.h>
+#include <wx/panel.h>
+#include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
@@ -14,7 +16,6 @@
 #include "foundation/wx/WxString.h"
 
 namespace placementui {
-
 
 void writeField(wxTextCtrl* field, double value, int decimals) {
     if (!std::isfinite(value))
@@ -70,13 +71,29 @@ void setPairSizer(wxWindow* panel, wxWindow* first, wxWindow* second) {
     panel->SetSizer(row);
 }
 
+namespace {
+
+wxRadioButton* newPairedRadio(wxWindow* panel, const TRadioCaption& caption, long style) {
+    auto* radio = new wxRadioButton(panel, wxID_ANY, tr(caption.caption), wxDefaultPosition, wxDefaultSize, style,
+                                    wxDefaultValidator, caption.name ? wxString(caption.name) : wxRadioButtonNameStr);
+    radio->SetToolTip(tr(caption.tip));
+    return radio;
+}
+
+}  // namespace
+
+wxPanel* newRadioPair(wxWindow* parent, wxRadioButton*& first, const TRadioCaption& firstCaption,
+                      wxRadioButton*& second, const TRadioCaption& secondCaption, const char* panelName) {
+    auto* panel = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
+                              panelName ? wxString(panelName) : wxString(wxPanelNameStr));
+    first = newPairedRadio(panel, firstCaption, wxRB_GROUP);
+    second = newPairedRadio(panel, secondCaption, 0);
+    setPairSizer(panel, first, second);
+    return panel;
+}
+
 TPropDlgFrame toolFrame() {
-    TPropDlgFrame frame;
-    frame.placement = TPropDlgFrame::placementNone;
-    frame.acceptId = wxID_OK;
-    frame.stretchButtons = false;
-    frame.rowsBorder = 0;
-    return frame;
+    return TPropDlgFrame::of(TPropDlgFrame::placementNone).okAccept().fixedButtons().noRowsBorder();
 }
 
 bool applyPointClipAction(wxTextCtrl* const fields[3], const TPosOriClipAction& action) {

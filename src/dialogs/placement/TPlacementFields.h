@@ -11,6 +11,8 @@ struct TPosOriClipAction;
 
 class wxBoxSizer;
 class wxCheckBox;
+class wxPanel;
+class wxRadioButton;
 class wxTextCtrl;
 class wxWindow;
 
@@ -31,6 +33,16 @@ void convertPointFields(TEditManagerSession& session, wxTextCtrl* const fields[3
 wxBoxSizer* newColorRow(wxWindow* parent, const char* tip, int fieldFlags, wxTextCtrl*& field, wxCheckBox*& hex);
 // The two controls side by side in the panel's own sizer.
 void setPairSizer(wxWindow* panel, wxWindow* first, wxWindow* second);
+// A radio button's caption, tooltip and window name (null: the toolkit's default name).
+struct TRadioCaption {
+    const char* caption;
+    const char* tip;
+    const char* name = nullptr;
+};
+// A new panel (window name as for the radio buttons) holding two radio buttons side by side, the
+// first starting their group.
+wxPanel* newRadioPair(wxWindow* parent, wxRadioButton*& first, const TRadioCaption& firstCaption,
+                      wxRadioButton*& second, const TRadioCaption& secondCaption, const char* panelName = nullptr);
 // The frame of the selection tools: no placement box, OK accepts, buttons at their own size.
 TPropDlgFrame toolFrame();
 // A point clip button's copy, paste or reset on the three fields; true when the fields changed.

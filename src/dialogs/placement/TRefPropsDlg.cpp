@@ -16,23 +16,9 @@
 #include "ldraw/model/TLDRefLine.h"
 #include "ldraw/model/TLDSubFile.h"
 
-
-namespace {
-
-TPropDlgFrame refPropsFrame() {
-    TPropDlgFrame frame;
-    frame.placement = TPropDlgFrame::placementAlways;
-    frame.tips = kFixedButtonTips;
-    frame.acceptId = wxID_OK;
-    frame.stretchButtons = false;
-    return frame;
-}
-
-}  // namespace
-
 TRefPropsDlg::TRefPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session)
     : TPropDlgBuilder(parent, item.last(), session, fromWxString(tr("Reference / selection properties")),
-                      refPropsFrame()),
+                      TPropDlgFrame::of(TPropDlgFrame::placementAlways).fixedTips().okAccept().fixedButtons()),
       refLine_(dynamic_cast<TLDRefLine*>(item.last())),
       item_(&item) {
     addStaticText(0, 0, fromWxString(tr("Reference")));

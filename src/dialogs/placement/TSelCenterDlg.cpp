@@ -36,13 +36,9 @@ TSelCenterDlg::TSelCenterDlg(wxWindow* parent, TEditorView* view)
     placementui::setPairSizer(checkPanel, useCustom_, static_);
     addCustom(checkPanel, 0, 0);
 
-    auto* spacePanel = new wxPanel(this, wxID_ANY);
-    gridSpace_ = new wxRadioButton(spacePanel, wxID_ANY, tr("Pos in model(grid)space"), wxDefaultPosition,
-                                   wxDefaultSize, wxRB_GROUP);
-    gridSpace_->SetToolTip(tr("Display the postion below in modelspace grid coordinates"));
-    partSpace_ = new wxRadioButton(spacePanel, wxID_ANY, tr("Pos in mainpart space"));
-    partSpace_->SetToolTip(tr("Display the postion below in mainpart space coordinates"));
-    placementui::setPairSizer(spacePanel, gridSpace_, partSpace_);
+    wxPanel* spacePanel = placementui::newRadioPair(
+        this, gridSpace_, {"Pos in model(grid)space", "Display the postion below in modelspace grid coordinates"},
+        partSpace_, {"Pos in mainpart space", "Display the postion below in mainpart space coordinates"});
     addCustom(spacePanel, 0, 1);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
