@@ -13,6 +13,7 @@
 #include "dialogs/common/TDialogIcon.h"
 #include "dialogs/common/TDialogLayout.h"
 #include "dialogs/common/TPlacementPanelBase.h"
+#include "dialogs/placement/TPlacementFields.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "foundation/wx/WxString.h"
@@ -71,10 +72,7 @@ void TMarkerPropsDlg::init(const TSelItem& item, TEditManagerSession* session) {
         temporary_->SetValue(marker_->isTemp);
         static_->SetValue(!marker_->isTemp);
     }
-    TMatrix matrix;
-    if (!item.getAbsMatrix(matrix))
-        matrix.setIdentity();
-    panel_->init(session, matrix, marker_ ? marker_->getDecimals(true) : 6, true);
+    panel_->init(session, placementui::itemMatrix(item), marker_ ? marker_->getDecimals(true) : 6, true);
 }
 
 void TMarkerPropsDlg::onAccept(wxCommandEvent&) {

@@ -40,10 +40,8 @@ std::function<void(TStringList&)>& categorySource() {
 // ---- author
 
 void TAuthorMetaDlg::buildRows() {
-    addStaticText(0, 0, TString("Author"));
-    author_ = metaLineDlgsWide(addTextCtrl(1, 0, TString("Author"), -2, 2));
-    addStaticText(0, 1, TString("User"));
-    user_ = addTextCtrl(1, 1, TString("(LDraw.org) username for this author."), -2);
+    author_ = metaLineDlgsWide(addLabelledText(0, 0, TString("Author"), TString("Author"), -2, 3));
+    user_ = addLabelledText(0, 1, TString("User"), TString("(LDraw.org) username for this author."), -2);
     isLDraw_ = addCheckBox(2, 1, TString("is LDraw"), TString("Is the given username an LDraw.org account."));
     Bind(wxEVT_BUTTON, &TAuthorMetaDlg::onSetDefault, this,
          addButton(TString("Set def user"), TString("Use the current auhtor and user information as Zarvo's default.")));
@@ -91,8 +89,7 @@ void TAuthorMetaDlg::onUseDefault(wxCommandEvent&) {
 // ---- comment
 
 void TCommentMetaDlg::buildRows() {
-    addStaticText(0, 0, TString("Comment"));
-    text_ = metaLineDlgsWide(addTextCtrl(1, 0, TString("LDraw comment line value"), -2));
+    text_ = metaLineDlgsWide(addLabelledText(0, 0, TString("Comment"), TString("LDraw comment line value"), -2));
     modern_ = addCheckBox(0, 1, TString("Modern style comment"),
                           TString("Controls the presence of '//' before the comment text."), -1, 2);
 }
@@ -126,8 +123,7 @@ void addKnownLicense(TStringList& licenses, const TString& text) {
 }
 
 void TLicenseMetaDlg::buildRows() {
-    addStaticText(0, 0, TString("License"));
-    license_ = metaLineDlgsWide(addComboBoxRow(1, 0, TString("License text."), -2));
+    license_ = metaLineDlgsWide(addLabelledComboBox(0, 0, TString("License"), TString("License text."), -2));
     Bind(wxEVT_BUTTON, &TLicenseMetaDlg::onSetDefault, this,
          addButton(TString("Set as def"), TString("Use the current license as Zarvo's default.")));
     Bind(wxEVT_BUTTON, &TLicenseMetaDlg::onUseDefault, this,
@@ -171,8 +167,7 @@ void TLicenseMetaDlg::onUseDefault(wxCommandEvent&) {
 void setMetaCategorySource(std::function<void(TStringList&)> source) { categorySource() = std::move(source); }
 
 void TCategoryMetaDlg::buildRows() {
-    addStaticText(0, 0, TString("Category"));
-    category_ = metaLineDlgsWide(addComboBoxRow(1, 0, TString("Category text."), -2));
+    category_ = metaLineDlgsWide(addLabelledComboBox(0, 0, TString("Category"), TString("Category text."), -2));
 }
 
 void TCategoryMetaDlg::loadValues() {
@@ -195,8 +190,8 @@ void TCategoryMetaDlg::applyValues() {
 // ---- keywords
 
 void TKeywordsMetaDlg::buildRows() {
-    addStaticText(0, 0, TString("Keywords"));
-    keywords_ = metaLineDlgsWide(addTextCtrl(1, 0, TString("Keywords separated by the ',' character."), -2));
+    keywords_ = metaLineDlgsWide(
+        addLabelledText(0, 0, TString("Keywords"), TString("Keywords separated by the ',' character."), -2));
 }
 
 void TKeywordsMetaDlg::loadValues() { metaShow(keywords_, static_cast<TLDKeywordsMetaLine*>(line())->joinedKeywords()); }
@@ -211,8 +206,7 @@ void TKeywordsMetaDlg::applyValues() {
 // ---- main line text
 
 void TMainLineMetaDlg::buildRows() {
-    addStaticText(0, 0, TString("Value"));
-    value_ = metaLineDlgsWide(addTextCtrl(1, 0, TString("Main line text or properties."), -2));
+    value_ = metaLineDlgsWide(addLabelledText(0, 0, TString("Value"), TString("Main line text or properties."), -2));
 }
 
 void TMainLineMetaDlg::loadValues() { metaShow(value_, static_cast<TLDTextMetaLine*>(line())->getMetaText()); }
@@ -226,12 +220,10 @@ void TMainLineMetaDlg::applyValues() {
 // ---- buffer exchange
 
 void TBufExchgMetaDlg::buildRows() {
-    addStaticText(0, 0, TString("Kind"));
-    kind_ = addChoice(1, 0, TString("Buffer exchange meta kind."), -2);
+    kind_ = addLabelledChoice(0, 0, TString("Kind"), TString("Buffer exchange meta kind."), -2);
     kind_->Append(tr("Save to buffer"));
     kind_->Append(tr("Retrieve from buffer"));
-    addStaticText(0, 1, TString("Name"));
-    name_ = addChoice(1, 1, TString("Name of buffer to be used."), -2);
+    name_ = addLabelledChoice(0, 1, TString("Name"), TString("Name of buffer to be used."), -2);
     for (char letter = 'A'; letter <= 'Z'; ++letter)
         name_->Append(tr("Buffer ") + wxString(wxUniChar(letter)));
 }
@@ -258,13 +250,11 @@ void TBufExchgMetaDlg::applyValues() {
 
 void THistoryMetaDlg::buildRows() {
     const TString userTip("Controls the user kind [userName] for LDraw users and {userName} for everything else.");
-    addStaticText(0, 0, TString("Date"));
-    date_ = addTextCtrl(1, 0, TString("Date (YYYY-MM-DD) these changes where made."), -2, 2);
-    addStaticText(0, 1, TString("User"));
-    user_ = addTextCtrl(1, 1, userTip, -2);
+    date_ = addLabelledText(0, 0, TString("Date"), TString("Date (YYYY-MM-DD) these changes where made."), -2, 3);
+    user_ = addLabelledText(0, 1, TString("User"), userTip, -2);
     isLDraw_ = addCheckBox(2, 1, TString("LDraw user"), userTip);
-    addStaticText(0, 2, TString("Comment"));
-    comment_ = metaLineDlgsWide(addTextCtrl(1, 2, TString("LDraw history line comment valu."), -2, 2));
+    comment_ =
+        metaLineDlgsWide(addLabelledText(0, 2, TString("Comment"), TString("LDraw history line comment valu."), -2, 3));
     Bind(wxEVT_BUTTON, &THistoryMetaDlg::onSetDefault, this,
          addButton(TString("Set def user"), TString("Use the current given user as Zarvo's default user value.")));
     Bind(wxEVT_BUTTON, &THistoryMetaDlg::onUseDefault, this,

@@ -13,6 +13,7 @@
 #include "dialogs/placement/TPlacementLogic.h"
 #include "dialogs/placement/TPosOriClipCtrl.h"
 #include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
 #include "foundation/wx/WxString.h"
 
 namespace placementui {
@@ -90,6 +91,13 @@ wxPanel* newRadioPair(wxWindow* parent, wxRadioButton*& first, const TRadioCapti
     second = newPairedRadio(panel, secondCaption, 0);
     setPairSizer(panel, first, second);
     return panel;
+}
+
+TMatrix itemMatrix(const TSelItem& item) {
+    TMatrix matrix;
+    if (!item.getAbsMatrix(matrix))
+        matrix.setIdentity();
+    return matrix;
 }
 
 TPropDlgFrame toolFrame() {

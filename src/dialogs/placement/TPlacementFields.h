@@ -7,6 +7,7 @@
 #include "foundation/TVector.h"
 
 class TEditManagerSession;
+class TSelItem;
 struct TPosOriClipAction;
 
 class wxBoxSizer;
@@ -45,6 +46,8 @@ wxPanel* newRadioPair(wxWindow* parent, wxRadioButton*& first, const TRadioCapti
                       wxRadioButton*& second, const TRadioCaption& secondCaption, const char* panelName = nullptr);
 // The frame of the selection tools: no placement box, OK accepts, buttons at their own size.
 TPropDlgFrame toolFrame();
+// The item's absolute placement; the identity when it has none.
+TMatrix itemMatrix(const TSelItem& item);
 // A point clip button's copy, paste or reset on the three fields; true when the fields changed.
 bool applyPointClipAction(wxTextCtrl* const fields[3], const TPosOriClipAction& action);
 
