@@ -11,3 +11,9 @@ void refitShownDialog(wxWindow* dialog, wxSizer* sizer, wxShowEvent& event) {
     }
     event.Skip();
 }
+
+void fitAndCentre(wxWindow* dialog) {
+    dialog->Layout();
+    dialog->Fit();
+    dialog->Centre(wxBOTH);
+}

@@ -35,51 +35,10 @@ const char* const kSkinFinalScaleCaptions[] = {"Donor to final segment size", "S
 
 using gendlg::clientOf;
 
-wxTextCtrl* skinField(wxWindow* parent, const char* tip) {
-    auto* f = new wxTextCtrl(parent, wxID_ANY);
-    f->SetToolTip(tr(tip));
-    return f;
-}
-
 wxSpinCtrl* skinSpin(wxWindow* parent, const char* tip) {
     auto* s = new wxSpinCtrl(parent, wxID_ANY, wxS("0"), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 100, 0);
     s->SetToolTip(tr(tip));
     return s;
-}
-
-wxChoice* skinChoice(wxWindow* parent, const char* tip) {
-    auto* c = new wxChoice(parent, wxID_ANY);
-    c->SetToolTip(tr(tip));
-    return c;
-}
-
-void skinLabel(wxWindow* parent, wxSizer* sizer, const char* caption) {
-    sizer->Add(new wxStaticText(parent, wxID_ANY, tr(caption)), 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
-}
-
-void skinCell(wxSizer* sizer, wxWindow* control) { sizer->Add(control, 1, wxEXPAND | wxALL, 4); }
-
-// A titled box around a grid whose first column holds the labels; the other columns grow.
-struct TSkinBoxGrid {
-    wxStaticBoxSizer* box;
-    wxFlexGridSizer* grid;
-
-    wxWindow* parent() const { return box->GetStaticBox(); }
-    // A label and the control after it.
-    template <class Control>
-    Control* row(const char* caption, Control* control) {
-        skinLabel(parent(), grid, caption);
-        skinCell(grid, control);
-        return control;
-    }
-};
-
-TSkinBoxGrid skinBoxGrid(wxWindow* dialog, const char* caption, int rows, int columns = 2) {
-    auto* box = new wxStaticBoxSizer(wxVERTICAL, dialog, tr(caption));
-    auto* grid = new wxFlexGridSizer(rows, columns, 0, 0);
-    for (int c = 1; c < columns; ++c)
-        grid->AddGrowableCol(size_t(c));
-    return {box, grid};
 }
 
 }  // namespace
@@ -94,43 +53,45 @@ TPathSkinPropsDlg::TPathSkinPropsDlg(wxWindow* parent, TZRVPathSkinMetaLine* met
                       TPropDlgFrame::of(TPropDlgFrame::placementNone).fixedTips().fixedButtons().noRowsBorder()),
       meta_(meta) {
     // Each group of values is a box of its own in a cell of the builder's grid.
-    auto place = [this](const TSkinBoxGrid& group, int column, int row, int columnSpan) {
-        group.box->Add(group.grid, 1, wxEXPAND, 0);
-        addCustom(group.box, column, row, columnSpan);
+    auto place = [this](gendlg::TBoxGrid& group, int column, int row, int columnSpan) {
+        addCustom(group.finished(), column, row, columnSpan);
     };
 
     // Donor
-    TSkinBoxGrid donor = skinBoxGrid(this, "Donor", 2);
-    part_ = donor.row("Part", skinField(donor.parent(), "Part to be used for placement along the plotted path"));
-    skinLabel(donor.parent(), donor.grid, "Color number");
+    gendlg::TBoxGrid donor(this, "Donor", 2);
+    part_ =
+        donor.row("Part", gendlg::newTextField(donor.parent(), "Part to be used for placement along the plotted path"));
+    donor.label("Color number");
     donor.grid->Add(
         placementui::newColorRow(donor.parent(), "Color code of color to use", wxEXPAND | wxRIGHT, color_, hex_), 1,
         wxEXPAND | wxALL, 4);
     place(donor, 0, 0, 3);
 
     // Rotation
-    TSkinBoxGrid rotation = skinBoxGrid(this, "Rotation", 3, 4);
+    gendlg::TBoxGrid rotation(this, "Rotation", 3, 4);
     const char* rows[3] = {"x-Axis", "Y-Axis", "Z-Axis"};
     const char* tipRows[3] = {"X-Axis", "Y-Axis", "Z-Axis"};
     const char* columns[3] = {"X", "Y", "Z"};
     for (int r = 0; r < 3; ++r) {
-        skinLabel(rotation.parent(), rotation.grid, rows[r]);
+        rotation.label(rows[r]);
         for (int c = 0; c < 3; ++c) {
             const std::string tip = std::string(tipRows[r]) + " " + columns[c] + " value";
-            rot_[r][c] = skinField(rotation.parent(), tip.c_str());
-            skinCell(rotation.grid, rot_[r][c]);
+            rot_[r][c] = gendlg::newTextField(rotation.parent(), tip.c_str());
+            rotation.cell(rot_[r][c]);
         }
     }
     place(rotation, 0, 1, 3);
 
     // Sizes
-    TSkinBoxGrid sizes = skinBoxGrid(this, "Sizes", 3);
+    gendlg::TBoxGrid sizes(this, "Sizes", 3);
     wxWindow* p = sizes.parent();
-    baseSize_ = sizes.row("Basesize",
-                          skinField(p, "Base size (If % it will be based upon the native length of the donor part)"));
-    segSize_ = sizes.row("Segment size", skinField(p, "Target segment size (If % it will be based upon the basesize)"));
-    tolerance_ =
-        sizes.row("Tolerance", skinField(p, "Segment size tolerance while scaling to fit (Using % is allowed)"));
+    baseSize_ = sizes.row(
+        "Basesize",
+        gendlg::newTextField(p, "Base size (If % it will be based upon the native length of the donor part)"));
+    segSize_ = sizes.row("Segment size",
+                         gendlg::newTextField(p, "Target segment size (If % it will be based upon the basesize)"));
+    tolerance_ = sizes.row("Tolerance",
+                           gendlg::newTextField(p, "Segment size tolerance while scaling to fit (Using % is allowed)"));
     place(sizes, 0, 2, 1);
 
     // Segments
@@ -147,48 +108,52 @@ TPathSkinPropsDlg::TPathSkinPropsDlg(wxWindow* parent, TZRVPathSkinMetaLine* met
     group_ = putRow("Group id", skinSpin(p, "Group id (use 0 for none)"), 0, 0);
     count_ = putRow("Count", skinSpin(p, "Number of segments (use 0 for unlimited)"), 0, 2);
     maxMerge_ = putRow("Max merge", skinSpin(p, "Limit on merging inline segments (Use 0 for unlimited)"), 1, 0);
-    angle_ = putRow("Angle",
-                    skinField(p,
-                              "A sequence of two or more segments will be merged if the angle between the first and "
-                              "last one is below this value (in deg). Use 0 for the default."),
-                    1, 2);
-    roll_ = putRow("Roll",
-                   skinField(p,
+    angle_ = putRow(
+        "Angle",
+        gendlg::newTextField(p,
+                             "A sequence of two or more segments will be merged if the angle between the first and "
+                             "last one is below this value (in deg). Use 0 for the default."),
+        1, 2);
+    roll_ = putRow(
+        "Roll",
+        gendlg::newTextField(p,
                              "A sequence of two or more segments will be merged if the roll angle between the first "
                              "and last one is below this value (in deg). Use 0 for the default."),
-                   1, 4);
-    edges_ =
-        putRow("Edges",
-               skinChoice(p, "What to do with edges in between skin segments. Only used for deform placement method."),
-               2, 0, 3);
+        1, 4);
+    edges_ = putRow("Edges",
+                    gendlg::newChoiceField(
+                        p, "What to do with edges in between skin segments. Only used for deform placement method."),
+                    2, 0, 3);
     for (int c : {1, 3, 5})
         segGrid->AddGrowableCol(size_t(c));
     segBox->Add(segGrid, 1, wxEXPAND, 0);
     addCustom(segBox, 1, 2, 2);
 
     // Donor center
-    TSkinBoxGrid centre = skinBoxGrid(this, "Donor center", 2);
+    gendlg::TBoxGrid centre(this, "Donor center", 2);
     p = centre.parent();
     center_ = centre.row(
         "Center",
-        skinChoice(p, "Point in donor part to be used for segment placement (after rotation and basesize scaling)."));
-    offset_ = centre.row("Offset", skinField(p, "Offset on above base center pos. mm and % is allowed."));
+        gendlg::newChoiceField(
+            p, "Point in donor part to be used for segment placement (after rotation and basesize scaling)."));
+    offset_ = centre.row("Offset", gendlg::newTextField(p, "Offset on above base center pos. mm and % is allowed."));
     place(centre, 0, 3, 1);
 
     // Donor placement
-    TSkinBoxGrid placing = skinBoxGrid(this, "Donor placement", 4);
+    gendlg::TBoxGrid placing(this, "Donor placement", 4);
     p = placing.parent();
-    type_ = placing.row("Type", skinChoice(p, "Donor to segment mapping / placement method"));
+    type_ = placing.row("Type", gendlg::newChoiceField(p, "Donor to segment mapping / placement method"));
     placing.grid->AddSpacer(0);
     inline_ = new wxCheckBox(p, wxID_ANY, tr("Inline donor references"));
     inline_->SetToolTip(tr("Removes donor dependency by copying it's type 1 lines instead of referring to the donor "
                            "file it self. Will only be applied if the donor exists entirely out of type 1 lines."));
-    skinCell(placing.grid, inline_);
-    finalScale_ = placing.row("Final scale", skinChoice(p, "Final donor scaling"));
+    placing.cell(inline_);
+    finalScale_ = placing.row("Final scale", gendlg::newChoiceField(p, "Final donor scaling"));
     alignment_ = placing.row(
-        "Alignment", skinField(p,
-                               "Alignment of donor (center pos) on segment line. -1 is left, 0 center, 1 right. "
-                               "Everything in between is relative)"));
+        "Alignment",
+        gendlg::newTextField(p,
+                             "Alignment of donor (center pos) on segment line. -1 is left, 0 center, 1 right. "
+                             "Everything in between is relative)"));
     place(placing, 1, 3, 2);
     rowSizer()->AddGrowableCol(0);
     rowSizer()->AddGrowableCol(1);

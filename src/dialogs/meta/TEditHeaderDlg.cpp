@@ -18,8 +18,9 @@
 #include <vector>
 
 #include "app/TEnvironmentManager.h"
-#include "dialogs/common/TDialogIcon.h"
 #include "dialogs/common/TControlTransfer.h"
+#include "dialogs/common/TDialogIcon.h"
+#include "dialogs/common/TDialogLayout.h"
 #include "dialogs/common/TListHelpers.h"
 #include "dialogs/meta/TMetaLineDlgs.h"
 #include "edit/TEditManager.h"
@@ -594,9 +595,7 @@ void TEditHeaderDlg::onShow(wxShowEvent& event) {
     event.Skip();
     if (!event.IsShown())
         return;
-    Layout();
-    Fit();
-    Centre(wxBOTH);
+    fitAndCentre(this);
     if (historyList_->GetColumnCount() == 3)
         historyList_->SetColumnWidth(2, std::max(100, historyList_->GetClientSize().GetWidth() - 215));
 }

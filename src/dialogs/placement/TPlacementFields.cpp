@@ -4,6 +4,7 @@
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <cmath>
@@ -91,6 +92,14 @@ wxPanel* newRadioPair(wxWindow* parent, wxRadioButton*& first, const TRadioCapti
     second = newPairedRadio(panel, secondCaption, 0);
     setPairSizer(panel, first, second);
     return panel;
+}
+
+void enablePointRow(wxStaticText* caption, wxStaticText* const labels[3], wxTextCtrl* const fields[3], bool on) {
+    caption->Enable(on);
+    for (int i = 0; i < 3; ++i) {
+        labels[i]->Enable(on);
+        fields[i]->Enable(on);
+    }
 }
 
 TMatrix itemMatrix(const TSelItem& item) {

@@ -14,6 +14,7 @@ class wxBoxSizer;
 class wxCheckBox;
 class wxPanel;
 class wxRadioButton;
+class wxStaticText;
 class wxTextCtrl;
 class wxWindow;
 
@@ -46,6 +47,8 @@ wxPanel* newRadioPair(wxWindow* parent, wxRadioButton*& first, const TRadioCapti
                       wxRadioButton*& second, const TRadioCaption& secondCaption, const char* panelName = nullptr);
 // The frame of the selection tools: no placement box, OK accepts, buttons at their own size.
 TPropDlgFrame toolFrame();
+// Enables or disables a point row: its caption, the axis labels and the three fields.
+void enablePointRow(wxStaticText* caption, wxStaticText* const labels[3], wxTextCtrl* const fields[3], bool on);
 // The item's absolute placement; the identity when it has none.
 TMatrix itemMatrix(const TSelItem& item);
 // A point clip button's copy, paste or reset on the three fields; true when the fields changed.

@@ -273,11 +273,7 @@ void TRotateDlg::updateEnabling() {
     const bool on = override_->GetValue();
     modelSpace_->Enable(on);
     mainSpace_->Enable(on);
-    centreLabel_->Enable(on);
-    for (int i = 0; i < 3; ++i) {
-        centreLabels_[i]->Enable(on);
-        centre_[i]->Enable(on);
-    }
+    placementui::enablePointRow(centreLabel_, centreLabels_, centre_, on);
 }
 
 void TRotateDlg::onCenterSpaceChanged(wxCommandEvent&) {

@@ -124,11 +124,7 @@ void TSelCenterDlg::setPosition(TPoint3 p, bool gridRelative) {
 void TSelCenterDlg::updateEnabling() {
     const bool on = useCustom_->GetValue();
     static_->Enable(on);
-    posLabel_->Enable(on);
-    for (int i = 0; i < 3; ++i) {
-        labels_[i]->Enable(on);
-        fields_[i]->Enable(on);
-    }
+    placementui::enablePointRow(posLabel_, labels_, fields_, on);
 }
 
 void TSelCenterDlg::onSpaceChanged(wxCommandEvent&) {
