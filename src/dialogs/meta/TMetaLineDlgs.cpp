@@ -68,13 +68,8 @@ void TAuthorMetaDlg::onSetDefault(wxCommandEvent&) {
     TEditSettings* settings = editSettings();
     if (!settings)
         return;
-    settings->defAuthor = metaValueOf(author_).trimmed();
-    settings->defUser = metaValueOf(user_).trimmed();
-    settings->defUserIsLDraw = isLDraw_->GetValue();
-    // New header lines take them from now on.
-    metaDefaults().defAuthor = settings->defAuthor;
-    metaDefaults().defUser = settings->defUser;
-    metaDefaults().defUserIsLDraw = settings->defUserIsLDraw;
+    setDefaultAuthor(*settings, metaValueOf(author_).trimmed());
+    setDefaultUser(*settings, metaValueOf(user_).trimmed(), isLDraw_->GetValue());
 }
 
 void TAuthorMetaDlg::onUseDefault(wxCommandEvent&) {
@@ -122,6 +117,24 @@ void addKnownLicense(TStringList& licenses, const TString& text) {
     licenses.add(text);
 }
 
+void setDefaultAuthor(TEditSettings& settings, const TString& author) {
+    settings.defAuthor = author;
+    metaDefaults().defAuthor = author;
+}
+
+void setDefaultUser(TEditSettings& settings, const TString& user, bool isLDraw) {
+    settings.defUser = user;
+    settings.defUserIsLDraw = isLDraw;
+    metaDefaults().defUser = user;
+    metaDefaults().defUserIsLDraw = isLDraw;
+}
+
+void setDefaultLicense(TEditSettings& settings, const TString& license) {
+    settings.defLicense = license;
+    metaDefaults().defLicense = license;
+    addKnownLicense(settings.licenses, license);
+}
+
 void TLicenseMetaDlg::buildRows() {
     license_ = metaLineDlgsWide(addLabelledComboBox(0, 0, TString("License"), TString("License text."), -2));
     Bind(wxEVT_BUTTON, &TLicenseMetaDlg::onSetDefault, this,
@@ -152,9 +165,7 @@ void TLicenseMetaDlg::onSetDefault(wxCommandEvent&) {
     TEditSettings* settings = editSettings();
     if (!settings)
         return;
-    settings->defLicense = metaValueOf(license_).trimmed();
-    metaDefaults().defLicense = settings->defLicense;
-    addKnownLicense(settings->licenses, settings->defLicense);
+    setDefaultLicense(*settings, metaValueOf(license_).trimmed());
 }
 
 void TLicenseMetaDlg::onUseDefault(wxCommandEvent&) {
@@ -280,10 +291,7 @@ void THistoryMetaDlg::onSetDefault(wxCommandEvent&) {
     TEditSettings* settings = editSettings();
     if (!settings || metaValueOf(user_).isEmpty())
         return;
-    settings->defUser = metaValueOf(user_);
-    settings->defUserIsLDraw = isLDraw_->GetValue();
-    metaDefaults().defUser = settings->defUser;
-    metaDefaults().defUserIsLDraw = settings->defUserIsLDraw;
+    setDefaultUser(*settings, metaValueOf(user_), isLDraw_->GetValue());
 }
 
 void THistoryMetaDlg::onUseDefault(wxCommandEvent&) {
