@@ -2,9 +2,6 @@
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/sizer.h>
-#include <wx/statbox.h>
-#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/window.h>
 
@@ -59,29 +56,6 @@ wxChoice* newChoiceField(wxWindow* parent, const char* tip) {
     auto* choice = new wxChoice(parent, wxID_ANY);
     choice->SetToolTip(tr(tip));
     return choice;
-}
-
-TBoxGrid::TBoxGrid(wxWindow* window, const char* caption, int rows, int columns, int border)
-    : box(new wxStaticBoxSizer(wxVERTICAL, window, tr(caption))),
-      grid(new wxFlexGridSizer(rows, columns, 0, 0)),
-      border(border) {
-    for (int c = 1; c < columns; ++c)
-        grid->AddGrowableCol(size_t(c));
-}
-
-wxWindow* TBoxGrid::parent() const { return box->GetStaticBox(); }
-
-wxStaticText* TBoxGrid::label(const char* caption) {
-    auto* text = new wxStaticText(parent(), wxID_ANY, tr(caption));
-    grid->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxALL, border);
-    return text;
-}
-
-void TBoxGrid::cell(wxWindow* control) { grid->Add(control, 1, wxEXPAND | wxALL, border); }
-
-wxStaticBoxSizer* TBoxGrid::finished() {
-    box->Add(grid, 1, wxEXPAND, 0);
-    return box;
 }
 
 void trackPagePanel(TGenPropsPage& page, wxWindow* window) {

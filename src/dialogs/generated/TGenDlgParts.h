@@ -13,9 +13,6 @@
 
 class wxCheckBox;
 class wxChoice;
-class wxFlexGridSizer;
-class wxStaticBoxSizer;
-class wxStaticText;
 class wxTextCtrl;
 class wxWindow;
 
@@ -42,30 +39,6 @@ void transferColorField(wxTextCtrl* field, wxCheckBox* hex, bool& hexShown, unsi
 // A text field or a choice with its tooltip.
 wxTextCtrl* newTextField(wxWindow* parent, const char* tip);
 wxChoice* newChoiceField(wxWindow* parent, const char* tip);
-
-// A titled box around a grid whose first column holds the labels; the other columns grow. The
-// controls of the cells belong to parent().
-struct TBoxGrid {
-    TBoxGrid(wxWindow* window, const char* caption, int rows, int columns = 2, int border = 4);
-
-    wxWindow* parent() const;
-    wxStaticText* label(const char* caption);
-    // A control filling its cell.
-    void cell(wxWindow* control);
-    // A label and the control after it.
-    template <class Control>
-    Control* row(const char* caption, Control* control) {
-        label(caption);
-        cell(control);
-        return control;
-    }
-    // The box with the grid in it, to add to the window's sizer.
-    wxStaticBoxSizer* finished();
-
-    wxStaticBoxSizer* box;
-    wxFlexGridSizer* grid;
-    int border;
-};
 
 // Makes the window the page's panel; the page forgets it when the notebook destroys it.
 void trackPagePanel(TGenPropsPage& page, wxWindow* window);

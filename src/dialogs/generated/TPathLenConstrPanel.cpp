@@ -13,12 +13,13 @@
 #include <cstdint>
 
 #include "dialogs/common/TControlTransfer.h"
+#include "dialogs/common/TDialogLayout.h"
 #include "dialogs/common/TListHelpers.h"
 #include "dialogs/generated/TGenDlgParts.h"
 #include "foundation/wx/WxString.h"
 #include "generated/path/TPathGenerator.h"
-#include "render/TRenderMesh.h"
 #include "ldraw/meta/TPathMetas.h"
+#include "render/TRenderMesh.h"
 
 
 namespace {
@@ -49,7 +50,7 @@ TPathLenConstrPanel::TPathLenConstrPanel(wxWindow* parent, wxWindowID id, const 
     listBox->Add(buttons, 0, wxEXPAND, 0);
     sizer->Add(listBox, wxGBPosition(0, 0), wxGBSpan(2, 1), wxEXPAND | wxALL, 5);
 
-    gendlg::TBoxGrid item(this, "Length constrain item properties", 4, 2, 5);
+    TBoxGrid item(this, "Length constrain item properties", 4, 2, 5);
     p = item.parent();
     auto itemRow = [&](int i, const char* caption, const char* tip) {
         itemCaptions_[i] = item.label(caption);
@@ -63,7 +64,7 @@ TPathLenConstrPanel::TPathLenConstrPanel(wxWindow* parent, wxWindowID id, const 
     partDescr_ = itemRow(3, "Part description", "Part description to use when path length matches this item.");
     sizer->Add(item.finished(), wxGBPosition(0, 1), wxGBSpan(1, 1), wxEXPAND | wxALL, 5);
 
-    gendlg::TBoxGrid options(this, "Main options", 5, 2, 5);
+    TBoxGrid options(this, "Main options", 5, 2, 5);
     p = options.parent();
     looped_ = new wxCheckBox(p, wxID_ANY, wxString());
     looped_->SetToolTip(tr("Enable/disable closed loop behaviour"));

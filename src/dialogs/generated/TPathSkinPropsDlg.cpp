@@ -53,12 +53,12 @@ TPathSkinPropsDlg::TPathSkinPropsDlg(wxWindow* parent, TZRVPathSkinMetaLine* met
                       TPropDlgFrame::of(TPropDlgFrame::placementNone).fixedTips().fixedButtons().noRowsBorder()),
       meta_(meta) {
     // Each group of values is a box of its own in a cell of the builder's grid.
-    auto place = [this](gendlg::TBoxGrid& group, int column, int row, int columnSpan) {
+    auto place = [this](TBoxGrid& group, int column, int row, int columnSpan) {
         addCustom(group.finished(), column, row, columnSpan);
     };
 
     // Donor
-    gendlg::TBoxGrid donor(this, "Donor", 2);
+    TBoxGrid donor(this, "Donor", 2);
     part_ =
         donor.row("Part", gendlg::newTextField(donor.parent(), "Part to be used for placement along the plotted path"));
     donor.label("Color number");
@@ -68,7 +68,7 @@ TPathSkinPropsDlg::TPathSkinPropsDlg(wxWindow* parent, TZRVPathSkinMetaLine* met
     place(donor, 0, 0, 3);
 
     // Rotation
-    gendlg::TBoxGrid rotation(this, "Rotation", 3, 4);
+    TBoxGrid rotation(this, "Rotation", 3, 4);
     const char* rows[3] = {"x-Axis", "Y-Axis", "Z-Axis"};
     const char* tipRows[3] = {"X-Axis", "Y-Axis", "Z-Axis"};
     const char* columns[3] = {"X", "Y", "Z"};
@@ -83,7 +83,7 @@ TPathSkinPropsDlg::TPathSkinPropsDlg(wxWindow* parent, TZRVPathSkinMetaLine* met
     place(rotation, 0, 1, 3);
 
     // Sizes
-    gendlg::TBoxGrid sizes(this, "Sizes", 3);
+    TBoxGrid sizes(this, "Sizes", 3);
     wxWindow* p = sizes.parent();
     baseSize_ = sizes.row(
         "Basesize",
@@ -130,7 +130,7 @@ TPathSkinPropsDlg::TPathSkinPropsDlg(wxWindow* parent, TZRVPathSkinMetaLine* met
     addCustom(segBox, 1, 2, 2);
 
     // Donor center
-    gendlg::TBoxGrid centre(this, "Donor center", 2);
+    TBoxGrid centre(this, "Donor center", 2);
     p = centre.parent();
     center_ = centre.row(
         "Center",
@@ -140,7 +140,7 @@ TPathSkinPropsDlg::TPathSkinPropsDlg(wxWindow* parent, TZRVPathSkinMetaLine* met
     place(centre, 0, 3, 1);
 
     // Donor placement
-    gendlg::TBoxGrid placing(this, "Donor placement", 4);
+    TBoxGrid placing(this, "Donor placement", 4);
     p = placing.parent();
     type_ = placing.row("Type", gendlg::newChoiceField(p, "Donor to segment mapping / placement method"));
     placing.grid->AddSpacer(0);

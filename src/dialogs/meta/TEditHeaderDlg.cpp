@@ -636,9 +636,7 @@ void TEditHeaderDlg::onLoadDefaults(wxCommandEvent&) {
     TEditSettings* s = editSettings();
     if (!s)
         return;
-    show(author_, s->defAuthor);
-    show(user_, s->defUser);
-    isLDraw_->SetValue(s->defUserIsLDraw);
+    showDefaultUser(*s, author_, user_, isLDraw_);
     show(license_, s->defLicense);
 }
 

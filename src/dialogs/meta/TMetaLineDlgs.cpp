@@ -73,12 +73,8 @@ void TAuthorMetaDlg::onSetDefault(wxCommandEvent&) {
 }
 
 void TAuthorMetaDlg::onUseDefault(wxCommandEvent&) {
-    TEditSettings* settings = editSettings();
-    if (!settings)
-        return;
-    metaShow(author_, settings->defAuthor);
-    metaShow(user_, settings->defUser);
-    isLDraw_->SetValue(settings->defUserIsLDraw);
+    if (TEditSettings* settings = editSettings())
+        showDefaultUser(*settings, author_, user_, isLDraw_);
 }
 
 // ---- comment
@@ -133,6 +129,13 @@ void setDefaultLicense(TEditSettings& settings, const TString& license) {
     settings.defLicense = license;
     metaDefaults().defLicense = license;
     addKnownLicense(settings.licenses, license);
+}
+
+void showDefaultUser(const TEditSettings& settings, wxTextEntry* author, wxTextEntry* user, wxCheckBox* isLDraw) {
+    if (author)
+        metaShow(author, settings.defAuthor);
+    metaShow(user, settings.defUser);
+    isLDraw->SetValue(settings.defUserIsLDraw);
 }
 
 void TLicenseMetaDlg::buildRows() {
@@ -295,11 +298,8 @@ void THistoryMetaDlg::onSetDefault(wxCommandEvent&) {
 }
 
 void THistoryMetaDlg::onUseDefault(wxCommandEvent&) {
-    TEditSettings* settings = editSettings();
-    if (!settings)
-        return;
-    metaShow(user_, settings->defUser);
-    isLDraw_->SetValue(settings->defUserIsLDraw);
+    if (TEditSettings* settings = editSettings())
+        showDefaultUser(*settings, nullptr, user_, isLDraw_);
 }
 
 // ---- runners

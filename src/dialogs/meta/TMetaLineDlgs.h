@@ -8,6 +8,8 @@
 
 struct TEditSettings;
 class TStringList;
+class wxCheckBox;
+class wxTextEntry;
 
 class TAuthorMetaDlg : public TMetaLineDlg {
     ZARVO_META_LINE_DLG_MEMBERS
@@ -48,6 +50,8 @@ void addKnownLicense(TStringList& licenses, const TString& text);
 void setDefaultAuthor(TEditSettings& settings, const TString& author);
 void setDefaultUser(TEditSettings& settings, const TString& user, bool isLDraw);
 void setDefaultLicense(TEditSettings& settings, const TString& license);
+// Shows the default author (when there is a field for it), user and user kind in the fields.
+void showDefaultUser(const TEditSettings& settings, wxTextEntry* author, wxTextEntry* user, wxCheckBox* isLDraw);
 
 class TCategoryMetaDlg : public TMetaLineDlg {
     ZARVO_META_LINE_DLG_MEMBERS
