@@ -58,6 +58,12 @@ wxChoice* newChoiceField(wxWindow* parent, const char* tip) {
     return choice;
 }
 
+void reformatColorField(wxTextCtrl* field, wxCheckBox* hex, bool& hexShown) {
+    unsigned code = 0;
+    transferColorField(field, hex, hexShown, code, true);
+    transferColorField(field, hex, hexShown, code, false);
+}
+
 void trackPagePanel(TGenPropsPage& page, wxWindow* window) {
     page.panel = window;
     // The notebook destroys the panel with its dialog: forget it then.

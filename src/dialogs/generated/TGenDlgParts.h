@@ -35,6 +35,9 @@ TUnitValue readLength(wxTextCtrl* field, const TUnitValue& start);
 // A colour field with its "Hexadecimal" switch: toVariable reads the code in the form last
 // written (hexShown); else the code is written in the form the switch shows, remembered in hexShown.
 void transferColorField(wxTextCtrl* field, wxCheckBox* hex, bool& hexShown, unsigned& code, bool toVariable);
+// The hexadecimal switch changed: the field's code is read in the form last written and shown in
+// the switch's form.
+void reformatColorField(wxTextCtrl* field, wxCheckBox* hex, bool& hexShown);
 
 // A text field or a choice with its tooltip.
 wxTextCtrl* newTextField(wxWindow* parent, const char* tip);

@@ -114,11 +114,7 @@ void TPathCapPropsDlg::transferColor(unsigned& code, bool toVariable) {
     gendlg::transferColorField(color_, hex_, hexShown_, code, toVariable);
 }
 
-void TPathCapPropsDlg::onHexCheck(wxCommandEvent&) {
-    unsigned code = 0;
-    transferColor(code, true);
-    transferColor(code, false);
-}
+void TPathCapPropsDlg::onHexCheck(wxCommandEvent&) { gendlg::reformatColorField(color_, hex_, hexShown_); }
 
 void TPathCapPropsDlg::onAccept(wxCommandEvent&) {
     applyAndEnd([this](const TMatrix& placed, const TPoint3* centre) {

@@ -314,11 +314,7 @@ void TPathSkinPropsDlg::onDiscard(wxCommandEvent&) { EndModal(wxID_CANCEL); }
 
 void TPathSkinPropsDlg::onShow(wxShowEvent& event) { refitShownDialog(this, GetSizer(), event); }
 
-void TPathSkinPropsDlg::onHexadecimal(wxCommandEvent&) {
-    unsigned code = 0;
-    transferColor(code, true);
-    transferColor(code, false);
-}
+void TPathSkinPropsDlg::onHexadecimal(wxCommandEvent&) { gendlg::reformatColorField(color_, hex_, hexShown_); }
 
 void TPathSkinPropsDlg::onRotationKillFocus(wxFocusEvent& event) {
     updateRotationWarning();

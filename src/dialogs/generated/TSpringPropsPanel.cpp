@@ -117,11 +117,7 @@ bool TSpringPropsDlg::transferData(bool toWindow) {
     return generator_->applySettings(clientOf(codeGen_), s);
 }
 
-void TSpringPropsDlg::onHexadecimal(wxCommandEvent&) {
-    unsigned code = 0;
-    gendlg::transferColorField(color_, hex_, hexadecimal_, code, true);
-    gendlg::transferColorField(color_, hex_, hexadecimal_, code, false);
-}
+void TSpringPropsDlg::onHexadecimal(wxCommandEvent&) { gendlg::reformatColorField(color_, hex_, hexadecimal_); }
 
 void* TSpringPropsPanelFactory::createPanel(void* hostNotebook) {
     return gendlg::createPagePanel<TSpringPropsDlg, TSpringGenerator>(*this, hostNotebook);
