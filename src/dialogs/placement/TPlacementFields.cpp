@@ -55,6 +55,11 @@ void convertPointFields(TEditManagerSession& session, wxTextCtrl* const fields[3
     writePoint(fields, p, 3);
 }
 
+void followSpaceSwitch(TEditManagerSession* session, bool loading, wxTextCtrl* const fields[3], bool toModel) {
+    if (!loading && session)
+        convertPointFields(*session, fields, toModel);
+}
+
 wxBoxSizer* newColorRow(wxWindow* parent, const char* tip, int fieldFlags, wxTextCtrl*& field, wxCheckBox*& hex) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     field = new wxTextCtrl(parent, wxID_ANY);

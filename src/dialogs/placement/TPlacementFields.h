@@ -30,6 +30,9 @@ TPoint3 readPoint(wxTextCtrl* const fields[3]);
 wxTextCtrl* newField(wxWindow* parent, const char* tip, const char* name);
 // The point in the fields converted between model space (toModel) and main part space.
 void convertPointFields(TEditManagerSession& session, wxTextCtrl* const fields[3], bool toModel);
+// The same once the user switched the space the point is shown in; nothing while the dialog
+// loads or without a session.
+void followSpaceSwitch(TEditManagerSession* session, bool loading, wxTextCtrl* const fields[3], bool toModel);
 // A colour number field (the spare width, with its sizer flags) and its "Hexadecimal" switch in
 // one row, not yet added to a sizer.
 wxBoxSizer* newColorRow(wxWindow* parent, const char* tip, int fieldFlags, wxTextCtrl*& field, wxCheckBox*& hex);

@@ -277,9 +277,7 @@ void TRotateDlg::updateEnabling() {
 }
 
 void TRotateDlg::onCenterSpaceChanged(wxCommandEvent&) {
-    if (initialising_ || !session_)
-        return;
-    placementui::convertPointFields(*session_, centre_, modelSpace_->GetValue());
+    placementui::followSpaceSwitch(session_, initialising_, centre_, modelSpace_->GetValue());
 }
 
 bool TRotateDlg::validateValues() {

@@ -128,9 +128,7 @@ void TSelCenterDlg::updateEnabling() {
 }
 
 void TSelCenterDlg::onSpaceChanged(wxCommandEvent&) {
-    if (initialising_ || !session_)
-        return;
-    placementui::convertPointFields(*session_, fields_, gridSpace_->GetValue());
+    placementui::followSpaceSwitch(session_, initialising_, fields_, gridSpace_->GetValue());
 }
 
 void TSelCenterDlg::useEntry(int entry) {
