@@ -16,6 +16,12 @@ void refitShownDialog(wxWindow* dialog, wxSizer* sizer, wxShowEvent& event) {
     event.Skip();
 }
 
+void setFittedSizer(wxWindow* window, wxSizer* sizer) {
+    window->SetSizer(sizer);
+    sizer->Fit(window);
+    sizer->SetSizeHints(window);
+}
+
 void fitAndCentre(wxWindow* dialog) {
     dialog->Layout();
     dialog->Fit();

@@ -14,6 +14,9 @@ class wxWindow;
 // both axes; the event goes on.
 void refitShownDialog(wxWindow* dialog, wxSizer* sizer, wxShowEvent& event);
 
+// Gives the window its sizer, fits the window to it and takes its minimum size from it.
+void setFittedSizer(wxWindow* window, wxSizer* sizer);
+
 // Lays the dialog out, fits it to its sizer and centres it on both axes.
 void fitAndCentre(wxWindow* dialog);
 

@@ -1,4 +1,5 @@
 #include "dialogs/common/TPropDlgBuilder.h"
+#include "dialogs/common/TDialogLayout.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -84,9 +85,7 @@ void TPropDlgBuilder::buildPage(const TPropDlgFrame& frame) {
 
 bool TPropDlgBuilder::runModal() {
     loadValues();
-    SetSizer(topSizer_);
-    topSizer_->Fit(this);
-    topSizer_->SetSizeHints(this);
+    setFittedSizer(this, topSizer_);
     Centre(wxBOTH);
     laidOut();
     setInitialFocus();

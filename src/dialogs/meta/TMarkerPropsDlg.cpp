@@ -51,9 +51,7 @@ TMarkerPropsDlg::TMarkerPropsDlg(wxWindow* parent, wxWindowID id, const wxPoint&
     buttons->Add(accept, 1, wxALL, 5);
     buttons->Add(discard, 1, wxALL, 5);
     top_->Add(buttons, 0, wxEXPAND | wxALL, 5);
-    SetSizer(top_);
-    top_->Fit(this);
-    top_->SetSizeHints(this);
+    setFittedSizer(this, top_);
 
     accept->Bind(wxEVT_BUTTON, &TMarkerPropsDlg::onAccept, this);
     Bind(wxEVT_BUTTON, &TMarkerPropsDlg::onDiscard, this, wxID_CANCEL);

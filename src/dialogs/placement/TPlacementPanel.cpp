@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "dialogs/common/TDialogLayout.h"
 #include "dialogs/placement/TPlacementFields.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
@@ -104,9 +105,7 @@ TPlacementPanel::TPlacementPanel(wxWindow* parent, wxWindowID id, const wxPoint&
     static const char* const kCentreFields[3] = {"ID_TEXTCTRL11", "ID_TEXTCTRL14", "ID_TEXTCTRL15"};
     top->Add(xyzRow(this, centreFields_, centreLabels_, kCentreLabels, kCentreFields), 1, wxEXPAND, 0);
 
-    SetSizer(top);
-    top->Fit(this);
-    top->SetSizeHints(this);
+    setFittedSizer(this, top);
     warning_->Hide();
 
     auto gridMode = [this](wxCommandEvent&) {
