@@ -21,12 +21,24 @@ namespace {
 
 wxString text(const char* s) { return wxString::FromUTF8(s); }
 
-wxCheckBox* check(wxWindow* parent, wxSizer* sizer, const char* name, const char* caption, const char* tip) {
-    auto* box = new wxCheckBox(parent, wxID_ANY, text(caption), wxDefaultPosition, wxDefaultSize, 0,
-                               wxDefaultValidator, text(name));
-    box->SetToolTip(text(tip));
-    sizer->Add(box, 0, wxALL, 4);
-    return box;
+// A control's window name, caption and tooltip.
+struct TFilterDlgRow {
+    const char* name;
+    const char* caption;
+    const char* tip;
+};
+
+// A titled column of check boxes, one a row.
+wxStaticBoxSizer* newFilterCheckColumn(wxWindow* dialog, const char* title, const TFilterDlgRow* rows, int count,
+                                       wxCheckBox** boxes) {
+    auto* column = new wxStaticBoxSizer(wxVERTICAL, dialog, text(title));
+    for (int i = 0; i < count; ++i) {
+        boxes[i] = new wxCheckBox(column->GetStaticBox(), wxID_ANY, text(rows[i].caption), wxDefaultPosition,
+                                  wxDefaultSize, 0, wxDefaultValidator, text(rows[i].name));
+        boxes[i]->SetToolTip(text(rows[i].tip));
+        column->Add(boxes[i], 0, wxALL, 4);
+    }
+    return column;
 }
 
 }  // namespace
@@ -45,16 +57,13 @@ TPartBinDisplayFilterDlg::TPartBinDisplayFilterDlg(wxWindow* parent, TPartBinDis
     top->Add(textRow, 0, wxALL | wxEXPAND, 4);
 
     auto* match = new wxStaticBoxSizer(wxVERTICAL, this, text("Match kind"));
-    struct Radio {
-        const char* name;
-        const char* caption;
-        const char* tip;
-    } const radios[4] = {
+    const TFilterDlgRow radios[4] = {
         {"ID_RADIOBUTTON1", "Match any of the words in the given text  (OR)",
          "Items will be included if they have at least one word from the given text in them (OR function)"},
         {"ID_RADIOBUTTON2", "Match all words in the given text  (AND)",
          "Items will be included if they have all words given in the text in them (AND function)"},
-        {"ID_RADIOBUTTON5", "Exact (partial) match only", "Items will be included if they contain the whole given text"},
+        {"ID_RADIOBUTTON5", "Exact (partial) match only",
+         "Items will be included if they contain the whole given text"},
         {"ID_RADIOBUTTON3", "Exact (full phrase) match only",
          "Items will be included if they exactly match the whole given text"},
     };
@@ -68,22 +77,22 @@ TPartBinDisplayFilterDlg::TPartBinDisplayFilterDlg(wxWindow* parent, TPartBinDis
     top->Add(match, 0, wxALL | wxEXPAND, 4);
 
     auto* boxes = new wxBoxSizer(wxHORIZONTAL);
-    auto* on = new wxStaticBoxSizer(wxVERTICAL, this, text("Match on"));
-    wxWindow* onBox = on->GetStaticBox();
-    tests_[0] = check(onBox, on, "ID_CHECKBOX1", "Name", "Include items when it's (file)name matches the query");
-    tests_[1] = check(onBox, on, "ID_CHECKBOX2", "Description", "Include items when it's description matches the query");
-    tests_[2] = check(onBox, on, "ID_CHECKBOX3", "Keywords", "Include items when one of it's keywords matches the query");
-    tests_[3] = check(onBox, on, "ID_CHECKBOX9", "Update tag", "Include items when it's update tag matches the query");
-    boxes->Add(on, 1, wxALL | wxEXPAND, 4);
-    auto* incl = new wxStaticBoxSizer(wxVERTICAL, this, text("Include"));
-    wxWindow* inclBox = incl->GetStaticBox();
-    includes_[0] = check(inclBox, incl, "ID_CHECKBOX4", "Official parts", "Include official part library items");
-    includes_[1] = check(inclBox, incl, "ID_CHECKBOX5", "Unofficial parts", "Include unofficial part library items");
-    includes_[2] = check(inclBox, incl, "ID_CHECKBOX6", "Templates", "Include template library items");
-    includes_[3] = check(inclBox, incl, "ID_CHECKBOX7", "Alias parts", "Include alias (moved etc) part items");
-    includes_[4] = check(inclBox, incl, "ID_CHECKBOX10", "Shortcuts", "Include shortcut part items");
-    includes_[5] = check(inclBox, incl, "ID_CHECKBOX8", "Color parts", "Include physical color part items");
-    boxes->Add(incl, 1, wxALL | wxEXPAND, 4);
+    const TFilterDlgRow tests[4] = {
+        {"ID_CHECKBOX1", "Name", "Include items when it's (file)name matches the query"},
+        {"ID_CHECKBOX2", "Description", "Include items when it's description matches the query"},
+        {"ID_CHECKBOX3", "Keywords", "Include items when one of it's keywords matches the query"},
+        {"ID_CHECKBOX9", "Update tag", "Include items when it's update tag matches the query"},
+    };
+    boxes->Add(newFilterCheckColumn(this, "Match on", tests, 4, tests_), 1, wxALL | wxEXPAND, 4);
+    const TFilterDlgRow includes[6] = {
+        {"ID_CHECKBOX4", "Official parts", "Include official part library items"},
+        {"ID_CHECKBOX5", "Unofficial parts", "Include unofficial part library items"},
+        {"ID_CHECKBOX6", "Templates", "Include template library items"},
+        {"ID_CHECKBOX7", "Alias parts", "Include alias (moved etc) part items"},
+        {"ID_CHECKBOX10", "Shortcuts", "Include shortcut part items"},
+        {"ID_CHECKBOX8", "Color parts", "Include physical color part items"},
+    };
+    boxes->Add(newFilterCheckColumn(this, "Include", includes, 6, includes_), 1, wxALL | wxEXPAND, 4);
     top->Add(boxes, 0, wxALL | wxEXPAND, 4);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);

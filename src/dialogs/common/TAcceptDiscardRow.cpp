@@ -1,6 +1,7 @@
 #include "dialogs/common/TAcceptDiscardRow.h"
 
 #include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/sizer.h>
 
 #include "foundation/wx/WxString.h"
@@ -22,4 +23,11 @@ TAcceptDiscardRow newAcceptDiscardRow(wxWindow* dialog, const TAcceptDiscardTips
     r.discard->SetToolTip(tr(tips.discard));
     r.row->Add(r.discard, stretch ? 1 : 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     return r;
+}
+
+wxButton* addClosingButtonRow(wxDialog* dialog, wxSizer* top, const TAcceptDiscardTips& tips) {
+    const TAcceptDiscardRow buttons = newAcceptDiscardRow(dialog, tips, wxID_OK, false);
+    top->Add(buttons.row, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    dialog->SetSizerAndFit(top);
+    return buttons.accept;
 }

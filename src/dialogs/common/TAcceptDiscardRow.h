@@ -6,6 +6,7 @@
 
 class wxBoxSizer;
 class wxButton;
+class wxDialog;
 class wxSizer;
 class wxWindow;
 
@@ -31,3 +32,8 @@ struct TAcceptDiscardRow {
 // dialog with wxID_CANCEL through wx's own handling unless the caller binds it too.
 TAcceptDiscardRow newAcceptDiscardRow(wxWindow* dialog, const TAcceptDiscardTips& tips, wxWindowID acceptId = wxID_ANY,
                                       bool stretch = true);
+
+// The closing row of a dialog laid out by hand: the buttons at their size (Accept as wxID_OK)
+// centred at the bottom of top, which then becomes the dialog's sizer, the dialog fitted to it.
+// Answers Accept, for the caller to bind.
+wxButton* addClosingButtonRow(wxDialog* dialog, wxSizer* top, const TAcceptDiscardTips& tips);

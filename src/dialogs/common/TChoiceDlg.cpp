@@ -7,6 +7,7 @@
 
 #include "dialogs/common/TDialogIcon.h"
 #include "dialogs/common/TDialogIds.h"
+#include "dialogs/common/TDialogLayout.h"
 #include "foundation/TStringList.h"
 #include "foundation/wx/WxString.h"
 
@@ -37,9 +38,7 @@ TChoiceDlg::TChoiceDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
     buttons->Add(discard_, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     mainSizer_->Add(buttons, 1, wxALL | wxALIGN_CENTER, 5);
 
-    SetSizer(mainSizer_);
-    mainSizer_->Fit(this);
-    mainSizer_->SetSizeHints(this);
+    setFittedSizer(this, mainSizer_);
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_OK); }, choiceDlgSelectId());
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, wxID_CANCEL);

@@ -38,34 +38,49 @@ bool readOrKeep(const wxTextEntry* control, const char* what, Read read) {
     return read(text, &why) || refused(text, what, why);
 }
 
+// Moves the value between the variable and the control: read answers the control's value, show
+// puts one into it.
+template <class Control, class T, class Read, class Show>
+bool transferWith(Control* control, T* value, bool toVariable, Read read, Show show) {
+    if (toVariable)
+        *value = read(control);
+    else
+        show(control, *value);
+    return true;
+}
+
 // A control whose own value type is the variable's.
 template <class Control, class T>
 bool transferOwnValue(Control* control, T* value, bool toVariable) {
-    if (toVariable)
-        *value = control->GetValue();
-    else
-        control->SetValue(*value);
-    return true;
+    return transferWith(
+        control, value, toVariable, [](Control* c) { return c->GetValue(); },
+        [](Control* c, const T& v) { c->SetValue(v); });
 }
 
 bool transferEntryText(wxTextEntry* control, TString* value, bool toVariable) {
+    return transferWith(control, value, toVariable, controlTransferTextOf, setText);
+}
+
+// A value in its text form: write() gives the text to show; read takes the control's text back
+// as readOrKeep does, refusing what is not what.
+template <class Write, class Read>
+bool transferAsText(wxTextEntry* control, bool toVariable, const char* what, Write write, Read read) {
     if (toVariable)
-        *value = controlTransferTextOf(control);
-    else
-        setText(control, *value);
+        return readOrKeep(control, what, read);
+    setText(control, write());
     return true;
 }
 
-// A whole number (hex: hexadecimal digits) into *value, else the value is kept.
+// The reading of a whole number (hex: hexadecimal digits) into *value.
 template <class T>
-bool readWholeNumberOrKeep(const wxTextEntry* control, T* value, bool hex) {
-    return readOrKeep(control, "a whole number", [value, hex](const TString& text, std::string*) {
+auto wholeNumberReader(T* value, bool hex) {
+    return [value, hex](const TString& text, std::string*) {
         uint32_t v = 0;
         if (!transfertext::readInt(text, hex, v))
             return false;
         *value = static_cast<T>(v);
         return true;
-    });
+    };
 }
 
 }  // namespace
@@ -108,11 +123,7 @@ TString pathFieldText(const wxTextEntry* control) {
 }
 
 bool transferPathText(wxTextCtrl* control, TString* path, bool toVariable) {
-    if (toVariable)
-        *path = pathFieldText(control);
-    else
-        setPathField(control, *path);
-    return true;
+    return transferWith(control, path, toVariable, pathFieldText, setPathField);
 }
 
 bool transferComboText(wxComboBox* control, TString* value, bool toVariable) {
@@ -120,37 +131,29 @@ bool transferComboText(wxComboBox* control, TString* value, bool toVariable) {
 }
 
 bool transferInt(wxTextCtrl* control, int* value, bool toVariable) {
-    if (!toVariable) {
-        setText(control, TString(*value));
-        return true;
-    }
-    return readWholeNumberOrKeep(control, value, false);
+    return transferAsText(
+        control, toVariable, "a whole number", [value] { return TString(*value); }, wholeNumberReader(value, false));
 }
 
 bool transferUInt(wxTextCtrl* control, unsigned* value, bool hex, int width, bool toVariable) {
-    if (!toVariable) {
-        setText(control, transfertext::writeUInt(*value, hex, width));
-        return true;
-    }
-    return readWholeNumberOrKeep(control, value, false);
+    return transferAsText(
+        control, toVariable, "a whole number", [=] { return transfertext::writeUInt(*value, hex, width); },
+        wholeNumberReader(value, false));
 }
 
 bool transferComboUInt(wxTextEntry* control, unsigned* value, bool hex, bool toVariable) {
-    if (!toVariable) {
-        setText(control, transfertext::writeComboUInt(*value, hex));
-        return true;
-    }
-    return readWholeNumberOrKeep(control, value, hex);
+    return transferAsText(
+        control, toVariable, "a whole number", [=] { return transfertext::writeComboUInt(*value, hex); },
+        wholeNumberReader(value, hex));
 }
 
 bool transferDouble(wxTextCtrl* control, double* value, int decimals, bool toVariable) {
-    if (!toVariable) {
-        setText(control, transfertext::writeDecimal(*value, decimals, userDecimalMark()));
-        return true;
-    }
-    return readOrKeep(control, "a number", [value](const TString& text, std::string* why) {
-        return transfertext::readDecimal(text, userDecimalMark(), *value, why);
-    });
+    return transferAsText(
+        control, toVariable, "a number",
+        [=] { return transfertext::writeDecimal(*value, decimals, userDecimalMark()); },
+        [value](const TString& text, std::string* why) {
+            return transfertext::readDecimal(text, userDecimalMark(), *value, why);
+        });
 }
 
 bool transferFloat(wxTextCtrl* control, float* value, int decimals, bool toVariable) {
@@ -169,34 +172,29 @@ bool transferVec3f(wxTextCtrl* x, wxTextCtrl* y, wxTextCtrl* z, float value[3], 
 }
 
 bool transferVector(wxTextCtrl* control, TPoint3* value, int decimals, bool toVariable) {
-    if (!toVariable) {
-        setText(control, transfertext::writeVector(*value, decimals));
-        return true;
-    }
-    return readOrKeep(control, "a point of three numbers", [value](const TString& text, std::string* why) {
-        return transfertext::readVector(text, userDecimalMark(), *value, why);
-    });
+    return transferAsText(
+        control, toVariable, "a point of three numbers", [=] { return transfertext::writeVector(*value, decimals); },
+        [value](const TString& text, std::string* why) {
+            return transfertext::readVector(text, userDecimalMark(), *value, why);
+        });
 }
 
 bool transferMatrix(wxTextCtrl* control, TMatrix* value, int decimals, bool toVariable) {
-    if (!toVariable) {
-        setText(control, transfertext::writeMatrix(*value, decimals));
-        return true;
-    }
-    return readOrKeep(control, "an orientation of nine numbers", [value](const TString& text, std::string* why) {
-        return transfertext::readMatrix(text, userDecimalMark(), *value, why);
-    });
+    return transferAsText(
+        control, toVariable, "an orientation of nine numbers",
+        [=] { return transfertext::writeMatrix(*value, decimals); },
+        [value](const TString& text, std::string* why) {
+            return transfertext::readMatrix(text, userDecimalMark(), *value, why);
+        });
 }
 
 bool transferLength(wxTextCtrl* control, TUnitValue* value, bool toVariable) {
-    if (!toVariable) {
-        setText(control, transfertext::writeLength(*value));
-        return true;
-    }
-    return readOrKeep(control, "a length (a number, optionally followed by \"mm\" or \"%\")",
-                      [value](const TString& text, std::string* why) {
-                          return transfertext::readLength(text, userDecimalMark(), *value, why);
-                      });
+    return transferAsText(
+        control, toVariable, "a length (a number, optionally followed by \"mm\" or \"%\")",
+        [value] { return transfertext::writeLength(*value); },
+        [value](const TString& text, std::string* why) {
+            return transfertext::readLength(text, userDecimalMark(), *value, why);
+        });
 }
 
 bool transferStringList(wxTextCtrl* control, TStringList* value, bool toVariable) {

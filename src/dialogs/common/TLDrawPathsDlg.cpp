@@ -10,8 +10,11 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <initializer_list>
+
 #include "app/TEnvironmentManager.h"
 #include "dialogs/common/TDialogIcon.h"
+#include "dialogs/common/TDialogLayout.h"
 #include "dialogs/common/TDialogTexts.h"
 #include "foundation/wx/WxString.h"
 
@@ -49,27 +52,36 @@ TLDrawPathsDlg::TLDrawPathsDlg(wxWindow* parent, wxWindowID id, const wxPoint& p
     auto* itemBox = new wxStaticBoxSizer(wxVERTICAL, this, wxGetTranslation(wxS("Current item properties")));
     auto* grid = new wxFlexGridSizer(2, 5, 5);
     grid->AddGrowableCol(1);
-    locationLabel_ = new wxStaticText(this, wxID_ANY, wxGetTranslation(wxS("Location")));
-    grid->Add(locationLabel_, 0, wxALIGN_CENTER_VERTICAL);
-    auto* locationRow = new wxBoxSizer(wxHORIZONTAL);
-    location_ = new wxTextCtrl(this, wxID_ANY);
-    location_->SetToolTip(wxGetTranslation(wxS("Location to look for LDraw files")));
-    location_->SetMinSize(wxSize(300, -1));
-    locationRow->Add(location_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    locationRow->Add(button(bBrowseFolder, "Browse folder", "Select a folder location"), 0, wxRIGHT, 5);
-    locationRow->Add(button(bBrowseArchive, "Browse archive", "Select an archive (ZIP) file"), 0);
-    grid->Add(locationRow, 1, wxEXPAND);
-
-    shadowLabel_ = new wxStaticText(this, wxID_ANY, wxGetTranslation(wxS("Shadow")));
-    grid->Add(shadowLabel_, 0, wxALIGN_CENTER_VERTICAL);
-    auto* shadowRow = new wxBoxSizer(wxHORIZONTAL);
-    shadow_ = new wxTextCtrl(this, wxID_ANY);
-    shadow_->SetToolTip(wxGetTranslation(wxS("Source to look for shadow files for this location.")));
-    shadowRow->Add(shadow_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    shadowRow->Add(button(bShadowNone, "None", "Don't use a shadow for this library"), 0, wxRIGHT, 5);
-    shadowRow->Add(button(bShadowFolder, "Browse folder", "Select a folder location"), 0, wxRIGHT, 5);
-    shadowRow->Add(button(bShadowArchive, "Browse archive", "Select an archive (CSL) file"), 0);
-    grid->Add(shadowRow, 1, wxEXPAND);
+    struct ButtonSpec {
+        int which;
+        const char* caption;
+        const char* hint;
+    };
+    // A labelled text field with its buttons after it.
+    auto fieldRow = [&](const char* caption, const char* tip, int minWidth, std::initializer_list<ButtonSpec> specs,
+                        wxStaticText*& label, wxTextCtrl*& field) {
+        label = new wxStaticText(this, wxID_ANY, wxGetTranslation(wxString::FromUTF8(caption)));
+        grid->Add(label, 0, wxALIGN_CENTER_VERTICAL);
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        field = new wxTextCtrl(this, wxID_ANY);
+        field->SetToolTip(wxGetTranslation(wxString::FromUTF8(tip)));
+        field->SetMinSize(wxSize(minWidth, -1));
+        row->Add(field, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+        for (const ButtonSpec& spec : specs) {
+            const bool last = &spec == specs.end() - 1;
+            row->Add(button(spec.which, spec.caption, spec.hint), 0, last ? 0 : wxRIGHT, last ? 0 : 5);
+        }
+        grid->Add(row, 1, wxEXPAND);
+    };
+    fieldRow("Location", "Location to look for LDraw files", 300,
+             {{bBrowseFolder, "Browse folder", "Select a folder location"},
+              {bBrowseArchive, "Browse archive", "Select an archive (ZIP) file"}},
+             locationLabel_, location_);
+    fieldRow("Shadow", "Source to look for shadow files for this location.", -1,
+             {{bShadowNone, "None", "Don't use a shadow for this library"},
+              {bShadowFolder, "Browse folder", "Select a folder location"},
+              {bShadowArchive, "Browse archive", "Select an archive (CSL) file"}},
+             shadowLabel_, shadow_);
 
     typeLabel_ = new wxStaticText(this, wxID_ANY, wxGetTranslation(wxS("Type")));
     grid->Add(typeLabel_, 0, wxALIGN_CENTER_VERTICAL);
@@ -227,11 +239,8 @@ void TLDrawPathsDlg::fillList() {
 }
 
 bool TLDrawPathsDlg::Show(bool show) {
-    if (show) {
-        Layout();
-        Fit();
-        Centre(wxBOTH);
-    }
+    if (show)
+        fitAndCentre(this);
     return wxDialog::Show(show);
 }
 

@@ -1,4 +1,5 @@
 #include "dialogs/common/TListSelectDlg.h"
+#include "dialogs/common/TDialogLayout.h"
 
 #include <wx/button.h>
 #include <wx/checklst.h>
@@ -31,9 +32,7 @@ TListSelectDlg::TListSelectDlg(wxWindow* parent, const TString& caption, const T
     buttons->Add(discard_, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     mainSizer->Add(buttons, 0, wxALL | wxEXPAND, 5);
 
-    SetSizer(mainSizer);
-    mainSizer->Fit(this);
-    mainSizer->SetSizeHints(this);
+    setFittedSizer(this, mainSizer);
     Centre(wxBOTH);
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {

@@ -5,6 +5,7 @@
 #include <wx/treectrl.h>
 
 #include "dialogs/common/TDialogIcon.h"
+#include "dialogs/common/TDialogLayout.h"
 #include "foundation/wx/WxString.h"
 
 namespace {
@@ -58,11 +59,8 @@ void TMissingFilesDlg::fill(const TMissingDependencyList& list, TCanActivate can
 }
 
 bool TMissingFilesDlg::Show(bool show) {
-    if (show) {
-        Layout();
-        Fit();
-        Centre(wxBOTH);
-    }
+    if (show)
+        fitAndCentre(this);
     return wxDialog::Show(show);
 }
 

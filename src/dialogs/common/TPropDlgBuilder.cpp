@@ -1,4 +1,5 @@
 #include "dialogs/common/TPropDlgBuilder.h"
+#include "dialogs/common/TDialogLayout.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -84,9 +85,7 @@ void TPropDlgBuilder::buildPage(const TPropDlgFrame& frame) {
 
 bool TPropDlgBuilder::runModal() {
     loadValues();
-    SetSizer(topSizer_);
-    topSizer_->Fit(this);
-    topSizer_->SetSizeHints(this);
+    setFittedSizer(this, topSizer_);
     Centre(wxBOTH);
     laidOut();
     setInitialFocus();
@@ -139,6 +138,14 @@ bool TPropDlgBuilder::refuse(wxWindow* field, const TString& reason) {
 void TPropDlgBuilder::initPlacement(const TMatrix& matrix, int decimals, bool customCenterAllowed) {
     if (placementPanel_)
         placementPanel_->init(session_, matrix, decimals, customCenterAllowed);
+}
+
+void TPropDlgBuilder::applyAndEnd(const std::function<void(const TMatrix& placed, const TPoint3* centre)>& apply) {
+    if (!acceptChecks())
+        return;
+    const std::optional<TPoint3> centre = customCenter();
+    apply(placedMatrix(), centre ? &*centre : nullptr);
+    EndModal(wxID_OK);
 }
 
 TMatrix TPropDlgBuilder::placedMatrix() const { return placementPanel_ ? placementPanel_->matrix() : TMatrix(); }
@@ -254,6 +261,18 @@ wxTextCtrl* TPropDlgBuilder::addLabelledText(int column, int row, const TString&
                                              int columnSpan) {
     addStaticText(column, row, caption, 1, 1);
     return addTextCtrl(column + 1, row, tip, width, columnSpan - 1, 1);
+}
+
+wxChoice* TPropDlgBuilder::addLabelledChoice(int column, int row, const TString& caption, const TString& tip, int width,
+                                             int columnSpan) {
+    addStaticText(column, row, caption, 1, 1);
+    return addChoice(column + 1, row, tip, width, columnSpan - 1, 1);
+}
+
+wxComboBox* TPropDlgBuilder::addLabelledComboBox(int column, int row, const TString& caption, const TString& tip,
+                                                 int width, int columnSpan) {
+    addStaticText(column, row, caption, 1, 1);
+    return addComboBoxRow(column + 1, row, tip, width, columnSpan - 1, 1);
 }
 
 void TPropDlgBuilder::addXYZRow(wxTextCtrl*& x, wxTextCtrl*& y, wxTextCtrl*& z, int column, int row,

@@ -15,6 +15,7 @@
 
 #include <wx/dialog.h>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -50,6 +51,30 @@ struct TPropDlgFrame {
     bool stretchButtons = true;
     int rowsBorder = 5;  // around the grid of rows
     const char* windowName = "dialog";
+
+    // The usual variants, chained on a frame of the placement: the fixed button tips, Accept as
+    // wxID_OK, footer buttons at their own size, no border around the rows.
+    static TPropDlgFrame of(Placement placement) {
+        TPropDlgFrame frame;
+        frame.placement = placement;
+        return frame;
+    }
+    TPropDlgFrame& fixedTips() {
+        tips = kFixedButtonTips;
+        return *this;
+    }
+    TPropDlgFrame& okAccept() {
+        acceptId = wxID_OK;
+        return *this;
+    }
+    TPropDlgFrame& fixedButtons() {
+        stretchButtons = false;
+        return *this;
+    }
+    TPropDlgFrame& noRowsBorder() {
+        rowsBorder = 0;
+        return *this;
+    }
 };
 
 class TPropDlgBuilder : public wxDialog {
@@ -81,6 +106,11 @@ public:
     // A label in the column and a text field after it that takes the rest of the span.
     wxTextCtrl* addLabelledText(int column, int row, const TString& caption, const TString& tip, int width = -1,
                                 int columnSpan = 2);
+    // The same with a choice or a combo box after the label.
+    wxChoice* addLabelledChoice(int column, int row, const TString& caption, const TString& tip, int width = -1,
+                                int columnSpan = 2);
+    wxComboBox* addLabelledComboBox(int column, int row, const TString& caption, const TString& tip, int width = -1,
+                                    int columnSpan = 2);
     // A label and three fields "X value", "Y value", "Z value"; the Z field takes the rest of the span.
     void addXYZRow(wxTextCtrl*& x, wxTextCtrl*& y, wxTextCtrl*& z, int column, int row, const TString& caption,
                    int columnSpan = 4);
@@ -120,6 +150,10 @@ protected:
     // The placement panel's check, validateValues and the panel taking its fields; false when
     // Accept is refused.
     bool acceptChecks();
+
+    // The Accept of a dialog that applies at once: when acceptChecks passes, apply gets the
+    // placed matrix and the custom centre (null without one), then the dialog ends with OK.
+    void applyAndEnd(const std::function<void(const TMatrix& placed, const TPoint3* centre)>& apply);
 
     // Shows the reason above the buttons, focuses the field (when given) and answers false.
     bool refuse(wxWindow* field, const TString& reason);

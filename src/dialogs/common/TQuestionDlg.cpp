@@ -1,4 +1,5 @@
 #include "dialogs/common/TQuestionDlg.h"
+#include "dialogs/common/TDialogLayout.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -49,9 +50,7 @@ TQuestionDlg::TQuestionDlg(wxWindow* parent, const TString& message, const TStri
     row->Add(check_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     mainSizer_->Add(row, 1, wxALL | wxEXPAND, 5);
 
-    SetSizer(mainSizer_);
-    mainSizer_->Fit(this);
-    mainSizer_->SetSizeHints(this);
+    setFittedSizer(this, mainSizer_);
 
     Bind(wxEVT_SHOW, &TQuestionDlg::onShow, this);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_OK); }, confirmId);

@@ -140,27 +140,27 @@ TPovExportDlg::TPovExportDlg(wxWindow* parent, TPovExportOptions& options, TEdit
     grid->Add(label(optionsBox->GetStaticBox(), "Assumed gamma"), 0, kFlags, 5);
     gamma_ = text(optionsBox->GetStaticBox(), 40, "Gamma value to use.");
     grid->Add(gamma_, 0, kFlags, 5);
-    grid->Add(label(optionsBox->GetStaticBox(), "Fake seams"), 0, kFlags, 5);
-    row = new wxBoxSizer(wxHORIZONTAL);
-    doSeams_ = check(optionsBox->GetStaticBox(), "Enable", "Fakes seams inbetween bricks by scaling them slightly.");
-    row->Add(doSeams_, 0, kFlags, 5);
-    seamSize_ = text(optionsBox->GetStaticBox(), 40, "Width of the seams.");
-    row->Add(seamSize_, 0, kFlags, 5);
-    grid->Add(row, 0, 0, 0);
-    grid->Add(label(optionsBox->GetStaticBox(), "Radiosity"), 0, kFlags, 5);
-    row = new wxBoxSizer(wxHORIZONTAL);
-    doRadiosity_ = check(optionsBox->GetStaticBox(), "Enable", "Sets the initial radiosity state.");
-    row->Add(doRadiosity_, 0, kFlags, 5);
-    doRadiosityHQ_ = check(optionsBox->GetStaticBox(), "Use HQ", "Use HQ settings if radiosity is enabed.");
-    row->Add(doRadiosityHQ_, 0, kFlags, 5);
-    grid->Add(row, 0, 0, 0);
-    grid->Add(label(optionsBox->GetStaticBox(), "Extras"), 0, kFlags, 5);
-    row = new wxBoxSizer(wxHORIZONTAL);
-    doFloor_ = check(optionsBox->GetStaticBox(), "Show floor", "Enable the floor plane.");
-    row->Add(doFloor_, 0, kFlags, 5);
-    doSky_ = check(optionsBox->GetStaticBox(), "Show skysphere", "Enable the skysphere.");
-    row->Add(doSky_, 0, kFlags, 5);
-    grid->Add(row, 0, 0, 0);
+    wxWindow* optionsParent = optionsBox->GetStaticBox();
+    // A labelled row of controls side by side; put adds one to it.
+    auto optionRow = [&](const char* caption) {
+        grid->Add(label(optionsParent, caption), 0, kFlags, 5);
+        auto* controls = new wxBoxSizer(wxHORIZONTAL);
+        grid->Add(controls, 0, 0, 0);
+        return controls;
+    };
+    auto put = [](wxBoxSizer* controls, auto* control) {
+        controls->Add(control, 0, kFlags, 5);
+        return control;
+    };
+    row = optionRow("Fake seams");
+    doSeams_ = put(row, check(optionsParent, "Enable", "Fakes seams inbetween bricks by scaling them slightly."));
+    seamSize_ = put(row, text(optionsParent, 40, "Width of the seams."));
+    row = optionRow("Radiosity");
+    doRadiosity_ = put(row, check(optionsParent, "Enable", "Sets the initial radiosity state."));
+    doRadiosityHQ_ = put(row, check(optionsParent, "Use HQ", "Use HQ settings if radiosity is enabed."));
+    row = optionRow("Extras");
+    doFloor_ = put(row, check(optionsParent, "Show floor", "Enable the floor plane."));
+    doSky_ = put(row, check(optionsParent, "Show skysphere", "Enable the skysphere."));
     grid->Add(label(optionsBox->GetStaticBox(), "Advanced"), 0, kFlags, 5);
     doCorFOV_ = check(optionsBox->GetStaticBox(), "FOV corrections",
                       "Compensates the FOV, if needed, inorder to keep the framing similar to Zarvo's preview.");

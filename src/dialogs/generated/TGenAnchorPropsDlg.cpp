@@ -11,6 +11,7 @@
 #include "dialogs/common/TListHelpers.h"
 #include "dialogs/generated/TGenDialogLogic.h"
 #include "dialogs/generated/TGenDlgParts.h"
+#include "dialogs/placement/TPlacementFields.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "ldraw/meta/TSpringMetas.h"
@@ -41,19 +42,13 @@ TString genAnchorTitle(const TLDLineBase* line) {
                                                   : "Spring anchor / selection properties");
 }
 
-TPropDlgFrame genAnchorFrame() {
-    TPropDlgFrame frame;
-    frame.placement = TPropDlgFrame::placementAlways;
-    frame.tips = kFixedButtonTips;
-    return frame;
-}
-
 }  // namespace
 
 TGenAnchorPropsDlg::TGenAnchorPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session)
-    : TPropDlgBuilder(parent, item.last(), session, genAnchorTitle(item.last()), genAnchorFrame()), item_(&item) {
-    addStaticText(0, 0, gendlg::trText("Group"));
-    group_ = addChoice(1, 0, gendlg::trText("Cap group this anchor belongs to"), -2);
+    : TPropDlgBuilder(parent, item.last(), session, genAnchorTitle(item.last()),
+                      TPropDlgFrame::of(TPropDlgFrame::placementAlways).fixedTips()),
+      item_(&item) {
+    group_ = addLabelledChoice(0, 0, gendlg::trText("Group"), gendlg::trText("Cap group this anchor belongs to"), -2);
     rowSizer()->AddGrowableCol(1);
     group_->Bind(wxEVT_CHOICE, &TGenAnchorPropsDlg::onGroupChoice, this);
     Bind(wxEVT_SHOW, &TGenAnchorPropsDlg::onShow, this);
@@ -65,10 +60,7 @@ void TGenAnchorPropsDlg::loadData(const TSelItem& item, TEditManagerSession*) {
         group_->Clear();
         fillChoiceFromTable(group_, loaded_.group, kGenAnchorGroupCaptions, 2);
     }
-    TMatrix matrix;
-    if (!item.getAbsMatrix(matrix))
-        matrix.setIdentity();
-    initPlacement(matrix, line() ? line()->getDecimals(true) : 6, true);
+    initPlacement(placementui::itemMatrix(item), line() ? line()->getDecimals(true) : 6, true);
     handleGroup_ = true;
 }
 
@@ -90,21 +82,18 @@ void TGenAnchorPropsDlg::onGroupChoice(wxCommandEvent&) {
 }
 
 void TGenAnchorPropsDlg::onAccept(wxCommandEvent&) {
-    if (!acceptChecks())
-        return;
-    TGenAnchorProps props;
-    props.group = gendlg::clientOf(group_);
-    const std::optional<TPoint3> centre = customCenter();
-    const TPoint3* c = centre ? &*centre : nullptr;
-    if (session() && line()) {
+    applyAndEnd([this](const TMatrix& placed, const TPoint3* centre) {
+        TGenAnchorProps props;
+        props.group = gendlg::clientOf(group_);
+        if (!session() || !line())
+            return;
         switch (line()->getMetaID()) {
-        case metaPathAnchor: session()->applyPathAnchorPropsMutation(placedMatrix(), c, props.group); break;
-        case metaSpringPoint: session()->applySpringPointPropsMutation(placedMatrix(), c, props.group); break;
-        case metaSpringAnchor: session()->applySpringAnchorPropsMutation(placedMatrix(), c, props.group); break;
+        case metaPathAnchor: session()->applyPathAnchorPropsMutation(placed, centre, props.group); break;
+        case metaSpringPoint: session()->applySpringPointPropsMutation(placed, centre, props.group); break;
+        case metaSpringAnchor: session()->applySpringAnchorPropsMutation(placed, centre, props.group); break;
         default: break;
         }
-    }
-    EndModal(wxID_OK);
+    });
 }
 
 void TGenAnchorPropsDlg::onShow(wxShowEvent& event) { refitShownDialog(this, GetSizer(), event); }

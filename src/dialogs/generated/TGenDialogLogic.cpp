@@ -19,18 +19,31 @@ TPathPointEnabling pathPointEnabling(bool circle, const TPathPointPlace& place) 
     return e;
 }
 
+namespace {
+
+// The parsed lines of the generator's own part of the file, those before its generated lines.
+std::vector<const TLDLineBase*> genDialogSourceLines(const TLDSubFile* s) {
+    std::vector<const TLDLineBase*> lines;
+    for (int i = 0; s && i < s->lineCount(); ++i) {
+        const TLDLineBase* l = s->lineAt(i);
+        if (!l || l->getTextState() != tsParsed)
+            continue;
+        if (l->getMetaID() == metaGenerated)
+            break;
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+}  // namespace
+
 TPathPointPlace pathPointPlace(const TPathPointMetaLine& line) {
     TPathPointPlace place;
     const TLDSubFile* s = line.getSubFile();
     if (!s || !s->generator())
         return place;
     std::vector<const TLDLineBase*> points;
-    for (int i = 0; i < s->lineCount(); ++i) {
-        const TLDLineBase* l = s->lineAt(i);
-        if (!l || l->getTextState() != tsParsed)
-            continue;
-        if (l->getMetaID() == metaGenerated)
-            break;
+    for (const TLDLineBase* l : genDialogSourceLines(s)) {
         if (l->getMetaID() == metaContent)
             if (auto* settings = dynamic_cast<const TPathGenMetaLine*>(l))
                 place.looped = settings->looped;
@@ -122,15 +135,9 @@ void TLengthRows::deleteCurrent() {
 
 int countMetaLines(const TLDSubFile* s, int metaID) {
     int n = 0;
-    for (int i = 0; s && i < s->lineCount(); ++i) {
-        const TLDLineBase* l = s->lineAt(i);
-        if (!l || l->getTextState() != tsParsed)
-            continue;
-        if (l->getMetaID() == metaGenerated)
-            break;
+    for (const TLDLineBase* l : genDialogSourceLines(s))
         if (l->getMetaID() == metaID)
             ++n;
-    }
     return n;
 }
 

@@ -1,6 +1,7 @@
 #include "dialogs/generated/TGenDlgParts.h"
 
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/textctrl.h>
 #include <wx/window.h>
 
@@ -43,6 +44,24 @@ void transferColorField(wxTextCtrl* field, wxCheckBox* hex, bool& hexShown, unsi
         hexShown = hex->GetValue();
         field->ChangeValue(toWxString(colorText(code, hexShown)));
     }
+}
+
+wxTextCtrl* newTextField(wxWindow* parent, const char* tip) {
+    auto* field = new wxTextCtrl(parent, wxID_ANY);
+    field->SetToolTip(tr(tip));
+    return field;
+}
+
+wxChoice* newChoiceField(wxWindow* parent, const char* tip) {
+    auto* choice = new wxChoice(parent, wxID_ANY);
+    choice->SetToolTip(tr(tip));
+    return choice;
+}
+
+void reformatColorField(wxTextCtrl* field, wxCheckBox* hex, bool& hexShown) {
+    unsigned code = 0;
+    transferColorField(field, hex, hexShown, code, true);
+    transferColorField(field, hex, hexShown, code, false);
 }
 
 void trackPagePanel(TGenPropsPage& page, wxWindow* window) {

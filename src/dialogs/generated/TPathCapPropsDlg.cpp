@@ -32,27 +32,21 @@ TString pathCapTitle(const TLDLineBase* line) {
     return TString("??");
 }
 
-TPropDlgFrame pathCapFrame() {
-    TPropDlgFrame frame;
-    frame.placement = TPropDlgFrame::placementAlways;
-    frame.tips = kFixedButtonTips;
-    return frame;
-}
-
 }  // namespace
 
 TPathCapPropsDlg::TPathCapPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session)
-    : TPropDlgBuilder(parent, item.last(), session, pathCapTitle(item.last()), pathCapFrame()), item_(&item) {
-    addStaticText(0, 0, gendlg::trText("Reference"));
-    reference_ = addTextCtrl(1, 0, gendlg::trText("Name of part to be placed at given location"), -2);
+    : TPropDlgBuilder(parent, item.last(), session, pathCapTitle(item.last()),
+                      TPropDlgFrame::of(TPropDlgFrame::placementAlways).fixedTips()),
+      item_(&item) {
+    reference_ = addLabelledText(0, 0, gendlg::trText("Reference"),
+                                 gendlg::trText("Name of part to be placed at given location"), -2);
     reference_->SetMinSize(wxSize(220, -1));
 
     // The colour field and its hexadecimal switch share one cell.
     addStaticText(0, 1, gendlg::trText("Color number"));
     addCustom(placementui::newColorRow(this, "Color code of color to use", wxEXPAND | wxRIGHT, color_, hex_), 1, 1);
 
-    addStaticText(0, 2, gendlg::trText("Group"));
-    group_ = addChoice(1, 2, gendlg::trText("Cap group this part belongs to"), -2);
+    group_ = addLabelledChoice(0, 2, gendlg::trText("Group"), gendlg::trText("Cap group this part belongs to"), -2);
 
     // Only a path cap has an extra length; for a spring cap the field stays hidden, out of the grid.
     const TString extraTip = gendlg::trText("Extra length to include for the part length calculations (mm is allowed)");
@@ -113,42 +107,32 @@ void TPathCapPropsDlg::loadData(const TSelItem& item, TEditManagerSession*) {
     if (line())
         line()->getRefName(props.reference);
     transferProps(props, false);
-    TMatrix matrix;
-    if (!item.getAbsMatrix(matrix))
-        matrix.setIdentity();
-    initPlacement(matrix, line() ? line()->getDecimals(true) : 6, true);
+    initPlacement(placementui::itemMatrix(item), line() ? line()->getDecimals(true) : 6, true);
 }
 
 void TPathCapPropsDlg::transferColor(unsigned& code, bool toVariable) {
     gendlg::transferColorField(color_, hex_, hexShown_, code, toVariable);
 }
 
-void TPathCapPropsDlg::onHexCheck(wxCommandEvent&) {
-    unsigned code = 0;
-    transferColor(code, true);
-    transferColor(code, false);
-}
+void TPathCapPropsDlg::onHexCheck(wxCommandEvent&) { gendlg::reformatColorField(color_, hex_, hexShown_); }
 
 void TPathCapPropsDlg::onAccept(wxCommandEvent&) {
-    if (!acceptChecks())
-        return;
-    TCapDlgProps props;
-    transferProps(props, true);
-    const std::optional<TPoint3> centre = customCenter();
-    const TPoint3* c = centre ? &*centre : nullptr;
-    if (session() && dynamic_cast<TPathCapMetaLine*>(line())) {
-        TPathCapProps capProps;
-        capProps.extraLen = props.extraLen;
-        capProps.inlineRef = props.inlineRef;
-        capProps.group = props.group;
-        session()->applyPathCapPropsMutation(props.reference, placedMatrix(), int(props.colorCode), c, capProps);
-    } else if (session() && dynamic_cast<TSpringCapMetaLine*>(line())) {
-        TSpringCapProps springProps;
-        springProps.inlineRef = props.inlineRef;
-        springProps.group = props.group;
-        session()->applySpringCapPropsMutation(props.reference, placedMatrix(), int(props.colorCode), c, springProps);
-    }
-    EndModal(wxID_OK);
+    applyAndEnd([this](const TMatrix& placed, const TPoint3* centre) {
+        TCapDlgProps props;
+        transferProps(props, true);
+        if (session() && dynamic_cast<TPathCapMetaLine*>(line())) {
+            TPathCapProps capProps;
+            capProps.extraLen = props.extraLen;
+            capProps.inlineRef = props.inlineRef;
+            capProps.group = props.group;
+            session()->applyPathCapPropsMutation(props.reference, placed, int(props.colorCode), centre, capProps);
+        } else if (session() && dynamic_cast<TSpringCapMetaLine*>(line())) {
+            TSpringCapProps springProps;
+            springProps.inlineRef = props.inlineRef;
+            springProps.group = props.group;
+            session()->applySpringCapPropsMutation(props.reference, placed, int(props.colorCode), centre, springProps);
+        }
+    });
 }
 
 void TPathCapPropsDlg::onDiscard(wxCommandEvent&) { EndModal(wxID_CANCEL); }

@@ -13,12 +13,13 @@
 #include <cstdint>
 
 #include "dialogs/common/TControlTransfer.h"
+#include "dialogs/common/TDialogLayout.h"
 #include "dialogs/common/TListHelpers.h"
 #include "dialogs/generated/TGenDlgParts.h"
 #include "foundation/wx/WxString.h"
 #include "generated/path/TPathGenerator.h"
-#include "render/TRenderMesh.h"
 #include "ldraw/meta/TPathMetas.h"
+#include "render/TRenderMesh.h"
 
 
 namespace {
@@ -49,56 +50,35 @@ TPathLenConstrPanel::TPathLenConstrPanel(wxWindow* parent, wxWindowID id, const 
     listBox->Add(buttons, 0, wxEXPAND, 0);
     sizer->Add(listBox, wxGBPosition(0, 0), wxGBSpan(2, 1), wxEXPAND | wxALL, 5);
 
-    auto* itemBox = new wxStaticBoxSizer(wxVERTICAL, this, tr("Length constrain item properties"));
-    p = itemBox->GetStaticBox();
-    auto* itemGrid = new wxFlexGridSizer(4, 2, 0, 0);
-    itemGrid->AddGrowableCol(1);
+    TBoxGrid item(this, "Length constrain item properties", 4, 2, 5);
+    p = item.parent();
     auto itemRow = [&](int i, const char* caption, const char* tip) {
-        itemCaptions_[i] = new wxStaticText(p, wxID_ANY, tr(caption));
-        itemGrid->Add(itemCaptions_[i], 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-        auto* f = new wxTextCtrl(p, wxID_ANY);
-        f->SetToolTip(tr(tip));
-        itemGrid->Add(f, 1, wxEXPAND | wxALL, 5);
-        return f;
+        itemCaptions_[i] = item.label(caption);
+        wxTextCtrl* field = gendlg::newTextField(p, tip);
+        item.cell(field);
+        return field;
     };
     target_ = itemRow(0, "Target length", "Length the path has to be in order to mathc this item (mm is allowed)");
     margin_ = itemRow(1, "Rounding margin", "Margin on path length (mm and % is allowed)");
     partName_ = itemRow(2, "Part name", "Part name/number to use when path length matches this item");
     partDescr_ = itemRow(3, "Part description", "Part description to use when path length matches this item.");
-    itemBox->Add(itemGrid, 1, wxEXPAND, 0);
-    sizer->Add(itemBox, wxGBPosition(0, 1), wxGBSpan(1, 1), wxEXPAND | wxALL, 5);
+    sizer->Add(item.finished(), wxGBPosition(0, 1), wxGBSpan(1, 1), wxEXPAND | wxALL, 5);
 
-    auto* optBox = new wxStaticBoxSizer(wxVERTICAL, this, tr("Main options"));
-    p = optBox->GetStaticBox();
-    auto* optGrid = new wxFlexGridSizer(5, 2, 0, 0);
-    optGrid->AddGrowableCol(1);
-    auto caption = [&](const char* text) {
-        optGrid->Add(new wxStaticText(p, wxID_ANY, tr(text)), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    };
-    caption("Closed loop");
+    TBoxGrid options(this, "Main options", 5, 2, 5);
+    p = options.parent();
     looped_ = new wxCheckBox(p, wxID_ANY, wxString());
     looped_->SetToolTip(tr("Enable/disable closed loop behaviour"));
-    optGrid->Add(looped_, 1, wxEXPAND | wxALL, 5);
-    caption("Gridstepping");
-    curveStep_ = new wxTextCtrl(p, wxID_ANY);
-    curveStep_->SetToolTip(tr("Interal stepping for curve approximation, use 0 for default. USE WITH CAUTION, it will "
-                              "cause weird results when used incorrectly. It's best to limit its use to work with "
-                              "static references only."));
-    optGrid->Add(curveStep_, 1, wxEXPAND | wxALL, 5);
-    caption("Length display");
-    display_ = new wxChoice(p, wxID_ANY);
-    display_->SetToolTip(tr("Length format to use in hints etc"));
-    optGrid->Add(display_, 1, wxEXPAND | wxALL, 5);
-    caption("Length correction");
-    lenCor_ = new wxTextCtrl(p, wxID_ANY);
-    lenCor_->SetToolTip(tr("Display length correction (useing the 'length display' unit)"));
-    optGrid->Add(lenCor_, 1, wxEXPAND | wxALL, 5);
-    caption("Code gen");
-    codeGen_ = new wxChoice(p, wxID_ANY);
-    codeGen_->SetToolTip(tr("Fallback code generation behaviour"));
-    optGrid->Add(codeGen_, 1, wxEXPAND | wxALL, 5);
-    optBox->Add(optGrid, 1, wxEXPAND, 0);
-    sizer->Add(optBox, wxGBPosition(1, 1), wxGBSpan(1, 1), wxEXPAND | wxALL, 5);
+    options.row("Closed loop", looped_);
+    curveStep_ = options.row(
+        "Gridstepping", gendlg::newTextField(p,
+                                             "Interal stepping for curve approximation, use 0 for default. USE WITH "
+                                             "CAUTION, it will cause weird results when used incorrectly. It's best "
+                                             "to limit its use to work with static references only."));
+    display_ = options.row("Length display", gendlg::newChoiceField(p, "Length format to use in hints etc"));
+    lenCor_ = options.row("Length correction",
+                          gendlg::newTextField(p, "Display length correction (useing the 'length display' unit)"));
+    codeGen_ = options.row("Code gen", gendlg::newChoiceField(p, "Fallback code generation behaviour"));
+    sizer->Add(options.finished(), wxGBPosition(1, 1), wxGBSpan(1, 1), wxEXPAND | wxALL, 5);
     sizer->AddGrowableCol(0);
     sizer->AddGrowableRow(1);
     SetSizer(sizer);
@@ -235,14 +215,9 @@ void TPathLenConstrPanel::onItemFieldKillFocus(wxFocusEvent& event) {
 }
 
 void* TPathPropsPage::createPanel(void* hostNotebook) {
-    auto* p = new TPathLenConstrPanel(static_cast<wxWindow*>(hostNotebook));
-    wxWindow* window = p;
-    gendlg::trackPagePanel(*this, window);
-    p->setGenerator(dynamic_cast<TPathGenerator*>(generator));
-    return window;
+    return gendlg::createPagePanel<TPathLenConstrPanel, TPathGenerator>(*this, hostNotebook);
 }
 
 bool TPathPropsPage::transferData(bool toPanel) {
-    auto* p = static_cast<TPathLenConstrPanel*>(static_cast<wxWindow*>(panel));
-    return p ? p->transferData(toPanel) : true;
+    return gendlg::transferPagePanel<TPathLenConstrPanel>(*this, toPanel);
 }

@@ -12,6 +12,7 @@
 #include "dialogs/common/TListHelpers.h"
 #include "dialogs/generated/TGenDialogLogic.h"
 #include "dialogs/generated/TGenDlgParts.h"
+#include "dialogs/placement/TPlacementFields.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "ldraw/meta/TPathMetas.h"
@@ -28,22 +29,14 @@ wxTextCtrl* newPathPointField(wxWindow* parent, const char* tip) {
     return field;
 }
 
-TPropDlgFrame pathPointFrame() {
-    TPropDlgFrame frame;
-    frame.placement = TPropDlgFrame::placementAlways;
-    frame.tips = kFixedButtonTips;
-    return frame;
-}
-
 }  // namespace
 
 TPathPointPropsDlg::TPathPointPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session)
     : TPropDlgBuilder(parent, item.last(), session, gendlg::trText("Path point / selection properties"),
-                      pathPointFrame()),
+                      TPropDlgFrame::of(TPropDlgFrame::placementAlways).fixedTips()),
       point_(dynamic_cast<TPathPointMetaLine*>(item.last())),
       item_(&item) {
-    addStaticText(0, 0, gendlg::trText("Type"));
-    type_ = addChoice(1, 0, gendlg::trText("Type of point"), -2);
+    type_ = addLabelledChoice(0, 0, gendlg::trText("Type"), gendlg::trText("Type of point"), -2);
     captions_[0] = addStaticText(0, 1, gendlg::trText("Radius"));
     radius_ = addTextCtrl(1, 1, gendlg::trText("Circle radius"), -2);
     captions_[1] = addStaticText(0, 2, gendlg::trText("Direction"));
@@ -104,10 +97,7 @@ void TPathPointPropsDlg::transferProps(TPathPointProps& props, bool toValues) {
 void TPathPointPropsDlg::loadData(const TSelItem& item, TEditManagerSession*) {
     TPathPointProps props = point_ ? pathPointPropsOf(*point_) : TPathPointProps();
     transferProps(props, false);
-    TMatrix matrix;
-    if (!item.getAbsMatrix(matrix))
-        matrix.setIdentity();
-    initPlacement(matrix, point_ ? point_->getDecimals(true) : 6, true);
+    initPlacement(placementui::itemMatrix(item), point_ ? point_->getDecimals(true) : 6, true);
     updateEnabling();
 }
 
@@ -130,14 +120,12 @@ void TPathPointPropsDlg::updateEnabling() {
 void TPathPointPropsDlg::onTypeChoice(wxCommandEvent&) { updateEnabling(); }
 
 void TPathPointPropsDlg::onAccept(wxCommandEvent&) {
-    if (!acceptChecks())
-        return;
-    TPathPointProps props;
-    transferProps(props, true);
-    const std::optional<TPoint3> centre = customCenter();
-    if (session())
-        session()->applyPathPointPropsMutation(props, placedMatrix(), centre ? &*centre : nullptr);
-    EndModal(wxID_OK);
+    applyAndEnd([this](const TMatrix& placed, const TPoint3* centre) {
+        TPathPointProps props;
+        transferProps(props, true);
+        if (session())
+            session()->applyPathPointPropsMutation(props, placed, centre);
+    });
 }
 
 void TPathPointPropsDlg::onDiscard(wxCommandEvent&) { EndModal(wxID_CANCEL); }

@@ -23,7 +23,6 @@
 #include "foundation/wx/WxString.h"
 #include "ldraw/meta/TPathMetas.h"
 
-
 namespace {
 
 const char* const kSkinEdgeCaptions[] = {"Del left, except for the first", "Del right, except for the last",
@@ -36,38 +35,11 @@ const char* const kSkinFinalScaleCaptions[] = {"Donor to final segment size", "S
 
 using gendlg::clientOf;
 
-TPropDlgFrame pathSkinFrame() {
-    TPropDlgFrame frame;
-    frame.placement = TPropDlgFrame::placementNone;
-    frame.tips = kFixedButtonTips;
-    frame.stretchButtons = false;
-    frame.rowsBorder = 0;
-    return frame;
-}
-
-wxTextCtrl* skinField(wxWindow* parent, const char* tip) {
-    auto* f = new wxTextCtrl(parent, wxID_ANY);
-    f->SetToolTip(tr(tip));
-    return f;
-}
-
 wxSpinCtrl* skinSpin(wxWindow* parent, const char* tip) {
     auto* s = new wxSpinCtrl(parent, wxID_ANY, wxS("0"), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 100, 0);
     s->SetToolTip(tr(tip));
     return s;
 }
-
-wxChoice* skinChoice(wxWindow* parent, const char* tip) {
-    auto* c = new wxChoice(parent, wxID_ANY);
-    c->SetToolTip(tr(tip));
-    return c;
-}
-
-void skinLabel(wxWindow* parent, wxSizer* sizer, const char* caption) {
-    sizer->Add(new wxStaticText(parent, wxID_ANY, tr(caption)), 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
-}
-
-void skinCell(wxSizer* sizer, wxWindow* control) { sizer->Add(control, 1, wxEXPAND | wxALL, 4); }
 
 }  // namespace
 
@@ -77,131 +49,112 @@ TPathSkinClipCtrl::TPathSkinClipCtrl(TPathSkinPropsDlg* owner)
 void TPathSkinClipCtrl::onAction(const TPosOriClipAction& action) { owner_->onClipAction(action); }
 
 TPathSkinPropsDlg::TPathSkinPropsDlg(wxWindow* parent, TZRVPathSkinMetaLine* meta, TEditManagerSession* session)
-    : TPropDlgBuilder(parent, meta, session, gendlg::trText("Path skin properties"), pathSkinFrame()), meta_(meta) {
+    : TPropDlgBuilder(parent, meta, session, gendlg::trText("Path skin properties"),
+                      TPropDlgFrame::of(TPropDlgFrame::placementNone).fixedTips().fixedButtons().noRowsBorder()),
+      meta_(meta) {
     // Each group of values is a box of its own in a cell of the builder's grid.
+    auto place = [this](TBoxGrid& group, int column, int row, int columnSpan) {
+        addCustom(group.finished(), column, row, columnSpan);
+    };
 
     // Donor
-    auto* donorBox = new wxStaticBoxSizer(wxVERTICAL, this, tr("Donor"));
-    wxWindow* p = donorBox->GetStaticBox();
-    auto* donorGrid = new wxFlexGridSizer(2, 2, 0, 0);
-    donorGrid->AddGrowableCol(1);
-    skinLabel(p, donorGrid, "Part");
-    part_ = skinField(p, "Part to be used for placement along the plotted path");
-    skinCell(donorGrid, part_);
-    skinLabel(p, donorGrid, "Color number");
-    donorGrid->Add(placementui::newColorRow(p, "Color code of color to use", wxEXPAND | wxRIGHT, color_, hex_), 1,
-                   wxEXPAND | wxALL, 4);
-    donorBox->Add(donorGrid, 1, wxEXPAND, 0);
-    addCustom(donorBox, 0, 0, 3);
+    TBoxGrid donor(this, "Donor", 2);
+    part_ =
+        donor.row("Part", gendlg::newTextField(donor.parent(), "Part to be used for placement along the plotted path"));
+    donor.label("Color number");
+    donor.grid->Add(
+        placementui::newColorRow(donor.parent(), "Color code of color to use", wxEXPAND | wxRIGHT, color_, hex_), 1,
+        wxEXPAND | wxALL, 4);
+    place(donor, 0, 0, 3);
 
     // Rotation
-    auto* rotBox = new wxStaticBoxSizer(wxVERTICAL, this, tr("Rotation"));
-    p = rotBox->GetStaticBox();
-    auto* rotGrid = new wxFlexGridSizer(3, 4, 0, 0);
+    TBoxGrid rotation(this, "Rotation", 3, 4);
     const char* rows[3] = {"x-Axis", "Y-Axis", "Z-Axis"};
     const char* tipRows[3] = {"X-Axis", "Y-Axis", "Z-Axis"};
     const char* columns[3] = {"X", "Y", "Z"};
     for (int r = 0; r < 3; ++r) {
-        rotGrid->AddGrowableCol(r + 1);
-        skinLabel(p, rotGrid, rows[r]);
+        rotation.label(rows[r]);
         for (int c = 0; c < 3; ++c) {
             const std::string tip = std::string(tipRows[r]) + " " + columns[c] + " value";
-            rot_[r][c] = skinField(p, tip.c_str());
-            skinCell(rotGrid, rot_[r][c]);
+            rot_[r][c] = gendlg::newTextField(rotation.parent(), tip.c_str());
+            rotation.cell(rot_[r][c]);
         }
     }
-    rotBox->Add(rotGrid, 1, wxEXPAND, 0);
-    addCustom(rotBox, 0, 1, 3);
+    place(rotation, 0, 1, 3);
 
     // Sizes
-    auto* sizeBox = new wxStaticBoxSizer(wxVERTICAL, this, tr("Sizes"));
-    p = sizeBox->GetStaticBox();
-    auto* sizeGrid = new wxFlexGridSizer(3, 2, 0, 0);
-    sizeGrid->AddGrowableCol(1);
-    skinLabel(p, sizeGrid, "Basesize");
-    baseSize_ = skinField(p, "Base size (If % it will be based upon the native length of the donor part)");
-    skinCell(sizeGrid, baseSize_);
-    skinLabel(p, sizeGrid, "Segment size");
-    segSize_ = skinField(p, "Target segment size (If % it will be based upon the basesize)");
-    skinCell(sizeGrid, segSize_);
-    skinLabel(p, sizeGrid, "Tolerance");
-    tolerance_ = skinField(p, "Segment size tolerance while scaling to fit (Using % is allowed)");
-    skinCell(sizeGrid, tolerance_);
-    sizeBox->Add(sizeGrid, 1, wxEXPAND, 0);
-    addCustom(sizeBox, 0, 2, 1);
+    TBoxGrid sizes(this, "Sizes", 3);
+    wxWindow* p = sizes.parent();
+    baseSize_ = sizes.row(
+        "Basesize",
+        gendlg::newTextField(p, "Base size (If % it will be based upon the native length of the donor part)"));
+    segSize_ = sizes.row("Segment size",
+                         gendlg::newTextField(p, "Target segment size (If % it will be based upon the basesize)"));
+    tolerance_ = sizes.row("Tolerance",
+                           gendlg::newTextField(p, "Segment size tolerance while scaling to fit (Using % is allowed)"));
+    place(sizes, 0, 2, 1);
 
     // Segments
     auto* segBox = new wxStaticBoxSizer(wxVERTICAL, this, tr("Segments"));
     p = segBox->GetStaticBox();
     auto* segGrid = new wxGridBagSizer(0, 0);
-    auto put = [&](wxWindow* w, int r, int c, int span = 1, bool grow = true) {
-        segGrid->Add(w, wxGBPosition(r, c), wxGBSpan(1, span), (grow ? int(wxEXPAND) : int(wxALIGN_CENTER_VERTICAL)) | wxALL, 4);
+    // A label and the control after it, which fills its cell.
+    auto putRow = [&](const char* caption, auto* control, int r, int c, int span = 1) {
+        segGrid->Add(new wxStaticText(p, wxID_ANY, tr(caption)), wxGBPosition(r, c), wxGBSpan(1, 1),
+                     wxALIGN_CENTER_VERTICAL | wxALL, 4);
+        segGrid->Add(control, wxGBPosition(r, c + 1), wxGBSpan(1, span), wxEXPAND | wxALL, 4);
+        return control;
     };
-    put(new wxStaticText(p, wxID_ANY, tr("Group id")), 0, 0, 1, false);
-    group_ = skinSpin(p, "Group id (use 0 for none)");
-    put(group_, 0, 1);
-    put(new wxStaticText(p, wxID_ANY, tr("Count")), 0, 2, 1, false);
-    count_ = skinSpin(p, "Number of segments (use 0 for unlimited)");
-    put(count_, 0, 3);
-    put(new wxStaticText(p, wxID_ANY, tr("Max merge")), 1, 0, 1, false);
-    maxMerge_ = skinSpin(p, "Limit on merging inline segments (Use 0 for unlimited)");
-    put(maxMerge_, 1, 1);
-    put(new wxStaticText(p, wxID_ANY, tr("Angle")), 1, 2, 1, false);
-    angle_ = skinField(p,
-                       "A sequence of two or more segments will be merged if the angle between the first and last one "
-                       "is below this value (in deg). Use 0 for the default.");
-    put(angle_, 1, 3);
-    put(new wxStaticText(p, wxID_ANY, tr("Roll")), 1, 4, 1, false);
-    roll_ = skinField(p,
-                      "A sequence of two or more segments will be merged if the roll angle between the first and last "
-                      "one is below this value (in deg). Use 0 for the default.");
-    put(roll_, 1, 5);
-    put(new wxStaticText(p, wxID_ANY, tr("Edges")), 2, 0, 1, false);
-    edges_ = skinChoice(p, "What to do with edges in between skin segments. Only used for deform placement method.");
-    put(edges_, 2, 1, 3);
+    group_ = putRow("Group id", skinSpin(p, "Group id (use 0 for none)"), 0, 0);
+    count_ = putRow("Count", skinSpin(p, "Number of segments (use 0 for unlimited)"), 0, 2);
+    maxMerge_ = putRow("Max merge", skinSpin(p, "Limit on merging inline segments (Use 0 for unlimited)"), 1, 0);
+    angle_ = putRow(
+        "Angle",
+        gendlg::newTextField(p,
+                             "A sequence of two or more segments will be merged if the angle between the first and "
+                             "last one is below this value (in deg). Use 0 for the default."),
+        1, 2);
+    roll_ = putRow(
+        "Roll",
+        gendlg::newTextField(p,
+                             "A sequence of two or more segments will be merged if the roll angle between the first "
+                             "and last one is below this value (in deg). Use 0 for the default."),
+        1, 4);
+    edges_ = putRow("Edges",
+                    gendlg::newChoiceField(
+                        p, "What to do with edges in between skin segments. Only used for deform placement method."),
+                    2, 0, 3);
     for (int c : {1, 3, 5})
         segGrid->AddGrowableCol(size_t(c));
     segBox->Add(segGrid, 1, wxEXPAND, 0);
     addCustom(segBox, 1, 2, 2);
 
     // Donor center
-    auto* cenBox = new wxStaticBoxSizer(wxVERTICAL, this, tr("Donor center"));
-    p = cenBox->GetStaticBox();
-    auto* cenGrid = new wxFlexGridSizer(2, 2, 0, 0);
-    cenGrid->AddGrowableCol(1);
-    skinLabel(p, cenGrid, "Center");
-    center_ =
-        skinChoice(p, "Point in donor part to be used for segment placement (after rotation and basesize scaling).");
-    skinCell(cenGrid, center_);
-    skinLabel(p, cenGrid, "Offset");
-    offset_ = skinField(p, "Offset on above base center pos. mm and % is allowed.");
-    skinCell(cenGrid, offset_);
-    cenBox->Add(cenGrid, 1, wxEXPAND, 0);
-    addCustom(cenBox, 0, 3, 1);
+    TBoxGrid centre(this, "Donor center", 2);
+    p = centre.parent();
+    center_ = centre.row(
+        "Center",
+        gendlg::newChoiceField(
+            p, "Point in donor part to be used for segment placement (after rotation and basesize scaling)."));
+    offset_ = centre.row("Offset", gendlg::newTextField(p, "Offset on above base center pos. mm and % is allowed."));
+    place(centre, 0, 3, 1);
 
     // Donor placement
-    auto* placeBox = new wxStaticBoxSizer(wxVERTICAL, this, tr("Donor placement"));
-    p = placeBox->GetStaticBox();
-    auto* placeGrid = new wxFlexGridSizer(4, 2, 0, 0);
-    placeGrid->AddGrowableCol(1);
-    skinLabel(p, placeGrid, "Type");
-    type_ = skinChoice(p, "Donor to segment mapping / placement method");
-    skinCell(placeGrid, type_);
-    placeGrid->AddSpacer(0);
+    TBoxGrid placing(this, "Donor placement", 4);
+    p = placing.parent();
+    type_ = placing.row("Type", gendlg::newChoiceField(p, "Donor to segment mapping / placement method"));
+    placing.grid->AddSpacer(0);
     inline_ = new wxCheckBox(p, wxID_ANY, tr("Inline donor references"));
     inline_->SetToolTip(tr("Removes donor dependency by copying it's type 1 lines instead of referring to the donor "
                            "file it self. Will only be applied if the donor exists entirely out of type 1 lines."));
-    skinCell(placeGrid, inline_);
-    skinLabel(p, placeGrid, "Final scale");
-    finalScale_ = skinChoice(p, "Final donor scaling");
-    skinCell(placeGrid, finalScale_);
-    skinLabel(p, placeGrid, "Alignment");
-    alignment_ = skinField(p,
-                           "Alignment of donor (center pos) on segment line. -1 is left, 0 center, 1 right. Everything "
-                           "in between is relative)");
-    skinCell(placeGrid, alignment_);
-    placeBox->Add(placeGrid, 1, wxEXPAND, 0);
-    addCustom(placeBox, 1, 3, 2);
+    placing.cell(inline_);
+    finalScale_ = placing.row("Final scale", gendlg::newChoiceField(p, "Final donor scaling"));
+    alignment_ = placing.row(
+        "Alignment",
+        gendlg::newTextField(p,
+                             "Alignment of donor (center pos) on segment line. -1 is left, 0 center, 1 right. "
+                             "Everything in between is relative)"));
+    place(placing, 1, 3, 2);
     rowSizer()->AddGrowableCol(0);
     rowSizer()->AddGrowableCol(1);
 
@@ -361,11 +314,7 @@ void TPathSkinPropsDlg::onDiscard(wxCommandEvent&) { EndModal(wxID_CANCEL); }
 
 void TPathSkinPropsDlg::onShow(wxShowEvent& event) { refitShownDialog(this, GetSizer(), event); }
 
-void TPathSkinPropsDlg::onHexadecimal(wxCommandEvent&) {
-    unsigned code = 0;
-    transferColor(code, true);
-    transferColor(code, false);
-}
+void TPathSkinPropsDlg::onHexadecimal(wxCommandEvent&) { gendlg::reformatColorField(color_, hex_, hexShown_); }
 
 void TPathSkinPropsDlg::onRotationKillFocus(wxFocusEvent& event) {
     updateRotationWarning();

@@ -117,21 +117,12 @@ bool TSpringPropsDlg::transferData(bool toWindow) {
     return generator_->applySettings(clientOf(codeGen_), s);
 }
 
-void TSpringPropsDlg::onHexadecimal(wxCommandEvent&) {
-    unsigned code = 0;
-    gendlg::transferColorField(color_, hex_, hexadecimal_, code, true);
-    gendlg::transferColorField(color_, hex_, hexadecimal_, code, false);
-}
+void TSpringPropsDlg::onHexadecimal(wxCommandEvent&) { gendlg::reformatColorField(color_, hex_, hexadecimal_); }
 
 void* TSpringPropsPanelFactory::createPanel(void* hostNotebook) {
-    auto* p = new TSpringPropsDlg(static_cast<wxWindow*>(hostNotebook), wxID_ANY);
-    wxWindow* window = p;
-    gendlg::trackPagePanel(*this, window);
-    p->setGenerator(dynamic_cast<TSpringGenerator*>(generator));
-    return window;
+    return gendlg::createPagePanel<TSpringPropsDlg, TSpringGenerator>(*this, hostNotebook);
 }
 
 bool TSpringPropsPanelFactory::transferData(bool toPanel) {
-    auto* p = static_cast<TSpringPropsDlg*>(static_cast<wxWindow*>(panel));
-    return p ? p->transferData(toPanel) : true;
+    return gendlg::transferPagePanel<TSpringPropsDlg>(*this, toPanel);
 }

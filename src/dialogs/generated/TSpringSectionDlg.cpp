@@ -5,26 +5,16 @@
 #include "dialogs/generated/TGenDlgParts.h"
 #include "edit/TEditManagerSession.h"
 
-namespace {
-
-TPropDlgFrame springSectionFrame() {
-    TPropDlgFrame frame;
-    frame.placement = TPropDlgFrame::placementNone;
-    frame.tips = kFixedButtonTips;
-    return frame;
-}
-
-}  // namespace
-
 TSpringSectionDlg::TSpringSectionDlg(wxWindow* parent, TSpringSectionMetaLine* line, TEditManagerSession* session)
-    : TPropDlgBuilder(parent, line, session, gendlg::trText("Spring section properties"), springSectionFrame()) {
-    addStaticText(0, 0, gendlg::trText("Number of windings"));
-    windings_ = addTextCtrl(1, 0, gendlg::trText("Number of windings around the coil for this section"), -2);
-    addStaticText(0, 1, gendlg::trText("Proportion"));
-    proportion_ = addTextCtrl(1, 1,
-                              gendlg::trText("Proportion of total spring length to use for this section. Use 0 if you "
-                                             "want this section thigtly wound)"),
-                              -2);
+    : TPropDlgBuilder(parent, line, session, gendlg::trText("Spring section properties"),
+                      TPropDlgFrame::of(TPropDlgFrame::placementNone).fixedTips()) {
+    windings_ = addLabelledText(0, 0, gendlg::trText("Number of windings"),
+                                gendlg::trText("Number of windings around the coil for this section"), -2);
+    proportion_ =
+        addLabelledText(0, 1, gendlg::trText("Proportion"),
+                        gendlg::trText("Proportion of total spring length to use for this section. Use 0 if you "
+                                       "want this section thigtly wound)"),
+                        -2);
     rowSizer()->AddGrowableCol(1);
 }
 

@@ -18,8 +18,9 @@
 #include <vector>
 
 #include "app/TEnvironmentManager.h"
-#include "dialogs/common/TDialogIcon.h"
 #include "dialogs/common/TControlTransfer.h"
+#include "dialogs/common/TDialogIcon.h"
+#include "dialogs/common/TDialogLayout.h"
 #include "dialogs/common/TListHelpers.h"
 #include "dialogs/meta/TMetaLineDlgs.h"
 #include "edit/TEditManager.h"
@@ -594,9 +595,7 @@ void TEditHeaderDlg::onShow(wxShowEvent& event) {
     event.Skip();
     if (!event.IsShown())
         return;
-    Layout();
-    Fit();
-    Centre(wxBOTH);
+    fitAndCentre(this);
     if (historyList_->GetColumnCount() == 3)
         historyList_->SetColumnWidth(2, std::max(100, historyList_->GetClientSize().GetWidth() - 215));
 }
@@ -619,36 +618,25 @@ void TEditHeaderDlg::onSyncToggled(wxCommandEvent&) {
 }
 
 void TEditHeaderDlg::onAuthorUseAsDef(wxCommandEvent&) {
-    if (TEditSettings* s = editSettings()) {
-        s->defAuthor = readCtrlText(author_);
-        metaDefaults().defAuthor = s->defAuthor;
-    }
+    if (TEditSettings* s = editSettings())
+        setDefaultAuthor(*s, readCtrlText(author_));
 }
 
 void TEditHeaderDlg::onUserUseAsDef(wxCommandEvent&) {
-    if (TEditSettings* s = editSettings()) {
-        s->defUser = readCtrlText(user_);
-        s->defUserIsLDraw = isLDraw_->GetValue();
-        metaDefaults().defUser = s->defUser;
-        metaDefaults().defUserIsLDraw = s->defUserIsLDraw;
-    }
+    if (TEditSettings* s = editSettings())
+        setDefaultUser(*s, readCtrlText(user_), isLDraw_->GetValue());
 }
 
 void TEditHeaderDlg::onLicenseUseAsDef(wxCommandEvent&) {
-    if (TEditSettings* s = editSettings()) {
-        s->defLicense = readCtrlText(license_);
-        metaDefaults().defLicense = s->defLicense;
-        addKnownLicense(s->licenses, s->defLicense);
-    }
+    if (TEditSettings* s = editSettings())
+        setDefaultLicense(*s, readCtrlText(license_));
 }
 
 void TEditHeaderDlg::onLoadDefaults(wxCommandEvent&) {
     TEditSettings* s = editSettings();
     if (!s)
         return;
-    show(author_, s->defAuthor);
-    show(user_, s->defUser);
-    isLDraw_->SetValue(s->defUserIsLDraw);
+    showDefaultUser(*s, author_, user_, isLDraw_);
     show(license_, s->defLicense);
 }
 
@@ -908,17 +896,11 @@ void TEditHeaderDlg::onAccept(wxCommandEvent&) {
         addKnownLicense(s->licenses, v.license);
         if (s->defAuthor.isEmpty() && !v.author.isEmpty() && !v.author.equals(TString("Zarvo"), true) && env &&
             env->notice(6)) {
-            s->defAuthor = v.author;
-            s->defUser = v.authorUser;
-            s->defUserIsLDraw = v.authorIsLDraw;
-            metaDefaults().defAuthor = s->defAuthor;
-            metaDefaults().defUser = s->defUser;
-            metaDefaults().defUserIsLDraw = s->defUserIsLDraw;
+            setDefaultAuthor(*s, v.author);
+            setDefaultUser(*s, v.authorUser, v.authorIsLDraw);
         }
         if (s->defLicense.isEmpty() && !v.license.isEmpty() && env && env->notice(7)) {
-            s->defLicense = v.license;
-            metaDefaults().defLicense = s->defLicense;
-            addKnownLicense(s->licenses, v.license);
+            setDefaultLicense(*s, v.license);
         }
     }
     if (!pageOk)

@@ -26,8 +26,7 @@ int flipCount(const TLDPointLine* line) { return line->lineType == 5 ? 2 : line-
 void TGeomLinePropsDlg::buildRows() {
     TLDPointLine* line = pointLine(this->line());
     pointCount_ = std::min(std::max(line->getPointCount(), 0), 4);
-    addStaticText(0, 0, TString("Color"));
-    colour_ = addTextCtrl(1, 0, TString("LDraw color code for this line"));
+    colour_ = addLabelledText(0, 0, TString("Color"), TString("LDraw color code for this line"));
     for (int i = 0; i < pointCount_; ++i) {
         TString caption;
         line->getPointCaption(caption, i);

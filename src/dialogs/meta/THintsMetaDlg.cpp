@@ -47,12 +47,12 @@ wxTextCtrl* wide(wxTextCtrl* field) {
 // ---- hints
 
 void THintsMetaDlg::buildRows() {
-    addStaticText(0, 0, TString("Fake seam"));
-    fakeSeam_ = addChoice(1, 0, TString("Override fake seam handling in exports for this part."), -2);
+    fakeSeam_ = addLabelledChoice(0, 0, TString("Fake seam"),
+                                  TString("Override fake seam handling in exports for this part."), -2);
     for (const char* caption : fakeSeamCaptions)
         fakeSeam_->Append(tr(caption));
-    addStaticText(0, 1, TString("Bin orientation"));
-    binOri_ = wide(addTextCtrl(1, 1, TString("Part bin thumbnail orientation correction (3x3 LDraw matrix)."), -2));
+    binOri_ = wide(addLabelledText(0, 1, TString("Bin orientation"),
+                                   TString("Part bin thumbnail orientation correction (3x3 LDraw matrix)."), -2));
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { binOri_->ChangeValue(tr(identityText)); },
          addButton(TString("Reset ori"), TString("Reset the bin matrix.")));
 }
@@ -90,20 +90,21 @@ void normalizeMirrorKind(TMirrorInfo& info) {
 }
 
 void TMirrorInfoMetaDlg::buildRows() {
-    addStaticText(0, 0, TString("Base flip"));
-    baseFlip_ = addChoice(1, 0, TString("Axis to use for the initial mirror flip, use an symetric side if possible ."), -2);
+    baseFlip_ =
+        addLabelledChoice(0, 0, TString("Base flip"),
+                          TString("Axis to use for the initial mirror flip, use an symetric side if possible ."), -2);
     for (const char* caption : baseFlipCaptions)
         baseFlip_->Append(tr(caption));
-    addStaticText(0, 1, TString("Counterpart kind"));
-    kind_ = addChoice(1, 1, TString("Determns how the counter part is assigned/looked for."), -2);
+    kind_ = addLabelledChoice(0, 1, TString("Counterpart kind"),
+                              TString("Determns how the counter part is assigned/looked for."), -2);
     for (const char* caption : counterPartCaptions)
         kind_->Append(tr(caption));
-    addStaticText(0, 2, TString("Counterpart name"));
-    name_ = addTextCtrl(1, 2, TString("Reference name of LDraw part to use when kind is set to \"static\"."), -2);
-    addStaticText(0, 3, TString("Center"));
-    centre_ = addTextCtrl(1, 3, TString("(x y z) center to use with the counter part."), -2);
-    addStaticText(0, 4, TString("Orientation"));
-    orientation_ = wide(addTextCtrl(1, 4, TString("3x3 LDraw matrix used to rotate the counter part before mirroring."), -2));
+    name_ = addLabelledText(0, 2, TString("Counterpart name"),
+                            TString("Reference name of LDraw part to use when kind is set to \"static\"."), -2);
+    centre_ = addLabelledText(0, 3, TString("Center"), TString("(x y z) center to use with the counter part."), -2);
+    orientation_ =
+        wide(addLabelledText(0, 4, TString("Orientation"),
+                             TString("3x3 LDraw matrix used to rotate the counter part before mirroring."), -2));
     addStaticText(0, 5, TString("inheritable"));
     inheritable_ = addCheckBox(1, 5, TString(),
                                TString("Controls if direct descendends can inherit this meta if they have none of their own.."),

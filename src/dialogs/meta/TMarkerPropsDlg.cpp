@@ -13,6 +13,7 @@
 #include "dialogs/common/TDialogIcon.h"
 #include "dialogs/common/TDialogLayout.h"
 #include "dialogs/common/TPlacementPanelBase.h"
+#include "dialogs/placement/TPlacementFields.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "foundation/wx/WxString.h"
@@ -21,16 +22,14 @@
 TMarkerPropsDlg::TMarkerPropsDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
     : wxDialog(parent, id, tr("Marker/ selection properties"), pos, size, wxDEFAULT_DIALOG_STYLE) {
     top_ = new wxBoxSizer(wxVERTICAL);
-    auto* mainBox = new wxStaticBoxSizer(wxVERTICAL, this, tr("Main"));
-    wxWindow* boxParent = mainBox->GetStaticBox();
-    auto* grid = new wxFlexGridSizer(2, 2, 0, 0);
-    grid->AddGrowableCol(1);
-    grid->Add(new wxStaticText(boxParent, wxID_ANY, tr("Name")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    TBoxGrid mainBox(this, "Main", 2, 2, 5);
+    wxWindow* boxParent = mainBox.parent();
+    mainBox.label("Name");
     name_ = new wxTextCtrl(boxParent, wxID_ANY);
     name_->SetToolTip(tr("Descriptive name for this marker"));
     name_->SetMinSize(wxSize(260, -1));
-    grid->Add(name_, 1, wxEXPAND | wxALL, 5);
-    grid->Add(new wxStaticText(boxParent, wxID_ANY, tr("Kind")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    mainBox.cell(name_);
+    mainBox.label("Kind");
     auto* kinds = new wxBoxSizer(wxHORIZONTAL);
     temporary_ = new wxRadioButton(boxParent, wxID_ANY, tr("Temparary"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     temporary_->SetToolTip(tr("Set as temporary marker (it will not be saved to file)"));
@@ -38,9 +37,8 @@ TMarkerPropsDlg::TMarkerPropsDlg(wxWindow* parent, wxWindowID id, const wxPoint&
     static_->SetToolTip(tr("Set as static marker (it will will be saved to file)"));
     kinds->Add(temporary_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 10);
     kinds->Add(static_, 0, wxALIGN_CENTER_VERTICAL, 0);
-    grid->Add(kinds, 1, wxEXPAND | wxALL, 5);
-    mainBox->Add(grid, 1, wxEXPAND, 0);
-    top_->Add(mainBox, 0, wxEXPAND | wxALL, 5);
+    mainBox.grid->Add(kinds, 1, wxEXPAND | wxALL, 5);
+    top_->Add(mainBox.finished(), 0, wxEXPAND | wxALL, 5);
 
     panel_ = addPlacementBox(this, top_);
 
@@ -53,9 +51,7 @@ TMarkerPropsDlg::TMarkerPropsDlg(wxWindow* parent, wxWindowID id, const wxPoint&
     buttons->Add(accept, 1, wxALL, 5);
     buttons->Add(discard, 1, wxALL, 5);
     top_->Add(buttons, 0, wxEXPAND | wxALL, 5);
-    SetSizer(top_);
-    top_->Fit(this);
-    top_->SetSizeHints(this);
+    setFittedSizer(this, top_);
 
     accept->Bind(wxEVT_BUTTON, &TMarkerPropsDlg::onAccept, this);
     Bind(wxEVT_BUTTON, &TMarkerPropsDlg::onDiscard, this, wxID_CANCEL);
@@ -71,10 +67,7 @@ void TMarkerPropsDlg::init(const TSelItem& item, TEditManagerSession* session) {
         temporary_->SetValue(marker_->isTemp);
         static_->SetValue(!marker_->isTemp);
     }
-    TMatrix matrix;
-    if (!item.getAbsMatrix(matrix))
-        matrix.setIdentity();
-    panel_->init(session, matrix, marker_ ? marker_->getDecimals(true) : 6, true);
+    panel_->init(session, placementui::itemMatrix(item), marker_ ? marker_->getDecimals(true) : 6, true);
 }
 
 void TMarkerPropsDlg::onAccept(wxCommandEvent&) {

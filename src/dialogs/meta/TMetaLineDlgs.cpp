@@ -40,10 +40,8 @@ std::function<void(TStringList&)>& categorySource() {
 // ---- author
 
 void TAuthorMetaDlg::buildRows() {
-    addStaticText(0, 0, TString("Author"));
-    author_ = metaLineDlgsWide(addTextCtrl(1, 0, TString("Author"), -2, 2));
-    addStaticText(0, 1, TString("User"));
-    user_ = addTextCtrl(1, 1, TString("(LDraw.org) username for this author."), -2);
+    author_ = metaLineDlgsWide(addLabelledText(0, 0, TString("Author"), TString("Author"), -2, 3));
+    user_ = addLabelledText(0, 1, TString("User"), TString("(LDraw.org) username for this author."), -2);
     isLDraw_ = addCheckBox(2, 1, TString("is LDraw"), TString("Is the given username an LDraw.org account."));
     Bind(wxEVT_BUTTON, &TAuthorMetaDlg::onSetDefault, this,
          addButton(TString("Set def user"), TString("Use the current auhtor and user information as Zarvo's default.")));
@@ -70,29 +68,19 @@ void TAuthorMetaDlg::onSetDefault(wxCommandEvent&) {
     TEditSettings* settings = editSettings();
     if (!settings)
         return;
-    settings->defAuthor = metaValueOf(author_).trimmed();
-    settings->defUser = metaValueOf(user_).trimmed();
-    settings->defUserIsLDraw = isLDraw_->GetValue();
-    // New header lines take them from now on.
-    metaDefaults().defAuthor = settings->defAuthor;
-    metaDefaults().defUser = settings->defUser;
-    metaDefaults().defUserIsLDraw = settings->defUserIsLDraw;
+    setDefaultAuthor(*settings, metaValueOf(author_).trimmed());
+    setDefaultUser(*settings, metaValueOf(user_).trimmed(), isLDraw_->GetValue());
 }
 
 void TAuthorMetaDlg::onUseDefault(wxCommandEvent&) {
-    TEditSettings* settings = editSettings();
-    if (!settings)
-        return;
-    metaShow(author_, settings->defAuthor);
-    metaShow(user_, settings->defUser);
-    isLDraw_->SetValue(settings->defUserIsLDraw);
+    if (TEditSettings* settings = editSettings())
+        showDefaultUser(*settings, author_, user_, isLDraw_);
 }
 
 // ---- comment
 
 void TCommentMetaDlg::buildRows() {
-    addStaticText(0, 0, TString("Comment"));
-    text_ = metaLineDlgsWide(addTextCtrl(1, 0, TString("LDraw comment line value"), -2));
+    text_ = metaLineDlgsWide(addLabelledText(0, 0, TString("Comment"), TString("LDraw comment line value"), -2));
     modern_ = addCheckBox(0, 1, TString("Modern style comment"),
                           TString("Controls the presence of '//' before the comment text."), -1, 2);
 }
@@ -125,9 +113,33 @@ void addKnownLicense(TStringList& licenses, const TString& text) {
     licenses.add(text);
 }
 
+void setDefaultAuthor(TEditSettings& settings, const TString& author) {
+    settings.defAuthor = author;
+    metaDefaults().defAuthor = author;
+}
+
+void setDefaultUser(TEditSettings& settings, const TString& user, bool isLDraw) {
+    settings.defUser = user;
+    settings.defUserIsLDraw = isLDraw;
+    metaDefaults().defUser = user;
+    metaDefaults().defUserIsLDraw = isLDraw;
+}
+
+void setDefaultLicense(TEditSettings& settings, const TString& license) {
+    settings.defLicense = license;
+    metaDefaults().defLicense = license;
+    addKnownLicense(settings.licenses, license);
+}
+
+void showDefaultUser(const TEditSettings& settings, wxTextEntry* author, wxTextEntry* user, wxCheckBox* isLDraw) {
+    if (author)
+        metaShow(author, settings.defAuthor);
+    metaShow(user, settings.defUser);
+    isLDraw->SetValue(settings.defUserIsLDraw);
+}
+
 void TLicenseMetaDlg::buildRows() {
-    addStaticText(0, 0, TString("License"));
-    license_ = metaLineDlgsWide(addComboBoxRow(1, 0, TString("License text."), -2));
+    license_ = metaLineDlgsWide(addLabelledComboBox(0, 0, TString("License"), TString("License text."), -2));
     Bind(wxEVT_BUTTON, &TLicenseMetaDlg::onSetDefault, this,
          addButton(TString("Set as def"), TString("Use the current license as Zarvo's default.")));
     Bind(wxEVT_BUTTON, &TLicenseMetaDlg::onUseDefault, this,
@@ -156,9 +168,7 @@ void TLicenseMetaDlg::onSetDefault(wxCommandEvent&) {
     TEditSettings* settings = editSettings();
     if (!settings)
         return;
-    settings->defLicense = metaValueOf(license_).trimmed();
-    metaDefaults().defLicense = settings->defLicense;
-    addKnownLicense(settings->licenses, settings->defLicense);
+    setDefaultLicense(*settings, metaValueOf(license_).trimmed());
 }
 
 void TLicenseMetaDlg::onUseDefault(wxCommandEvent&) {
@@ -171,8 +181,7 @@ void TLicenseMetaDlg::onUseDefault(wxCommandEvent&) {
 void setMetaCategorySource(std::function<void(TStringList&)> source) { categorySource() = std::move(source); }
 
 void TCategoryMetaDlg::buildRows() {
-    addStaticText(0, 0, TString("Category"));
-    category_ = metaLineDlgsWide(addComboBoxRow(1, 0, TString("Category text."), -2));
+    category_ = metaLineDlgsWide(addLabelledComboBox(0, 0, TString("Category"), TString("Category text."), -2));
 }
 
 void TCategoryMetaDlg::loadValues() {
@@ -195,8 +204,8 @@ void TCategoryMetaDlg::applyValues() {
 // ---- keywords
 
 void TKeywordsMetaDlg::buildRows() {
-    addStaticText(0, 0, TString("Keywords"));
-    keywords_ = metaLineDlgsWide(addTextCtrl(1, 0, TString("Keywords separated by the ',' character."), -2));
+    keywords_ = metaLineDlgsWide(
+        addLabelledText(0, 0, TString("Keywords"), TString("Keywords separated by the ',' character."), -2));
 }
 
 void TKeywordsMetaDlg::loadValues() { metaShow(keywords_, static_cast<TLDKeywordsMetaLine*>(line())->joinedKeywords()); }
@@ -211,8 +220,7 @@ void TKeywordsMetaDlg::applyValues() {
 // ---- main line text
 
 void TMainLineMetaDlg::buildRows() {
-    addStaticText(0, 0, TString("Value"));
-    value_ = metaLineDlgsWide(addTextCtrl(1, 0, TString("Main line text or properties."), -2));
+    value_ = metaLineDlgsWide(addLabelledText(0, 0, TString("Value"), TString("Main line text or properties."), -2));
 }
 
 void TMainLineMetaDlg::loadValues() { metaShow(value_, static_cast<TLDTextMetaLine*>(line())->getMetaText()); }
@@ -226,12 +234,10 @@ void TMainLineMetaDlg::applyValues() {
 // ---- buffer exchange
 
 void TBufExchgMetaDlg::buildRows() {
-    addStaticText(0, 0, TString("Kind"));
-    kind_ = addChoice(1, 0, TString("Buffer exchange meta kind."), -2);
+    kind_ = addLabelledChoice(0, 0, TString("Kind"), TString("Buffer exchange meta kind."), -2);
     kind_->Append(tr("Save to buffer"));
     kind_->Append(tr("Retrieve from buffer"));
-    addStaticText(0, 1, TString("Name"));
-    name_ = addChoice(1, 1, TString("Name of buffer to be used."), -2);
+    name_ = addLabelledChoice(0, 1, TString("Name"), TString("Name of buffer to be used."), -2);
     for (char letter = 'A'; letter <= 'Z'; ++letter)
         name_->Append(tr("Buffer ") + wxString(wxUniChar(letter)));
 }
@@ -258,13 +264,11 @@ void TBufExchgMetaDlg::applyValues() {
 
 void THistoryMetaDlg::buildRows() {
     const TString userTip("Controls the user kind [userName] for LDraw users and {userName} for everything else.");
-    addStaticText(0, 0, TString("Date"));
-    date_ = addTextCtrl(1, 0, TString("Date (YYYY-MM-DD) these changes where made."), -2, 2);
-    addStaticText(0, 1, TString("User"));
-    user_ = addTextCtrl(1, 1, userTip, -2);
+    date_ = addLabelledText(0, 0, TString("Date"), TString("Date (YYYY-MM-DD) these changes where made."), -2, 3);
+    user_ = addLabelledText(0, 1, TString("User"), userTip, -2);
     isLDraw_ = addCheckBox(2, 1, TString("LDraw user"), userTip);
-    addStaticText(0, 2, TString("Comment"));
-    comment_ = metaLineDlgsWide(addTextCtrl(1, 2, TString("LDraw history line comment valu."), -2, 2));
+    comment_ =
+        metaLineDlgsWide(addLabelledText(0, 2, TString("Comment"), TString("LDraw history line comment valu."), -2, 3));
     Bind(wxEVT_BUTTON, &THistoryMetaDlg::onSetDefault, this,
          addButton(TString("Set def user"), TString("Use the current given user as Zarvo's default user value.")));
     Bind(wxEVT_BUTTON, &THistoryMetaDlg::onUseDefault, this,
@@ -290,18 +294,12 @@ void THistoryMetaDlg::onSetDefault(wxCommandEvent&) {
     TEditSettings* settings = editSettings();
     if (!settings || metaValueOf(user_).isEmpty())
         return;
-    settings->defUser = metaValueOf(user_);
-    settings->defUserIsLDraw = isLDraw_->GetValue();
-    metaDefaults().defUser = settings->defUser;
-    metaDefaults().defUserIsLDraw = settings->defUserIsLDraw;
+    setDefaultUser(*settings, metaValueOf(user_), isLDraw_->GetValue());
 }
 
 void THistoryMetaDlg::onUseDefault(wxCommandEvent&) {
-    TEditSettings* settings = editSettings();
-    if (!settings)
-        return;
-    metaShow(user_, settings->defUser);
-    isLDraw_->SetValue(settings->defUserIsLDraw);
+    if (TEditSettings* settings = editSettings())
+        showDefaultUser(*settings, nullptr, user_, isLDraw_);
 }
 
 // ---- runners

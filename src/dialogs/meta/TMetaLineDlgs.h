@@ -6,7 +6,10 @@
 
 #include "dialogs/meta/TMetaLineDlg.h"
 
+struct TEditSettings;
 class TStringList;
+class wxCheckBox;
+class wxTextEntry;
 
 class TAuthorMetaDlg : public TMetaLineDlg {
     ZARVO_META_LINE_DLG_MEMBERS
@@ -41,6 +44,14 @@ private:
 // A licence text joins the known licences unless it is empty or already there; one that the
 // settings file would read back as a group header stays out (logged).
 void addKnownLicense(TStringList& licenses, const TString& text);
+
+// The defaults new header lines take: stored in the settings and handed on to the metas. The
+// licence also joins the known licences.
+void setDefaultAuthor(TEditSettings& settings, const TString& author);
+void setDefaultUser(TEditSettings& settings, const TString& user, bool isLDraw);
+void setDefaultLicense(TEditSettings& settings, const TString& license);
+// Shows the default author (when there is a field for it), user and user kind in the fields.
+void showDefaultUser(const TEditSettings& settings, wxTextEntry* author, wxTextEntry* user, wxCheckBox* isLDraw);
 
 class TCategoryMetaDlg : public TMetaLineDlg {
     ZARVO_META_LINE_DLG_MEMBERS

@@ -54,8 +54,7 @@ void TSnapPropsDlg::applyValues() {
 }
 
 wxTextCtrl* TSnapPropsDlg::addValueRow(int column, int row, const char* caption, const char* tip, int columnSpan) {
-    addStaticText(column, row, TString(caption));
-    return addTextCtrl(column + 1, row, TString(tip), -2, columnSpan);
+    return addLabelledText(column, row, TString(caption), TString(tip), -2, columnSpan + 1);
 }
 
 wxTextCtrl* TSnapPropsDlg::addIdRow(int column, int row) {
@@ -218,8 +217,8 @@ void TSnapClipPropsDlg::transferProps(TSnapPropsObj& props, bool toValues) {
 }
 
 void TSnapClearPropsDlg::buildRows() {
-    addStaticText(0, 0, TString("Clear ID"));
-    clearId_ = addTextCtrl(1, 0, TString("ID of snap meta(s) to discard from this point in the source on."), 200);
+    clearId_ = addLabelledText(0, 0, TString("Clear ID"),
+                               TString("ID of snap meta(s) to discard from this point in the source on."), 200);
 }
 
 void TSnapClearPropsDlg::transferProps(TSnapPropsObj& props, bool toValues) {

@@ -51,8 +51,7 @@ void TStepMetaDlg::buildRows() {
     static const char* const tips[3] = {"X rotation angle in degrees.", "Y rotation angle in degrees.",
                                         "Z rotation angle in degrees."};
     for (int i = 0; i < 3; ++i) {
-        addStaticText(0, i + 1, TString(labels[i]));
-        angle_[i] = addTextCtrl(1, i + 1, TString(tips[i]), -2);
+        angle_[i] = addLabelledText(0, i + 1, TString(labels[i]), TString(tips[i]), -2);
     }
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { sampleView(); },
          addButton(TString("Sample view"), TString("Get the step rotation angles from the last used editing view.")));

@@ -10,25 +10,16 @@
 #include "edit/TSteppingPresets.h"
 #include "foundation/wx/WxString.h"
 
-
 namespace {
 
 constexpr int kNarrow = 60;
 
-TPropDlgFrame gridSteppingFrame() {
-    TPropDlgFrame frame;
-    frame.placement = TPropDlgFrame::placementNone;
-    frame.tips = kFixedButtonTips;
-    frame.acceptId = wxID_OK;
-    frame.stretchButtons = false;
-    frame.rowsBorder = 0;
-    return frame;
-}
-
 }  // namespace
 
 TGridSteppingDlg::TGridSteppingDlg(wxWindow* parent, TGridStepping* moves, TRotationStepping* rotations)
-    : TPropDlgBuilder(parent, nullptr, nullptr, fromWxString(tr("Grid stepping")), gridSteppingFrame()),
+    : TPropDlgBuilder(
+          parent, nullptr, nullptr, fromWxString(tr("Grid stepping")),
+          TPropDlgFrame::of(TPropDlgFrame::placementNone).fixedTips().okAccept().fixedButtons().noRowsBorder()),
       moveList(moves),
       rotList(rotations) {
     // Each list is a box of its own, one grid row each.

@@ -20,12 +20,9 @@ TManualMoveDlg::TManualMoveDlg(wxWindow* parent, TEditorView* view)
     setUpClipCtrl(this, pciPos, TString("coordinates"));
 
     // Two full-width rows: the mode, the coordinates.
-    auto* modePanel = new wxPanel(this, wxID_ANY);
-    newPos_ = new wxRadioButton(modePanel, wxID_ANY, tr("New position"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    newPos_->SetToolTip(tr("Coordinates are the new position of the selection"));
-    vector_ = new wxRadioButton(modePanel, wxID_ANY, tr("Movement vector"));
-    vector_->SetToolTip(tr("Coordinates are added to the existing ones"));
-    placementui::setPairSizer(modePanel, newPos_, vector_);
+    wxPanel* modePanel =
+        placementui::newRadioPair(this, newPos_, {"New position", "Coordinates are the new position of the selection"},
+                                  vector_, {"Movement vector", "Coordinates are added to the existing ones"});
     addCustom(modePanel, 0, 0);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);

@@ -1,7 +1,10 @@
 #include "dialogs/placement/TPlacementFields.h"
 
 #include <wx/checkbox.h>
+#include <wx/panel.h>
+#include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <cmath>
@@ -11,10 +14,10 @@
 #include "dialogs/placement/TPlacementLogic.h"
 #include "dialogs/placement/TPosOriClipCtrl.h"
 #include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
 #include "foundation/wx/WxString.h"
 
 namespace placementui {
-
 
 void writeField(wxTextCtrl* field, double value, int decimals) {
     if (!std::isfinite(value))
@@ -52,6 +55,11 @@ void convertPointFields(TEditManagerSession& session, wxTextCtrl* const fields[3
     writePoint(fields, p, 3);
 }
 
+void followSpaceSwitch(TEditManagerSession* session, bool loading, wxTextCtrl* const fields[3], bool toModel) {
+    if (!loading && session)
+        convertPointFields(*session, fields, toModel);
+}
+
 wxBoxSizer* newColorRow(wxWindow* parent, const char* tip, int fieldFlags, wxTextCtrl*& field, wxCheckBox*& hex) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     field = new wxTextCtrl(parent, wxID_ANY);
@@ -70,13 +78,44 @@ void setPairSizer(wxWindow* panel, wxWindow* first, wxWindow* second) {
     panel->SetSizer(row);
 }
 
+namespace {
+
+wxRadioButton* newPairedRadio(wxWindow* panel, const TRadioCaption& caption, long style) {
+    auto* radio = new wxRadioButton(panel, wxID_ANY, tr(caption.caption), wxDefaultPosition, wxDefaultSize, style,
+                                    wxDefaultValidator, caption.name ? wxString(caption.name) : wxRadioButtonNameStr);
+    radio->SetToolTip(tr(caption.tip));
+    return radio;
+}
+
+}  // namespace
+
+wxPanel* newRadioPair(wxWindow* parent, wxRadioButton*& first, const TRadioCaption& firstCaption,
+                      wxRadioButton*& second, const TRadioCaption& secondCaption, const char* panelName) {
+    auto* panel = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
+                              panelName ? wxString(panelName) : wxString(wxPanelNameStr));
+    first = newPairedRadio(panel, firstCaption, wxRB_GROUP);
+    second = newPairedRadio(panel, secondCaption, 0);
+    setPairSizer(panel, first, second);
+    return panel;
+}
+
+void enablePointRow(wxStaticText* caption, wxStaticText* const labels[3], wxTextCtrl* const fields[3], bool on) {
+    caption->Enable(on);
+    for (int i = 0; i < 3; ++i) {
+        labels[i]->Enable(on);
+        fields[i]->Enable(on);
+    }
+}
+
+TMatrix itemMatrix(const TSelItem& item) {
+    TMatrix matrix;
+    if (!item.getAbsMatrix(matrix))
+        matrix.setIdentity();
+    return matrix;
+}
+
 TPropDlgFrame toolFrame() {
-    TPropDlgFrame frame;
-    frame.placement = TPropDlgFrame::placementNone;
-    frame.acceptId = wxID_OK;
-    frame.stretchButtons = false;
-    frame.rowsBorder = 0;
-    return frame;
+    return TPropDlgFrame::of(TPropDlgFrame::placementNone).okAccept().fixedButtons().noRowsBorder();
 }
 
 bool applyPointClipAction(wxTextCtrl* const fields[3], const TPosOriClipAction& action) {

@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "dialogs/common/TDialogLayout.h"
 #include "dialogs/placement/TPlacementFields.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
@@ -91,14 +92,12 @@ TPlacementPanel::TPlacementPanel(wxWindow* parent, wxWindowID id, const wxPoint&
     useCentre_->SetToolTip(tr("Acustom  selection center is used to manipulate the selection using a different origin."));
     row6->Add(useCentre_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     row6->AddSpacer(10);
-    auto* spacePanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxS("ID_PANEL1"));
-    modelSpace_ = new wxRadioButton(spacePanel, wxID_ANY, tr("Modelspace"), wxDefaultPosition, wxDefaultSize,
-                                    wxRB_GROUP, wxDefaultValidator, wxS("ID_RADIOBUTTON3"));
-    modelSpace_->SetToolTip(tr("Display the selection center below in (rel/abs) modelspace coordinates"));
-    partSpace_ = new wxRadioButton(spacePanel, wxID_ANY, tr("Partspace"), wxDefaultPosition, wxDefaultSize, 0,
-                                   wxDefaultValidator, wxS("ID_RADIOBUTTON4"));
-    partSpace_->SetToolTip(tr("Display the selection center below in absolute partspace coordinates"));
-    placementui::setPairSizer(spacePanel, modelSpace_, partSpace_);
+    wxPanel* spacePanel = placementui::newRadioPair(
+        this, modelSpace_,
+        {"Modelspace", "Display the selection center below in (rel/abs) modelspace coordinates", "ID_RADIOBUTTON3"},
+        partSpace_,
+        {"Partspace", "Display the selection center below in absolute partspace coordinates", "ID_RADIOBUTTON4"},
+        "ID_PANEL1");
     row6->Add(spacePanel, 0, wxALIGN_CENTER_VERTICAL, 0);
     top->Add(row6, 1, wxEXPAND, 0);
 
@@ -106,9 +105,7 @@ TPlacementPanel::TPlacementPanel(wxWindow* parent, wxWindowID id, const wxPoint&
     static const char* const kCentreFields[3] = {"ID_TEXTCTRL11", "ID_TEXTCTRL14", "ID_TEXTCTRL15"};
     top->Add(xyzRow(this, centreFields_, centreLabels_, kCentreLabels, kCentreFields), 1, wxEXPAND, 0);
 
-    SetSizer(top);
-    top->Fit(this);
-    top->SetSizeHints(this);
+    setFittedSizer(this, top);
     warning_->Hide();
 
     auto gridMode = [this](wxCommandEvent&) {

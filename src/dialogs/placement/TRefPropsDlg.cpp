@@ -16,27 +16,13 @@
 #include "ldraw/model/TLDRefLine.h"
 #include "ldraw/model/TLDSubFile.h"
 
-
-namespace {
-
-TPropDlgFrame refPropsFrame() {
-    TPropDlgFrame frame;
-    frame.placement = TPropDlgFrame::placementAlways;
-    frame.tips = kFixedButtonTips;
-    frame.acceptId = wxID_OK;
-    frame.stretchButtons = false;
-    return frame;
-}
-
-}  // namespace
-
 TRefPropsDlg::TRefPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session)
     : TPropDlgBuilder(parent, item.last(), session, fromWxString(tr("Reference / selection properties")),
-                      refPropsFrame()),
+                      TPropDlgFrame::of(TPropDlgFrame::placementAlways).fixedTips().okAccept().fixedButtons()),
       refLine_(dynamic_cast<TLDRefLine*>(item.last())),
       item_(&item) {
-    addStaticText(0, 0, fromWxString(tr("Reference")));
-    name_ = addTextCtrl(1, 0, fromWxString(tr("Name of part to be placed at given location")), -2);
+    name_ = addLabelledText(0, 0, fromWxString(tr("Reference")),
+                            fromWxString(tr("Name of part to be placed at given location")), -2);
     // The colour field and its hexadecimal switch share one cell.
     addStaticText(0, 1, fromWxString(tr("Color number")));
     addCustom(
@@ -63,10 +49,7 @@ void TRefPropsDlg::dataToDialog(const TSelItem& item, TEditManagerSession*) {
         const TLDNumberSettings& numbers = refLine_->getFile()->docSettings().numbers;
         decimals = partLevel_ ? numbers.partFileDecCnt : numbers.modelFileDecCnt;
     }
-    TMatrix matrix;
-    if (!item.getAbsMatrix(matrix))
-        matrix.setIdentity();
-    initPlacement(matrix, decimals, !partLevel_);
+    initPlacement(placementui::itemMatrix(item), decimals, !partLevel_);
 }
 
 void TRefPropsDlg::transferProps(TRefDlgProps& props, bool toValues) {
@@ -96,13 +79,10 @@ void TRefPropsDlg::onHexToggle(wxCommandEvent&) {
 }
 
 void TRefPropsDlg::onAccept(wxCommandEvent&) {
-    if (!acceptChecks())
-        return;
-    TRefDlgProps props;
-    transferProps(props, true);
-    const std::optional<TPoint3> centre = customCenter();
-    if (session())
-        session()->applyLDRefPropsMutation(props.name, placedMatrix(), int(props.colorCode),
-                                           centre ? &*centre : nullptr, partLevel_);
-    EndModal(wxID_OK);
+    applyAndEnd([this](const TMatrix& placed, const TPoint3* centre) {
+        TRefDlgProps props;
+        transferProps(props, true);
+        if (session())
+            session()->applyLDRefPropsMutation(props.name, placed, int(props.colorCode), centre, partLevel_);
+    });
 }

@@ -273,17 +273,11 @@ void TRotateDlg::updateEnabling() {
     const bool on = override_->GetValue();
     modelSpace_->Enable(on);
     mainSpace_->Enable(on);
-    centreLabel_->Enable(on);
-    for (int i = 0; i < 3; ++i) {
-        centreLabels_[i]->Enable(on);
-        centre_[i]->Enable(on);
-    }
+    placementui::enablePointRow(centreLabel_, centreLabels_, centre_, on);
 }
 
 void TRotateDlg::onCenterSpaceChanged(wxCommandEvent&) {
-    if (initialising_ || !session_)
-        return;
-    placementui::convertPointFields(*session_, centre_, modelSpace_->GetValue());
+    placementui::followSpaceSwitch(session_, initialising_, centre_, modelSpace_->GetValue());
 }
 
 bool TRotateDlg::validateValues() {

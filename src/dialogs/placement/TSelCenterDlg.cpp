@@ -36,13 +36,9 @@ TSelCenterDlg::TSelCenterDlg(wxWindow* parent, TEditorView* view)
     placementui::setPairSizer(checkPanel, useCustom_, static_);
     addCustom(checkPanel, 0, 0);
 
-    auto* spacePanel = new wxPanel(this, wxID_ANY);
-    gridSpace_ = new wxRadioButton(spacePanel, wxID_ANY, tr("Pos in model(grid)space"), wxDefaultPosition,
-                                   wxDefaultSize, wxRB_GROUP);
-    gridSpace_->SetToolTip(tr("Display the postion below in modelspace grid coordinates"));
-    partSpace_ = new wxRadioButton(spacePanel, wxID_ANY, tr("Pos in mainpart space"));
-    partSpace_->SetToolTip(tr("Display the postion below in mainpart space coordinates"));
-    placementui::setPairSizer(spacePanel, gridSpace_, partSpace_);
+    wxPanel* spacePanel = placementui::newRadioPair(
+        this, gridSpace_, {"Pos in model(grid)space", "Display the postion below in modelspace grid coordinates"},
+        partSpace_, {"Pos in mainpart space", "Display the postion below in mainpart space coordinates"});
     addCustom(spacePanel, 0, 1);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -128,17 +124,11 @@ void TSelCenterDlg::setPosition(TPoint3 p, bool gridRelative) {
 void TSelCenterDlg::updateEnabling() {
     const bool on = useCustom_->GetValue();
     static_->Enable(on);
-    posLabel_->Enable(on);
-    for (int i = 0; i < 3; ++i) {
-        labels_[i]->Enable(on);
-        fields_[i]->Enable(on);
-    }
+    placementui::enablePointRow(posLabel_, labels_, fields_, on);
 }
 
 void TSelCenterDlg::onSpaceChanged(wxCommandEvent&) {
-    if (initialising_ || !session_)
-        return;
-    placementui::convertPointFields(*session_, fields_, gridSpace_->GetValue());
+    placementui::followSpaceSwitch(session_, initialising_, fields_, gridSpace_->GetValue());
 }
 
 void TSelCenterDlg::useEntry(int entry) {

@@ -7,27 +7,21 @@
 #include "app/TAppLifecycle.h"
 #include "app/TEnvironmentManager.h"
 #include "app/TScriptActivity.h"
+#include "dialogs/script/TManagerSettingsParty.h"
 #include "edit/TEditActions.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "foundation/TStringList.h"
 #include "gui/TGuiTemplateManager.h"
-#include "view/TAnimTimelineCtrl.h"
-#include "view/TEditWindowActions.h"
-#include "view/TEditorView.h"
 #include "script/TAnimation.h"
 #include "script/TAnimationManager.h"
 #include "script/TScriptManager.h"
+#include "view/TAnimTimelineCtrl.h"
+#include "view/TEditWindowActions.h"
+#include "view/TEditorView.h"
 
-class TAnimationParts::Party : public TSettingsParty {
-public:
-    void exchangeSettings(TIniFile& cfg, bool load, bool) override {
-        if (TAnimationManager* manager = animationManager())
-            manager->configIO(cfg, load);
-    }
-};
-
-TAnimationParts::TAnimationParts() : party(std::make_unique<Party>()) {}
+TAnimationParts::TAnimationParts()
+    : party(std::make_unique<TManagerSettingsParty<TAnimationManager, animationManager>>()) {}
 TAnimationParts::~TAnimationParts() = default;
 
 namespace {
@@ -144,12 +138,9 @@ void installAnimation(TAppLifecycle& life, TAnimationParts& parts, const TAnimat
     life.setManager(
         amAnimationManager,
         [&parts, &ticker] {
-            TEnvironmentManager* env = environmentManager();
-            parts.manager = std::make_unique<TAnimationManager>(env ? &env->actionRegistry() : nullptr,
-                                                                makeTickerClock(ticker));
+            parts.manager = std::make_unique<TAnimationManager>(managerActionRegistry(), makeTickerClock(ticker));
             setAnimationManager(parts.manager.get());
-            if (TAppEnv* app = appEnv())
-                app->setSettingsParty(ssAnimationManager, parts.party.get());
+            setManagerSettingsParty(ssAnimationManager, parts.party.get());
             setAnimationMenuLinks(menuLinks());
             setAnimTimelineSource(&timelineSource);
             setAnimationCommands(animationSessionCommands());
@@ -182,8 +173,7 @@ void installAnimation(TAppLifecycle& life, TAnimationParts& parts, const TAnimat
             setViewExportCommand(vexAnimationPictures, nullptr);
             setViewExportCommand(vexAnimationPovRay, nullptr);
             setViewExportCommand(vexAnimationCamera, nullptr);
-            if (TAppEnv* app = appEnv())
-                app->setSettingsParty(ssAnimationManager, nullptr);
+            setManagerSettingsParty(ssAnimationManager, nullptr);
             setAnimationManager(nullptr);
             parts.manager.reset();
         });

@@ -12,15 +12,15 @@
 class TAnimationManager;
 class TAnimationTicker;
 class TAppLifecycle;
+class TSettingsParty;
 class TTexture;
 
 struct TAnimationParts {
     TAnimationParts();
     ~TAnimationParts();
 
-    class Party;
     std::unique_ptr<TAnimationManager> manager;
-    std::unique_ptr<Party> party;
+    std::unique_ptr<TSettingsParty> party;
 };
 
 struct TAnimationLinks {

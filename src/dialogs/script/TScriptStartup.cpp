@@ -6,20 +6,13 @@
 #include "app/TAppLifecycle.h"
 #include "app/TEnvironmentManager.h"
 #include "app/TScriptActivity.h"
+#include "dialogs/script/TManagerSettingsParty.h"
 #include "dialogs/script/TScriptConsoleDlg.h"
-#include "script/TScriptConsole.h"
 #include "script/TMacroManager.h"
+#include "script/TScriptConsole.h"
 #include "script/TScriptManager.h"
 
-class TScriptParts::Party : public TSettingsParty {
-public:
-    void exchangeSettings(TIniFile& cfg, bool load, bool) override {
-        if (TScriptManager* manager = scriptManager())
-            manager->configIO(cfg, load);
-    }
-};
-
-TScriptParts::TScriptParts() : party(std::make_unique<Party>()) {}
+TScriptParts::TScriptParts() : party(std::make_unique<TManagerSettingsParty<TScriptManager, scriptManager>>()) {}
 TScriptParts::~TScriptParts() = default;
 
 void installScripting(TAppLifecycle& life, TScriptParts& parts, const TScriptLinks& links) {
@@ -27,11 +20,9 @@ void installScripting(TAppLifecycle& life, TScriptParts& parts, const TScriptLin
     life.setManager(
         amScriptManager,
         [&parts] {
-            TEnvironmentManager* env = environmentManager();
-            parts.manager = std::make_unique<TScriptManager>(env ? &env->actionRegistry() : nullptr);
+            parts.manager = std::make_unique<TScriptManager>(managerActionRegistry());
             setScriptManager(parts.manager.get());
-            if (TAppEnv* app = appEnv())
-                app->setSettingsParty(ssScriptManager, parts.party.get());
+            setManagerSettingsParty(ssScriptManager, parts.party.get());
             scriptConsole().setFactory([](TScriptConsole& console) -> TScriptConsoleView* {
                 TScriptManager* manager = scriptManager();
                 return makeScriptConsoleDlg(console, manager ? &manager->consoleWinState() : nullptr);
@@ -85,16 +76,14 @@ void installScripting(TAppLifecycle& life, TScriptParts& parts, const TScriptLin
             setScriptMenuLinks(TScriptMenuLinks());
             setScriptActivityProbe(nullptr);
             scriptConsole().setFactory(nullptr);
-            if (TAppEnv* app = appEnv())
-                app->setSettingsParty(ssScriptManager, nullptr);
+            setManagerSettingsParty(ssScriptManager, nullptr);
             setScriptManager(nullptr);
             parts.manager.reset();
         });
     life.setManager(
         amMacroManager,
         [&parts] {
-            TEnvironmentManager* env = environmentManager();
-            parts.macros = std::make_unique<TMacroManager>(env ? &env->actionRegistry() : nullptr);
+            parts.macros = std::make_unique<TMacroManager>(managerActionRegistry());
             setMacroManager(parts.macros.get());
         },
         [&parts] {

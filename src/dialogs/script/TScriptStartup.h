@@ -7,6 +7,7 @@
 #include <memory>
 
 class TAppLifecycle;
+class TSettingsParty;
 class TLDFileWatcher;
 class TMacroManager;
 class TScriptManager;
@@ -15,10 +16,9 @@ struct TScriptParts {
     TScriptParts();
     ~TScriptParts();
 
-    class Party;
     std::unique_ptr<TScriptManager> manager;
     std::unique_ptr<TMacroManager> macros;
-    std::unique_ptr<Party> party;
+    std::unique_ptr<TSettingsParty> party;
 };
 
 struct TScriptLinks {

@@ -9,11 +9,13 @@
 #include <wx/textctrl.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "app/TEnvironmentManager.h"
 #include "dialogs/common/TControlTransfer.h"
 #include "dialogs/common/TDialogIcon.h"
 #include "dialogs/common/TListHelpers.h"
+#include "dialogs/common/TRecordDialogRunner.h"
 #include "dialogs/placement/TPlacementFields.h"
 #include "dialogs/structure/TCleanupTemplatesDlg.h"
 #include "dialogs/structure/TOmrPrefixDlg.h"
@@ -157,12 +159,21 @@ TFileCleanupDlg::TFileCleanupDlg(wxWindow* parent, TLDFile* file)
 }
 
 void TFileCleanupDlg::transferData(TEmbedOptions& o, bool toRecord) {
-    transferText(texts_[tfPrefixDel], &o.prefixDel, toRecord);
-    transferText(texts_[tfPrefixAdd], &o.prefixAdd, toRecord);
-    transferCheckBox(checks_[cbEmbed], &o.embedUnOffParts, toRecord);
-    transferCheckBox(checks_[cbMoved], &o.subtMov, toRecord);
-    transferCheckBox(checks_[cbAlias], &o.subtAlias, toRecord);
-    transferCheckBox(checks_[cbColoured], &o.subtCol, toRecord);
+    // Which option each text field and check box edits.
+    static const std::pair<int, TString TEmbedOptions::*> kTexts[] = {{tfPrefixDel, &TEmbedOptions::prefixDel},
+                                                                      {tfPrefixAdd, &TEmbedOptions::prefixAdd},
+                                                                      {tfAuthor, &TEmbedOptions::author},
+                                                                      {tfUser, &TEmbedOptions::user}};
+    static const std::pair<int, bool TEmbedOptions::*> kChecks[] = {
+        {cbEmbed, &TEmbedOptions::embedUnOffParts},   {cbMoved, &TEmbedOptions::subtMov},
+        {cbAlias, &TEmbedOptions::subtAlias},         {cbColoured, &TEmbedOptions::subtCol},
+        {cbOrder, &TEmbedOptions::forceLineOrder},    {cbSyncName, &TEmbedOptions::syncName},
+        {cbSyncDescr, &TEmbedOptions::syncDescr},     {cbLDrawUser, &TEmbedOptions::userIsLDraw},
+        {cbForceAuthor, &TEmbedOptions::forceAuthor}, {cbForceLicense, &TEmbedOptions::forceLicense}};
+    for (const auto& [field, option] : kTexts)
+        transferText(texts_[field], &(o.*option), toRecord);
+    for (const auto& [box, option] : kChecks)
+        transferCheckBox(checks_[box], &(o.*option), toRecord);
     if (toRecord) {
         o.sfDel = int(reinterpret_cast<intptr_t>(getChoiceClientData(sfDel_, dataOf(0))));
     } else {
@@ -170,15 +181,7 @@ void TFileCleanupDlg::transferData(TEmbedOptions& o, bool toRecord) {
         sfDel_->SetSelection(0);
         selectChoiceByClientData(sfDel_, dataOf(o.sfDel));
     }
-    transferCheckBox(checks_[cbOrder], &o.forceLineOrder, toRecord);
-    transferCheckBox(checks_[cbSyncName], &o.syncName, toRecord);
-    transferCheckBox(checks_[cbSyncDescr], &o.syncDescr, toRecord);
-    transferText(texts_[tfAuthor], &o.author, toRecord);
-    transferText(texts_[tfUser], &o.user, toRecord);
-    transferCheckBox(checks_[cbLDrawUser], &o.userIsLDraw, toRecord);
-    transferCheckBox(checks_[cbForceAuthor], &o.forceAuthor, toRecord);
     transferComboText(license_, &o.license, toRecord);
-    transferCheckBox(checks_[cbForceLicense], &o.forceLicense, toRecord);
 }
 
 void TFileCleanupDlg::onDetect() {
@@ -241,9 +244,5 @@ void TFileCleanupDlg::onTemplates() {
 
 bool runFileCleanupDlg(wxWindow* parent, TEmbedOptions& options, TLDFile* file) {
     TFileCleanupDlg dialog(parent, file);
-    dialog.transferData(options, false);
-    if (dialog.ShowModal() != wxID_OK)
-        return false;
-    dialog.transferData(options, true);
-    return true;
+    return runRecordDialog(dialog, options, &TFileCleanupDlg::transferData);
 }

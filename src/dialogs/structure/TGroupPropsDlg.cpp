@@ -32,21 +32,15 @@ void groupMessage(const char* text) {
 TGroupPropsDlg::TGroupPropsDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
     : wxDialog(parent, id, tr("Group / selection properties"), pos, size, wxDEFAULT_DIALOG_STYLE) {
     top_ = new wxBoxSizer(wxVERTICAL);
-    auto* mainBox = new wxStaticBoxSizer(wxHORIZONTAL, this, tr("Main"));
-    wxWindow* box = mainBox->GetStaticBox();
-    auto* grid = new wxFlexGridSizer(2, 2, 0, 0);
-    grid->AddGrowableCol(1);
-    nameLabel_ = new wxStaticText(box, wxID_ANY, tr("Name"));
-    grid->Add(nameLabel_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    name_ = new wxTextCtrl(box, wxID_ANY);
-    grid->Add(name_, 1, wxEXPAND | wxALL, 5);
-    layersLabel_ = new wxStaticText(box, wxID_ANY, tr("Layers"));
-    grid->Add(layersLabel_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    layers_ = new wxTextCtrl(box, wxID_ANY);
+    TBoxGrid mainBox(this, "Main", 2, 2, 5, wxHORIZONTAL);
+    nameLabel_ = mainBox.label("Name");
+    name_ = new wxTextCtrl(mainBox.parent(), wxID_ANY);
+    mainBox.cell(name_);
+    layersLabel_ = mainBox.label("Layers");
+    layers_ = new wxTextCtrl(mainBox.parent(), wxID_ANY);
     layers_->SetToolTip(tr("Group layer(s) in wich this group is visible (e.g. \"1,2,3\")"));
-    grid->Add(layers_, 1, wxEXPAND | wxALL, 5);
-    mainBox->Add(grid, 1, wxEXPAND, 0);
-    top_->Add(mainBox, 0, wxEXPAND | wxALL, 5);
+    mainBox.cell(layers_);
+    top_->Add(mainBox.finished(), 0, wxEXPAND | wxALL, 5);
 
     panel_ = addPlacementBox(this, top_);
 

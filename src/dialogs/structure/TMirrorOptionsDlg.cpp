@@ -12,6 +12,7 @@
 #include "dialogs/common/TControlTransfer.h"
 #include "dialogs/common/TDialogIcon.h"
 #include "dialogs/common/TListHelpers.h"
+#include "dialogs/common/TRecordDialogRunner.h"
 #include "edit/TEditMirror.h"
 
 
@@ -52,11 +53,7 @@ TMirrorOptionsDlg::TMirrorOptionsDlg(wxWindow* parent)
     note->SetToolTip(tr("See the program's web site for how parts carry mirror information."));
     top->Add(note, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
-    const TAcceptDiscardRow buttons =
-        newAcceptDiscardRow(this, {"Accept and apply", "Close without saving changes"}, wxID_OK, false);
-    accept_ = buttons.accept;
-    top->Add(buttons.row, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    SetSizerAndFit(top);
+    accept_ = addClosingButtonRow(this, top, {"Accept and apply", "Close without saving changes"});
     CentreOnParent(wxBOTH);
     accept_->Bind(wxEVT_BUTTON, &TMirrorOptionsDlg::onAccept, this);
     setDialogIcon(this, TString());
@@ -79,9 +76,5 @@ void TMirrorOptionsDlg::onAccept(wxCommandEvent&) { EndModal(wxID_OK); }
 
 bool runMirrorOptionsDlg(wxWindow* parent, TMirrorOptions& options) {
     TMirrorOptionsDlg dialog(parent);
-    dialog.transferData(options, false);
-    if (dialog.ShowModal() != wxID_OK)
-        return false;
-    dialog.transferData(options, true);
-    return true;
+    return runRecordDialog(dialog, options, &TMirrorOptionsDlg::transferData);
 }

@@ -41,10 +41,7 @@ TMoveToSubModelDlg::TMoveToSubModelDlg(wxWindow* parent, wxWindowID id, const wx
     placement_[spRel] = radio(how, "Relative", "Place the selection at 0,0,0 without rotation in the new subfile");
     placement_[spAbs] = radio(how, "Absolute",
                               "PLace the selection in the new file using it's current  position and orientation");
-    const TAcceptDiscardRow buttons = newAcceptDiscardRow(this, kFixedButtonTips, wxID_OK, false);
-    accept_ = buttons.accept;
-    top_->Add(buttons.row, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    SetSizerAndFit(top_);
+    accept_ = addClosingButtonRow(this, top_, kFixedButtonTips);
     accept_->Bind(wxEVT_BUTTON, &TMoveToSubModelDlg::onAccept, this);
     Bind(wxEVT_SHOW, &TMoveToSubModelDlg::onShow, this);
     setDialogIcon(this, TString());

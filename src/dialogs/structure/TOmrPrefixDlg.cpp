@@ -8,6 +8,7 @@
 #include "dialogs/common/TAcceptDiscardRow.h"
 #include "dialogs/common/TControlTransfer.h"
 #include "dialogs/common/TDialogIcon.h"
+#include "dialogs/common/TRecordDialogRunner.h"
 
 
 namespace {
@@ -62,11 +63,7 @@ TOmrPrefixDlg::TOmrPrefixDlg(wxWindow* parent)
     grid->Add(name_, 1, wxEXPAND | wxALL, 5);
     grid->Add(new wxStaticText(this, wxID_ANY, tr("(Optional)")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     top->Add(grid, 1, wxEXPAND | wxALL, 5);
-    const TAcceptDiscardRow buttons =
-        newAcceptDiscardRow(this, {"Accept and apply", "Close without saving changes"}, wxID_OK, false);
-    accept_ = buttons.accept;
-    top->Add(buttons.row, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    SetSizerAndFit(top);
+    accept_ = addClosingButtonRow(this, top, {"Accept and apply", "Close without saving changes"});
     CentreOnParent(wxBOTH);
     accept_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_OK); });
     setDialogIcon(this, TString());
@@ -84,9 +81,5 @@ void TOmrPrefixDlg::prefixIO(TString& prefix, bool toPrefix) {
 
 bool runOmrPrefixDlg(wxWindow* parent, TString& prefix) {
     TOmrPrefixDlg dialog(parent);
-    dialog.prefixIO(prefix, false);
-    if (dialog.ShowModal() != wxID_OK)
-        return false;
-    dialog.prefixIO(prefix, true);
-    return true;
+    return runRecordDialog(dialog, prefix, &TOmrPrefixDlg::prefixIO);
 }

@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 
 #include "dialogs/common/TDialogIcon.h"
+#include "dialogs/common/TDialogLayout.h"
 #include "foundation/TString.h"
 #include "foundation/wx/WxString.h"
 
@@ -105,9 +106,7 @@ TPasteOptionsDlg::TPasteOptionsDlg(wxWindow* parent, wxWindowID id, const wxPoin
     buttons->Add(discard_, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     topSizer_->Add(buttons, 1, wxALL | wxALIGN_LEFT, 5);
 
-    SetSizer(topSizer_);
-    topSizer_->Fit(this);
-    topSizer_->SetSizeHints(this);
+    setFittedSizer(this, topSizer_);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_OK); }, confirm_->GetId());
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, wxID_CANCEL);
     Bind(wxEVT_SHOW, &TPasteOptionsDlg::onShow, this);
