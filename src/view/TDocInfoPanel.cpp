@@ -13,6 +13,7 @@
 #include "render/texture/TResourceManager.h"
 #include "render/texture/TTexture.h"
 #include "view/TDocInfoRows.h"
+#include "view/TPanelSessionSource.h"
 #include "edit/TEditNotifications.h"
 
 namespace {
@@ -27,7 +28,7 @@ public:
     EditManagerDocInfo() { installDocInfoTables(); }
     TDocInfoState currentState() override {
         TDocInfoState state;
-        TEditManagerSession* session = current();
+        TEditManagerSession* session = currentEditSession();
         if (!session)
             return state;
         state.current = true;
@@ -38,13 +39,12 @@ public:
             state.loading = true;
             return state;
         }
-        const TLDLoadState load = subFile->loadState();
-        state.loading = !subFile->file() || !subFile->file()->ready() || load == lsLoading || load == lsInPrep;
+        state.loading = subFileContentLoading(*subFile);
         state.contentKind = TLDDocKind(session->contentLevel());
         return state;
     }
     std::unique_ptr<TInfoPanelBase> buildDocInfo() override {
-        TEditManagerSession* session = current();
+        TEditManagerSession* session = currentEditSession();
         if (!session)
             return nullptr;
         // The session picks the table for its kind of document.
@@ -55,12 +55,6 @@ public:
             return nullptr;
         made.release();
         return std::unique_ptr<TInfoPanelBase>(table);
-    }
-
-private:
-    static TEditManagerSession* current() {
-        TEditManager* manager = editManager();
-        return manager ? manager->currentSession() : nullptr;
     }
 };
 

@@ -19,7 +19,6 @@
 using namespace mainmenus;
 
 namespace {
-TEditManagerSession* sessionMenusCurrentSession() { return editManager() ? editManager()->currentSession() : nullptr; }
 
 TString displayName(const TLDSubFile* subFile) {
     TString name;
@@ -164,7 +163,7 @@ TString TSessionSwitchItem::getHint() const {
 }
 
 bool TSessionSwitchItem::isCurrent() const {
-    TEditManagerSession* session = sessionMenusCurrentSession();
+    TEditManagerSession* session = currentEditSession();
     return session && session->subFile() == subFile_;
 }
 
@@ -230,7 +229,7 @@ TString TStepMenuItem::getHint() const {
 TDrawColor TStepMenuItem::textColor() const {
     if (!isEnabled())
         return guiDrawColor("menu_itemTextDis");
-    TEditManagerSession* session = sessionMenusCurrentSession();
+    TEditManagerSession* session = currentEditSession();
     if (session && session->getCurStep() == step_)
         return guiDrawColor("menu_itemTextCur");
     return guiDrawColor("menu_itemTextNor");
@@ -238,7 +237,7 @@ TDrawColor TStepMenuItem::textColor() const {
 
 bool TStepMenuItem::execute(TGuiMenuWindow* window) {
     (void)window;
-    TEditManagerSession* session = sessionMenusCurrentSession();
+    TEditManagerSession* session = currentEditSession();
     if (!session)
         return false;
     return goTo_ ? session->setCurStep(step_, true) : session->moveSelectionToStep(step_);
@@ -276,7 +275,7 @@ void TStepMenu::fillChildren() {
         fixedCount_ = isStepping_ ? 13 : 2;
         builtCount_ = fixedCount_;
     }
-    TEditManagerSession* session = sessionMenusCurrentSession();
+    TEditManagerSession* session = currentEditSession();
     int target = fixedCount_;
     if (session && session->subFile() && session->subFile()->loadState() != lsLoading)
         target += session->getStepCount();

@@ -40,15 +40,11 @@ TSourceWindow* activeWindow = nullptr;
 
 
 void postSwitch(int kind, TSourceWindow* oldWindow, TSourceWindow* newWindow, int code) {
-    TNotifyHub* hub = notifyHub();
-    if (!hub)
-        return;
     TSrcWinSwitchNotice notice;
     notice.oldWindow = oldWindow;
     notice.newWindow = newWindow;
     notice.code = code;
-    TSrcWinSwitchNotification msg(kind, notice);
-    hub->post(msg);
+    postOnHub<TSrcWinSwitchNotification>(kind, notice);
 }
 
 }  // namespace
@@ -614,8 +610,7 @@ void TSourceWindow::dropObject(TDragOp& op, TGuiMouseEvent& e, bool& accepted) {
 void TSourceWindow::onNotify(TAppNotification* msg) {
     switch (msg->kind()) {
         case nkCurrentSession: {
-            TEditManager* m = editManager();
-            currentList_ = getLineList(m ? m->currentSession() : nullptr);
+            currentList_ = getLineList(currentEditSession());
             contentChanged(true, true);
             break;
         }

@@ -6,11 +6,10 @@
 #include "edit/TEditNotifications.h"
 
 TSteppingPanel::TSteppingPanel(TPanelSessionSource* source, TFontTexture* font, TGuiPanelHost* host)
-    : TGuiLabelPanel(paTopLeft, font, host), source_(source ? source : &editManagerPanelSource()) {
-    for (TNotifyKind kind : {nkSessionBusy, nkSessionIdle, nkCurrentSession, nkCurStep, nkChangeLinesAdded, nkChangeLinesDeleted, nkIntMode})
-        subscribe(kind);
-    visible_ = false;
-}
+    : TSessionLabelPanel(paTopLeft,
+                         {nkSessionBusy, nkSessionIdle, nkCurrentSession, nkCurStep, nkChangeLinesAdded,
+                          nkChangeLinesDeleted, nkIntMode},
+                         source, font, host) {}
 
 void TSteppingPanel::sync() {
     const TPanelSessionInfo info = source_->currentSession();
