@@ -97,7 +97,7 @@ bool TGroupLayerItem::execute(TGuiMenuWindow* window) {
     return true;
 }
 
-TGroupingLayerMenu::TGroupingLayerMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 36) {
+TGroupingLayerMenu::TGroupingLayerMenu(TGuiMenuBase* parent) : TRelayoutOnNotify(parent, 36) {
     subscribe(nkSessionIdle);
     subscribe(nkCurrentSession);
     subscribe(nkSessionClosed);
@@ -108,10 +108,4 @@ void TGroupingLayerMenu::fillChildren() {
     clearChildren(0);
     for (int layer = 0; layer <= 32; ++layer)
         addChild(new TGroupLayerItem(this, layer));
-}
-
-void TGroupingLayerMenu::onNotify(TAppNotification* msg) {
-    (void)msg;
-    if (glReady())
-        relayoutWindows(this);
 }

@@ -528,17 +528,7 @@ namespace {
 class SrcWinPopup : public TGuiContextMenu {
 public:
     SrcWinPopup() : TGuiContextMenu(mgSrcWin) {}
-    void fillChildren() override {
-        mainmenus::addItem(this, "srcWin_new");
-        mainmenus::addItem(this, "srcWin_close");
-        mainmenus::addLine(this);
-        for (const char* id : {"srcWin_go2Sel", "srcWin_expAll", "srcWin_colAll"})
-            mainmenus::addItem(this, id);
-        mainmenus::addCaption(this, "Options");
-        for (const char* id : {"srcWin_flipSyncHotLines", "srcWin_toggleTextFormat", "srcWin_toggleFollowSel",
-                               "srcWin_flipShowCurStep", "srcWin_flipFollowStep", "srcWin_flipScroll2Shadow"})
-            mainmenus::addItem(this, id);
-    }
+    void fillChildren() override { TSrcWinMenu::fill(this); }
 };
 }  // namespace
 
