@@ -106,17 +106,20 @@ void TDocInfoPanel::onNotify(TAppNotification* msg) {
         case nkCurrentSession:
         case nkIntMode: sync(); break;
         case nkCurStep:
-            if (expanded_ && content_ && content_->changesWithStep() && visible_)
+            if (tableShown() && content_->changesWithStep())
                 update();
             break;
-        // An edit of the document, or a table that waited for its part to be prepared.
+        // An edit of the document, a table that waited for its part to be prepared, or the
+        // selection's rows and counts.
         case nkChangeListDone:
         case nkGeneratorChanged:
-            if (expanded_ && content_ && visible_)
+        case nkSelectionChanged:
+        case nkSelectionChangeReason:
+            if (tableShown())
                 update();
             break;
         case nkIdleTick:
-            if (expanded_ && content_ && visible_ && content_->waitsForData())
+            if (tableShown() && content_->waitsForData())
                 update();
             break;
         case nkInfoUpdate: {
@@ -127,15 +130,9 @@ void TDocInfoPanel::onNotify(TAppNotification* msg) {
                 sync();
             break;
         }
-        // The selection's rows and counts.
-        case nkSelectionChanged:
-        case nkSelectionChangeReason:
-            if (expanded_ && content_ && visible_)
-                update();
-            break;
         default:
             if (msg->kind() >= nkChangeLinesAdded && msg->kind() <= nkChangeLast) {
-                if (expanded_ && content_ && visible_)
+                if (tableShown())
                     update();
                 break;
             }
