@@ -45,10 +45,7 @@ void TEnvironmentManager::refreshCanvas() {
 }
 
 void TEnvironmentManager::postEnv(int kind, int code) {
-    if (TNotifyHub* hub = notifyHub()) {
-        TEnvNotification msg(kind, TEnvNotice{code});
-        hub->post(msg);
-    }
+    postOnHub<TEnvNotification>(kind, TEnvNotice{code});
 }
 
 // ---- windows and layers
@@ -372,10 +369,7 @@ void TEnvironmentManager::setHideMainTitleBar(bool hide) {
 
 void TEnvironmentManager::setSrcWinHotTracking(bool track) {
     srcWinHotTracking_ = track;
-    if (TNotifyHub* hub = notifyHub()) {
-        THotTrackingNotification msg(nkHotTracking, THotTrackingNotice{htEnvManager});
-        hub->post(msg);
-    }
+    postOnHub<THotTrackingNotification>(nkHotTracking, THotTrackingNotice{htEnvManager});
 }
 
 void TEnvironmentManager::undockWindow(TGuiWidget* window) {

@@ -129,6 +129,8 @@ private:
 TNotifyHub* notifyHub();
 void setNotifyHub(TNotifyHub* hub);
 
+// Posts a plain notification of kind on the global hub at once, when there is one.
+void postOnHub(int kind);
 // Posts a Notification of kind carrying payload on the global hub at once, when there is one.
 template <class Notification, class Payload>
 void postOnHub(int kind, const Payload& payload) {
