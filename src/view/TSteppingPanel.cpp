@@ -18,24 +18,16 @@ void TSteppingPanel::sync() {
 }
 
 void TSteppingPanel::onNotify(TAppNotification* msg) {
-    if (!msg)
+    // A change of lines concerns the panel only when it adds or deletes step lines; every other
+    // kind it subscribed to syncs it.
+    if (msg && (msg->kind() == nkChangeLinesAdded || msg->kind() == nkChangeLinesDeleted)) {
+        const auto* change = notificationCast<TChangeNotification>(msg);
+        const auto* group = change ? dynamic_cast<const TChangeList*>(change->payload().group) : nullptr;
+        if (group && group->touchesSteps())
+            sync();
         return;
-    switch (msg->kind()) {
-        case nkSessionBusy:
-        case nkSessionIdle:
-        case nkCurrentSession:
-        case nkCurStep:
-        case nkIntMode: sync(); break;
-        case nkChangeLinesAdded:
-        case nkChangeLinesDeleted: {
-            const auto* change = notificationCast<TChangeNotification>(msg);
-            const auto* group = change ? dynamic_cast<const TChangeList*>(change->payload().group) : nullptr;
-            if (group && group->touchesSteps())
-                sync();
-            break;
-        }
-        default: TGuiLabelPanel::onNotify(msg); break;
     }
+    TSessionLabelPanel::onNotify(msg);
 }
 
 void TSteppingPanel::getLineText(TString& out, int index) const {
