@@ -5,6 +5,18 @@
 
 int hotKeyFromText(const char* text) { return text && *text ? textToHotKey(TString(text)) : noHotKey; }
 
+TActionRow describedRow(int id, const char* idText, const char* caption, const char* category, const char* hint,
+                        int hotKey) {
+    TActionRow row;
+    row.id = id;
+    row.idText = TString(idText);
+    row.caption = TString(caption);
+    row.hotKey = hotKey;
+    row.category = TString(category);
+    row.hint = TString(hint);
+    return row;
+}
+
 TRowAction::TRowAction(TActionRow row) : row_(std::move(row)) { setHotKey(row_.hotKey); }
 
 void TRowAction::getCaption(TString& out) const {

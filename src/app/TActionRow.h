@@ -34,6 +34,9 @@ struct TActionRow {
 
 // A row's default hot key from its text form; empty: none.
 int hotKeyFromText(const char* text);
+// A row with its id, texts and default hot key; what it does is the caller's to fill in.
+TActionRow describedRow(int id, const char* idText, const char* caption, const char* category, const char* hint,
+                        int hotKey = noHotKey);
 
 class TRowAction : public TAction {
 public:

@@ -95,10 +95,7 @@ void TAppEnv::setDisplayFilterState(std::unique_ptr<TKeyGroupState> state) {
 }
 
 void TAppEnv::postSettingChanged() {
-    if (TNotifyHub* hub = notifyHub()) {
-        TAppNotification msg(nkEnvSettingChanged);
-        hub->post(msg);
-    }
+    postOnHub(nkEnvSettingChanged);
 }
 
 void TAppEnv::setLogLevel(int level) {

@@ -22,7 +22,6 @@
 
 namespace {
 
-int hotKeyOf(const char* text) { return *text ? textToHotKey(TString(text)) : noHotKey; }
 
 struct EnvRow {
     int kind;
@@ -147,14 +146,9 @@ std::vector<TActionRow> environmentRows(const TEnvActionLinks* links) {
     auto hasEnv = [] { return environmentManager() != nullptr; };
     std::vector<TActionRow> rows;
     for (const EnvRow& r : envRows) {
-        TActionRow row;
-        row.id = aidEnvironment + r.kind;
-        row.idText = TString(r.id);
-        row.caption = TString(r.caption);
-        row.hotKey = hotKeyOf(r.hotKey);
-        row.category = TString(r.kind == 0 || r.kind == 3 ? "Misc" : r.kind >= 11 ? "Rendering" : "Config");
-        row.hint = TString(r.hint);
-        rows.push_back(std::move(row));
+        const char* category = r.kind == 0 || r.kind == 3 ? "Misc" : r.kind >= 11 ? "Rendering" : "Config";
+        rows.push_back(
+            describedRow(aidEnvironment + r.kind, r.id, r.caption, category, r.hint, hotKeyFromText(r.hotKey)));
     }
     // By kind: 0 about, 2 colours, 3 exit, 4-9 the window manager's switches, 10-13 the renderer's.
     TActionRow& about = rows[0];
@@ -279,12 +273,8 @@ std::vector<TActionRow> libraryRows(TLDrawManager& manager) {
     std::vector<TActionRow> rows;
     for (int kind = 0; kind < kLDrawActionCount; ++kind) {
         const TLDrawActionRow& r = ldrawActions[kind];
-        TActionRow row;
-        row.id = aidLDrawManager + kind;
-        row.idText = TString(r.id);
-        row.caption = TString(r.caption);
-        row.category = TString(ldrawActionCategories[r.category]);
-        row.hint = TString(r.hint);
+        TActionRow row =
+            describedRow(aidLDrawManager + kind, r.id, r.caption, ldrawActionCategories[r.category], r.hint);
         row.run = [m, run = r.run](int step) { return run(*m, step); };
         if (r.stateText)
             row.stateText = [m, text = r.stateText](TString& out) {

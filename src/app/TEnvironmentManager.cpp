@@ -21,6 +21,19 @@ bool notANumber(const TString& typed) {
     return false;
 }
 
+bool parseTyped(const TString& text, double& out, double def) { return text.parseDouble(out, def); }
+bool parseTyped(const TString& text, int& out, int def) { return text.parseInt(out, def); }
+
+// Reads the typed number into value; a text that is no number is logged and changes nothing.
+template <class T>
+bool takeTypedNumber(const TString& typed, T& value) {
+    T v = 0;
+    if (!parseTyped(typed.trimmed(), v, value))
+        return notANumber(typed);
+    value = v;
+    return true;
+}
+
 }  // namespace
 
 TEnvironmentManager* environmentManager() { return gEnvironmentManager; }
@@ -133,24 +146,12 @@ bool TEnvironmentManager::input(TString& value, const TString& text, const TStri
 
 bool TEnvironmentManager::inputNumber(double& value, const TString& text, const TString& caption) {
     TString s(value, 3);
-    if (!input(s, text, caption))
-        return false;
-    double v = 0.0;
-    if (!s.trimmed().parseDouble(v, value))
-        return notANumber(s);
-    value = v;
-    return true;
+    return input(s, text, caption) && takeTypedNumber(s, value);
 }
 
 bool TEnvironmentManager::inputInt(int& value, const TString& text, const TString& caption) {
     TString s(value);
-    if (!input(s, text, caption))
-        return false;
-    int v = 0;
-    if (!s.trimmed().parseInt(v, value))
-        return notANumber(s);
-    value = v;
-    return true;
+    return input(s, text, caption) && takeTypedNumber(s, value);
 }
 
 bool TEnvironmentManager::openFileDialog(const TString& folder, const TString& caption, const TString& wildcard,

@@ -272,6 +272,8 @@ private:
     void idleDispatch(TGuiMouseEvent& e, TGuiWidget* w, bool raised, int& dividerCursor);
     void refreshCanvas();
     void postEnv(int kind, int code);
+    // Sets one of the window manager's switches and announces it as option code (kind 12).
+    void setEnvSwitch(bool& flag, bool on, int code);
     TViewLayout* activeLayout() const;
 
     std::function<bool()> shiftKeyDown_;

@@ -16,10 +16,7 @@ namespace {
 bool isPress(int kind) { return kind == mouseLeftDown || kind == mouseRightDown || kind == mouseMiddleDown; }
 
 void postInput(int kind, TGuiWidget* first, TGuiWidget* second) {
-    if (TNotifyHub* hub = notifyHub()) {
-        TGuiInputNotification msg(kind, TGuiInputNotice{first, second});
-        hub->post(msg);
-    }
+    postOnHub<TGuiInputNotification>(kind, TGuiInputNotice{first, second});
 }
 
 // Holds the modal count raised while an input pass runs, so that a dialog opened by a handler

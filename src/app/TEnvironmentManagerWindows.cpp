@@ -45,10 +45,7 @@ void TEnvironmentManager::refreshCanvas() {
 }
 
 void TEnvironmentManager::postEnv(int kind, int code) {
-    if (TNotifyHub* hub = notifyHub()) {
-        TEnvNotification msg(kind, TEnvNotice{code});
-        hub->post(msg);
-    }
+    postOnHub<TEnvNotification>(kind, TEnvNotice{code});
 }
 
 // ---- windows and layers
@@ -355,27 +352,22 @@ void TEnvironmentManager::setEditAreaZoomed(bool zoomed, bool notify) {
         postEnv(nkEnvOption, eoEditAreaZoomed);
 }
 
-void TEnvironmentManager::setLockDocking(bool lock) {
-    lockDocking_ = lock;
-    postEnv(nkEnvOption, eoLockDocking);
+void TEnvironmentManager::setEnvSwitch(bool& flag, bool on, int code) {
+    flag = on;
+    postEnv(nkEnvOption, code);
 }
+
+void TEnvironmentManager::setLockDocking(bool lock) { setEnvSwitch(lockDocking_, lock, eoLockDocking); }
 
 void TEnvironmentManager::setUseAbsFileNameInTitleBar(bool use) {
-    useAbsFileNameInTitleBar_ = use;
-    postEnv(nkEnvOption, eoAbsFileNameInTitle);
+    setEnvSwitch(useAbsFileNameInTitleBar_, use, eoAbsFileNameInTitle);
 }
 
-void TEnvironmentManager::setHideMainTitleBar(bool hide) {
-    hideMainTitleBar_ = hide;
-    postEnv(nkEnvOption, eoHideMainTitleBar);
-}
+void TEnvironmentManager::setHideMainTitleBar(bool hide) { setEnvSwitch(hideMainTitleBar_, hide, eoHideMainTitleBar); }
 
 void TEnvironmentManager::setSrcWinHotTracking(bool track) {
     srcWinHotTracking_ = track;
-    if (TNotifyHub* hub = notifyHub()) {
-        THotTrackingNotification msg(nkHotTracking, THotTrackingNotice{htEnvManager});
-        hub->post(msg);
-    }
+    postOnHub<THotTrackingNotification>(nkHotTracking, THotTrackingNotice{htEnvManager});
 }
 
 void TEnvironmentManager::undockWindow(TGuiWidget* window) {

@@ -227,12 +227,14 @@ int TNotifyHub::aliveCount(int kind) const {
     return n;
 }
 
-void notifyKind40() {
+void postOnHub(int kind) {
     if (TNotifyHub* hub = notifyHub()) {
-        TAppNotification msg(nkHiddenLines);
+        TAppNotification msg(kind);
         hub->post(msg);
     }
 }
+
+void notifyKind40() { postOnHub(nkHiddenLines); }
 
 void onAniTimer() {
     if (TNotifyHub* hub = notifyHub())

@@ -129,6 +129,18 @@ private:
 TNotifyHub* notifyHub();
 void setNotifyHub(TNotifyHub* hub);
 
+// Posts a plain notification of kind on the global hub at once, when there is one.
+void postOnHub(int kind);
+// Posts a Notification of kind carrying payload on the global hub at once, when there is one.
+template <class Notification, class Payload>
+void postOnHub(int kind, const Payload& payload) {
+    TNotifyHub* hub = notifyHub();
+    if (!hub)
+        return;
+    Notification msg(kind, payload);
+    hub->post(msg);
+}
+
 // A plain kind-40 notification, delivered at once (the session's hidden-line groups changed).
 void notifyKind40();
 // The animation tick: a kind-122 notification posted cross-thread. Any thread.

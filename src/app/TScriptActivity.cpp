@@ -1,22 +1,20 @@
 #include "app/TScriptActivity.h"
 
 namespace {
-std::function<bool()>& probeSlot() {
-    static std::function<bool()> probe;
-    return probe;
+// What the scripting start-up installed, one of each type (empty before and after).
+template <class Installed>
+Installed& scriptActivitySlot() {
+    static Installed installed;
+    return installed;
 }
+std::function<bool()>& probeSlot() { return scriptActivitySlot<std::function<bool()>>(); }
+TScriptMenuLinks& menuLinks() { return scriptActivitySlot<TScriptMenuLinks>(); }
+TAnimationMenuLinks& aniLinks() { return scriptActivitySlot<TAnimationMenuLinks>(); }
 }  // namespace
 
 void setScriptActivityProbe(std::function<bool()> probe) { probeSlot() = std::move(probe); }
 
 bool scriptsOrAnimationsRunning() { return probeSlot() && probeSlot()(); }
-
-namespace {
-TScriptMenuLinks& menuLinks() {
-    static TScriptMenuLinks links;
-    return links;
-}
-}  // namespace
 
 void setScriptMenuLinks(TScriptMenuLinks links) { menuLinks() = std::move(links); }
 
@@ -35,13 +33,6 @@ bool runScriptMacro(const TString& path, const TString& name) {
 }
 
 bool openScriptEnv(TLuaEnv* env) { return env && menuLinks().open && menuLinks().open(env); }
-
-namespace {
-TAnimationMenuLinks& aniLinks() {
-    static TAnimationMenuLinks links;
-    return links;
-}
-}  // namespace
 
 void setAnimationMenuLinks(TAnimationMenuLinks links) { aniLinks() = std::move(links); }
 

@@ -286,9 +286,7 @@ int TViewLayout::minWidth() const {
         return 0;
     if (kind_ == layoutHor)
         return std::max(child(0)->minWidth(), child(1)->minWidth());
-    if (kind_ == layoutVer)
-        return child(0)->minWidth() + child(1)->minWidth();
-    return std::max(child(0)->minWidth(), child(2)->minWidth()) + std::max(child(1)->minWidth(), child(3)->minWidth());
+    return columnMinWidth(0) + columnMinWidth(1);
 }
 
 int TViewLayout::minHeight() const {
@@ -298,10 +296,19 @@ int TViewLayout::minHeight() const {
         return 0;
     if (kind_ == layoutVer)
         return std::max(child(0)->minHeight(), child(1)->minHeight());
-    if (kind_ == layoutHor)
-        return child(0)->minHeight() + child(1)->minHeight();
-    return std::max(child(0)->minHeight(), child(1)->minHeight()) +
-           std::max(child(2)->minHeight(), child(3)->minHeight());
+    return rowMinHeight(0) + rowMinHeight(1);
+}
+
+int TViewLayout::columnMinWidth(int column) const {
+    if (kind_ == layoutQuad)
+        return std::max(child(column)->minWidth(), child(column + 2)->minWidth());
+    return child(column)->minWidth();
+}
+
+int TViewLayout::rowMinHeight(int row) const {
+    if (kind_ == layoutQuad)
+        return std::max(child(2 * row)->minHeight(), child(2 * row + 1)->minHeight());
+    return child(row)->minHeight();
 }
 
 int TViewLayout::fixSplit(int split, int size, int measuredMin, int otherMin, int minSplit, int maxSplit) const {
@@ -314,6 +321,12 @@ int TViewLayout::fixSplit(int split, int size, int measuredMin, int otherMin, in
     if (split < minSplit)
         split = minSplit;
     return split;
+}
+
+int TViewLayout::fixStartSide(int& split, int size, bool fromStart, int startMin, int endMin, int minSplit,
+                              int maxSplit) const {
+    split = fixSplit(split, size, fromStart ? startMin : endMin, fromStart ? endMin : startMin, minSplit, maxSplit);
+    return fromStart ? split : size - split;
 }
 
 void TViewLayout::placeWindow(TGuiWidget* window, const TRect& r, int screenHeight) const {
@@ -346,31 +359,11 @@ void TViewLayout::setRect(const TRect& rect, int screenHeight, bool force, bool 
     } else {
         int p = w, q = h;
         if (kind_ == layoutVer || kind_ == layoutQuad) {
-            int leftMin, rightMin;
-            if (kind_ == layoutVer) {
-                leftMin = child(0)->minWidth();
-                rightMin = child(1)->minWidth();
-            } else {
-                leftMin = std::max(child(0)->minWidth(), child(2)->minWidth());
-                rightMin = std::max(child(1)->minWidth(), child(3)->minWidth());
-            }
-            const int a = fromLeft_ ? leftMin : rightMin, b = fromLeft_ ? rightMin : leftMin;
-            splitX_ = fixSplit(splitX_, w, a, b, minSplitX_, maxSplitX_);
-            p = fromLeft_ ? splitX_ : w - splitX_;
+            p = fixStartSide(splitX_, w, fromLeft_, columnMinWidth(0), columnMinWidth(1), minSplitX_, maxSplitX_);
             dividers_.push_back(TRect(x + p - 2, y, 5, h));
         }
         if (kind_ == layoutHor || kind_ == layoutQuad) {
-            int topMin, bottomMin;
-            if (kind_ == layoutHor) {
-                topMin = child(0)->minHeight();
-                bottomMin = child(1)->minHeight();
-            } else {
-                topMin = std::max(child(0)->minHeight(), child(1)->minHeight());
-                bottomMin = std::max(child(2)->minHeight(), child(3)->minHeight());
-            }
-            const int a = fromTop_ ? topMin : bottomMin, b = fromTop_ ? bottomMin : topMin;
-            splitY_ = fixSplit(splitY_, h, a, b, minSplitY_, maxSplitY_);
-            q = fromTop_ ? splitY_ : h - splitY_;
+            q = fixStartSide(splitY_, h, fromTop_, rowMinHeight(0), rowMinHeight(1), minSplitY_, maxSplitY_);
             dividers_.push_back(TRect(x, y + q - 2, w, 5));
         }
         std::vector<TRect> panes;

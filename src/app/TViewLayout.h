@@ -111,6 +111,14 @@ private:
     void takeOver(TViewLayout& other);
     void notifyAnchor(TViewLayout** anchor, TViewLayout* from);
     int fixSplit(int split, int size, int measuredMin, int otherMin, int minSplit, int maxSplit) const;
+    // Fixes split (measured from the start side when fromStart, else from the end side) for the
+    // sides' least sizes and answers the size of the start side (left or top).
+    int fixStartSide(int& split, int size, bool fromStart, int startMin, int endMin, int minSplit,
+                     int maxSplit) const;
+    // The least width of a column (0 left, 1 right) of a vertical split or a quad.
+    int columnMinWidth(int column) const;
+    // The least height of a row (0 top, 1 bottom) of a horizontal split or a quad.
+    int rowMinHeight(int row) const;
     void placeWindow(TGuiWidget* window, const TRect& rect, int screenHeight) const;
 
     TViewLayout* parent_;

@@ -312,15 +312,11 @@ void TColorBin::refreshFilterGroups() {
 // ---------------------------------------------------------------- favourites and history
 
 void TColorBin::postBin(int kind, int code, TColorUsage* record, int number) {
-    TNotifyHub* hub = notifyHub();
-    if (!hub)
-        return;
     TColorBinNotice notice;
     notice.operation = code;
     notice.record = record;
     notice.colorCode = number;
-    TColorBinNotification msg(kind, notice);
-    hub->post(msg);
+    postOnHub<TColorBinNotification>(kind, notice);
 }
 
 namespace {

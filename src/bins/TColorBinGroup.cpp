@@ -160,13 +160,9 @@ bool TBinGroupList::writeItems(TIniFile& ini, TLogSink* log) {
 }
 
 void TBinGroupList::notifyChanged() {
-    TNotifyHub* hub = notifyHub();
-    if (!hub)
-        return;
     TColorBinNotice notice;
     notice.group = this;
-    TColorBinNotification msg(nkColorBinGroup, notice);
-    hub->post(msg);
+    postOnHub<TColorBinNotification>(nkColorBinGroup, notice);
 }
 
 // ---------------------------------------------------------------- sorted groups
@@ -333,8 +329,7 @@ bool pickBinColor(TLDrawColor* color, bool recolour) {
 }
 
 void recolourSelection(TLDrawColor* color) {
-    TEditManager* edit = editManager();
-    TEditManagerSession* session = edit ? edit->currentSession() : nullptr;
+    TEditManagerSession* session = currentEditSession();
     if (!session || !color)
         return;
     session->setSelectionColor(color);

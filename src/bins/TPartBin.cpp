@@ -433,14 +433,11 @@ TString TPartBin::listName(const TLDSubFile* subFile) const {
 }
 
 void TPartBin::postList(int kind, int operation, TPartBinListEntry* entry, TLDSubFile* subFile) {
-    if (TNotifyHub* hub = notifyHub()) {
-        TPartBinNotice notice;
-        notice.operation = operation;
-        notice.entry = entry;
-        notice.subFile = subFile;
-        TPartBinNotification msg(kind, notice);
-        hub->post(msg);
-    }
+    TPartBinNotice notice;
+    notice.operation = operation;
+    notice.entry = entry;
+    notice.subFile = subFile;
+    postOnHub<TPartBinNotification>(kind, notice);
 }
 
 bool TPartBin::favHistoryIO(bool load, bool isFavorites) {

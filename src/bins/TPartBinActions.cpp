@@ -74,8 +74,7 @@ const PartBinRow partWindowRows[] = {
     {"partBinWin_selFind", "Locate selection",
      "Locate (and navigate to) the main part of the current selection in the partbin.", "Selection", "",
      [](TPartBin&, TPartBinWindow* w) {
-         TEditManager* edit = editManager();
-         TEditManagerSession* session = edit ? edit->currentSession() : nullptr;
+         TEditManagerSession* session = currentEditSession();
          return w && session && session->showMainPartInBin([w](TLDSubFile* part) { return w->findSubfile(part); });
      },
      hasSession},

@@ -294,8 +294,7 @@ TPartBinCellBase* TPartBinView::findSubfile(const TLDSubFile* subFile) {
 namespace {
 
 bool sessionEditsTemplate() {
-    TEditManager* edit = editManager();
-    TEditManagerSession* session = edit ? edit->currentSession() : nullptr;
+    TEditManagerSession* session = currentEditSession();
     const TLDSubFile* subFile = session ? session->subFile() : nullptr;
     const TLDFile* file = subFile ? subFile->file() : nullptr;
     return file && (file->locationKind() == lkDefTemplate || file->locationKind() == lkUserTemplate);

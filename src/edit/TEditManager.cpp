@@ -33,6 +33,7 @@ void tellSessionOf(TLDSubFile* subFile) {
 
 TEditManager* editManager() { return theManager; }
 void setEditManager(TEditManager* manager) { theManager = manager; }
+TEditManagerSession* currentEditSession() { return theManager ? theManager->currentSession() : nullptr; }
 
 namespace {
 // The kinds of the manager's contexts in creation order.

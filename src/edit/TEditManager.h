@@ -40,6 +40,8 @@ class TIniFile;
 TEditManager* editManager();
 // Filled by the start-up (installEdit) and by tests; null clears it.
 void setEditManager(TEditManager* manager);
+// The editing manager's current session; null without a manager or a current session.
+TEditManagerSession* currentEditSession();
 
 // A settings record of a higher layer that the editing manager owns and exchanges with
 // "main.cfg" right after its own groups (the POV-Ray options of current-view exports).

@@ -280,8 +280,7 @@ TAnimation* TAnimationManager::getCurrentAnimation() {
         return current_;
     stale_ = false;
     current_ = nullptr;
-    TEditManager* edit = editManager();
-    TEditManagerSession* session = edit ? edit->currentSession() : nullptr;
+    TEditManagerSession* session = currentEditSession();
     if (!session)
         return nullptr;
     if (TAnimation* recorded = recordedFor(session); recorded && contains(recorded)) {
@@ -765,8 +764,7 @@ void TAnimationManager::restoreAfterReload(TLuaEnv* env) {
         current_ = findOrAddAnimation(savedCurrentName_, env, false);
         stale_ = current_ == nullptr;
         if (current_)
-            if (TEditManagerSession* session = sessionOf(current_) ? sessionOf(current_)
-                                                                  : (editManager() ? editManager()->currentSession() : nullptr))
+            if (TEditManagerSession* session = sessionOf(current_) ? sessionOf(current_) : currentEditSession())
                 record(session, current_);
     }
     if (stale_)

@@ -44,10 +44,7 @@ TLuaSession* sesLinked(TLuaArgs& args, int min, int max, int& n) {
     return luakit::linkedSelf<TLuaSession>(args, metaSession, min, max, n);
 }
 
-TEditManagerSession* sesCurrentSession() {
-    TEditManager* manager = editManager();
-    return manager ? manager->currentSession() : nullptr;
-}
+TEditManagerSession* sesCurrentSession() { return currentEditSession(); }
 
 int sesConstruct(lua_State* L) {
     TLuaArgs args(L);

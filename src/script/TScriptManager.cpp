@@ -479,10 +479,7 @@ void TScriptManager::onNotify(TAppNotification* msg) {
 // ---------------------------------------------------------------- the actions
 
 namespace {
-TEditManagerSession* managerCurrentSession() {
-    TEditManager* manager = editManager();
-    return manager ? manager->currentSession() : nullptr;
-}
+TEditManagerSession* managerCurrentSession() { return currentEditSession(); }
 
 bool hasCurrentSession() { return managerCurrentSession() != nullptr; }
 

@@ -15,13 +15,3 @@ struct TMacroNotice {
     TMacro* macro = nullptr;
 };
 using TMacroNotification = TPayloadNotification<TNotifyMessage::macro, TMacroNotice>;
-
-// Posts a Notification of kind carrying payload on the hub, when there is one.
-template <class Notification, class Payload>
-void postOnHub(int kind, const Payload& payload) {
-    TNotifyHub* hub = notifyHub();
-    if (!hub)
-        return;
-    Notification msg(kind, payload);
-    hub->post(msg);
-}

@@ -12,7 +12,7 @@
 using namespace mainmenus;
 
 TPartBinFilterMenu::TPartBinFilterMenu(TGuiMenuBase* parent)
-    : TActionListMenu(parent, 26,
+    : TRelayoutOnNotify(parent, 26,
                       {"partBinWin_new", "partBinWin_close", "partBinWin_selFind", "partBinWin_export", "|",
                        "partBinWin_cellsInc", "partBinWin_cellsDec", "partBinWin_flipUnOffLbl", "#Filter",
                        "partBinWin_filterOpen", "partBinWin_filterClearCur", "partBinWin_filterClearAll",
@@ -23,23 +23,11 @@ TPartBinFilterMenu::TPartBinFilterMenu(TGuiMenuBase* parent)
     subscribe(nkPartBinState);
 }
 
-void TPartBinFilterMenu::onNotify(TAppNotification* msg) {
-    (void)msg;
-    if (glReady())
-        relayoutWindows(this);
-}
-
 TColorBinMenu::TColorBinMenu(TGuiMenuBase* parent)
-    : TActionListMenu(parent, 25,
+    : TRelayoutOnNotify(parent, 25,
                       {"colBinWin_new", "colBinWin_close", "#Favorites", "colBin_favAdd", "colBin_favRemove",
                        "colBin_favClear", "#History", "colBin_hisClear"}) {
     subscribe(nkColorBinState);
-}
-
-void TColorBinMenu::onNotify(TAppNotification* msg) {
-    (void)msg;
-    if (glReady())
-        relayoutWindows(this);
 }
 
 // ---- scripts

@@ -12,17 +12,15 @@
 #include "view/TMainMenus.h"
 
 // "Part bin": every row at once; open windows redraw when the part bin's state changes.
-class TPartBinFilterMenu : public TActionListMenu, public TNotifyClient {
+class TPartBinFilterMenu : public TRelayoutOnNotify<TActionListMenu> {
 public:
     explicit TPartBinFilterMenu(TGuiMenuBase* parent);
-    void onNotify(TAppNotification* msg) override;
 };
 
 // "Color bin": open windows redraw when the colour bin's state changes.
-class TColorBinMenu : public TActionListMenu, public TNotifyClient {
+class TColorBinMenu : public TRelayoutOnNotify<TActionListMenu> {
 public:
     explicit TColorBinMenu(TGuiMenuBase* parent);
-    void onNotify(TAppNotification* msg) override;
 };
 
 // The caption of a script's menu: the file name of its path without folder ("/" or "\") and

@@ -28,6 +28,17 @@ TPoint3 along(double distance, const TMatrix& orientation) {
     return p;
 }
 
+// A person camera of the given mode with its distance and angles; the caller sets its point.
+TCameraDef cameraDefByAngles(TCameraMode mode, double distance, double yaw, double tilt, double roll) {
+    TCameraDef c;
+    c.mode = mode;
+    c.distance = distance;
+    c.yaw = yaw;
+    c.tilt = tilt;
+    c.roll = roll;
+    return c;
+}
+
 }  // namespace
 
 TCameraDef TCameraDef::makeAdvanced(const TPoint3& eye, const TMatrix& orientation, double distance) {
@@ -49,25 +60,15 @@ TCameraDef TCameraDef::makeTwoPoints(const TPoint3& eye, const TPoint3& lookAt, 
 }
 
 TCameraDef TCameraDef::makeFirstPerson(const TPoint3& eye, double distance, double yaw, double tilt, double roll) {
-    TCameraDef c;
-    c.mode = TCameraMode::firstPerson;
+    TCameraDef c = cameraDefByAngles(TCameraMode::firstPerson, distance, yaw, tilt, roll);
     c.eye = eye;
-    c.distance = distance;
-    c.yaw = yaw;
-    c.tilt = tilt;
-    c.roll = roll;
     return c;
 }
 
 TCameraDef TCameraDef::makeThirdPerson(const TPoint3& lookAt, double distance, double yaw, double tilt,
                                        double roll) {
-    TCameraDef c;
-    c.mode = TCameraMode::thirdPerson;
+    TCameraDef c = cameraDefByAngles(TCameraMode::thirdPerson, distance, yaw, tilt, roll);
     c.lookAt = lookAt;
-    c.distance = distance;
-    c.yaw = yaw;
-    c.tilt = tilt;
-    c.roll = roll;
     return c;
 }
 

@@ -13,6 +13,7 @@
 #include "render/texture/TResourceManager.h"
 #include "render/texture/TTexture.h"
 #include "view/TDocInfoRows.h"
+#include "view/TPanelSessionSource.h"
 #include "edit/TEditNotifications.h"
 
 namespace {
@@ -27,7 +28,7 @@ public:
     EditManagerDocInfo() { installDocInfoTables(); }
     TDocInfoState currentState() override {
         TDocInfoState state;
-        TEditManagerSession* session = current();
+        TEditManagerSession* session = currentEditSession();
         if (!session)
             return state;
         state.current = true;
@@ -38,13 +39,12 @@ public:
             state.loading = true;
             return state;
         }
-        const TLDLoadState load = subFile->loadState();
-        state.loading = !subFile->file() || !subFile->file()->ready() || load == lsLoading || load == lsInPrep;
+        state.loading = subFileContentLoading(*subFile);
         state.contentKind = TLDDocKind(session->contentLevel());
         return state;
     }
     std::unique_ptr<TInfoPanelBase> buildDocInfo() override {
-        TEditManagerSession* session = current();
+        TEditManagerSession* session = currentEditSession();
         if (!session)
             return nullptr;
         // The session picks the table for its kind of document.
@@ -55,12 +55,6 @@ public:
             return nullptr;
         made.release();
         return std::unique_ptr<TInfoPanelBase>(table);
-    }
-
-private:
-    static TEditManagerSession* current() {
-        TEditManager* manager = editManager();
-        return manager ? manager->currentSession() : nullptr;
     }
 };
 
@@ -112,17 +106,20 @@ void TDocInfoPanel::onNotify(TAppNotification* msg) {
         case nkCurrentSession:
         case nkIntMode: sync(); break;
         case nkCurStep:
-            if (expanded_ && content_ && content_->changesWithStep() && visible_)
+            if (tableShown() && content_->changesWithStep())
                 update();
             break;
-        // An edit of the document, or a table that waited for its part to be prepared.
+        // An edit of the document, a table that waited for its part to be prepared, or the
+        // selection's rows and counts.
         case nkChangeListDone:
         case nkGeneratorChanged:
-            if (expanded_ && content_ && visible_)
+        case nkSelectionChanged:
+        case nkSelectionChangeReason:
+            if (tableShown())
                 update();
             break;
         case nkIdleTick:
-            if (expanded_ && content_ && visible_ && content_->waitsForData())
+            if (tableShown() && content_->waitsForData())
                 update();
             break;
         case nkInfoUpdate: {
@@ -133,15 +130,9 @@ void TDocInfoPanel::onNotify(TAppNotification* msg) {
                 sync();
             break;
         }
-        // The selection's rows and counts.
-        case nkSelectionChanged:
-        case nkSelectionChangeReason:
-            if (expanded_ && content_ && visible_)
-                update();
-            break;
         default:
             if (msg->kind() >= nkChangeLinesAdded && msg->kind() <= nkChangeLast) {
-                if (expanded_ && content_ && visible_)
+                if (tableShown())
                     update();
                 break;
             }

@@ -72,6 +72,8 @@ public:
 
 private:
     void update();
+    // The panel is expanded and showing a table.
+    bool tableShown() const { return expanded_ && content_ && visible_; }
 
     TDocInfoSource* source_;
     bool expanded_ = false;

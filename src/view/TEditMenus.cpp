@@ -64,15 +64,10 @@ TViewSplitMenu::TViewSplitMenu(TGuiMenuBase* parent)
 
 namespace {
 TString num(int n) { return TString(std::to_string(n).c_str()); }
-
-TEditManagerSession* currentSession() {
-    TEditManager* manager = editManager();
-    return manager ? manager->currentSession() : nullptr;
-}
 }  // namespace
 
 TString TGroupLayerItem::getCaption() const {
-    if (!currentSession())
+    if (!currentEditSession())
         return TString();
     return num(layer_) + TString(": ") + TEditManagerSession::groupLayerCaption(layer_);
 }
@@ -83,17 +78,17 @@ TString TGroupLayerItem::getHint() const {
     return TString("Make layer ") + num(layer_) + TString(" the active grouping layer");
 }
 
-bool TGroupLayerItem::isEnabled() const { return currentSession() != nullptr; }
+bool TGroupLayerItem::isEnabled() const { return currentEditSession() != nullptr; }
 
 TDrawColor TGroupLayerItem::textColor() const {
-    const TEditManagerSession* session = currentSession();
+    const TEditManagerSession* session = currentEditSession();
     if (session && session->activeGroupLayer() == layer_)
         return guiDrawColor("menu_itemTextCur");
     return TGuiMenuBase::textColor();
 }
 
 bool TGroupLayerItem::execute(TGuiMenuWindow* window) {
-    TEditManagerSession* session = currentSession();
+    TEditManagerSession* session = currentEditSession();
     if (!session || !session->setGroupLayer(layer_))
         return false;
     // The new current row shows at once, also before the session's notice arrives.
@@ -102,7 +97,7 @@ bool TGroupLayerItem::execute(TGuiMenuWindow* window) {
     return true;
 }
 
-TGroupingLayerMenu::TGroupingLayerMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 36) {
+TGroupingLayerMenu::TGroupingLayerMenu(TGuiMenuBase* parent) : TRelayoutOnNotify(parent, 36) {
     subscribe(nkSessionIdle);
     subscribe(nkCurrentSession);
     subscribe(nkSessionClosed);
@@ -113,10 +108,4 @@ void TGroupingLayerMenu::fillChildren() {
     clearChildren(0);
     for (int layer = 0; layer <= 32; ++layer)
         addChild(new TGroupLayerItem(this, layer));
-}
-
-void TGroupingLayerMenu::onNotify(TAppNotification* msg) {
-    (void)msg;
-    if (glReady())
-        relayoutWindows(this);
 }

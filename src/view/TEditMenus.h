@@ -68,10 +68,9 @@ private:
 
 // "Grouping layer": the layers 0 to 32, eight rows at a time; redrawn when the current session,
 // its state or its active layer changes.
-class TGroupingLayerMenu : public TGuiSubMenu, public TNotifyClient {
+class TGroupingLayerMenu : public TRelayoutOnNotify<TGuiSubMenu> {
 public:
     explicit TGroupingLayerMenu(TGuiMenuBase* parent);
     void fillChildren() override;
     int maxVisibleRows() const override { return 8; }
-    void onNotify(TAppNotification* msg) override;
 };

@@ -102,12 +102,9 @@ void TEditWindow::noteDrawnState(bool incomplete) {
         logMessage(defaultLog(), logLevelProgress,
                    incomplete ? "Editing view: parts of the model are still being prepared."
                               : "Editing view: the model is drawn completely.");
-    if (TNotifyHub* hub = notifyHub()) {
-        TSessionNotice notice;
-        notice.session = current_ ? current_->session() : nullptr;
-        TSessionNotification msg(incomplete ? nkSessionBusy : nkSessionIdle, notice);
-        hub->post(msg);
-    }
+    TSessionNotice notice;
+    notice.session = current_ ? current_->session() : nullptr;
+    postOnHub<TSessionNotification>(incomplete ? nkSessionBusy : nkSessionIdle, notice);
 }
 
 std::vector<TEditWindow*> TEditWindow::windows() {

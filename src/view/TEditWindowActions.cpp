@@ -25,7 +25,6 @@ std::function<bool(TEditorView&)> exportCommands[vexCount];
 
 TPathPointKeyTarget* pathTarget = nullptr;
 
-int keyOf(const char* text) { return *text ? textToHotKey(TString(text)) : noHotKey; }
 
 bool flipViewFlag(TEditorView& v, TViewFlag bit) { return v.state().setSelInfoFlag(bit, !v.state().viewFlag(bit)); }
 
@@ -582,13 +581,7 @@ namespace {
 
 TActionRow editWinRow(int kind) {
     const TEditWinCommand& c = editWinCommands[kind];
-    TActionRow row;
-    row.id = aidEditWin + kind;
-    row.idText = TString(c.id);
-    row.caption = TString(c.caption);
-    row.hint = TString(c.hint);
-    row.category = TString(c.category);
-    row.hotKey = keyOf(c.key);
+    TActionRow row = describedRow(aidEditWin + kind, c.id, c.caption, c.category, c.hint, hotKeyFromText(c.key));
     if (c.need == ewnArea)
         row.enabled = nullptr;  // always
     else if (c.need == ewnExport)
@@ -617,13 +610,9 @@ std::vector<TActionRow> editViewRows(int family, int mode) {
     if (family == evfPinNav) {
         for (int kind = 0; kind < int(std::size(pinCommands)); ++kind) {
             const TPinCommand& c = pinCommands[kind];
-            TActionRow row;
-            row.id = aidEditPins + int(std::size(pinCommands)) * mode + kind;
-            row.idText = TString((std::string(kPinPrefixes[mode]) + c.suffix).c_str());
-            row.caption = TString("?");
-            row.hint = TString(c.hint);
-            row.category = TString(c.category);
-            row.hotKey = keyOf(c.keys[mode]);
+            const std::string idText = std::string(kPinPrefixes[mode]) + c.suffix;
+            TActionRow row = describedRow(aidEditPins + int(std::size(pinCommands)) * mode + kind, idText.c_str(), "?",
+                                          c.category, c.hint, hotKeyFromText(c.keys[mode]));
             row.enabled = [] { return activeEditView() != nullptr; };
             row.run = [command = editViewCommand(family, kind, mode)](int step) { return command(activeEditView(), step); };
             rows.push_back(std::move(row));
@@ -633,13 +622,7 @@ std::vector<TActionRow> editViewRows(int family, int mode) {
     const TKeyFamily f = keyFamily(family);
     for (int kind = 0; kind < f.count; ++kind) {
         const TEditKeyCommand& c = f.commands[kind];
-        TActionRow row;
-        row.id = f.firstId + kind;
-        row.idText = TString(c.id);
-        row.caption = TString(c.caption);
-        row.hint = TString(c.hint);
-        row.category = TString(c.category);
-        row.hotKey = keyOf(c.key);
+        TActionRow row = describedRow(f.firstId + kind, c.id, c.caption, c.category, c.hint, hotKeyFromText(c.key));
         if (family == evfPathPoint)
             row.enabled = [] { return pathTarget != nullptr; };
         else

@@ -149,28 +149,19 @@ double TEditingPin::getRadius() const {
 }
 
 void TEditingPin::prepMoveHotList(int id, std::vector<int>& outline) const {
+    // The outline's segments for the move handles of each axis, as runs of first to last.
+    static const std::vector<std::pair<int, int>> runsByAxis[3] = {
+        {{1, 5}, {11, 19}, {25, 28}}, {{22, 26}, {4, 12}, {18, 21}}, {{1, 28}}};
     outline.clear();
-    const int which = id - 3010;
-    if (which == 0 || which == 10) {
-        for (int i : {1, 2, 3, 4, 5})
-            outline.push_back(i);
-        for (int i = 11; i <= 19; ++i)
-            outline.push_back(i);
-        for (int i : {25, 26, 27, 28})
-            outline.push_back(i);
-    } else if (which == 1 || which == 11) {
-        for (int i : {22, 23, 24, 25, 26})
-            outline.push_back(i);
-        for (int i = 4; i <= 12; ++i)
-            outline.push_back(i);
-        for (int i : {18, 19, 20, 21})
-            outline.push_back(i);
-    } else if (which == 2 || which == 12) {
-        for (int i = 1; i <= 28; ++i)
-            outline.push_back(i);
-    } else {
+    const int which = id - 3010;  // 0 to 2 and 10 to 12
+    const int axis = which % 10;
+    if (which < 0 || which > 12 || axis > 2) {
         logShouldNotHappen("TEditingPin::prepMoveHotList");
+        return;
     }
+    for (const auto& [first, last] : runsByAxis[axis])
+        for (int i = first; i <= last; ++i)
+            outline.push_back(i);
 }
 
 void TEditingPin::render(TManipDrawing& out, const TVec3* offset) {

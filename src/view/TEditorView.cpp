@@ -126,10 +126,7 @@ void TEditorView::cameraPostViewChanged(TViewChangeKind kind) {
     // A view drag does not survive a change of projection (an orbit would reach no controller).
     if (kind == vckProjection)
         endDrag();
-    if (TNotifyHub* hub = notifyHub()) {
-        TViewNotification msg(int(kind), TViewNotice{this});
-        hub->post(msg);
-    }
+    postOnHub<TViewNotification>(int(kind), TViewNotice{this});
     redraw();
 }
 

@@ -285,6 +285,9 @@ private:
     // The manipulators' handles under the pointer; false when none is hit.
     bool hoverManipulator(class THitTester& tester, const TGuiMouseEvent& e, int& kind, THotTarget& target);
     class ManipHost;
+    // The manipulator in slot, made on first use with owner standing for it.
+    template <class Manipulator>
+    Manipulator& lazyManipulator(std::unique_ptr<Manipulator>& slot, ManipOwner& owner);
 
     void cameraRedraw() override;
     void lookAtChanged() override;

@@ -42,23 +42,16 @@ TLineHotObj::TLineHotObj(TEditManagerSession* session, TEditorView* view, std::u
 void TLineHotObj::retarget(const THotTarget& target, std::unique_ptr<THotPath> path, TEditManagerSession* session,
                            TEditorView* view) {
     TEditManagerSession* nextSession = session ? session : session_;
-    if (target.subId == subId_ && nextSession == session_ && view == view_ && samePath(path.get(), path_.get()))
+    if (target.subId == subId_.id() && nextSession == session_ && view == view_ &&
+        samePath(path.get(), path_.get()))
         return;  // the same hit: the new path is dropped
-    subId_ = target.subId;
-    lastSubId_ = 0;
+    subId_.retarget(target.subId);
     bind(session, view);
     clickState_ = csIdle;
-    changed_ = true;
     path_ = path ? std::move(path) : std::make_unique<THotPath>();
 }
 
-bool TLineHotObj::changed() {
-    if (!changed_ && subId_ == lastSubId_)
-        return false;
-    changed_ = false;
-    lastSubId_ = subId_;
-    return true;
-}
+bool TLineHotObj::changed() { return subId_.takeChange(); }
 
 namespace {
 // A line is lit in every editing window that shows its session: all of them redraw.
@@ -194,22 +187,14 @@ TOwnerMarkHotObj::TOwnerMarkHotObj(int kind, TEditManagerSession* session, TEdit
 void TOwnerMarkHotObj::retarget(const THotTarget& target, std::unique_ptr<THotPath> path,
                                 TEditManagerSession* session, TEditorView* view) {
     (void)path;
-    if (target.subId == subId_ && target.owner == owner_ && view == view_)
+    if (target.subId == subId_.id() && target.owner == owner_ && view == view_)
         return;
     owner_ = target.owner;
-    subId_ = target.subId;
-    lastSubId_ = 0;
+    subId_.retarget(target.subId);
     bind(session, view);
-    changed_ = true;
 }
 
-bool TOwnerMarkHotObj::changed() {
-    if (!changed_ && subId_ == lastSubId_)
-        return false;
-    changed_ = false;
-    lastSubId_ = subId_;
-    return true;
-}
+bool TOwnerMarkHotObj::changed() { return subId_.takeChange(); }
 
 void TOwnerMarkHotObj::refresh(bool hotTracking, bool leaving) {
     (void)leaving;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "edit/THotIntObj.h"
+#include "view/THotSubId.h"
 #include "view/TManipHandle.h"
 
 class TButtonBarItem;
@@ -30,7 +31,7 @@ public:
     void refresh(bool hotTracking, bool leaving) override;
     const THotPath* targetPath() const override { return path_.get(); }
     THotOwner* targetOwner() const override { return nullptr; }
-    int subId() const override { return subId_; }
+    int subId() const override { return subId_.id(); }
     void handleMouse(TGuiMouseEvent& e) override;
     void getHintText(TGuiMouseEvent& e) override;
     int pointerImage() const override { return 6; }
@@ -49,8 +50,7 @@ private:
     bool isSelected() const;
 
     std::unique_ptr<THotPath> path_;
-    int lastSubId_ = 0, subId_ = 0;
-    bool changed_ = true;
+    THotSubId subId_;
     int clickState_ = csIdle;
     int pressX_ = 0, pressY_ = 0;
 };
@@ -82,14 +82,13 @@ public:
     void refresh(bool hotTracking, bool leaving) override;
     const THotPath* targetPath() const override { return nullptr; }
     THotOwner* targetOwner() const override { return owner_; }
-    int subId() const override { return subId_; }
+    int subId() const override { return subId_.id(); }
     void getHintText(TGuiMouseEvent& e) override;
 
 private:
     int kind_;
     THotOwner* owner_;
-    int lastSubId_ = 0, subId_ = 0;
-    bool changed_ = true;
+    THotSubId subId_;
 };
 
 // Kinds 3 and 4: a handle of the pin or the edit rectangle (the sub-id is the handle id); the

@@ -3,25 +3,11 @@
 #include "view/TPanelSessionSource.h"
 
 TLoadingNotice::TLoadingNotice(TPanelSessionSource* source, TFontTexture* font, TGuiPanelHost* host)
-    : TGuiLabelPanel(paCentre70, font, host), source_(source ? source : &editManagerPanelSource()) {
-    for (TNotifyKind kind : {nkCurrentSession, nkSessionBusy, nkSessionIdle})
-        subscribe(kind);
-    visible_ = false;
-}
+    : TSessionLabelPanel(paCentre70, {nkCurrentSession, nkSessionBusy, nkSessionIdle}, source, font, host) {}
 
 void TLoadingNotice::sync() {
     const TPanelSessionInfo info = source_->currentSession();
     setVisible(info.current && info.contentLoading, true);
-}
-
-void TLoadingNotice::onNotify(TAppNotification* msg) {
-    if (!msg)
-        return;
-    const int kind = msg->kind();
-    if (kind == nkSessionBusy || kind == nkSessionIdle || kind == nkCurrentSession)
-        sync();
-    else
-        TGuiLabelPanel::onNotify(msg);
 }
 
 void TLoadingNotice::getLineText(TString& out, int index) const {

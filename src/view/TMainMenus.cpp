@@ -57,6 +57,11 @@ void addItem(TGuiMenuBase* menu, const char* idText) {
 
 void addLine(TGuiMenuBase* menu) { menu->addChild(new TGuiMenuSeparator(menu, TString(), true)); }
 
+TGuiMenuBase* addSubmenu(TGuiMenuBase* menu, TGuiMenuBase* submenu) {
+    menu->addChild(submenu);
+    return submenu;
+}
+
 void addCaption(TGuiMenuBase* menu, const char* caption) {
     menu->addChild(new TGuiMenuSeparator(menu, TString(caption), true));
 }
@@ -303,7 +308,7 @@ void TReorganizeMenu::fillChildren() {
 
 // ---- interaction and grid
 
-TInteractionMenu::TInteractionMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 6) { subscribe(nkPlayMode); }
+TInteractionMenu::TInteractionMenu(TGuiMenuBase* parent) : TRelayoutOnNotify(parent, 6) { subscribe(nkPlayMode); }
 
 void TInteractionMenu::fillChildren() {
     for (int i = 0; i < 4; ++i)
@@ -314,12 +319,6 @@ void TInteractionMenu::fillChildren() {
     addLine(this);
     addChild(new TSelectAnimMenu(this));
     addItem(this, "editSes_modeEndAni");
-}
-
-void TInteractionMenu::onNotify(TAppNotification* msg) {
-    (void)msg;
-    if (glReady())
-        relayoutWindows(this);
 }
 
 TGridMenu::TGridMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 4) {
@@ -363,23 +362,13 @@ void TGridMenu::onNotify(TAppNotification* msg) {
 // ---- the tree
 
 void TFileMenu::fill(TGuiMenuBase* menu, TFileMenu* keep) {
-    for (const char* id : {"file_newModel", "file_new", "file_open", "file_reload"})
-        addItem(menu, id);
+    TActionListMenu::fillRows(menu, {"file_newModel", "file_new", "file_open", "file_reload", "|", "file_save",
+                                     "file_saveAs", "file_saveAll", "|", "file_close", "file_closeAll",
+                                     "file_closeAllNonChg", "|", "file_clean"});
+    TGuiMenuBase* exportMenu = addSubmenu(menu, new TViewExportMenu(menu));
     addLine(menu);
-    for (const char* id : {"file_save", "file_saveAs", "file_saveAll"})
-        addItem(menu, id);
-    addLine(menu);
-    for (const char* id : {"file_close", "file_closeAll", "file_closeAllNonChg"})
-        addItem(menu, id);
-    addLine(menu);
-    addItem(menu, "file_clean");
-    TGuiMenuBase* exportMenu = new TViewExportMenu(menu);
-    menu->addChild(exportMenu);
-    addLine(menu);
-    TGuiMenuBase* recentMenu = new TFileRecentMenu(menu);
-    menu->addChild(recentMenu);
-    TGuiMenuBase* exampleMenu = new TFileExampleMenu(menu);
-    menu->addChild(exampleMenu);
+    TGuiMenuBase* recentMenu = addSubmenu(menu, new TFileRecentMenu(menu));
+    TGuiMenuBase* exampleMenu = addSubmenu(menu, new TFileExampleMenu(menu));
     addLine(menu);
     addItem(menu, "envMan_exit");
     if (keep) {
@@ -389,42 +378,24 @@ void TFileMenu::fill(TGuiMenuBase* menu, TFileMenu* keep) {
     }
 }
 
-TFileMenu::TFileMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 1) {
+TFileMenu::TFileMenu(TGuiMenuBase* parent) : TRelayoutOnNotify(parent, 1) {
     subscribe(nkCurrentSession);
     subscribe(nkSessionClosed);
 }
 
-void TFileMenu::onNotify(TAppNotification* msg) {
-    (void)msg;
-    if (glReady())
-        relayoutWindows(this);
-}
-
 void TViewMenu::fill(TGuiMenuBase* menu, TViewMenu* keep) {
-    for (const char* id : {"colBinWin_new", "partBinWin_new", "srcWin_new"})
-        addItem(menu, id);
-    addLine(menu);
-    TGuiMenuBase* editViewsMenu = new TEditViewsMenu(menu);
-    menu->addChild(editViewsMenu);
+    TActionListMenu::fillRows(menu, {"colBinWin_new", "partBinWin_new", "srcWin_new", "|"});
+    TGuiMenuBase* editViewsMenu = addSubmenu(menu, new TEditViewsMenu(menu));
     if (keep)
         keep->editViewsMenu = editViewsMenu;
 }
 
 void TEditMenu::fill(TGuiMenuBase* menu, TEditMenu* keep) {
-    addItem(menu, "editSes_propsDlg");
-    addLine(menu);
-    addItem(menu, "editSes_editUndo");
-    addItem(menu, "editSes_editRedo");
-    addLine(menu);
-    for (const char* id : {"editSes_editCut", "editSes_editCopy", "editSes_editPaste"})
-        addItem(menu, id);
-    addLine(menu);
-    TGuiMenuBase* selectMenu = new TEditSelectMenu(menu);
-    menu->addChild(selectMenu);
-    TGuiMenuBase* selectionMenu = new TEditSelectionMenu(menu);
-    menu->addChild(selectionMenu);
-    TGuiMenuBase* steppingMenu = new TStepMenu(menu, true);
-    menu->addChild(steppingMenu);
+    TActionListMenu::fillRows(menu, {"editSes_propsDlg", "|", "editSes_editUndo", "editSes_editRedo", "|",
+                                     "editSes_editCut", "editSes_editCopy", "editSes_editPaste", "|"});
+    TGuiMenuBase* selectMenu = addSubmenu(menu, new TEditSelectMenu(menu));
+    TGuiMenuBase* selectionMenu = addSubmenu(menu, new TEditSelectionMenu(menu));
+    TGuiMenuBase* steppingMenu = addSubmenu(menu, new TStepMenu(menu, true));
     menu->addChild(new TEditGroupingMenu(menu));
     menu->addChild(new TEditGhostingMenu(menu));
     menu->addChild(new TEditNestExclMenu(menu));

@@ -38,6 +38,8 @@ void addItem(TGuiMenuBase* menu, const char* idText);
 // Appends a separator: a line, or a caption.
 void addLine(TGuiMenuBase* menu);
 void addCaption(TGuiMenuBase* menu, const char* caption);
+// Appends the submenu and answers it.
+TGuiMenuBase* addSubmenu(TGuiMenuBase* menu, TGuiMenuBase* submenu);
 // The recent files (null: none) and the examples folder.
 const TStringList* recentList();
 TString examplesFolder();
@@ -55,6 +57,18 @@ std::unique_ptr<TGuiContextMenu> makePopup(int kind);
 // menu; null for another group.
 std::unique_ptr<TGuiContextMenu> makeMenuPopup(int group);
 }  // namespace mainmenus
+
+// A menu whose open windows lay themselves out again on every notification it subscribed to.
+template <class Menu>
+class TRelayoutOnNotify : public Menu, public TNotifyClient {
+public:
+    using Menu::Menu;
+    void onNotify(TAppNotification* msg) override {
+        (void)msg;
+        if (mainmenus::glReady())
+            mainmenus::relayoutWindows(this);
+    }
+};
 
 // A row for an action that is not registered: its id text, disabled.
 class TMissingActionItem : public TGuiMenuBase {
@@ -226,21 +240,21 @@ public:
     void fillChildren() override;
 };
 
-class TSrcWinMenu : public TGuiSubMenu, public TNotifyClient {
+class TSrcWinMenu : public TRelayoutOnNotify<TGuiSubMenu> {
 public:
     explicit TSrcWinMenu(TGuiMenuBase* parent);
-    void fillChildren() override;
+    void fillChildren() override { fill(this); }
+    // The entries into any menu (the source window's popup too).
+    static void fill(TGuiMenuBase* menu);
     int maxVisibleRows() const override;
-    void onNotify(TAppNotification* msg) override;
 };
 
-class TFileMenu : public TGuiSubMenu, public TNotifyClient {
+class TFileMenu : public TRelayoutOnNotify<TGuiSubMenu> {
 public:
     explicit TFileMenu(TGuiMenuBase* parent);
     void fillChildren() override { fill(this, this); }
     // The entries into any menu (a popup too); keep, when given, records the submenus.
     static void fill(TGuiMenuBase* menu, TFileMenu* keep);
-    void onNotify(TAppNotification* msg) override;
     TGuiMenuBase* recentMenu = nullptr;
     TGuiMenuBase* exampleMenu = nullptr;
     TGuiMenuBase* exportMenu = nullptr;
@@ -317,11 +331,10 @@ public:
     explicit TSessionSettingsMenu(TGuiMenuBase* parent);
 };
 
-class TInteractionMenu : public TGuiSubMenu, public TNotifyClient {
+class TInteractionMenu : public TRelayoutOnNotify<TGuiSubMenu> {
 public:
     explicit TInteractionMenu(TGuiMenuBase* parent);
     void fillChildren() override;
-    void onNotify(TAppNotification* msg) override;
 };
 
 // "Grid": the snap mode and one choice per position and rotation grid-step preset; rebuilt

@@ -6,36 +6,28 @@
 void TManipHandle::retarget(TManipulatorBase* target, int id) {
     if (target != target_) {
         target_ = target;
-        lastId_ = 0;
         captured_ = false;
-        changed_ = true;
+        id_.retarget(id);
+    } else {
+        id_.set(id);
     }
-    id_ = id;
-}
-
-bool TManipHandle::changed() {
-    if (!changed_ && id_ == lastId_)
-        return false;
-    changed_ = false;
-    lastId_ = id_;
-    return true;
 }
 
 void TManipHandle::getHintText(TGuiMouseEvent& e) const {
     if (!target_)
         return;
-    target_->getHintText(id_, e.hint);
-    target_->getCursor(id_, e.cursor);
+    target_->getHintText(id(), e.hint);
+    target_->getCursor(id(), e.cursor);
 }
 
 TKbEditMode TManipHandle::editPropsMode() const {
-    return target_ ? target_->editPropsMode(id_) : TKbEditMode::rotate;
+    return target_ ? target_->editPropsMode(id()) : TKbEditMode::rotate;
 }
 
 double TManipHandle::dragPlaneOffset() const {
     if (kind_ == manipRectKind || !target_)
         return 0;
-    return target_->dragPlaneOffset(id_);
+    return target_->dragPlaneOffset(id());
 }
 
 TManipHandle::Result TManipHandle::handleMouse(TGuiMouseEvent& e) {
@@ -46,9 +38,9 @@ TManipHandle::Result TManipHandle::handleMouse(TGuiMouseEvent& e) {
         case mouseLeftDown: {
             if (captured_)
                 break;
-            if (kind_ == manipRectKind && id_ == 0)
+            if (kind_ == manipRectKind && id() == 0)
                 break;
-            r.press = target_->pressHandle(id_, e);
+            r.press = target_->pressHandle(id(), e);
             if (r.press.action == TManipPress::resizePin) {
                 captured_ = true;
                 r.capture = true;

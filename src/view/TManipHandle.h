@@ -5,6 +5,7 @@
 // switch the keyboard edit mode; the other handles ask the view to start their drag.
 #pragma once
 
+#include "view/THotSubId.h"
 #include "view/TManipulatorBase.h"
 
 struct TGuiMouseEvent;
@@ -29,8 +30,8 @@ public:
 
     // A new hit of the same kind: a new target cancels the capture. changed() reports it once.
     void retarget(TManipulatorBase* target, int id);
-    bool changed();
-    int id() const { return id_; }
+    bool changed() { return id_.takeChange(); }
+    int id() const { return id_.id(); }
     int kind() const { return kind_; }
     TManipulatorBase* target() const { return target_; }
     bool captured() const { return captured_; }
@@ -48,9 +49,7 @@ public:
 private:
     TManipulatorBase* target_;
     int kind_;
-    int id_;
-    int lastId_ = 0;
-    bool changed_ = true;
+    THotSubId id_;
     bool captured_ = false;
     bool followWithoutButton_;
 };

@@ -38,10 +38,7 @@ void TSessionChoiceEntry::onNotify(TAppNotification* msg) {
         w->invalidate();
 }
 
-TEditManagerSession* TSessionChoiceEntry::currentSession() {
-    TEditManager* manager = editManager();
-    return manager ? manager->currentSession() : nullptr;
-}
+TEditManagerSession* TSessionChoiceEntry::currentSession() { return currentEditSession(); }
 
 TPinModeChoiceEntry::TPinModeChoiceEntry(TGuiMenuBase* parent, int index)
     : TSessionChoiceEntry(parent, aidEditWinSecond + index), index_(index) {}

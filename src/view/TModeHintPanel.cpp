@@ -3,11 +3,7 @@
 #include "view/TPanelSessionSource.h"
 
 TModeHintPanel::TModeHintPanel(TPanelSessionSource* source, TFontTexture* font, TGuiPanelHost* host)
-    : TGuiLabelPanel(paCentre50, font, host), source_(source ? source : &editManagerPanelSource()) {
-    for (TNotifyKind kind : {nkCurrentSession, nkModeHint, nkBusyText})
-        subscribe(kind);
-    visible_ = false;
-}
+    : TSessionLabelPanel(paCentre50, {nkCurrentSession, nkModeHint, nkBusyText}, source, font, host) {}
 
 void TModeHintPanel::sync() {
     const TPanelSessionInfo info = source_->currentSession();
@@ -37,16 +33,6 @@ void TModeHintPanel::sync() {
             applyPlacement();
         }
     }
-}
-
-void TModeHintPanel::onNotify(TAppNotification* msg) {
-    if (!msg)
-        return;
-    const int kind = msg->kind();
-    if (kind == nkCurrentSession || kind == nkModeHint || kind == nkBusyText)
-        sync();
-    else
-        TGuiLabelPanel::onNotify(msg);
 }
 
 void TModeHintPanel::getLineText(TString& out, int index) const {

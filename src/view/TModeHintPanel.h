@@ -4,22 +4,18 @@
 #pragma once
 
 #include "foundation/TString.h"
-#include "gui/TGuiLabelPanel.h"
+#include "view/TSessionLabelPanel.h"
 
-class TPanelSessionSource;
-
-class TModeHintPanel : public TGuiLabelPanel {
+class TModeHintPanel : public TSessionLabelPanel {
 public:
     // source: null takes the editing manager's. Made hidden.
     explicit TModeHintPanel(TPanelSessionSource* source = nullptr, TFontTexture* font = nullptr,
                             TGuiPanelHost* host = nullptr);
 
-    void onNotify(TAppNotification* msg) override;
     void sync() override;
     void getLineText(TString& out, int index) const override;
     const TString& hintText() const { return hintText_; }
 
 private:
-    TPanelSessionSource* source_;
     TString hintText_;
 };

@@ -12,8 +12,7 @@ class EditManagerSource : public TPanelSessionSource {
 public:
     TPanelSessionInfo currentSession() override {
         TPanelSessionInfo info;
-        TEditManager* manager = editManager();
-        TEditManagerSession* session = manager ? manager->currentSession() : nullptr;
+        TEditManagerSession* session = currentEditSession();
         if (!session)
             return info;
         info.current = true;
@@ -22,8 +21,7 @@ public:
         info.hasSubFile = subFile != nullptr;
         if (!subFile)
             return info;
-        const TLDLoadState state = subFile->loadState();
-        info.contentLoading = !subFile->file() || !subFile->file()->ready() || state == lsLoading || state == lsInPrep;
+        info.contentLoading = subFileContentLoading(*subFile);
         info.partLevel = subFile->isPartLevel();
         if (!info.contentLoading) {
             info.stepCount = session->getStepCount();
@@ -38,6 +36,11 @@ public:
 };
 
 }  // namespace
+
+bool subFileContentLoading(const TLDSubFile& subFile) {
+    const TLDLoadState state = subFile.loadState();
+    return !subFile.file() || !subFile.file()->ready() || state == lsLoading || state == lsInPrep;
+}
 
 TPanelSessionSource& editManagerPanelSource() {
     static EditManagerSource source;

@@ -26,3 +26,7 @@ public:
 
 // The global editing manager's current session and the global window manager's hint.
 TPanelSessionSource& editManagerPanelSource();
+
+class TLDSubFile;
+// Whether a session's subfile is still loading or being prepared for rendering.
+bool subFileContentLoading(const TLDSubFile& subFile);

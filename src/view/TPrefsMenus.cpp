@@ -58,7 +58,7 @@ void TGuiTemplateMenuItem::select() {
     }
 }
 
-TGuiTemplateMenu::TGuiTemplateMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 41) { subscribe(nkEnvSettingChanged); }
+TGuiTemplateMenu::TGuiTemplateMenu(TGuiMenuBase* parent) : TRelayoutOnNotify(parent, 41) { subscribe(nkEnvSettingChanged); }
 
 void TGuiTemplateMenu::fillChildren() {
     addItem(this, "envMan_reloadColors");
@@ -77,9 +77,3 @@ void TGuiTemplateMenu::fillChildren() {
 }
 
 int TGuiTemplateMenu::maxVisibleRows() const { return allRows(const_cast<TGuiTemplateMenu*>(this)); }
-
-void TGuiTemplateMenu::onNotify(TAppNotification* msg) {
-    (void)msg;
-    if (glReady())
-        relayoutWindows(this);
-}

@@ -47,10 +47,9 @@ private:
 
 // "GUI Template": "envMan_reloadColors", a line and the folders of the GUI templates folder
 // in natural order. The folder is listed once; a setting change only redraws the rows.
-class TGuiTemplateMenu : public TGuiSubMenu, public TNotifyClient {
+class TGuiTemplateMenu : public TRelayoutOnNotify<TGuiSubMenu> {
 public:
     explicit TGuiTemplateMenu(TGuiMenuBase* parent);
     void fillChildren() override;
     int maxVisibleRows() const override;
-    void onNotify(TAppNotification* msg) override;
 };

@@ -19,7 +19,6 @@
 using namespace mainmenus;
 
 namespace {
-TEditManagerSession* sessionMenusCurrentSession() { return editManager() ? editManager()->currentSession() : nullptr; }
 
 TString displayName(const TLDSubFile* subFile) {
     TString name;
@@ -32,33 +31,17 @@ TString displayName(const TLDSubFile* subFile) {
 // ---- Session
 
 void TModelMenu::fill(TGuiMenuBase* menu, TModelMenu* keep) {
-    TGuiMenuBase* sessionMenu = new TSessionMenu(menu);
-    menu->addChild(sessionMenu);
-    addItem(menu, "editSes_sesPrev");
-    addItem(menu, "editSes_sesMain");
-    addLine(menu);
-    for (const char* id : {"file_save", "editSes_newSubModel", "editSes_newSub", "editSes_subfileDel"})
-        addItem(menu, id);
-    addLine(menu);
-    for (const char* id : {"editSes_headerDlg", "editSes_MPDMakeMainSf", "editSes_missingFilesDlg"})
-        addItem(menu, id);
-    addLine(menu);
-    for (const char* id : {"editSes_subfileDup", "editSes_subfileMir", "editSes_subfileDetach"})
-        addItem(menu, id);
-    addLine(menu);
-    addItem(menu, "editSes_defStateLoad");
-    addItem(menu, "editSes_defStateSave");
-    addLine(menu);
-    TGuiMenuBase* gridMenu = new TGridMenu(menu);
-    menu->addChild(gridMenu);
-    TGuiMenuBase* interactionMenu = new TInteractionMenu(menu);
-    menu->addChild(interactionMenu);
-    TGuiMenuBase* settingsMenu = new TSessionSettingsMenu(menu);
-    menu->addChild(settingsMenu);
-    TGuiMenuBase* scriptingMenu = new TSessionScriptingMenu(menu);
-    menu->addChild(scriptingMenu);
-    TGuiMenuBase* animationMenu = new TSessionAnimationMenu(menu);
-    menu->addChild(animationMenu);
+    TGuiMenuBase* sessionMenu = addSubmenu(menu, new TSessionMenu(menu));
+    TActionListMenu::fillRows(menu, {"editSes_sesPrev", "editSes_sesMain", "|", "file_save", "editSes_newSubModel",
+                                     "editSes_newSub", "editSes_subfileDel", "|", "editSes_headerDlg",
+                                     "editSes_MPDMakeMainSf", "editSes_missingFilesDlg", "|", "editSes_subfileDup",
+                                     "editSes_subfileMir", "editSes_subfileDetach", "|", "editSes_defStateLoad",
+                                     "editSes_defStateSave", "|"});
+    TGuiMenuBase* gridMenu = addSubmenu(menu, new TGridMenu(menu));
+    TGuiMenuBase* interactionMenu = addSubmenu(menu, new TInteractionMenu(menu));
+    TGuiMenuBase* settingsMenu = addSubmenu(menu, new TSessionSettingsMenu(menu));
+    TGuiMenuBase* scriptingMenu = addSubmenu(menu, new TSessionScriptingMenu(menu));
+    TGuiMenuBase* animationMenu = addSubmenu(menu, new TSessionAnimationMenu(menu));
     if (keep) {
         keep->sessionMenu = sessionMenu;
         keep->gridMenu = gridMenu;
@@ -133,27 +116,16 @@ void TViewExportMenu::fillChildren() {
 
 // ---- Source
 
-TSrcWinMenu::TSrcWinMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 39) { subscribe(nkSrcWinSwitch); }
+TSrcWinMenu::TSrcWinMenu(TGuiMenuBase* parent) : TRelayoutOnNotify(parent, 39) { subscribe(nkSrcWinSwitch); }
 
-void TSrcWinMenu::fillChildren() {
-    addItem(this, "srcWin_new");
-    addItem(this, "srcWin_close");
-    addLine(this);
-    for (const char* id : {"srcWin_go2Sel", "srcWin_expAll", "srcWin_colAll"})
-        addItem(this, id);
-    addCaption(this, "Options");
-    for (const char* id : {"srcWin_flipSyncHotLines", "srcWin_toggleTextFormat", "srcWin_toggleFollowSel",
-                           "srcWin_flipShowCurStep", "srcWin_flipFollowStep", "srcWin_flipScroll2Shadow"})
-        addItem(this, id);
+void TSrcWinMenu::fill(TGuiMenuBase* menu) {
+    TActionListMenu::fillRows(menu, {"srcWin_new", "srcWin_close", "|", "srcWin_go2Sel", "srcWin_expAll",
+                                     "srcWin_colAll", "#Options", "srcWin_flipSyncHotLines", "srcWin_toggleTextFormat",
+                                     "srcWin_toggleFollowSel", "srcWin_flipShowCurStep", "srcWin_flipFollowStep",
+                                     "srcWin_flipScroll2Shadow"});
 }
 
 int TSrcWinMenu::maxVisibleRows() const { return allRows(const_cast<TSrcWinMenu*>(this)); }
-
-void TSrcWinMenu::onNotify(TAppNotification* msg) {
-    (void)msg;
-    if (glReady())
-        relayoutWindows(this);
-}
 
 // ---- the session switch menu
 
@@ -164,7 +136,7 @@ TString TSessionSwitchItem::getHint() const {
 }
 
 bool TSessionSwitchItem::isCurrent() const {
-    TEditManagerSession* session = sessionMenusCurrentSession();
+    TEditManagerSession* session = currentEditSession();
     return session && session->subFile() == subFile_;
 }
 
@@ -230,7 +202,7 @@ TString TStepMenuItem::getHint() const {
 TDrawColor TStepMenuItem::textColor() const {
     if (!isEnabled())
         return guiDrawColor("menu_itemTextDis");
-    TEditManagerSession* session = sessionMenusCurrentSession();
+    TEditManagerSession* session = currentEditSession();
     if (session && session->getCurStep() == step_)
         return guiDrawColor("menu_itemTextCur");
     return guiDrawColor("menu_itemTextNor");
@@ -238,7 +210,7 @@ TDrawColor TStepMenuItem::textColor() const {
 
 bool TStepMenuItem::execute(TGuiMenuWindow* window) {
     (void)window;
-    TEditManagerSession* session = sessionMenusCurrentSession();
+    TEditManagerSession* session = currentEditSession();
     if (!session)
         return false;
     return goTo_ ? session->setCurStep(step_, true) : session->moveSelectionToStep(step_);
@@ -276,7 +248,7 @@ void TStepMenu::fillChildren() {
         fixedCount_ = isStepping_ ? 13 : 2;
         builtCount_ = fixedCount_;
     }
-    TEditManagerSession* session = sessionMenusCurrentSession();
+    TEditManagerSession* session = currentEditSession();
     int target = fixedCount_;
     if (session && session->subFile() && session->subFile()->loadState() != lsLoading)
         target += session->getStepCount();

@@ -23,6 +23,7 @@
 #include "render/TDrawList.h"
 #include "render/TGuiMouseEvent.h"
 #include "render/font/TFontTexture.h"
+#include "view/TPanelSessionSource.h"
 
 namespace {
 
@@ -64,16 +65,14 @@ class EditManagerToolbarSource : public TSessionToolbarSource {
 public:
     TToolbarSessionState state() override {
         TToolbarSessionState st;
-        TEditManager* manager = editManager();
-        TEditManagerSession* s = manager ? manager->currentSession() : nullptr;
+        TEditManagerSession* s = currentEditSession();
         if (!s)
             return st;
         st.current = true;
         TLDSubFile* subFile = s->subFile();
         if (subFile) {
             subFile->getDisplayName(st.name, false, false);
-            const TLDLoadState load = subFile->loadState();
-            st.loading = !subFile->file() || !subFile->file()->ready() || load == lsLoading || load == lsInPrep;
+            st.loading = subFileContentLoading(*subFile);
             st.hasGenerator = subFile->wantedGenerator() != gkNone;
             if (TGeneratorBase* generator = subFile->generator())
                 generator->addInfoText(st.infoText);

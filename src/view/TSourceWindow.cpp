@@ -40,15 +40,11 @@ TSourceWindow* activeWindow = nullptr;
 
 
 void postSwitch(int kind, TSourceWindow* oldWindow, TSourceWindow* newWindow, int code) {
-    TNotifyHub* hub = notifyHub();
-    if (!hub)
-        return;
     TSrcWinSwitchNotice notice;
     notice.oldWindow = oldWindow;
     notice.newWindow = newWindow;
     notice.code = code;
-    TSrcWinSwitchNotification msg(kind, notice);
-    hub->post(msg);
+    postOnHub<TSrcWinSwitchNotification>(kind, notice);
 }
 
 }  // namespace
@@ -532,17 +528,7 @@ namespace {
 class SrcWinPopup : public TGuiContextMenu {
 public:
     SrcWinPopup() : TGuiContextMenu(mgSrcWin) {}
-    void fillChildren() override {
-        mainmenus::addItem(this, "srcWin_new");
-        mainmenus::addItem(this, "srcWin_close");
-        mainmenus::addLine(this);
-        for (const char* id : {"srcWin_go2Sel", "srcWin_expAll", "srcWin_colAll"})
-            mainmenus::addItem(this, id);
-        mainmenus::addCaption(this, "Options");
-        for (const char* id : {"srcWin_flipSyncHotLines", "srcWin_toggleTextFormat", "srcWin_toggleFollowSel",
-                               "srcWin_flipShowCurStep", "srcWin_flipFollowStep", "srcWin_flipScroll2Shadow"})
-            mainmenus::addItem(this, id);
-    }
+    void fillChildren() override { TSrcWinMenu::fill(this); }
 };
 }  // namespace
 
@@ -614,8 +600,7 @@ void TSourceWindow::dropObject(TDragOp& op, TGuiMouseEvent& e, bool& accepted) {
 void TSourceWindow::onNotify(TAppNotification* msg) {
     switch (msg->kind()) {
         case nkCurrentSession: {
-            TEditManager* m = editManager();
-            currentList_ = getLineList(m ? m->currentSession() : nullptr);
+            currentList_ = getLineList(currentEditSession());
             contentChanged(true, true);
             break;
         }

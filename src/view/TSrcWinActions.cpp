@@ -156,13 +156,8 @@ bool commandEnabled(int kind) {
 std::vector<TActionRow> sourceWindowRows() {
     std::vector<TActionRow> out;
     for (int kind = 0; kind < swaCount; ++kind) {
-        TActionRow row;
-        row.id = aidSourceWin + kind;
-        row.idText = TString(rows[kind].id);
-        row.caption = TString(rows[kind].caption);
-        row.hotKey = rows[kind].hotKey;
-        row.category = TString(rows[kind].category);
-        row.hint = TString(rows[kind].hint);
+        TActionRow row = describedRow(aidSourceWin + kind, rows[kind].id, rows[kind].caption, rows[kind].category,
+                                      rows[kind].hint, rows[kind].hotKey);
         row.enabled = [kind] { return commandEnabled(kind); };
         row.run = [kind, command = commandOf(kind)](int step) {
             return commandEnabled(kind) && command(*TSourceWindow::active(), step);
@@ -185,13 +180,8 @@ std::vector<TActionRow> sourceWindowRows() {
 std::vector<TActionRow> sourceWindowScrollRows() {
     std::vector<TActionRow> out;
     for (int kind = 0; kind < 8; ++kind) {
-        TActionRow row;
-        row.id = aidSourceWinNav + kind;
-        row.idText = TString(scrollIds[kind]);
-        row.caption = TString("?");
-        row.hotKey = navigationHotKey(kind);
-        row.category = TString("Navigation");
-        row.hint = TString(navigationHint(kind));
+        TActionRow row = describedRow(aidSourceWinNav + kind, scrollIds[kind], "?", "Navigation", navigationHint(kind),
+                                      navigationHotKey(kind));
         row.enabled = [] { return TSourceWindow::active() && TSourceWindow::active()->currentList(); };
         row.run = [kind](int) {
             TSourceWindow* w = TSourceWindow::active();

@@ -287,12 +287,17 @@ bool TSrcWinLineList::startRowDrag(int direction) {
     return true;
 }
 
+TLDLineTree* TSrcWinLineList::idleLineRow(int row) {
+    if (!session_ || session_->toolMode() != tmNone)
+        return nullptr;
+    TLDLineTree* node = getRow(row);
+    return node && node->line ? node : nullptr;
+}
+
 bool TSrcWinLineList::openRow(int row, TGuiMouseEvent& e) {
     (void)e;
-    if (!session_ || session_->toolMode() != tmNone)
-        return false;
-    TLDLineTree* node = getRow(row);
-    if (!node || !node->line)
+    TLDLineTree* node = idleLineRow(row);
+    if (!node)
         return false;
     TLDSubFile* ref = nullptr;
     if (node->line->getEditableRef(ref)) {
@@ -307,11 +312,9 @@ bool TSrcWinLineList::openRow(int row, TGuiMouseEvent& e) {
 
 bool TSrcWinLineList::rowProperties(int row, TGuiMouseEvent& e) {
     (void)e;
-    if (!session_ || session_->toolMode() != tmNone)
-        return false;
     // The property dialog of the row's line.
-    TLDLineTree* node = getRow(row);
-    return node && node->line && node->line->showPropsDialog(session_);
+    TLDLineTree* node = idleLineRow(row);
+    return node && node->line->showPropsDialog(session_);
 }
 
 bool TSrcWinLineList::canDragRow(int row, TGuiMouseEvent& e) {

@@ -54,6 +54,8 @@ public:
     int indexOfPath(const TLinePath& path, int start, int span);
 
 private:
+    // The row's tree node with a line while the session runs no tool mode; else null.
+    TLDLineTree* idleLineRow(int row);
     bool lineSelected(const TLDLineBase* line) const;
     // Marks the selected lines with the selection's stamp when it moved on.
     void refreshStamps();

@@ -6,11 +6,10 @@
 #include "edit/TEditNotifications.h"
 
 TSteppingPanel::TSteppingPanel(TPanelSessionSource* source, TFontTexture* font, TGuiPanelHost* host)
-    : TGuiLabelPanel(paTopLeft, font, host), source_(source ? source : &editManagerPanelSource()) {
-    for (TNotifyKind kind : {nkSessionBusy, nkSessionIdle, nkCurrentSession, nkCurStep, nkChangeLinesAdded, nkChangeLinesDeleted, nkIntMode})
-        subscribe(kind);
-    visible_ = false;
-}
+    : TSessionLabelPanel(paTopLeft,
+                         {nkSessionBusy, nkSessionIdle, nkCurrentSession, nkCurStep, nkChangeLinesAdded,
+                          nkChangeLinesDeleted, nkIntMode},
+                         source, font, host) {}
 
 void TSteppingPanel::sync() {
     const TPanelSessionInfo info = source_->currentSession();
@@ -19,24 +18,16 @@ void TSteppingPanel::sync() {
 }
 
 void TSteppingPanel::onNotify(TAppNotification* msg) {
-    if (!msg)
+    // A change of lines concerns the panel only when it adds or deletes step lines; every other
+    // kind it subscribed to syncs it.
+    if (msg && (msg->kind() == nkChangeLinesAdded || msg->kind() == nkChangeLinesDeleted)) {
+        const auto* change = notificationCast<TChangeNotification>(msg);
+        const auto* group = change ? dynamic_cast<const TChangeList*>(change->payload().group) : nullptr;
+        if (group && group->touchesSteps())
+            sync();
         return;
-    switch (msg->kind()) {
-        case nkSessionBusy:
-        case nkSessionIdle:
-        case nkCurrentSession:
-        case nkCurStep:
-        case nkIntMode: sync(); break;
-        case nkChangeLinesAdded:
-        case nkChangeLinesDeleted: {
-            const auto* change = notificationCast<TChangeNotification>(msg);
-            const auto* group = change ? dynamic_cast<const TChangeList*>(change->payload().group) : nullptr;
-            if (group && group->touchesSteps())
-                sync();
-            break;
-        }
-        default: TGuiLabelPanel::onNotify(msg); break;
     }
+    TSessionLabelPanel::onNotify(msg);
 }
 
 void TSteppingPanel::getLineText(TString& out, int index) const {

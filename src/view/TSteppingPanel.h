@@ -4,11 +4,9 @@
 // step or interaction mode changes, and when a change adds or deletes step lines.
 #pragma once
 
-#include "gui/TGuiLabelPanel.h"
+#include "view/TSessionLabelPanel.h"
 
-class TPanelSessionSource;
-
-class TSteppingPanel : public TGuiLabelPanel {
+class TSteppingPanel : public TSessionLabelPanel {
 public:
     // source: null takes the editing manager's. Made hidden.
     explicit TSteppingPanel(TPanelSessionSource* source = nullptr, TFontTexture* font = nullptr,
@@ -21,7 +19,4 @@ public:
     void getHint(TString& out) const override;
     bool acceptsMouse() const override { return true; }
     bool hasHint() const override { return true; }
-
-private:
-    TPanelSessionSource* source_;
 };

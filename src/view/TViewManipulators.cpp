@@ -88,25 +88,20 @@ void TEditorView::ManipHost::manipRedraw() { view_.redraw(); }
 
 // ---------------------------------------------------------------- view side
 
-TEditingPin& TEditorView::pin() {
-    if (!pin_) {
+template <class Manipulator>
+Manipulator& TEditorView::lazyManipulator(std::unique_ptr<Manipulator>& slot, ManipOwner& owner) {
+    if (!slot) {
         if (!manipHost_)
             manipHost_ = std::make_unique<ManipHost>(*this);
-        pin_ = std::make_unique<TEditingPin>(manipHost_.get());
-        pinOwner_.manipulator = pin_.get();
+        slot = std::make_unique<Manipulator>(manipHost_.get());
+        owner.manipulator = slot.get();
     }
-    return *pin_;
+    return *slot;
 }
 
-TEditManipulator& TEditorView::editRect() {
-    if (!rect_) {
-        if (!manipHost_)
-            manipHost_ = std::make_unique<ManipHost>(*this);
-        rect_ = std::make_unique<TEditManipulator>(manipHost_.get());
-        rectOwner_.manipulator = rect_.get();
-    }
-    return *rect_;
-}
+TEditingPin& TEditorView::pin() { return lazyManipulator(pin_, pinOwner_); }
+
+TEditManipulator& TEditorView::editRect() { return lazyManipulator(rect_, rectOwner_); }
 
 bool manipulatorMayShow(int intMode, int toolMode, bool mainItemHasProps) {
     const bool editing = intMode == imNormal || intMode == imNested;

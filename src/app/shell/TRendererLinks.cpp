@@ -5,10 +5,7 @@
 #include "render/gl/TGLRenderer.h"
 
 void TRendererHubPoster::renderSettingsChanged(int what) {
-    if (TNotifyHub* hub = notifyHub()) {
-        TRenderNotification msg(nkRenderSettings, {what, nullptr});
-        hub->post(msg);
-    }
+    postOnHub<TRenderNotification>(nkRenderSettings, TRenderNotice{what, nullptr});
 }
 
 bool TRendererHotTrackOptions::hotTrackingOption(THotTrackWindows kind) const {
@@ -20,10 +17,7 @@ bool TRendererHotTrackOptions::hotTrackingOption(THotTrackWindows kind) const {
 }
 
 void TRendererHubPoster::hotTrackingChanged(int owner) {
-    if (TNotifyHub* hub = notifyHub()) {
-        THotTrackingNotification msg(nkHotTracking, {owner});
-        hub->post(msg);
-    }
+    postOnHub<THotTrackingNotification>(nkHotTracking, THotTrackingNotice{owner});
 }
 
 int TRendererLibraryLink::frameSampleCount() const { return manager_.getMsaaSampleCnt(manager_.settings().aaKind); }

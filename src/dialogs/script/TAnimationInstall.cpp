@@ -38,8 +38,7 @@ class TimelineSource : public TAnimTimelineSource {
 public:
     TTimelineState state() override {
         TTimelineState s;
-        TEditManager* edit = editManager();
-        TEditManagerSession* session = edit ? edit->currentSession() : nullptr;
+        TEditManagerSession* session = currentEditSession();
         s.animationMode = session && session->intMode() == imAnimation;
         s.autoHide = session && session->viewOption(svoAniCtrlAutoHide) != 0;
         TAnimationManager* m = animationManager();
@@ -89,8 +88,7 @@ TAnimationMenuLinks menuLinks() {
     links.list = [] {
         std::vector<TAnimationMenuEntry> out;
         TAnimationManager* m = animationManager();
-        TEditManager* edit = editManager();
-        TEditManagerSession* session = edit ? edit->currentSession() : nullptr;
+        TEditManagerSession* session = currentEditSession();
         if (!m || !session)
             return out;
         for (int i = 0; i < m->count(); ++i) {
