@@ -1,5 +1,5 @@
 // zarvo_render_bench --library <folder or .zip> --size 800x600 --out <file.png> [--frames 100] [--tiles 0]
-//                    [--export-view] [--orbit] [--samples N] [--drag] <model file>
+//                    [--export-view] [--orbit] [--orbit-pictures] [--samples N] [--drag] <model file>
 // Loads the model with its parts and prepares their meshes beside the OpenGL set-up (the
 // loading workers start before it; a helper thread takes their results and has the meshes
 // prepared as soon as the load is done; "load ms" and "prepare: meshes ms" are what is left
@@ -21,7 +21,9 @@
 // work, which a loaded machine's waits leave out) and "orbit draws <n>" (the draw calls of the
 // model's geometry a frame on one context, median); --samples N draws the orbit multisampled as
 // an editing view with multisampling on draws it (its frames resolved before they are read,
-// "orbit samples <n>"); --drag drags one part 20 steps with its pin
+// "orbit samples <n>"), "orbit conditional lines <n>" (those submitted a frame on one context,
+// median); --orbit-pictures also writes each orbit frame to <out>-orbit-<step>.png, to compare
+// two builds' frames; --drag drags one part 20 steps with its pin
 // and hot highlight, then moves an insertion preview 20 steps, each frame over the kept
 // picture, and prints "drag frame ms <t>" (median). Both compare every frame with a whole
 // one-context redraw of the same state byte for byte and fail when one differs.
@@ -94,10 +96,24 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// Bottom-up RGB rows to a PNG file.
+bool writeRows(const std::vector<unsigned char>& rows, int width, int height, const std::string& path,
+               std::string& error) {
+    TImageData image;
+    if (!image.create(width, height, false)) {
+        error = "out of memory for the picture";
+        return false;
+    }
+    for (int y = 0; y < height; ++y)
+        std::copy_n(rows.data() + size_t(height - 1 - y) * size_t(width) * 3, size_t(width) * 3,
+                    image.pixels() + size_t(y) * image.rowBytes());
+    return writePngFile(image, path, error);
+}
+
 int zarvoRenderMainUsage() {
     std::fprintf(stderr,
                  "usage: zarvo_render_bench --library <folder or .zip> --size <width>x<height> --out <file.png> "
-                 "[--frames N] [--tiles N] [--export-view] [--orbit] [--samples N] [--drag] <model file>\n");
+                 "[--frames N] [--tiles N] [--export-view] [--orbit] [--orbit-pictures] [--samples N] [--drag] <model file>\n");
     return 2;
 }
 
@@ -206,7 +222,7 @@ void drawPin(TGLRenderer& renderer, const TViewMatrices& view, const TMatrix& at
 int main(int argc, char** argv) {
     std::string library, model, out;
     int width = 0, height = 0, frames = 100, tilesWanted = 0, orbitSamples = 0;
-    bool exportView = false, orbit = false, drag = false;
+    bool exportView = false, orbit = false, drag = false, orbitPictures = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--library" && i + 1 < argc) {
@@ -225,6 +241,8 @@ int main(int argc, char** argv) {
                 return fail("--samples takes a number from 0 (none) to 16");
         } else if (arg == "--drag") {
             drag = true;
+        } else if (arg == "--orbit-pictures") {
+            orbit = orbitPictures = true;
         } else if (arg == "--tiles" && i + 1 < argc) {
             if (!parseCount(argv[++i], 8, tilesWanted))
                 return fail("--tiles takes a number from 0 (by the frame's size) to 8");
@@ -365,13 +383,7 @@ int main(int argc, char** argv) {
 
     // The picture.
     const Clock::time_point pngStart = Clock::now();
-    TImageData image;
-    if (!image.create(width, height, false))
-        return fail("out of memory for the picture");
-    for (int y = 0; y < height; ++y)
-        std::copy_n(rows.data() + size_t(height - 1 - y) * size_t(width) * 3, size_t(width) * 3,
-                    image.pixels() + size_t(y) * image.rowBytes());
-    if (!writePngFile(image, out, error))
+    if (!writeRows(rows, width, height, out, error))
         return fail("the picture could not be written to " + out + ": " + error);
     const double pngMs = msSince(pngStart);
     const double totalMs = msSince(start);
@@ -459,7 +471,7 @@ int main(int argc, char** argv) {
     std::vector<unsigned char> reference(rows.size());
     // Orbit: the camera turned around the model, each frame whole, from one kept pool of tiles.
     double orbitMs = -1, orbitCpuMs = -1;
-    long long orbitDrawCalls = 0;
+    long long orbitDrawCalls = 0, orbitConLineCount = 0;
     int orbitTiles = 1;
     if (orbit) {
         TTilePool pool;
@@ -479,7 +491,7 @@ int main(int argc, char** argv) {
             glBindFramebuffer(GL_FRAMEBUFFER, fbo.framebuffer());
             glEnable(GL_SCISSOR_TEST);
         };
-        std::vector<double> orbitTimes, orbitCpu, orbitDraws;
+        std::vector<double> orbitTimes, orbitCpu, orbitDraws, orbitConLines;
         for (int step = 0; step < 8; ++step) {
             const TViewFit turned = fitView(box, double(width) / height, 30, 45 + 45.0 * step);
             TPictureView turnedView = pictureView(width, height, turned);
@@ -508,9 +520,18 @@ int main(int argc, char** argv) {
             painter.resetDrawCalls();
             painter.render(lists, options);
             orbitDraws.push_back(double(painter.drawCalls()));
+            orbitConLines.push_back(double(painter.conLinesDrawn()));
             resolveFrame();
             glFinish();
             readFrame(width, height, reference);
+            if (orbitPictures) {
+                std::string stem = out;
+                if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".png") == 0)
+                    stem.resize(stem.size() - 4);
+                const std::string path = stem + "-orbit-" + std::to_string(step) + ".png";
+                if (!writeRows(rows, width, height, path, error))
+                    return fail("the picture could not be written to " + path + ": " + error);
+            }
             std::string first;
             if (const long long n = differingPixels(rows, reference, width, first)) {
                 ++mismatches;
@@ -523,6 +544,7 @@ int main(int argc, char** argv) {
         orbitMs = medianOf(orbitTimes);
         orbitCpuMs = medianOf(orbitCpu);
         orbitDrawCalls = (long long)medianOf(orbitDraws);
+        orbitConLineCount = (long long)medianOf(orbitConLines);
     }
 
     // Drag: one part moved with its pin and hot highlight, then an insertion preview, each frame
@@ -612,6 +634,14 @@ int main(int argc, char** argv) {
             drawPin(renderer, matrices, pinAt);
             glFinish();
             readFrame(width, height, reference);
+            if (orbitPictures) {
+                std::string stem = out;
+                if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".png") == 0)
+                    stem.resize(stem.size() - 4);
+                const std::string path = stem + "-orbit-" + std::to_string(step) + ".png";
+                if (!writeRows(rows, width, height, path, error))
+                    return fail("the picture could not be written to " + path + ": " + error);
+            }
             std::string first;
             if (const long long n = differingPixels(rows, reference, width, first)) {
                 ++mismatches;
@@ -676,8 +706,9 @@ int main(int argc, char** argv) {
     if (exportMs >= 0)
         std::printf("export tiles %d\nexport ms %.1f\n", exportTiles, exportMs);
     if (orbitMs >= 0)
-        std::printf("orbit tiles %d\norbit samples %d\norbit frame ms %.1f\norbit cpu ms %.1f\norbit draws %lld\n",
-                    orbitTiles, orbitSamples, orbitMs, orbitCpuMs, orbitDrawCalls);
+        std::printf("orbit tiles %d\norbit samples %d\norbit frame ms %.1f\norbit cpu ms %.1f\norbit draws %lld\n"
+                    "orbit conditional lines %lld\n",
+                    orbitTiles, orbitSamples, orbitMs, orbitCpuMs, orbitDrawCalls, orbitConLineCount);
     if (dragMs >= 0)
         std::printf("drag frames kept %d restored %d\ndrag frame ms %.1f\n", dragKept, dragRestored, dragMs);
     std::printf("total ms %.1f\n", totalMs);

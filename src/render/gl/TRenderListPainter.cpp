@@ -9,6 +9,7 @@
 #include "ldraw/library/TLDrawManager.h"
 #include "ldraw/meta/TMarkerMetaLine.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "render/TConLineCull.h"
 #include "render/TRenderLists.h"
 #include "render/TRenderColors.h"
 #include "render/TSubFileBounds.h"
@@ -166,6 +167,7 @@ void TRenderListPainter::renderLists(L& list, const TRenderPassOptions& options)
     if (options_.msaa)
         glEnable(GL_MULTISAMPLE);
     currentTexture_ = 0;
+    startConLineTests(list);
     if (drawlists::groupCount(list, rlFaces) > 0)
         drawFaces(list, false);
     if (drawlists::groupCount(list, rlTexturedFaces) > 0)
@@ -195,6 +197,8 @@ void TRenderListPainter::renderLists(L& list, const TRenderPassOptions& options)
         }
         glLineWidth(1);
     }
+    if (conLineCuller_)
+        conLineCuller_->finish();
     if constexpr (std::is_same_v<L, TLDSubFileRenderHelper>) {
         if (nested_ && !drawingNested_ && layer_ != TFrameLayer::still) {
             drawNested(*nested_, list);
@@ -369,6 +373,9 @@ void TRenderListPainter::drawLines(L& list, int kind) {
         vertexShader = renderer_.vertexConLineShader();
         vertexShader->begin();
     }
+    // The vertex method's lines were given to the processor's test when the frame began.
+    if (vertexShader && (!conLineCuller_ || conLineCuller_->jobCount() == 0))
+        glGetDoublev(GL_PROJECTION_MATRIX, projection_);
     // A method whose program is missing draws the lines as plain segments between their ends.
     const int savedMethod = options_.conLineMethod;
     if (kind == rlConEdges && !geometryShader && !vertexShader)
@@ -399,24 +406,105 @@ void TRenderListPainter::drawLines(L& list, int kind) {
                 glColor4fv(getHighlightColor(highlight));
                 glLineWidth(2.5f);
             }
+            const int job = vertexShader ? conLineJobOf(*item) : -1;
             const int first = kind == rlEdges ? mesh.lineStart() : mesh.conLineStart();
             const int count = kind == rlEdges ? mesh.lineGroups() : mesh.conLineGroups();
             for (int i = first; i < first + count; ++i) {
                 const TRenderMeshGroup& mg = *mesh.groups()[size_t(i)];
                 if (highlight == 0)
                     applyLineColor(mg, item->color, kind);
+                if (vertexShader) {
+                    drawShownConLines(*item, mesh, job, i - first);
+                    continue;
+                }
                 drawLineGroup(mesh, i, base, mode);
                 submitted(mg.bufferCount);
+                if (kind == rlConEdges)
+                    conLinesDrawn_ += mg.primitiveCount;
             }
             if (highlight != 0)
                 glLineWidth(1);
         }
     }
     options_.conLineMethod = savedMethod;
+    if (kind == rlConEdges && conLineCuller_)
+        conLineCuller_->finish();
     if (geometryShader)
         geometryShader->unuse();
     if (vertexShader)
         vertexShader->end();
+}
+
+void TRenderListPainter::drawShownConLines(const TRenderListItem& item, const TRenderMesh& mesh, int job,
+                                           int group) {
+    const TRenderMeshGroup& mg = *mesh.groups()[size_t(mesh.conLineStart() + group)];
+    if (mg.primitiveCount <= 0)
+        return;
+    TConLineCuller::TKept kept;
+    if (job >= 0) {
+        kept = conLineCuller_->kept(job, group);
+    } else {
+        uint32_t pointBase = 0;
+        for (int i = 0; i < group; ++i)
+            pointBase += uint32_t(mesh.groups()[size_t(mesh.conLineStart() + i)]->primitiveCount) * 4;
+        conLineScratch_.resize(size_t(mg.primitiveCount) * 2);
+        const TConLineClip clip = TConLineClip::of(&item.finalMatrix.m[0][0], projection_);
+        kept.lines = keepShownConLines(clip, mesh.linePositions().data(), mesh.lineIndices().data() + mg.first,
+                                       mg.primitiveCount, pointBase, conLineScratch_.data());
+        kept.indices = conLineScratch_.data();
+    }
+    conLinesDrawn_ += kept.lines;
+    if (kept.lines <= 0)
+        return;
+    if (kept.lines == mg.primitiveCount) {
+        const TRenderMeshBuffers& b = mesh.glData();
+        drawLineGroup(mesh, mesh.conLineStart() + group, b.lineIndexBuffer != 0 ? nullptr : b.lineIndexData, GL_LINES);
+    } else {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glDrawElements(GL_LINES, GLsizei(kept.lines) * 2, GL_UNSIGNED_INT, kept.indices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.glData().lineIndexBuffer);
+    }
+    submitted(kept.lines * 2);
+}
+
+template <class L>
+bool TRenderListPainter::conLineTestsWanted(L& list) const {
+    const TConLineShaderVer* shader = renderer_.vertexConLineShader();
+    return options_.drawEdges && options_.drawConEdges && options_.conLineMethod == conLineVertexShader && shader &&
+           shader->ready() && drawlists::groupCount(list, rlConEdges) > 0;
+}
+
+template <class L>
+void TRenderListPainter::startConLineTests(L& list) {
+    conLineJob_ = 0;
+    if (conLineCuller_)
+        conLineCuller_->begin();
+    if (!conLineTestsWanted(list))
+        return;
+    if (!conLineCuller_)
+        conLineCuller_ = std::make_unique<TConLineCuller>(TConLineCuller::defaultWorkers());
+    glGetDoublev(GL_PROJECTION_MATRIX, projection_);
+    // The items drawLines draws, in its order.
+    for (int g = 0; g < drawlists::groupCount(list, rlConEdges); ++g) {
+        for (auto* item : drawlists::groupItems(list, rlConEdges, g)) {
+            if (!item->mesh || !item->visible || (lineHighlight(list, *item) == 0 && !item->edgesVisible) ||
+                !accepts(*item) || item->mesh->conLineGroups() <= 0)
+                continue;
+            conLineCuller_->add(item, *item->mesh, TConLineClip::of(&item->finalMatrix.m[0][0], projection_));
+        }
+    }
+    conLineCuller_->run();
+}
+
+int TRenderListPainter::conLineJobOf(const TRenderListItem& item) {
+    if (!conLineCuller_)
+        return -1;
+    for (int k = conLineJob_; k < conLineCuller_->jobCount(); ++k)
+        if (conLineCuller_->jobKey(k) == &item) {
+            conLineJob_ = k + 1;
+            return k;
+        }
+    return -1;
 }
 
 template <class L>

@@ -15,12 +15,14 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class TGLRenderer;
 class TLDSubFileRenderHelper;
 struct TLDrawSettings;
 struct TRenderMeshGroup;
 struct TRenderListItem;
+class TConLineCuller;
 struct __GLsync;
 class TRenderMesh;
 
@@ -115,7 +117,10 @@ public:
     void setFrameLayer(TFrameLayer layer) { layer_ = layer; }
     // Draw calls of the model's geometry (faces, edges, transparent faces) since the last reset.
     int64_t drawCalls() const { return drawCalls_; }
-    void resetDrawCalls() { drawCalls_ = 0; }
+    // Conditional lines submitted since the reset (the vertex method submits only those its
+    // shader may show).
+    int64_t conLinesDrawn() const { return conLinesDrawn_; }
+    void resetDrawCalls() { drawCalls_ = conLinesDrawn_ = 0; }
     TFrameLayer frameLayer() const { return layer_; }
 
     // ---- state cache (renderer flags; OpenGL only on a change)
@@ -183,6 +188,21 @@ private:
     bool drawingNested_ = false;
     int64_t pendingIndices_ = 0;  // drawn since the last flush
     int64_t drawCalls_ = 0;
+    int64_t conLinesDrawn_ = 0;
+    // The vertex method's conditional lines are tested on the processor first (TConLineCull.h):
+    // started with the frame, taken when they are drawn.
+    std::unique_ptr<TConLineCuller> conLineCuller_;
+    int conLineJob_ = 0;  // where the search for the next item's job starts
+    std::vector<uint32_t> conLineScratch_;
+    double projection_[16] = {};
+    template <class L>
+    bool conLineTestsWanted(L& list) const;
+    template <class L>
+    void startConLineTests(L& list);
+    // The item's job in the tests started, or -1.
+    int conLineJobOf(const TRenderListItem& item);
+    // Draws the lines of the mesh's conditional-line group (index among them) that may show.
+    void drawShownConLines(const TRenderListItem& item, const TRenderMesh& mesh, int job, int group);
     const TRenderItemFilter* filter_ = nullptr;
     std::mutex* textureLock_ = nullptr;
     bool throttled_ = false;
