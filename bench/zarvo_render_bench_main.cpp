@@ -96,6 +96,13 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The output file's name without its ".png".
+std::string pictureStem(const std::string& out) {
+    if (out.size() > 4 && out.compare(out.size() - 4, 4, ".png") == 0)
+        return out.substr(0, out.size() - 4);
+    return out;
+}
+
 // Bottom-up RGB rows to a PNG file.
 bool writeRows(const std::vector<unsigned char>& rows, int width, int height, const std::string& path,
                std::string& error) {
@@ -409,9 +416,7 @@ int main(int argc, char** argv) {
         camera.modelView = fit.view;
         camera.viewWidth = width;
         camera.viewHeight = height;
-        std::string stem = out;
-        if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".png") == 0)
-            stem.resize(stem.size() - 4);
+        const std::string stem = pictureStem(out);
         const std::string tiledOut = stem + "-export.png", onePieceOut = stem + "-export-one-piece.png";
         auto exportPicture = [&](bool tiled, const std::string& file, int& drawnTiles) {
             TFboFrameExporter exporter(style);
@@ -525,10 +530,7 @@ int main(int argc, char** argv) {
             glFinish();
             readFrame(width, height, reference);
             if (orbitPictures) {
-                std::string stem = out;
-                if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".png") == 0)
-                    stem.resize(stem.size() - 4);
-                const std::string path = stem + "-orbit-" + std::to_string(step) + ".png";
+                const std::string path = pictureStem(out) + "-orbit-" + std::to_string(step) + ".png";
                 if (!writeRows(rows, width, height, path, error))
                     return fail("the picture could not be written to " + path + ": " + error);
             }
@@ -634,14 +636,6 @@ int main(int argc, char** argv) {
             drawPin(renderer, matrices, pinAt);
             glFinish();
             readFrame(width, height, reference);
-            if (orbitPictures) {
-                std::string stem = out;
-                if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".png") == 0)
-                    stem.resize(stem.size() - 4);
-                const std::string path = stem + "-orbit-" + std::to_string(step) + ".png";
-                if (!writeRows(rows, width, height, path, error))
-                    return fail("the picture could not be written to " + path + ": " + error);
-            }
             std::string first;
             if (const long long n = differingPixels(rows, reference, width, first)) {
                 ++mismatches;
