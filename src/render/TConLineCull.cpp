@@ -99,6 +99,15 @@ int keepShownConLines(const TConLineClip& clip, const float* positions, const in
     return kept;
 }
 
+int keepShownConLinesOf(const TConLineClip& clip, const TRenderMesh& mesh, int group, uint32_t* out) {
+    uint32_t pointBase = 0;
+    for (int i = 0; i < group; ++i)
+        pointBase += uint32_t(std::max(0, mesh.groups()[size_t(mesh.conLineStart() + i)]->primitiveCount)) * 4;
+    const TRenderMeshGroup& g = *mesh.groups()[size_t(mesh.conLineStart() + group)];
+    return keepShownConLines(clip, mesh.linePositions().data(), mesh.lineIndices().data() + g.first,
+                             std::max(0, g.primitiveCount), pointBase, out);
+}
+
 // ---------------------------------------------------------------- workers
 
 struct TConLineCuller::TShared {
@@ -198,15 +207,10 @@ void TConLineCuller::compute(int job, int writer) {
     TWriter& w = writers_[size_t(writer)];
     j.writer = writer;
     j.offset = w.used;
-    const TRenderMesh& mesh = *j.mesh;
-    uint32_t pointBase = 0;
-    for (int i = 0; i < mesh.conLineGroups(); ++i) {
-        const TRenderMeshGroup& g = *mesh.groups()[size_t(mesh.conLineStart() + i)];
-        const int lines = std::max(0, g.primitiveCount);
-        groupKept_[size_t(j.groupFirst + i)] = keepShownConLines(
-            j.clip, mesh.linePositions().data(), mesh.lineIndices().data() + g.first, lines, pointBase, w.pairs.get() + w.used);
-        w.used += size_t(groupKept_[size_t(j.groupFirst + i)]) * 2;
-        pointBase += uint32_t(lines) * 4;
+    for (int i = 0; i < j.mesh->conLineGroups(); ++i) {
+        const int kept = keepShownConLinesOf(j.clip, *j.mesh, i, w.pairs.get() + w.used);
+        groupKept_[size_t(j.groupFirst + i)] = kept;
+        w.used += size_t(kept) * 2;
     }
 }
 

@@ -27,6 +27,10 @@ int keepShownConLines(const TConLineClip& clip, const float* positions, const in
 
 class TRenderMesh;
 
+// The same for the mesh's conditional-line group of that index (0: its first), in the vertex
+// method's layout (four points a line, groups in order); out has room for 2 * its lines.
+int keepShownConLinesOf(const TConLineClip& clip, const TRenderMesh& mesh, int group, uint32_t* out);
+
 // A frame's conditional-line tests on worker threads, run while the frame's faces and edges are
 // drawn. The drawing thread adds one job an item in drawing order (begin, add..., run), takes
 // each job's kept lines when it draws them (computing a job no worker has taken yet itself) and

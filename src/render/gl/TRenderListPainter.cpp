@@ -373,8 +373,9 @@ void TRenderListPainter::drawLines(L& list, int kind) {
         vertexShader = renderer_.vertexConLineShader();
         vertexShader->begin();
     }
-    // The vertex method's lines were given to the processor's test when the frame began.
-    if (vertexShader && (!conLineCuller_ || conLineCuller_->jobCount() == 0))
+    // The vertex method's lines go through the processor's test (most were started with the
+    // frame; an item without a job is tested here).
+    if (vertexShader)
         glGetDoublev(GL_PROJECTION_MATRIX, projection_);
     // A method whose program is missing draws the lines as plain segments between their ends.
     const int savedMethod = options_.conLineMethod;
@@ -427,8 +428,6 @@ void TRenderListPainter::drawLines(L& list, int kind) {
         }
     }
     options_.conLineMethod = savedMethod;
-    if (kind == rlConEdges && conLineCuller_)
-        conLineCuller_->finish();
     if (geometryShader)
         geometryShader->unuse();
     if (vertexShader)
@@ -444,13 +443,9 @@ void TRenderListPainter::drawShownConLines(const TRenderListItem& item, const TR
     if (job >= 0) {
         kept = conLineCuller_->kept(job, group);
     } else {
-        uint32_t pointBase = 0;
-        for (int i = 0; i < group; ++i)
-            pointBase += uint32_t(mesh.groups()[size_t(mesh.conLineStart() + i)]->primitiveCount) * 4;
         conLineScratch_.resize(size_t(mg.primitiveCount) * 2);
-        const TConLineClip clip = TConLineClip::of(&item.finalMatrix.m[0][0], projection_);
-        kept.lines = keepShownConLines(clip, mesh.linePositions().data(), mesh.lineIndices().data() + mg.first,
-                                       mg.primitiveCount, pointBase, conLineScratch_.data());
+        kept.lines = keepShownConLinesOf(TConLineClip::of(&item.finalMatrix.m[0][0], projection_), mesh, group,
+                                         conLineScratch_.data());
         kept.indices = conLineScratch_.data();
     }
     conLinesDrawn_ += kept.lines;

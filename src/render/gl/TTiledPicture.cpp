@@ -376,6 +376,8 @@ void TTilePool::stop() {
     if (resolve_)
         resolve_->release();
     resolve_.reset();
+    painter_.reset();  // released after each frame
+    painterRenderer_ = nullptr;
     for (auto& worker : workers_) {
         {
             std::lock_guard<std::mutex> guard(worker->lock);
@@ -437,7 +439,11 @@ bool TTilePool::run(TGLOffscreenContext& context, TGLRenderer& renderer, TFrameB
         }
     }
     const std::vector<TTileRect> rects = tileRects(view.width, view.height, tiles);
-    TRenderListPainter painter(renderer);
+    if (!painter_ || painterRenderer_ != &renderer) {
+        painter_ = std::make_unique<TRenderListPainter>(renderer);
+        painterRenderer_ = &renderer;
+    }
+    TRenderListPainter& painter = *painter_;
     painter.prepareFrame(lists, options);
     glFinish();  // the uploads are complete before other contexts read them
     TTileMasks masks;
@@ -480,6 +486,8 @@ bool TTilePool::run(TGLOffscreenContext& context, TGLRenderer& renderer, TFrameB
         readTile(view, rects[0], rgb);
     }
     painter.releaseGL();
+    painter.setItemFilter(nullptr);  // both are this frame's
+    painter.setTextureLock(nullptr);
     bool ok = true;
     for (size_t t = 1; t < rects.size(); ++t) {
         TWorker& w = *workers_[t - 1];

@@ -18,6 +18,7 @@ class TFrameBuffer;
 class TGLOffscreenContext;
 class TGLRenderer;
 class TLDSubFileRenderHelper;
+class TRenderListPainter;
 struct TRenderPassOptions;
 
 struct TPictureView {
@@ -93,4 +94,7 @@ private:
     std::vector<std::unique_ptr<TWorker>> workers_;
     unsigned reader_ = 0;  // on the caller's context: reads a thread's buffers
     std::unique_ptr<TFrameBuffer> resolve_;  // the caller's tile resolved, for multisampled pictures
+    // The caller's tile painter, kept from frame to frame (with its conditional-line workers).
+    std::unique_ptr<TRenderListPainter> painter_;
+    TGLRenderer* painterRenderer_ = nullptr;
 };
