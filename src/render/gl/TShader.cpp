@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <cstdlib>
+#include <mutex>
 
 #include "foundation/TLogManager.h"
 #include "foundation/platform/SpecialFolders.h"
@@ -98,6 +99,14 @@ std::string driverInfoLog(GLuint object, bool core, bool program) {
     buffer[sizeof buffer - 1] = '\0';
     return boundedInfoLog(buffer, length);
 }
+
+// Contexts sharing objects (the tiles') make and compile programs on their own threads. Mesa
+// guards its shared names and compiler state with locks the thread sanitizer cannot see, so
+// those calls take this lock too: one at a time, and seen to be.
+std::mutex& glslLock() {
+    static std::mutex lock;
+    return lock;
+}
 }  // namespace
 
 void TShader::create(bool coreEntries, int kind) {
@@ -106,6 +115,7 @@ void TShader::create(bool coreEntries, int kind) {
     const GLenum type = shaderType(kind);
     if (type == 0)
         return;
+    std::lock_guard<std::mutex> guard(glslLock());
     shader_ = core_ ? glCreateShader(type) : glCreateShaderObjectARB(type);
 }
 
@@ -139,6 +149,7 @@ bool TShader::compile(TLogSink* log, const char* label) {
     if (shader_ == 0)
         return false;
     GLint status = 0;
+    std::unique_lock<std::mutex> guard(glslLock());
     if (core_) {
         glCompileShader(shader_);
         glGetShaderiv(shader_, GL_COMPILE_STATUS, &status);
@@ -146,6 +157,7 @@ bool TShader::compile(TLogSink* log, const char* label) {
         glCompileShaderARB(shader_);
         glGetObjectParameterivARB(shader_, GL_OBJECT_COMPILE_STATUS_ARB, &status);
     }
+    guard.unlock();
     if (status)
         return true;
     logIf(log, logLevelError, "Compiling of shader \"%s\" failed, driver reports: %s", label,
@@ -165,6 +177,7 @@ void TShader::attachTo(unsigned program) {
 void TShader::release() {
     if (shader_ == 0)
         return;
+    std::lock_guard<std::mutex> guard(glslLock());
     if (core_)
         glDeleteShader(shader_);
     else
@@ -175,12 +188,14 @@ void TShader::release() {
 // ---------------------------------------------------------------- TGLProgram
 
 TGLProgram::TGLProgram(bool coreEntries) : core_(coreEntries) {
+    std::lock_guard<std::mutex> guard(glslLock());
     program_ = core_ ? glCreateProgram() : glCreateProgramObjectARB();
 }
 
 TGLProgram::~TGLProgram() {
     if (program_ == 0)
         return;
+    std::lock_guard<std::mutex> guard(glslLock());
     if (core_)
         glDeleteProgram(program_);
     else
@@ -191,6 +206,7 @@ bool TGLProgram::link(TLogSink* log) {
     if (program_ == 0)
         return false;
     GLint status = 0;
+    std::unique_lock<std::mutex> guard(glslLock());
     if (core_) {
         glLinkProgram(program_);
         glGetProgramiv(program_, GL_LINK_STATUS, &status);
@@ -198,6 +214,7 @@ bool TGLProgram::link(TLogSink* log) {
         glLinkProgramARB(program_);
         glGetObjectParameterivARB(program_, GL_OBJECT_LINK_STATUS_ARB, &status);
     }
+    guard.unlock();
     if (status)
         return true;
     logIf(log, logLevelError, "Linking of shader program failed, driver reports: %s",
