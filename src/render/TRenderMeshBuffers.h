@@ -19,8 +19,12 @@ struct TRenderMeshBuffers {
     int32_t polyBufferState = mbsNone;
     uint32_t positionBuffer = 0;
     uint32_t normalBuffer = 0;
-    uint32_t polyIndexBuffer = 0;  // element array
+    uint32_t polyIndexBuffer = 0;  // element array: every polygon group as triangles, in group order
     bool polyIndexShort = false;   // of 16-bit indices
+    // Where each group's triangles lie in the element buffer (first and count per group, in
+    // group order; line groups 0). A quad (a, b, c, d) is (a, b, d) and (b, c, d), as the
+    // rasteriser splits it, so adjacent groups drawn as one call give the same pixels.
+    std::vector<int32_t> polyBufferRange;
     uint32_t texCoordBuffer = 0;
 
     int32_t lineBufferState = mbsNone;

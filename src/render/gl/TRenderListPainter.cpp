@@ -123,10 +123,10 @@ bool TRenderListPainter::prepareLines(TRenderMesh& mesh) {
     return true;
 }
 
-void TRenderListPainter::submitted(int32_t indices) {
+void TRenderListPainter::submitted(int32_t indices, int calls) {
     // Measured on llvmpipe: peak memory of the Falcon's frame 246 -> 181 MB, time unchanged.
     if (indices > 0)
-        ++drawCalls_;
+        drawCalls_ += calls;
     pendingIndices_ += indices;
     if (pendingIndices_ < flushIndices_)
         return;
@@ -289,8 +289,17 @@ void TRenderListPainter::drawFaces(L& list, bool textured) {
                     setTexture2D(false);
                 else if (textured)
                     setTexture2D(true);
-                drawPolygonGroup(mesh, i, base);
-                submitted(mg.count);
+                // The next untextured groups in the same colour (a colour's triangles and quads)
+                // go with it in one call.
+                int last = i + 1;
+                int32_t indices = mg.count;
+                while (!textured && last < first + count &&
+                       colorOf(*mesh.groups()[size_t(last)], item->color) == color) {
+                    indices += mesh.groups()[size_t(last)]->count;
+                    ++last;
+                }
+                submitted(indices, drawPolygonGroups(mesh, i, last, base));
+                i = last - 1;
             }
         }
     }

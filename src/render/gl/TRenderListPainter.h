@@ -172,7 +172,7 @@ private:
     const TLDrawColor* colorOf(const TRenderMeshGroup& group, const TLDrawColor* itemColor) const;
     // Counts the indices just drawn and flushes every flushIndices: a software rasterizer then
     // works on small batches instead of holding the whole frame's binned primitives at once.
-    void submitted(int32_t indices);
+    void submitted(int32_t indices, int calls = 1);
     void applyLineColor(const TRenderMeshGroup& group, const TLDrawColor* itemColor, int kind);
 
     TGLRenderer& renderer_;

@@ -97,6 +97,30 @@ void recordRanges(TRenderMesh& mesh, bool polygons, const int32_t* lineIndexData
     }
 }
 
+// Every polygon group's indices as triangles, in group order, with each group's range.
+std::vector<int32_t> polygonsAsTriangles(const TRenderMesh& mesh, std::vector<int32_t>& ranges) {
+    std::vector<int32_t> out;
+    out.reserve(size_t(mesh.triangleCount()) * 3 + size_t(mesh.quadCount()) * 6);
+    ranges.assign(mesh.groups().size() * 2, 0);
+    const int32_t* indices = mesh.polyIndices().data();
+    for (size_t i = 0; i < mesh.groups().size(); ++i) {
+        const TRenderMeshGroup& g = *mesh.groups()[i];
+        if (!g.isPolygon())
+            continue;
+        ranges[i * 2] = int32_t(out.size());
+        if (g.kind == rgQuads) {
+            for (int32_t k = 0; k + 4 <= g.count; k += 4) {
+                const int32_t* q = indices + g.first + k;
+                out.insert(out.end(), {q[0], q[1], q[3], q[1], q[2], q[3]});
+            }
+        } else {
+            out.insert(out.end(), indices + g.first, indices + g.first + g.count);
+        }
+        ranges[i * 2 + 1] = int32_t(out.size()) - ranges[i * 2];
+    }
+    return out;
+}
+
 }  // namespace
 
 void prepPolygonBuffers(TRenderMesh& mesh, bool useBuffers) {
@@ -104,14 +128,15 @@ void prepPolygonBuffers(TRenderMesh& mesh, bool useBuffers) {
     recordRanges(mesh, true, nullptr);
     if (useBuffers && mesh.vertexCount() > 0) {
         const size_t vertexFloats = size_t(mesh.vertexCount()) * 3;
-        const size_t indexCount = size_t(mesh.quadCount()) * 4 + size_t(mesh.triangleCount()) * 3;
         bool ok = uploadInto(b.positionBuffer, false, mesh.positions().data(), vertexFloats) &&
                   uploadInto(b.normalBuffer, false, mesh.normals().data(), vertexFloats);
         if (ok && mesh.texCoordCount() > 0)
             ok = uploadInto(b.texCoordBuffer, false, mesh.texCoords().data(), size_t(mesh.texCoordCount()) * 2);
-        if (ok && indexCount > 0)
-            ok = uploadIndices(b.polyIndexBuffer, mesh.polyIndices().data(), indexCount, mesh.vertexCount(),
+        if (ok && mesh.quadCount() + mesh.triangleCount() > 0) {
+            const std::vector<int32_t> triangles = polygonsAsTriangles(mesh, b.polyBufferRange);
+            ok = uploadIndices(b.polyIndexBuffer, triangles.data(), triangles.size(), mesh.vertexCount(),
                                b.polyIndexShort);
+        }
         if (!ok)
             releaseBuffers(mesh);
     }
@@ -192,6 +217,7 @@ void releaseBuffers(TRenderMesh& mesh) {
     deleteName(b.normalBuffer);
     deleteName(b.polyIndexBuffer);
     b.polyIndexShort = false;
+    std::vector<int32_t>().swap(b.polyBufferRange);
     deleteName(b.texCoordBuffer);
     b.polyBufferState = mbsNone;
 }
@@ -259,28 +285,68 @@ void bindConLineAttributes(const TRenderMesh& mesh, const std::array<int, conLin
 
 namespace {
 
-// Draws with the group's vertex range when it is known.
-void drawRange(const TRenderMesh& mesh, size_t group, GLenum mode, int32_t count, const int32_t* indexBase,
-               int32_t first, bool shortIndices) {
+// Draws count indices from first, limited to the vertex range [lo, hi] when it is known (lo <= hi).
+void drawIndices(GLenum mode, int32_t lo, int32_t hi, int32_t count, const int32_t* indexBase, int32_t first,
+                 bool shortIndices) {
     shortIndices = shortIndices && !indexBase;
     const GLenum type = shortIndices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
     const GLvoid* indices = indexAt(indexBase, first, shortIndices);
-    const std::vector<int32_t>& ranges = mesh.glData().groupVertexRange;
-    if (group * 2 + 1 < ranges.size() && ranges[group * 2 + 1] >= ranges[group * 2]) {
-        glDrawRangeElements(mode, GLuint(ranges[group * 2]), GLuint(ranges[group * 2 + 1]), count, type, indices);
+    if (lo <= hi) {
+        glDrawRangeElements(mode, GLuint(lo), GLuint(hi), count, type, indices);
         return;
     }
     glDrawElements(mode, count, type, indices);
 }
 
+// Draws with the group's vertex range when it is known.
+void drawRange(const TRenderMesh& mesh, size_t group, GLenum mode, int32_t count, const int32_t* indexBase,
+               int32_t first, bool shortIndices) {
+    const std::vector<int32_t>& ranges = mesh.glData().groupVertexRange;
+    const bool known = group * 2 + 1 < ranges.size();
+    drawIndices(mode, known ? ranges[group * 2] : 0, known ? ranges[group * 2 + 1] : -1, count, indexBase, first,
+                shortIndices);
+}
+
 }  // namespace
 
 void drawPolygonGroup(const TRenderMesh& mesh, int group, const int32_t* indexBase) {
-    const TRenderMeshGroup& g = *mesh.groups()[size_t(group)];
-    if (g.count <= 0)
-        return;
-    drawRange(mesh, size_t(group), g.kind == rgQuads ? GL_QUADS : GL_TRIANGLES, g.count, indexBase, g.first,
-              mesh.glData().polyIndexShort);
+    drawPolygonGroups(mesh, group, group + 1, indexBase);
+}
+
+int drawPolygonGroups(const TRenderMesh& mesh, int from, int to, const int32_t* indexBase) {
+    const TRenderMeshBuffers& b = mesh.glData();
+    const bool asTriangles = !indexBase && b.polyBufferRange.size() >= size_t(to) * 2;
+    if (!asTriangles) {
+        int calls = 0;
+        for (int i = from; i < to; ++i) {
+            const TRenderMeshGroup& g = *mesh.groups()[size_t(i)];
+            if (g.count <= 0)
+                continue;
+            drawRange(mesh, size_t(i), g.kind == rgQuads ? GL_QUADS : GL_TRIANGLES, g.count, indexBase, g.first,
+                      false);
+            ++calls;
+        }
+        return calls;
+    }
+    // Adjacent groups lie one after the other in the buffer: one call, the union of their vertex ranges.
+    const std::vector<int32_t>& ranges = b.groupVertexRange;
+    const bool rangesKnown = ranges.size() >= size_t(to) * 2;
+    int32_t lo = 0, hi = -1, count = 0;
+    for (int i = from; i < to; ++i) {
+        const size_t at = size_t(i) * 2;
+        if (b.polyBufferRange[at + 1] <= 0)
+            continue;
+        if (rangesKnown && ranges[at] <= ranges[at + 1]) {
+            lo = count == 0 || ranges[at] < lo ? ranges[at] : lo;
+            hi = count == 0 || ranges[at + 1] > hi ? ranges[at + 1] : hi;
+        }
+        count += b.polyBufferRange[at + 1];
+    }
+    if (count <= 0)
+        return 0;
+    drawIndices(GL_TRIANGLES, rangesKnown ? lo : 0, rangesKnown ? hi : -1, count, nullptr,
+                b.polyBufferRange[size_t(from) * 2], b.polyIndexShort);
+    return 1;
 }
 
 void drawLineGroup(const TRenderMesh& mesh, int group, const int32_t* indexBase, unsigned primitiveMode) {

@@ -50,6 +50,9 @@ void bindConLineAttributes(const TRenderMesh& mesh, const std::array<int, conLin
 // or 3, in the prepared buffer range) from the base bindPolygonArrays or bindLineArrays
 // answered, limited to the vertex range the group uses.
 void drawPolygonGroup(const TRenderMesh& mesh, int group, const int32_t* indexBase);
+// The polygon groups [from, to) (adjacent, of one colour and state): one draw call from the
+// element buffer, else (client arrays) one each. Answers the calls made.
+int drawPolygonGroups(const TRenderMesh& mesh, int from, int to, const int32_t* indexBase);
 void drawLineGroup(const TRenderMesh& mesh, int group, const int32_t* indexBase, unsigned primitiveMode);
 
 // Binds the group's texture when it differs from current (uploading it on first use unless its

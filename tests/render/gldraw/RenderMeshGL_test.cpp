@@ -273,3 +273,100 @@ TEST_F(GLDrawTest, IndicesTakeSixteenBitsOnlyWhenEveryVertexFits) {
     releaseBuffers(*small);
     releaseVbo(*small);
 }
+
+namespace {
+
+// The whole frame as RGB.
+std::vector<unsigned char> framePixels() {
+    glFinish();
+    std::vector<unsigned char> rgb(size_t(gldraw::kSize) * gldraw::kSize * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, gldraw::kSize, gldraw::kSize, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
+}
+
+// A blue plane at depth 0, then the caller's drawing in red under the depth test.
+template <class Draw>
+std::vector<unsigned char> overPlane(Draw draw) {
+    GLDrawTest::clearOrtho();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glColor3f(0, 0, 1);
+    glBegin(GL_QUADS);
+    glVertex3f(-1, -1, 0);
+    glVertex3f(1, -1, 0);
+    glVertex3f(1, 1, 0);
+    glVertex3f(-1, 1, 0);
+    glEnd();
+    glColor3f(1, 0, 0);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    draw();
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    return framePixels();
+}
+
+}  // namespace
+
+// The element buffer holds quads as the rasteriser splits them, so a colour's quads and
+// triangles draw as one call with the pixels of the quads drawn as quads.
+TEST_F(GLDrawTest, QuadsDrawAsTrianglesWithTheirPixelsAndAColoursGroupsInOneCall) {
+    // A saddle (its split decides which half rises through the plane), a triangle in the same
+    // colour and one in another.
+    auto mesh = std::make_unique<TRenderMesh>(nullptr, true, true, plainSettings());
+    ASSERT_TRUE(mesh->beginPrep(2, 1, 0, 0, true, nullptr));
+    mesh->addQuad({-0.9f, -0.9f, 0.9f}, {0.9f, -0.8f, -0.9f}, {0.8f, 0.9f, 0.9f}, {-0.8f, 0.7f, -0.9f},
+                  TLDrawColorRef(4), nullptr);
+    mesh->addTriangle({-1, 0.9f, 0.5f}, {-0.9f, 0.9f, 0.5f}, {-1, 1, 0.5f}, TLDrawColorRef(4), nullptr);
+    mesh->addTriangle({0.9f, 0.9f, 0.5f}, {1, 0.9f, 0.5f}, {1, 1, 0.5f}, TLDrawColorRef(2), nullptr);
+    ASSERT_TRUE(mesh->finishPrep());
+    ASSERT_EQ(mesh->groups().size(), 3u);
+    ASSERT_EQ(mesh->groups()[0]->kind, rgQuads);
+    const TRenderMeshBuffers& b = mesh->glData();
+
+    prepPolygonBuffers(*mesh, true);
+    ASSERT_NE(b.polyIndexBuffer, 0u);
+    EXPECT_EQ(b.polyBufferRange, (std::vector<int32_t>{0, 6, 6, 3, 9, 3}));
+    std::vector<uint16_t> stored(12);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.polyIndexBuffer);
+    glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, 12 * sizeof(uint16_t), stored.data());
+    const int32_t* q = mesh->polyIndices().data() + mesh->groups()[0]->first;
+    EXPECT_EQ(std::vector<int32_t>(stored.begin(), stored.begin() + 6),
+              (std::vector<int32_t>{q[0], q[1], q[3], q[1], q[2], q[3]}));
+
+    int calls = 0;
+    const auto asTriangles = overPlane([&] {
+        const int32_t* base = bindPolygonArrays(*mesh, false);
+        calls = drawPolygonGroups(*mesh, 0, 2, base);
+    });
+    EXPECT_EQ(calls, 1);
+
+    releaseBuffers(*mesh);
+    {
+        RefuseBufferUploads refuse;
+        prepPolygonBuffers(*mesh, true);
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    ASSERT_EQ(b.polyIndexBuffer, 0u);
+    EXPECT_TRUE(b.polyBufferRange.empty());
+    const auto asQuads = overPlane([&] {
+        const int32_t* base = bindPolygonArrays(*mesh, false);
+        calls = drawPolygonGroups(*mesh, 0, 2, base);
+    });
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(asTriangles == asQuads);
+
+    // The other diagonal shows: the comparison sees the split.
+    const auto otherSplit = overPlane([&] {
+        bindPolygonArrays(*mesh, false);
+        const std::vector<GLuint> other{GLuint(q[0]), GLuint(q[1]), GLuint(q[2]), GLuint(q[0]), GLuint(q[2]),
+                                        GLuint(q[3])};
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, other.data());
+    });
+    EXPECT_FALSE(otherSplit == asQuads);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
