@@ -53,7 +53,9 @@ TConLineScreenPoint conLineOnScreen(const TConLineClip& clip, const float* p) {
         return s;
     s.x = x / w;
     s.y = y / w;
-    s.err = kConLineRelErr * (std::fmax(ax, ay) + aw * std::fmax(std::fabs(s.x), std::fabs(s.y))) / w;
+    // Plain comparisons, not std::fmax (a library call here): a NaN makes err NaN, and the point invalid.
+    const double ex = std::fabs(s.x), ey = std::fabs(s.y);
+    s.err = kConLineRelErr * ((ax > ay ? ax : ay) + aw * (ex > ey ? ex : ey)) / w;
     s.valid = std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.err);
     return s;
 }
