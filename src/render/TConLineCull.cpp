@@ -76,14 +76,42 @@ double conLineSureSide(const TConLineScreenPoint& e1, const TConLineScreenPoint&
 }  // namespace
 
 int keepShownConLines(const TConLineClip& clip, const float* positions, const int32_t* indices, int lines,
-                      uint32_t pointBase, uint32_t* out) {
+                      uint32_t pointBase, uint32_t* out, TConLinePointCache* cache) {
+    if (cache && ++cache->current == 0) {
+        std::fill(cache->stamp.begin(), cache->stamp.end(), 0u);
+        cache->current = 1;
+    }
+    auto onScreen = [&](int32_t vertex) {
+        if (!cache)
+            return conLineOnScreen(clip, positions + size_t(vertex) * 3);
+        const size_t v = size_t(vertex);
+        if (v >= cache->stamp.size()) {
+            cache->stamp.resize(v + v / 2 + 64, 0u);
+            cache->points.resize(cache->stamp.size() * 3);
+        }
+        double* p = &cache->points[v * 3];
+        TConLineScreenPoint s;
+        if (cache->stamp[v] == cache->current) {
+            s.x = p[0];
+            s.y = p[1];
+            s.err = p[2];
+            s.valid = p[2] >= 0;
+            return s;
+        }
+        s = conLineOnScreen(clip, positions + v * 3);
+        cache->stamp[v] = cache->current;
+        p[0] = s.x;
+        p[1] = s.y;
+        p[2] = s.valid ? s.err : -1.0;
+        return s;
+    };
     int kept = 0;
     for (int k = 0; k < lines; ++k) {
         const int32_t* q = indices + size_t(k) * 4;
-        const TConLineScreenPoint e1 = conLineOnScreen(clip, positions + size_t(q[1]) * 3);
-        const TConLineScreenPoint e2 = conLineOnScreen(clip, positions + size_t(q[2]) * 3);
-        const TConLineScreenPoint c1 = conLineOnScreen(clip, positions + size_t(q[0]) * 3);
-        const TConLineScreenPoint c2 = conLineOnScreen(clip, positions + size_t(q[3]) * 3);
+        const TConLineScreenPoint e1 = onScreen(q[1]);
+        const TConLineScreenPoint e2 = onScreen(q[2]);
+        const TConLineScreenPoint c1 = onScreen(q[0]);
+        const TConLineScreenPoint c2 = onScreen(q[3]);
         bool hidden = false;
         if (e1.valid && e2.valid && c1.valid && c2.valid) {
             const double s1 = conLineSureSide(e1, e2, c1);
@@ -101,13 +129,14 @@ int keepShownConLines(const TConLineClip& clip, const float* positions, const in
     return kept;
 }
 
-int keepShownConLinesOf(const TConLineClip& clip, const TRenderMesh& mesh, int group, uint32_t* out) {
+int keepShownConLinesOf(const TConLineClip& clip, const TRenderMesh& mesh, int group, uint32_t* out,
+                        TConLinePointCache* cache) {
     uint32_t pointBase = 0;
     for (int i = 0; i < group; ++i)
         pointBase += uint32_t(std::max(0, mesh.groups()[size_t(mesh.conLineStart() + i)]->primitiveCount)) * 4;
     const TRenderMeshGroup& g = *mesh.groups()[size_t(mesh.conLineStart() + group)];
     return keepShownConLines(clip, mesh.linePositions().data(), mesh.lineIndices().data() + g.first,
-                             std::max(0, g.primitiveCount), pointBase, out);
+                             std::max(0, g.primitiveCount), pointBase, out, cache);
 }
 
 // ---------------------------------------------------------------- workers
@@ -210,7 +239,7 @@ void TConLineCuller::compute(int job, int writer) {
     j.writer = writer;
     j.offset = w.used;
     for (int i = 0; i < j.mesh->conLineGroups(); ++i) {
-        const int kept = keepShownConLinesOf(j.clip, *j.mesh, i, w.pairs.get() + w.used);
+        const int kept = keepShownConLinesOf(j.clip, *j.mesh, i, w.pairs.get() + w.used, &w.points);
         groupKept_[size_t(j.groupFirst + i)] = kept;
         w.used += size_t(kept) * 2;
     }

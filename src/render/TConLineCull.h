@@ -22,14 +22,23 @@ struct TConLineClip {
 // mesh's order (control 1, end 1, end 2, control 2), lines of them. The drawn vertices of line k
 // are pointBase + 4k (end 1) and pointBase + 4k + 1 (end 2): those pairs are written to out (room
 // for 2 * lines) for the lines that may show, in their order. Answers how many lines were kept.
+// The screen points of one call's line vertices, each projected once (the lines share their
+// ends and controls); kept from call to call so that its arrays are made once.
+struct TConLinePointCache {
+    std::vector<double> points;   // x, y and error bound per vertex; a negative bound: invalid
+    std::vector<uint32_t> stamp;  // the call that projected the vertex
+    uint32_t current = 0;
+};
+
 int keepShownConLines(const TConLineClip& clip, const float* positions, const int32_t* indices, int lines,
-                      uint32_t pointBase, uint32_t* out);
+                      uint32_t pointBase, uint32_t* out, TConLinePointCache* cache = nullptr);
 
 class TRenderMesh;
 
 // The same for the mesh's conditional-line group of that index (0: its first), in the vertex
 // method's layout (four points a line, groups in order); out has room for 2 * its lines.
-int keepShownConLinesOf(const TConLineClip& clip, const TRenderMesh& mesh, int group, uint32_t* out);
+int keepShownConLinesOf(const TConLineClip& clip, const TRenderMesh& mesh, int group, uint32_t* out,
+                        TConLinePointCache* cache = nullptr);
 
 // A frame's conditional-line tests on worker threads, run while the frame's faces and edges are
 // drawn. The drawing thread adds one job an item in drawing order (begin, add..., run), takes
@@ -74,6 +83,7 @@ private:
     struct TWriter {
         std::unique_ptr<uint32_t[]> pairs;
         size_t capacity = 0, used = 0;
+        TConLinePointCache points;
     };
     struct TShared;
     void compute(int job, int writer);

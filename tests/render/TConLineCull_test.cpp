@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -123,6 +124,7 @@ TEST(ConLineCullTest, KeepsEveryLineTheShaderShowsAndDropsMostItHides) {
         positions.insert(positions.end(), p, p + 12);
         indices.insert(indices.end(), {base + 2, base, base + 1, base + 3});
     }
+    TConLinePointCache cache;
     for (const double shift : {0.0, 0.7, -1.3}) {
         for (const double angle : {0.0, 0.8, 2.5}) {
             double projection[16], modelView[16];
@@ -145,6 +147,23 @@ TEST(ConLineCullTest, KeepsEveryLineTheShaderShowsAndDropsMostItHides) {
             }
             // The sure cases are nearly all of them.
             EXPECT_LT(kept - shown, lines / 50) << "shift " << shift << " angle " << angle;
+
+            // Points projected once per call give the same lines, also where lines share
+            // vertices (line k ends where line k + 1 starts) and the cache served other calls.
+            std::vector<uint32_t> cachedOut(out.size());
+            EXPECT_EQ(keepShownConLines(TConLineClip::of(modelView, projection), positions.data(), indices.data(),
+                                        lines, 0, cachedOut.data(), &cache),
+                      kept);
+            EXPECT_TRUE(std::equal(out.begin(), out.begin() + kept * 2, cachedOut.begin()));
+            std::vector<int32_t> sharing(indices);
+            for (int k = 0; k + 1 < lines; ++k)
+                sharing[size_t(k) * 4 + 2] = sharing[size_t(k + 1) * 4 + 1];
+            const int plain = keepShownConLines(TConLineClip::of(modelView, projection), positions.data(),
+                                                sharing.data(), lines, 0, out.data());
+            EXPECT_EQ(keepShownConLines(TConLineClip::of(modelView, projection), positions.data(), sharing.data(),
+                                        lines, 0, cachedOut.data(), &cache),
+                      plain);
+            EXPECT_TRUE(std::equal(out.begin(), out.begin() + plain * 2, cachedOut.begin()));
         }
     }
 }
