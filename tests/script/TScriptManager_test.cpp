@@ -179,12 +179,13 @@ TEST_F(ScriptManagerTest, TheAgreementCoversTheModulesBesideTheScript) {
     ASSERT_EQ(manager->envCount(), 1);
     EXPECT_THAT(console(), ElementsAre("v1"));
 
-    write("downloads/helper.lua", "return 'v2'\n");
+    // Its text can't be part of a temporary folder's name, which the message shows.
+    write("downloads/helper.lua", "return 'second helper'\n");
     TLuaEnv* env = manager->envAt(0);
     scriptConsole().viewClosed();
     env->reload();
     EXPECT_THAT(consoleText(), HasSubstr("is not part of what the user agreed to run"));
-    EXPECT_THAT(consoleText(), ::testing::Not(HasSubstr("v2")));
+    EXPECT_THAT(consoleText(), ::testing::Not(HasSubstr("second helper")));
 
     // A fresh start: the changed folder is asked about again.
     closeSession(session);
