@@ -480,7 +480,7 @@ int main(int argc, char** argv) {
     int orbitTiles = 1;
     if (orbit) {
         TTilePool pool;
-        orbitTiles = tilesWanted > 0 ? tilesWanted : pictureTilesFor(lists);
+        orbitTiles = tilesWanted > 0 ? tilesWanted : viewTilesFor(lists);
         // Multisampled: drawn into a buffer of that kind, resolved into the plain one to be read.
         TFrameBuffer multi;
         if (orbitSamples > 0 && !multi.init(width, height, orbitSamples))

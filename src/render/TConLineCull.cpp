@@ -187,7 +187,7 @@ void TConLineCuller::begin() {
     lines_ = 0;
 }
 
-void TConLineCuller::add(const void* key, const TRenderMesh& mesh, const TConLineClip& clip) {
+void TConLineCuller::add(const TRenderListItem* key, const TRenderMesh& mesh, const TConLineClip& clip) {
     TJob job;
     job.key = key;
     job.mesh = &mesh;

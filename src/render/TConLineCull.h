@@ -34,6 +34,7 @@ int keepShownConLines(const TConLineClip& clip, const float* positions, const in
                       uint32_t pointBase, uint32_t* out, TConLinePointCache* cache = nullptr);
 
 class TRenderMesh;
+struct TRenderListItem;
 
 // The same for the mesh's conditional-line group of that index (0: its first), in the vertex
 // method's layout (four points a line, groups in order); out has room for 2 * its lines.
@@ -55,10 +56,10 @@ public:
 
     void begin();
     // The conditional-line groups of mesh under clip; key names the item (see jobKey).
-    void add(const void* key, const TRenderMesh& mesh, const TConLineClip& clip);
+    void add(const TRenderListItem* key, const TRenderMesh& mesh, const TConLineClip& clip);
     void run();
     int jobCount() const { return int(jobs_.size()); }
-    const void* jobKey(int job) const { return jobs_[size_t(job)].key; }
+    const TRenderListItem* jobKey(int job) const { return jobs_[size_t(job)].key; }
 
     // The drawn index pairs kept of the job's group (0: the mesh's first conditional-line group).
     struct TKept {
@@ -73,7 +74,7 @@ public:
 
 private:
     struct TJob {
-        const void* key = nullptr;
+        const TRenderListItem* key = nullptr;
         const TRenderMesh* mesh = nullptr;
         TConLineClip clip;
         int groupFirst = 0;  // in groupKept_

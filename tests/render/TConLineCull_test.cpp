@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 
+#include "render/TRenderLists.h"
 #include "render/TRenderMesh.h"
 
 namespace {
@@ -195,6 +196,7 @@ TEST(ConLineCullTest, WorkersGiveWhatTheDrawingThreadWouldFrameAfterFrame) {
     std::vector<std::unique_ptr<TRenderMesh>> meshes;
     for (int n : {1, 30, 301, 7})
         meshes.push_back(conCullMesh(n));
+    const std::vector<TRenderListItem> items(40);
     for (const int workers : {0, 2}) {
         TConLineCuller culler(workers);
         for (int frame = 0; frame < 4; ++frame) {
@@ -204,7 +206,7 @@ TEST(ConLineCullTest, WorkersGiveWhatTheDrawingThreadWouldFrameAfterFrame) {
                 double modelView[16];
                 conCullModelView(modelView, 0.1 * item + frame, 60 + item);
                 clips.push_back(TConLineClip::of(modelView, projection));
-                culler.add(&clips, *meshes[size_t(item) % meshes.size()], clips.back());
+                culler.add(&items[size_t(item)], *meshes[size_t(item) % meshes.size()], clips.back());
             }
             culler.run();
             ASSERT_EQ(culler.jobCount(), 40);

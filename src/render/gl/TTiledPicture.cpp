@@ -196,17 +196,34 @@ void beginPictureFrame(unsigned framebuffer, const TPictureView& view, int x, in
         glDisable(GLenum(GL_LIGHT0 + n));
 }
 
-int pictureTilesFor(const TLDSubFileRenderHelper& lists) {
-    // Indices one frame sends. Each further context costs some 12 MB. Measured on llvmpipe:
-    // the Falcon's 21 million take 0.75 s in one piece, 0.55 s in two; a 30,000-part town's 220
-    // million 6 s in one piece, 2.7 s in four.
+namespace {
+long long frameIndices(const TLDSubFileRenderHelper& lists) {
     long long indices = 0;
     for (int i = 0; i < lists.itemCount(); ++i)
         if (const TRenderMesh* m = lists.item(i).mesh)
             indices += 3LL * m->triangleCount() + 4LL * m->quadCount() + 2LL * (m->lineCount() + m->conLineCount());
+    return indices;
+}
+
+int processorCount() { return int(std::max(1u, std::thread::hardware_concurrency())); }
+}  // namespace
+
+int pictureTilesFor(const TLDSubFileRenderHelper& lists) {
+    // Indices one frame sends. Each further context costs some 12 MB and compiles its own
+    // shaders. Measured on llvmpipe: the Falcon's 21 million take 0.75 s in one piece, 0.55 s in
+    // two; a 30,000-part town's 220 million 6 s in one piece, 2.7 s in four.
+    const long long indices = frameIndices(lists);
     const int wanted = indices >= 50000000 ? 4 : indices >= 10000000 ? 2 : 1;
-    const int processors = int(std::max(1u, std::thread::hardware_concurrency()));
-    return std::clamp(std::min(wanted, processors / 2), 1, 4);
+    return std::clamp(std::min(wanted, processorCount() / 2), 1, 4);
+}
+
+int viewTilesFor(const TLDSubFileRenderHelper& lists) {
+    // Frames drawn again and again keep their contexts and shaders, so four pay from 10
+    // million indices where 8 processors allow: a Falcon orbit frame at 1600x1000 on llvmpipe
+    // 0.33-0.37 s in four against 0.58-0.62 s in two (1.2 s against 1.95 s at load 16), for
+    // some 35 MB more a context. Three tiles are columns, slower than two here.
+    const int tiles = pictureTilesFor(lists);
+    return tiles == 2 && processorCount() >= 8 ? 4 : tiles;
 }
 
 bool drawPictureInTiles(TGLOffscreenContext& context, TGLRenderer& renderer, TFrameBuffer& fbo,

@@ -41,6 +41,9 @@ void beginPictureFrame(unsigned framebuffer, const TPictureView& view, int x, in
 // How many tiles pay for the lists' frame: 1 for small frames, 2 or 4 for big ones (at most
 // half the processors).
 int pictureTilesFor(const TLDSubFileRenderHelper& lists);
+// The same for frames drawn again and again from kept tiles (views, an orbit): more where the
+// processors allow.
+int viewTilesFor(const TLDSubFileRenderHelper& lists);
 
 // Draws the lists in tiles (2 to 8) into rgb: width x height pixels of 3 bytes, rows from the
 // bottom, no padding. context is current on this thread with renderer set up and fbo of the

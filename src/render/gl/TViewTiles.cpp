@@ -22,7 +22,7 @@ bool TViewTiles::drawWhole(TGLRenderer& renderer, TLDSubFileRenderHelper& lists,
     if (bound == 0 || !frame.exists() || unsigned(bound) != frame.framebuffer() || unsigned(bound) == failedTarget_ ||
         cannotShare_ || tilesWanted_ == 1)
         return false;
-    const int tiles = tilesWanted_ > 1 ? tilesWanted_ : pictureTilesFor(lists);
+    const int tiles = tilesWanted_ > 1 ? tilesWanted_ : viewTilesFor(lists);
     if (tiles < 2)
         return false;
     std::string error;

@@ -21,7 +21,7 @@ public:
                    const TRenderPassOptions& options) override;
     // Tiles of the last whole frame (1: drawn in one piece).
     int lastTiles() const { return lastTiles_; }
-    // 0: by the frame's size (pictureTilesFor), 1: never, 2 to 8: always that many.
+    // 0: by the frame's size (viewTilesFor), 1: never, 2 to 8: always that many.
     void setTiles(int tiles) { tilesWanted_ = tiles; }
     // The tile threads may share the current context's objects (tests, off-screen views);
     // otherwise the context current at the first frame is adopted.
