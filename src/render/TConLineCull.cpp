@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "foundation/platform/Processors.h"
 #include "render/TRenderMesh.h"
 
 TConLineClip TConLineClip::of(const double* modelView, const double* projection) {
@@ -176,7 +177,7 @@ TConLineCuller::~TConLineCuller() {
 }
 
 int TConLineCuller::defaultWorkers() {
-    const unsigned processors = std::thread::hardware_concurrency();
+    const int processors = zplat::usableProcessors();
     return processors >= 6 ? 2 : processors >= 3 ? 1 : 0;
 }
 

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "foundation/TLogManager.h"
+#include "foundation/platform/Processors.h"
 #include "ldraw/model/TLDFile.h"
 
 namespace {
@@ -82,7 +83,7 @@ int TLDThreadPool::workerCount(int configured, unsigned hardware) {
     return std::max(2, int(hardware * 3 / 2));
 }
 
-void TLDThreadPool::start(int configuredCount) { start(configuredCount, std::thread::hardware_concurrency()); }
+void TLDThreadPool::start(int configuredCount) { start(configuredCount, unsigned(zplat::usableProcessors())); }
 
 void TLDThreadPool::start(int configuredCount, unsigned hardware) {
     stop();

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/platform/Processors.h"
 #include "render/TRenderLists.h"
 #include "render/TRenderMesh.h"
 #include "render/gl/TFrameBuffer.h"
@@ -205,7 +206,6 @@ long long frameIndices(const TLDSubFileRenderHelper& lists) {
     return indices;
 }
 
-int processorCount() { return int(std::max(1u, std::thread::hardware_concurrency())); }
 }  // namespace
 
 int pictureTilesFor(const TLDSubFileRenderHelper& lists) {
@@ -214,7 +214,7 @@ int pictureTilesFor(const TLDSubFileRenderHelper& lists) {
     // two; a 30,000-part town's 220 million 6 s in one piece, 2.7 s in four.
     const long long indices = frameIndices(lists);
     const int wanted = indices >= 50000000 ? 4 : indices >= 10000000 ? 2 : 1;
-    return std::clamp(std::min(wanted, processorCount() / 2), 1, 4);
+    return std::clamp(std::min(wanted, zplat::usableProcessors() / 2), 1, 4);
 }
 
 int viewTilesFor(const TLDSubFileRenderHelper& lists) {
@@ -223,7 +223,7 @@ int viewTilesFor(const TLDSubFileRenderHelper& lists) {
     // 0.33-0.37 s in four against 0.58-0.62 s in two (1.2 s against 1.95 s at load 16), for
     // some 35 MB more a context. Three tiles are columns, slower than two here.
     const int tiles = pictureTilesFor(lists);
-    return tiles == 2 && processorCount() >= 8 ? 4 : tiles;
+    return tiles == 2 && zplat::usableProcessors() >= 8 ? 4 : tiles;
 }
 
 bool drawPictureInTiles(TGLOffscreenContext& context, TGLRenderer& renderer, TFrameBuffer& fbo,
