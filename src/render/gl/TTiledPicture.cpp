@@ -219,11 +219,12 @@ int pictureTilesFor(const TLDSubFileRenderHelper& lists) {
 
 int viewTilesFor(const TLDSubFileRenderHelper& lists) {
     // Frames drawn again and again keep their contexts and shaders, so four pay from 10
-    // million indices where 8 processors allow: a Falcon orbit frame at 1600x1000 on llvmpipe
-    // 0.33-0.37 s in four against 0.58-0.62 s in two (1.2 s against 1.95 s at load 16), for
-    // some 35 MB more a context. Three tiles are columns, slower than two here.
+    // million indices where 6 processors allow: a Falcon orbit frame at 1600x1000 on llvmpipe
+    // 0.33-0.37 s in four against 0.58-0.62 s in two on 8 (1.2 s against 1.95 s at load 16),
+    // 0.41-0.48 s against 0.58-0.66 s on 6, for some 35 MB more a context. Three tiles are
+    // columns, slower than two here.
     const int tiles = pictureTilesFor(lists);
-    return tiles == 2 && zplat::usableProcessors() >= 8 ? 4 : tiles;
+    return tiles == 2 && zplat::usableProcessors() >= 6 ? 4 : tiles;
 }
 
 bool drawPictureInTiles(TGLOffscreenContext& context, TGLRenderer& renderer, TFrameBuffer& fbo,
