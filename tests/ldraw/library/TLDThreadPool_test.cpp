@@ -386,10 +386,22 @@ TEST(TLDThreadPool, ThreadBatchesEndWithOneCompleteResult) {
     ASSERT_TRUE(owner.waitResults(3));
     owner.release(&second);
     ASSERT_TRUE(owner.waitResults(4));
-    EXPECT_EQ(owner.resultsNow()[2].subject, &first);
-    EXPECT_EQ(owner.resultsNow()[2].kind, rkHeaderLoaded);
-    EXPECT_EQ(owner.resultsNow()[3].subject, &second);
-    EXPECT_EQ(owner.resultsNow()[3].kind, rkHeaderBatchDone);
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (pool.isBusy() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    // The batch ends once: with second's own result, or with a result of no subject after it when
+    // first's thread had not left its job yet as second's result was posted.
+    const std::vector<Result> results = owner.resultsNow();
+    EXPECT_EQ(results[2].subject, &first);
+    EXPECT_EQ(results[2].kind, rkHeaderLoaded);
+    EXPECT_EQ(results[3].subject, &second);
+    const bool ownEnd = results[3].kind == rkHeaderBatchDone;
+    ASSERT_EQ(results.size(), ownEnd ? 4u : 5u);
+    if (!ownEnd) {
+        EXPECT_EQ(results[3].kind, rkHeaderLoaded);
+        EXPECT_EQ(results[4].subject, nullptr);
+        EXPECT_EQ(results[4].kind, rkHeaderBatchDone);
+    }
 
     // A running group job makes the pool busy (one that is only queued does not, below).
     FakeGroup running(owner, "running");
