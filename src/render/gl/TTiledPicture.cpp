@@ -3,10 +3,11 @@
 #include <GL/glew.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <cstring>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -28,10 +29,6 @@ namespace {
 // less with bigger ones: the Falcon's orbit frame in four tiles 660-780 -> 450-470 ms at a
 // load of 7-8 for some 40 MB more at the peak; in two tiles they gained nothing and cost 30 MB.
 int tileFlushIndices(int tiles) { return tiles >= 4 ? 200000 : 50000; }
-
-struct TTileRect {
-    int x = 0, y = 0, width = 0, height = 0;
-};
 
 // Which tiles each item's box meets on the screen: bit t for tile t; items left out meet all.
 using TTileMasks = std::unordered_map<const TRenderListItem*, uint32_t>;
@@ -86,43 +83,135 @@ bool screenRect(const TRenderListItem& item, const TMatrix& projection, const TP
     return true;
 }
 
-std::vector<TTileRect> tileRects(int width, int height, int tiles) {
-    const int columns = tiles >= 4 ? (tiles + 1) / 2 : tiles;
-    const int rows = (tiles + columns - 1) / columns;
-    std::vector<TTileRect> rects;
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns && int(rects.size()) < tiles; ++c) {
-            TTileRect t;
-            t.x = width * c / columns;
-            t.width = width * (c + 1) / columns - t.x;
-            t.y = height * r / rows;
-            t.height = height * (r + 1) / rows - t.y;
-            rects.push_back(t);
-        }
-    }
-    return rects;
-}
+// Each item's box on the screen and its work, in frame order; items whose box is unknown are
+// drawn in every tile and left out.
+struct TItemBoxes {
+    std::vector<const TRenderListItem*> items;
+    std::vector<TScreenBox> boxes;
+};
 
-void fillMasks(const TLDSubFileRenderHelper& lists, const TPictureView& view, const std::vector<TTileRect>& rects,
-               TTileMasks& out) {
-    out.reserve(size_t(lists.itemCount()));
-    const uint32_t all = (1u << rects.size()) - 1;
+TItemBoxes itemBoxes(const TLDSubFileRenderHelper& lists, const TPictureView& view) {
+    TItemBoxes out;
+    out.items.reserve(size_t(lists.itemCount()));
+    out.boxes.reserve(size_t(lists.itemCount()));
     for (int i = 0; i < lists.itemCount(); ++i) {
         const TRenderListItem& item = lists.item(i);
-        if (!item.mesh || !item.mesh->bounds().valid)
-            continue;  // drawn in every tile
+        const TRenderMesh* m = item.mesh;
         double r[4];
-        uint32_t mask = all;
-        if (screenRect(item, view.projection, view, 4.0, r)) {
-            mask = 0;
-            for (size_t t = 0; t < rects.size(); ++t) {
-                const TTileRect& tile = rects[t];
-                if (r[2] >= tile.x && r[0] <= tile.x + tile.width && r[3] >= tile.y && r[1] <= tile.y + tile.height)
-                    mask |= 1u << t;
-            }
-        }
-        out.emplace(&item, mask);
+        if (!m || !m->bounds().valid || !screenRect(item, view.projection, view, 4.0, r))
+            continue;
+        TScreenBox box;
+        box.x0 = r[0];
+        box.y0 = r[1];
+        box.x1 = r[2];
+        box.y1 = r[3];
+        // Vertex work in indices (most conditional lines are culled before they are sent) and
+        // a few draw calls' worth.
+        box.work =
+            3.0 * m->triangleCount() + 4.0 * m->quadCount() + 2.0 * m->lineCount() + 0.3 * m->conLineCount() + 600;
+        out.items.push_back(&item);
+        out.boxes.push_back(box);
     }
+    return out;
+}
+
+bool meets(const TScreenBox& b, const TTileRect& tile) {
+    return b.x1 >= tile.x && b.x0 <= tile.x + tile.width && b.y1 >= tile.y && b.y0 <= tile.y + tile.height;
+}
+
+void fillMasks(const TItemBoxes& boxes, const std::vector<TTileRect>& rects, TTileMasks& out) {
+    out.reserve(boxes.items.size());
+    for (size_t i = 0; i < boxes.items.size(); ++i) {
+        uint32_t mask = 0;
+        for (size_t t = 0; t < rects.size(); ++t)
+            if (meets(boxes.boxes[i], rects[t]))
+                mask |= 1u << t;
+        out.emplace(boxes.items[i], mask);
+    }
+}
+
+// The best cut of area along one axis for tiles tiles (tiles / 2 before it, the rest after): the
+// position where the heavier part's work a tile is least. False when the area is too narrow.
+bool bestCut(const TTileRect& area, bool alongX, int tiles, const std::vector<const TScreenBox*>& boxes, int& at,
+             double& score) {
+    constexpr int minTile = 16;
+    const int lo = alongX ? area.x : area.y;
+    const int length = alongX ? area.width : area.height;
+    if (length < 2 * minTile)
+        return false;
+    const int first = tiles / 2, second = tiles - first;
+    std::vector<std::pair<double, double>> starts, ends;  // (edge, work)
+    starts.reserve(boxes.size());
+    ends.reserve(boxes.size());
+    double total = 0;
+    for (const TScreenBox* b : boxes) {
+        starts.emplace_back(alongX ? b->x0 : b->y0, b->work);
+        ends.emplace_back(alongX ? b->x1 : b->y1, b->work);
+        total += b->work;
+    }
+    std::sort(starts.begin(), starts.end());
+    std::sort(ends.begin(), ends.end());
+    // A box meets the part before the cut at c when it starts at or before c, the part after
+    // when it ends at or after c.
+    const int even = lo + int((long long)length * first / tiles);
+    size_t s = 0, e = 0;
+    double before = 0, endedBefore = 0;
+    bool found = false;
+    for (int c = lo + minTile; c <= lo + length - minTile; ++c) {
+        while (s < starts.size() && starts[s].first <= c)
+            before += starts[s++].second;
+        while (e < ends.size() && ends[e].first < c)
+            endedBefore += ends[e++].second;
+        const double worst = std::max(before / first, (total - endedBefore) / second);
+        if (!found || worst < score || (worst == score && std::abs(c - even) < std::abs(at - even))) {
+            found = true;
+            score = worst;
+            at = c;
+        }
+    }
+    return found;
+}
+
+void splitBalanced(const TTileRect& area, int tiles, const std::vector<const TScreenBox*>& boxes,
+                   std::vector<TTileRect>& out) {
+    if (tiles <= 1) {
+        out.push_back(area);
+        return;
+    }
+    const int first = tiles / 2;
+    // Without work to weigh, or too small to weigh it: even parts across the longer side.
+    bool alongX = area.width >= area.height;
+    int at = (alongX ? area.x : area.y) + int((long long)(alongX ? area.width : area.height) * first / tiles);
+    int atX = 0, atY = 0;
+    double scoreX = 0, scoreY = 0;
+    const bool x = !boxes.empty() && bestCut(area, true, tiles, boxes, atX, scoreX);
+    const bool y = !boxes.empty() && bestCut(area, false, tiles, boxes, atY, scoreY);
+    if (x && (!y || scoreX <= scoreY)) {
+        alongX = true;
+        at = atX;
+    } else if (y) {
+        alongX = false;
+        at = atY;
+    }
+    TTileRect a = area, b = area;
+    if (alongX) {
+        a.width = at - area.x;
+        b.x = at;
+        b.width = area.x + area.width - at;
+    } else {
+        a.height = at - area.y;
+        b.y = at;
+        b.height = area.y + area.height - at;
+    }
+    std::vector<const TScreenBox*> inA, inB;
+    for (const TScreenBox* box : boxes) {
+        if (meets(*box, a))
+            inA.push_back(box);
+        if (meets(*box, b))
+            inB.push_back(box);
+    }
+    splitBalanced(a, first, inA, out);
+    splitBalanced(b, tiles - first, inB, out);
 }
 
 // Reads the tile's pixels into its place in the picture.
@@ -197,6 +286,33 @@ void beginPictureFrame(unsigned framebuffer, const TPictureView& view, int x, in
         glDisable(GLenum(GL_LIGHT0 + n));
 }
 
+std::vector<TTileRect> balancedTiles(int width, int height, int tiles, const std::vector<TScreenBox>& boxes) {
+    std::vector<const TScreenBox*> all;
+    all.reserve(boxes.size());
+    TTileRect whole;
+    whole.width = width;
+    whole.height = height;
+    for (const TScreenBox& b : boxes)
+        if (meets(b, whole))
+            all.push_back(&b);
+    std::vector<TTileRect> rects, even;
+    splitBalanced(whole, std::max(tiles, 1), all, rects);
+    splitBalanced(whole, std::max(tiles, 1), {}, even);
+    // Cut by cut the split can miss a better whole: even tiles where they weigh less.
+    const auto heaviest = [&all](const std::vector<TTileRect>& tiles) {
+        double most = 0;
+        for (const TTileRect& t : tiles) {
+            double work = 0;
+            for (const TScreenBox* b : all)
+                if (meets(*b, t))
+                    work += b->work;
+            most = std::max(most, work);
+        }
+        return most;
+    };
+    return heaviest(even) < heaviest(rects) ? even : rects;
+}
+
 namespace {
 long long frameIndices(const TLDSubFileRenderHelper& lists) {
     long long indices = 0;
@@ -221,8 +337,8 @@ int viewTilesFor(const TLDSubFileRenderHelper& lists) {
     // Frames drawn again and again keep their contexts and shaders, so four pay from 10
     // million indices where 6 processors allow: a Falcon orbit frame at 1600x1000 on llvmpipe
     // 0.33-0.37 s in four against 0.58-0.62 s in two on 8 (1.2 s against 1.95 s at load 16),
-    // 0.41-0.48 s against 0.58-0.66 s on 6, for some 35 MB more a context. Three tiles are
-    // columns, slower than two here.
+    // 0.41-0.48 s against 0.58-0.66 s on 6, for some 35 MB more a context. Cut where the work
+    // balances, six or eight tiles were no faster than four on 8 processors.
     const int tiles = pictureTilesFor(lists);
     return tiles == 2 && zplat::usableProcessors() >= 6 ? 4 : tiles;
 }
@@ -250,7 +366,7 @@ struct TTilePool::TWorker {
     const TRenderPassOptions* options = nullptr;
     const TPictureView* view = nullptr;
     const TTileTarget* target = nullptr;  // set: the tile stays in fbo for the caller to copy
-    int tiles = 2;  // of the whole frame
+    int tiles = 2;                        // of the whole frame
     std::mutex* textureLock = nullptr;
     unsigned char* rgb = nullptr;
     bool ok = false;
@@ -456,7 +572,6 @@ bool TTilePool::run(TGLOffscreenContext& context, TGLRenderer& renderer, TFrameB
             return false;
         }
     }
-    const std::vector<TTileRect> rects = tileRects(view.width, view.height, tiles);
     if (!painter_ || painterRenderer_ != &renderer) {
         painter_ = std::make_unique<TRenderListPainter>(renderer);
         painterRenderer_ = &renderer;
@@ -464,8 +579,11 @@ bool TTilePool::run(TGLOffscreenContext& context, TGLRenderer& renderer, TFrameB
     TRenderListPainter& painter = *painter_;
     painter.prepareFrame(lists, options);
     glFinish();  // the uploads are complete before other contexts read them
+    // Boxes of the items as prepared for this frame.
+    const TItemBoxes boxes = itemBoxes(lists, view);
+    const std::vector<TTileRect> rects = balancedTiles(view.width, view.height, tiles, boxes.boxes);
     TTileMasks masks;
-    fillMasks(lists, view, rects, masks);
+    fillMasks(boxes, rects, masks);
     std::vector<std::unique_ptr<TTileFilter>> filters;
     for (size_t t = 0; t < rects.size(); ++t)
         filters.push_back(std::make_unique<TTileFilter>(masks, 1u << t));

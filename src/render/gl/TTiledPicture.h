@@ -25,13 +25,30 @@ struct TPictureView {
     int x = 0, y = 0;  // the viewport's corner in the framebuffer (a view's pane)
     int width = 0;     // the viewport's size
     int height = 0;
-    TMatrix projection;                          // eye to clip space; the lists hold the view
+    TMatrix projection;  // eye to clip space; the lists hold the view
     float clearColor[4] = {1, 1, 1, 1};
     float lightPosition[4] = {0.3f, 0.5f, 1, 0};  // in eye space: a light at the eye
-    std::vector<TSceneLight> lights;  // scene lights in model space in place of that light
-    TMatrix modelView;                // carries the scene lights into eye space
+    std::vector<TSceneLight> lights;              // scene lights in model space in place of that light
+    TMatrix modelView;                            // carries the scene lights into eye space
     int samples = 0;  // > 0: each tile multisampled, resolved before it is read (the caller's fbo as well)
 };
+
+// A rectangle of a picture, in pixels from the viewport's bottom left.
+struct TTileRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// An item's rectangle on the screen (widened for its lines) and the work of drawing it.
+struct TScreenBox {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    double work = 0;
+};
+
+// The tiles of a width x height picture: cut in two again and again, across the side and at
+// the place that splits the work of the boxes meeting each part most evenly (a box meeting both
+// parts counts in both), so the slowest tile has least to do; even parts where nothing weighs
+// or where they weigh less.
+std::vector<TTileRect> balancedTiles(int width, int height, int tiles, const std::vector<TScreenBox>& boxes);
 
 // Binds framebuffer (0: the context's own), sets the viewport to the whole picture, the scissor
 // to the rectangle (pixels from the viewport's bottom left), clears it, loads the projection,
@@ -95,7 +112,7 @@ private:
              const TRenderPassOptions& options, const TPictureView& view, const TTileTarget* target, int tiles,
              unsigned char* rgb, std::string& error);
     std::vector<std::unique_ptr<TWorker>> workers_;
-    unsigned reader_ = 0;  // on the caller's context: reads a thread's buffers
+    unsigned reader_ = 0;                    // on the caller's context: reads a thread's buffers
     std::unique_ptr<TFrameBuffer> resolve_;  // the caller's tile resolved, for multisampled pictures
     // The caller's tile painter, kept from frame to frame (with its conditional-line workers).
     std::unique_ptr<TRenderListPainter> painter_;

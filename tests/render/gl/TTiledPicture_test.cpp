@@ -1,0 +1,97 @@
+#include "render/gl/TTiledPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace {
+
+TScreenBox box(double x0, double y0, double x1, double y1, double work) { return TScreenBox{x0, y0, x1, y1, work}; }
+
+bool meets(const TScreenBox& b, const TTileRect& t) {
+    return b.x1 >= t.x && b.x0 <= t.x + t.width && b.y1 >= t.y && b.y0 <= t.y + t.height;
+}
+
+std::vector<double> tileWork(const std::vector<TTileRect>& rects, const std::vector<TScreenBox>& boxes) {
+    std::vector<double> work(rects.size());
+    for (size_t t = 0; t < rects.size(); ++t)
+        for (const TScreenBox& b : boxes)
+            if (meets(b, rects[t]))
+                work[t] += b.work;
+    return work;
+}
+
+// Every pixel of the picture lies in exactly one tile.
+void expectPartition(const std::vector<TTileRect>& rects, int width, int height) {
+    std::vector<int> covered(size_t(width) * size_t(height));
+    for (const TTileRect& r : rects) {
+        ASSERT_GE(r.x, 0);
+        ASSERT_GE(r.y, 0);
+        ASSERT_LE(r.x + r.width, width);
+        ASSERT_LE(r.y + r.height, height);
+        for (int y = r.y; y < r.y + r.height; ++y)
+            for (int x = r.x; x < r.x + r.width; ++x)
+                ++covered[size_t(y) * size_t(width) + size_t(x)];
+    }
+    EXPECT_EQ(std::count(covered.begin(), covered.end(), 1), long(covered.size()));
+}
+
+}  // namespace
+
+TEST(TTiledPicture, WithoutWorkTilesAreEvenColumnsAndRows) {
+    const std::vector<TTileRect> two = balancedTiles(1600, 1000, 2, {});
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[0].x, 0);
+    EXPECT_EQ(two[0].width, 800);
+    EXPECT_EQ(two[1].x, 800);
+    EXPECT_EQ(two[1].height, 1000);
+    const std::vector<TTileRect> four = balancedTiles(1600, 1000, 4, {});
+    ASSERT_EQ(four.size(), 4u);
+    for (const TTileRect& t : four) {
+        EXPECT_EQ(t.width, 800);
+        EXPECT_EQ(t.height, 500);
+    }
+    EXPECT_EQ(balancedTiles(1600, 1000, 1, {}).size(), 1u);
+}
+
+TEST(TTiledPicture, CutsFollowTheWork) {
+    // A model in the left quarter: both halves of the work fall on its sides of one cut.
+    std::vector<TScreenBox> boxes;
+    for (int i = 0; i < 100; ++i)
+        boxes.push_back(box(i * 4, 100, i * 4 + 2, 900, 1000));
+    const std::vector<TTileRect> rects = balancedTiles(1600, 1000, 2, boxes);
+    ASSERT_EQ(rects.size(), 2u);
+    expectPartition(rects, 1600, 1000);
+    EXPECT_GT(rects[0].width, 150);
+    EXPECT_LT(rects[0].width, 250);
+    const std::vector<double> work = tileWork(rects, boxes);
+    EXPECT_LE(std::abs(work[0] - work[1]), 2000.0);
+}
+
+TEST(TTiledPicture, BalancedTilesCoverThePictureAndNeverWeighMoreThanEvenOnes) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    struct Case {
+        int width, height, tiles;
+    };
+    for (const Case c : {Case{400, 250, 2}, Case{400, 250, 3}, Case{400, 250, 4}, Case{250, 400, 4}, Case{400, 250, 6},
+                         Case{400, 250, 8}, Case{20, 10, 4}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " in " + std::to_string(c.tiles));
+        // Dense in one corner, thin elsewhere; some boxes reach past the picture.
+        std::vector<TScreenBox> boxes;
+        for (int i = 0; i < 300; ++i) {
+            const double cx = c.width * unit(random) * unit(random), cy = c.height * unit(random) * unit(random);
+            const double r = 40 * unit(random) * unit(random);
+            boxes.push_back(box(cx - r, cy - r, cx + r, cy + r, 1 + 1000 * unit(random)));
+        }
+        const std::vector<TTileRect> rects = balancedTiles(c.width, c.height, c.tiles, boxes);
+        ASSERT_EQ(int(rects.size()), c.tiles);
+        expectPartition(rects, c.width, c.height);
+        const std::vector<TTileRect> even = balancedTiles(c.width, c.height, c.tiles, {});
+        const std::vector<double> balanced = tileWork(rects, boxes), plain = tileWork(even, boxes);
+        EXPECT_LE(*std::max_element(balanced.begin(), balanced.end()),
+                  *std::max_element(plain.begin(), plain.end()) + 1e-6);
+    }
+}
