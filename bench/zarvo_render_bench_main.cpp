@@ -22,11 +22,13 @@
 // model's geometry a frame on one context, median); --samples N draws the orbit multisampled as
 // an editing view with multisampling on draws it (its frames resolved before they are read,
 // "orbit samples <n>"), "orbit conditional lines <n>" (those submitted a frame on one context,
-// median); --orbit-pictures also writes each orbit frame to <out>-orbit-<step>.png, to compare
-// two builds' frames; --drag drags one part 20 steps with its pin
+// median), "orbit hidden items <n>" (items the tiles left out as hidden behind their faces,
+// counted in each tile, median); --orbit-pictures also writes each orbit frame to
+// <out>-orbit-<step>.png, to compare two builds' frames; --drag drags one part 20 steps with its pin
 // and hot highlight, then moves an insertion preview 20 steps, each frame over the kept
 // picture, and prints "drag frame ms <t>" (median). Both compare every frame with a whole
 // one-context redraw of the same state byte for byte and fail when one differs.
+// --no-hiding draws the tiles without leaving out the items hidden behind their faces.
 // Needs an X display (run it under xvfb-run on a machine without one).
 #include <GL/glew.h>
 
@@ -52,23 +54,23 @@
 #include "ldraw/library/TLDrawManager.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDRefLine.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "render/TManipDrawing.h"
 #include "render/TRenderLists.h"
 #include "render/TRenderMesh.h"
 #include "render/TSubFileRenderPrep.h"
 #include "render/TViewFit.h"
 #include "render/gl/TFboFrameExporter.h"
 #include "render/gl/TFrameBuffer.h"
+#include "render/gl/TGLOffscreenContext.h"
+#include "render/gl/TGLRenderer.h"
 #include "render/gl/TKeptPicture.h"
 #include "render/gl/TManipDrawingGL.h"
-#include "render/TManipDrawing.h"
-#include "ldraw/model/TLDRefLine.h"
 #include "render/gl/TModelPainter.h"
-#include "render/gl/TGLOffscreenContext.h"
-#include "render/gl/TTiledPicture.h"
-#include "render/gl/TGLRenderer.h"
 #include "render/gl/TRenderListPainter.h"
 #include "render/gl/TShader.h"
+#include "render/gl/TTiledPicture.h"
 
 #include "ResourceUsage.h"
 
@@ -120,7 +122,8 @@ bool writeRows(const std::vector<unsigned char>& rows, int width, int height, co
 int zarvoRenderMainUsage() {
     std::fprintf(stderr,
                  "usage: zarvo_render_bench --library <folder or .zip> --size <width>x<height> --out <file.png> "
-                 "[--frames N] [--tiles N] [--export-view] [--orbit] [--orbit-pictures] [--samples N] [--drag] <model file>\n");
+                 "[--frames N] [--tiles N] [--export-view] [--orbit] [--orbit-pictures] [--samples N] [--drag] "
+                 "[--no-hiding] <model file>\n");
     return 2;
 }
 
@@ -155,7 +158,9 @@ bool parseCount(const char* text, long most, int& out) {
     return true;
 }
 
-TString zarvoRenderMainInternal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
+TString zarvoRenderMainInternal(const std::string& nativePath) {
+    return TString(zplat::fromNativePath(nativePath), true);
+}
 
 // The whole frame: white, a light at the eye shining along the view.
 TPictureView pictureView(int width, int height, const TViewFit& fit) {
@@ -229,7 +234,7 @@ void drawPin(TGLRenderer& renderer, const TViewMatrices& view, const TMatrix& at
 int main(int argc, char** argv) {
     std::string library, model, out;
     int width = 0, height = 0, frames = 100, tilesWanted = 0, orbitSamples = 0;
-    bool exportView = false, orbit = false, drag = false, orbitPictures = false;
+    bool exportView = false, orbit = false, drag = false, orbitPictures = false, hiding = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--library" && i + 1 < argc) {
@@ -248,6 +253,8 @@ int main(int argc, char** argv) {
                 return fail("--samples takes a number from 0 (none) to 16");
         } else if (arg == "--drag") {
             drag = true;
+        } else if (arg == "--no-hiding") {
+            hiding = false;
         } else if (arg == "--orbit-pictures") {
             orbit = orbitPictures = true;
         } else if (arg == "--tiles" && i + 1 < argc) {
@@ -373,10 +380,13 @@ int main(int argc, char** argv) {
     lists.setView(fit.projection, fit.nearPlane);
     std::vector<unsigned char> rows(size_t(width) * size_t(height) * 3);
     int tiles = tilesWanted > 0 ? tilesWanted : pictureTilesFor(lists);
-    if (tiles > 1 && !drawPictureInTiles(context, renderer, fbo, lists, options, view, tiles, rows.data(), error)) {
+    TTilePool firstPool;
+    firstPool.setHideBehindFaces(hiding);
+    if (tiles > 1 && !firstPool.draw(context, renderer, fbo, lists, options, view, tiles, rows.data(), error)) {
         std::fprintf(stderr, "drawn in one piece: %s\n", error.c_str());
         tiles = 1;
     }
+    firstPool.stop();  // its threads end with the frame, as drawPictureInTiles's
     if (tiles == 1) {
         beginPictureFrame(fbo.framebuffer(), view, 0, 0, width, height);
         painter.render(lists, options);
@@ -476,10 +486,11 @@ int main(int argc, char** argv) {
     std::vector<unsigned char> reference(rows.size());
     // Orbit: the camera turned around the model, each frame whole, from one kept pool of tiles.
     double orbitMs = -1, orbitCpuMs = -1;
-    long long orbitDrawCalls = 0, orbitConLineCount = 0;
+    long long orbitDrawCalls = 0, orbitConLineCount = 0, orbitHiddenItems = 0;
     int orbitTiles = 1;
     if (orbit) {
         TTilePool pool;
+        pool.setHideBehindFaces(hiding);
         orbitTiles = tilesWanted > 0 ? tilesWanted : viewTilesFor(lists);
         // Multisampled: drawn into a buffer of that kind, resolved into the plain one to be read.
         TFrameBuffer multi;
@@ -496,7 +507,7 @@ int main(int argc, char** argv) {
             glBindFramebuffer(GL_FRAMEBUFFER, fbo.framebuffer());
             glEnable(GL_SCISSOR_TEST);
         };
-        std::vector<double> orbitTimes, orbitCpu, orbitDraws, orbitConLines;
+        std::vector<double> orbitTimes, orbitCpu, orbitDraws, orbitConLines, orbitHidden;
         for (int step = 0; step < 8; ++step) {
             const TViewFit turned = fitView(box, double(width) / height, 30, 45 + 45.0 * step);
             TPictureView turnedView = pictureView(width, height, turned);
@@ -505,8 +516,8 @@ int main(int argc, char** argv) {
             lists.setView(turned.projection, turned.nearPlane);
             const Clock::time_point t = Clock::now();
             const double cpuAtStart = TResourceUsage::cpuMs();
-            bool tiled = orbitTiles > 1 &&
-                         pool.draw(context, renderer, target, lists, options, turnedView, orbitTiles, rows.data(), error);
+            bool tiled = orbitTiles > 1 && pool.draw(context, renderer, target, lists, options, turnedView, orbitTiles,
+                                                     rows.data(), error);
             if (orbitTiles > 1 && !tiled) {
                 std::fprintf(stderr, "orbit frame drawn in one piece: %s\n", error.c_str());
                 orbitTiles = 1;
@@ -520,6 +531,7 @@ int main(int argc, char** argv) {
             }
             orbitTimes.push_back(msSince(t));
             orbitCpu.push_back(TResourceUsage::cpuMs() - cpuAtStart);
+            orbitHidden.push_back(tiled ? double(pool.hiddenItems()) : 0.0);
             // The same frame on one context.
             beginPictureFrame(target.framebuffer(), turnedView, 0, 0, width, height);
             painter.resetDrawCalls();
@@ -547,6 +559,7 @@ int main(int argc, char** argv) {
         orbitCpuMs = medianOf(orbitCpu);
         orbitDrawCalls = (long long)medianOf(orbitDraws);
         orbitConLineCount = (long long)medianOf(orbitConLines);
+        orbitHiddenItems = (long long)medianOf(orbitHidden);
     }
 
     // Drag: one part moved with its pin and hot highlight, then an insertion preview, each frame
@@ -568,7 +581,8 @@ int main(int argc, char** argv) {
                 TLDLineBase* line = lists.item(i).topLine;
                 if (!line)
                     continue;
-                auto found = std::find_if(counts.begin(), counts.end(), [line](const auto& c) { return c.first == line; });
+                auto found =
+                    std::find_if(counts.begin(), counts.end(), [line](const auto& c) { return c.first == line; });
                 if (found == counts.end())
                     counts.emplace_back(line, 1);
                 else
@@ -639,8 +653,8 @@ int main(int argc, char** argv) {
             std::string first;
             if (const long long n = differingPixels(rows, reference, width, first)) {
                 ++mismatches;
-                mismatch += std::string(previewing ? "preview" : "drag") + " step " + std::to_string(step % 20) +
-                            ": " + std::to_string(n) + " pixels differ, the first at " + first + "\n";
+                mismatch += std::string(previewing ? "preview" : "drag") + " step " + std::to_string(step % 20) + ": " +
+                            std::to_string(n) + " pixels differ, the first at " + first + "\n";
             }
         }
         dragged->selectStamp = -1;
@@ -669,12 +683,13 @@ int main(int argc, char** argv) {
     int kinds[5] = {0, 0, 0, 0, 0};
     for (const TRenderListItem* p : lists.placeholderItems())
         ++kinds[std::clamp(p->placeholder ? int(p->placeholder->kind) : 0, 0, 4)];
-    std::printf("instances %d parts %d%s; placeholders: loading %d, preparing %d, missing %d, load failed %d, "
-                "preparation failed %d\n",
-                lists.itemCount(), parts, complete ? "" : " (incomplete)", kinds[0], kinds[1], kinds[2], kinds[3],
-                kinds[4]);
+    std::printf(
+        "instances %d parts %d%s; placeholders: loading %d, preparing %d, missing %d, load failed %d, "
+        "preparation failed %d\n",
+        lists.itemCount(), parts, complete ? "" : " (incomplete)", kinds[0], kinds[1], kinds[2], kinds[3], kinds[4]);
     static const char* const methods[3] = {"always", "vertexShader", "geometryShader"};
-    std::printf("conditional lines %s, buffer objects %s\n", methods[options.conLineMethod], options.useVbo ? "on" : "off");
+    std::printf("conditional lines %s, buffer objects %s\n", methods[options.conLineMethod],
+                options.useVbo ? "on" : "off");
     // What preparation made: the vertices of the distinct meshes.
     long long preparedVertices = 0, preparedLineVertices = 0;
     for (const TRenderMesh* m : distinctMeshes(lists)) {
@@ -684,8 +699,9 @@ int main(int argc, char** argv) {
     std::printf("prepared meshes %zu: vertices %lld line vertices %lld\n", distinctMeshes(lists).size(),
                 preparedVertices, preparedLineVertices);
     std::printf("picture tiles %d\n", tiles);
-    std::printf("gl ms %.1f\nload ms %.1f\nprepare ms %.1f\nprepare: meshes ms %.1f lists ms %.1f\nfirst frame ms %.1f\n",
-                glMs, loadMs, prepMs, meshMs, prepMs - meshMs, firstMs);
+    std::printf(
+        "gl ms %.1f\nload ms %.1f\nprepare ms %.1f\nprepare: meshes ms %.1f lists ms %.1f\nfirst frame ms %.1f\n", glMs,
+        loadMs, prepMs, meshMs, prepMs - meshMs, firstMs);
     std::printf("minor faults: gl %ld load %ld prepare %ld first frame %ld\n", faultsAfterGl - faultsAtStart,
                 faultsAfterLoad - faultsAfterGl, faultsAfterPrep - faultsAfterLoad, faultsAfterFirst - faultsAfterPrep);
     // The gl phase's faults split: this thread (library opened, GL set up), the loading workers.
@@ -700,9 +716,10 @@ int main(int argc, char** argv) {
     if (exportMs >= 0)
         std::printf("export tiles %d\nexport ms %.1f\n", exportTiles, exportMs);
     if (orbitMs >= 0)
-        std::printf("orbit tiles %d\norbit samples %d\norbit frame ms %.1f\norbit cpu ms %.1f\norbit draws %lld\n"
-                    "orbit conditional lines %lld\n",
-                    orbitTiles, orbitSamples, orbitMs, orbitCpuMs, orbitDrawCalls, orbitConLineCount);
+        std::printf(
+            "orbit tiles %d\norbit samples %d\norbit frame ms %.1f\norbit cpu ms %.1f\norbit draws %lld\n"
+            "orbit conditional lines %lld\norbit hidden items %lld\n",
+            orbitTiles, orbitSamples, orbitMs, orbitCpuMs, orbitDrawCalls, orbitConLineCount, orbitHiddenItems);
     if (dragMs >= 0)
         std::printf("drag frames kept %d restored %d\ndrag frame ms %.1f\n", dragKept, dragRestored, dragMs);
     std::printf("total ms %.1f\n", totalMs);

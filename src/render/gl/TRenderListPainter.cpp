@@ -10,11 +10,11 @@
 #include "ldraw/meta/TMarkerMetaLine.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "render/TConLineCull.h"
-#include "render/TRenderLists.h"
 #include "render/TRenderColors.h"
+#include "render/TRenderLists.h"
+#include "render/TRenderMesh.h"
 #include "render/TSubFileBounds.h"
 #include "render/TSubFileDrawWalk.h"
-#include "render/TRenderMesh.h"
 #include "render/gl/TGLRenderer.h"
 #include "render/gl/TLineBufferLayout.h"
 #include "render/gl/TMarkerGL.h"
@@ -176,6 +176,8 @@ void TRenderListPainter::renderLists(L& list, const TRenderPassOptions& options)
         drawPlaceholders(list);
     if (!list.metaItems().empty())
         drawMetaItems(list);
+    if (afterFaces_ && !drawingNested_)
+        afterFaces_();
     if (options_.drawEdges) {
         glLineWidth(1);
         setStipple(false);
@@ -443,8 +445,7 @@ void TRenderListPainter::drawLines(L& list, int kind) {
         vertexShader->end();
 }
 
-void TRenderListPainter::drawShownConLines(const TRenderListItem& item, const TRenderMesh& mesh, int job,
-                                           int group) {
+void TRenderListPainter::drawShownConLines(const TRenderListItem& item, const TRenderMesh& mesh, int job, int group) {
     const TRenderMeshGroup& mg = *mesh.groups()[size_t(mesh.conLineStart() + group)];
     if (mg.primitiveCount <= 0)
         return;

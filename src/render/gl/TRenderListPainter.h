@@ -13,6 +13,7 @@
 #include "render/TSnapInfoDrawing.h"
 #include "render/gl/TGLHelpers.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -103,6 +104,9 @@ public:
     bool prepareFrame(TLDSubFileRenderHelper& helper, const TRenderPassOptions& options);
     void renderPrepared(TLDSubFileRenderHelper& helper, const TRenderPassOptions& options);
     void setItemFilter(const TRenderItemFilter* filter) { filter_ = filter; }
+    // Called in a whole or layer frame once its opaque faces are drawn, before its edges: the
+    // item filter may leave out more from there on.
+    void setAfterFaces(std::function<void()> hook) { afterFaces_ = std::move(hook); }
     void setTextureLock(std::mutex* lock) { textureLock_ = lock; }
     // Throttled, each flush waits for the batch before it: several contexts drawing at once
     // on a software rasterizer would otherwise queue far more than they draw. flushIndices:
@@ -204,6 +208,7 @@ private:
     // Draws the lines of the mesh's conditional-line group (index among them) that may show.
     void drawShownConLines(const TRenderListItem& item, const TRenderMesh& mesh, int job, int group);
     const TRenderItemFilter* filter_ = nullptr;
+    std::function<void()> afterFaces_;
     std::mutex* textureLock_ = nullptr;
     bool throttled_ = false;
     int64_t flushIndices_ = 50000;

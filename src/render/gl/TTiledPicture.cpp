@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/platform/Processors.h"
@@ -40,8 +41,15 @@ public:
 
     bool accepts(const TRenderListItem& item) const override {
         const auto found = masks_.find(&item);
-        return found == masks_.end() || (found->second & tileBit_) != 0;
+        return found == masks_.end() || ((found->second & tileBit_) != 0 && hidden.count(&item) == 0);
     }
+    bool meets(const TRenderListItem& item) const {
+        const auto found = masks_.find(&item);
+        return found != masks_.end() && (found->second & tileBit_) != 0;
+    }
+
+    // Left out as hidden behind the faces drawn (by the tile's thread, from its edges on).
+    std::unordered_set<const TRenderListItem*> hidden;
 
 private:
     const TTileMasks& masks_;
@@ -51,11 +59,11 @@ private:
 // The window rectangle the item's box covers, widened by margin pixels for line widths and
 // rounding; false when a corner lies at or behind the eye (the item may cover any tile).
 bool screenRect(const TRenderListItem& item, const TMatrix& projection, const TPictureView& view, double margin,
-                double out[4]) {
+                double out[5]) {
     const TBoundBox& box = item.mesh->bounds();
     const TMatrix& mv = item.finalMatrix;
     const TMatrix& p = projection;
-    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300, z0 = 1e300;
     for (int c = 0; c < 8; ++c) {
         const double v[3] = {(c & 1) ? box.max.x : box.min.x, (c & 2) ? box.max.y : box.min.y,
                              (c & 4) ? box.max.z : box.min.z};
@@ -71,15 +79,17 @@ bool screenRect(const TRenderListItem& item, const TMatrix& projection, const TP
         const double wy = (clip[1] / clip[3] + 1) * 0.5 * view.height;
         x0 = std::min(x0, wx);
         y0 = std::min(y0, wy);
+        z0 = std::min(z0, (clip[2] / clip[3] + 1) * 0.5);
         x1 = std::max(x1, wx);
         y1 = std::max(y1, wy);
     }
-    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(z0))
         return false;
     out[0] = x0 - margin;
     out[1] = y0 - margin;
     out[2] = x1 + margin;
     out[3] = y1 + margin;
+    out[4] = z0;
     return true;
 }
 
@@ -97,7 +107,7 @@ TItemBoxes itemBoxes(const TLDSubFileRenderHelper& lists, const TPictureView& vi
     for (int i = 0; i < lists.itemCount(); ++i) {
         const TRenderListItem& item = lists.item(i);
         const TRenderMesh* m = item.mesh;
-        double r[4];
+        double r[5];
         if (!m || !m->bounds().valid || !screenRect(item, view.projection, view, 4.0, r))
             continue;
         TScreenBox box;
@@ -105,6 +115,7 @@ TItemBoxes itemBoxes(const TLDSubFileRenderHelper& lists, const TPictureView& vi
         box.y0 = r[1];
         box.x1 = r[2];
         box.y1 = r[3];
+        box.depth = r[4];
         // Vertex work in indices (most conditional lines are culled before they are sent) and
         // a few draw calls' worth.
         box.work =
@@ -128,6 +139,96 @@ void fillMasks(const TItemBoxes& boxes, const std::vector<TTileRect>& rects, TTi
                 mask |= 1u << t;
         out.emplace(boxes.items[i], mask);
     }
+}
+
+// Items hidden behind a tile's faces: once a single-sampled tile's opaque faces are drawn, its
+// depth is read back, and the items whose nearest depth lies behind it at every pixel their box
+// takes in the tile are left out of the edges, the conditional lines and the transparent faces.
+// Exact: the depth there only comes nearer, so those items would draw nothing more.
+constexpr double hiddenDepthMargin = 2e-6;  // window depth, well above its rounding here and in GL
+
+// Whether every pixel the item's lines may draw lies behind depth. The rasterizer carries a
+// line's depth on up to a pixel past its ends, so a line seen nearly end-on comes far nearer
+// than its ends there. scratch: the line vertices in window space.
+bool linesBehind(const TRenderListItem& item, const TMatrix& projection, const TPictureView& view, double depth,
+                 std::vector<double>& scratch) {
+    const TRenderMesh& mesh = *item.mesh;
+    if (mesh.lineCount() + mesh.conLineCount() <= 0)
+        return true;
+    const std::vector<float>& points = mesh.linePositions();
+    const std::vector<int32_t>& indices = mesh.lineIndices();
+    if (points.empty() || indices.empty())
+        return false;
+    double m[4][4];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            m[i][j] = item.finalMatrix.m[i][0] * projection.m[0][j] + item.finalMatrix.m[i][1] * projection.m[1][j] +
+                      item.finalMatrix.m[i][2] * projection.m[2][j] + item.finalMatrix.m[i][3] * projection.m[3][j];
+    const size_t count = points.size() / 3;
+    scratch.resize(count * 3);
+    for (size_t v = 0; v < count; ++v) {
+        const double x = points[v * 3], y = points[v * 3 + 1], z = points[v * 3 + 2];
+        double c[4];
+        for (int j = 0; j < 4; ++j)
+            c[j] = x * m[0][j] + y * m[1][j] + z * m[2][j] + m[3][j];
+        if (!(c[3] > 1e-9))
+            return false;
+        scratch[v * 3] = (c[0] / c[3] + 1) * 0.5 * view.width;
+        scratch[v * 3 + 1] = (c[1] / c[3] + 1) * 0.5 * view.height;
+        scratch[v * 3 + 2] = (c[2] / c[3] + 1) * 0.5;
+    }
+    auto behind = [&](int32_t a, int32_t b) {
+        if (a < 0 || b < 0 || size_t(a) >= count || size_t(b) >= count)
+            return false;
+        const double* p = &scratch[size_t(a) * 3];
+        const double* q = &scratch[size_t(b) * 3];
+        const double length = std::hypot(q[0] - p[0], q[1] - p[1]);
+        const double span = std::fabs(q[2] - p[2]);
+        const double nearest = std::min(p[2], q[2]) - (span > 0 ? span / std::max(length, 1e-12) : 0);
+        return nearest > depth + hiddenDepthMargin;
+    };
+    for (const auto& group : mesh.groups()) {
+        const TRenderMeshGroup& g = *group;
+        if (g.kind != rgLines && g.kind != rgConLines)
+            continue;
+        const int step = g.kind == rgLines ? 2 : 4;
+        const int first = g.kind == rgLines ? 0 : 1;  // a conditional line's ends
+        if (g.first < 0 || size_t(g.first) + size_t(g.count) > indices.size())
+            return false;
+        for (int32_t i = g.first; i + step <= g.first + g.count; i += step)
+            if (!behind(indices[size_t(i + first)], indices[size_t(i + first + 1)]))
+                return false;
+    }
+    return true;
+}
+
+int hideBehindDepth(const TItemBoxes& boxes, const TPictureView& view, const TTileRect& tile, TTileFilter& filter) {
+    filter.hidden.clear();
+    // Unread (a failed read) the depth stays far: nothing is hidden.
+    std::vector<float> depth(size_t(tile.width) * size_t(tile.height), 1.0f);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(view.x + tile.x, view.y + tile.y, tile.width, tile.height, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    TDepthMaxGrid grid;
+    grid.build(depth.data(), tile.width, tile.height);
+    std::vector<double> scratch;
+    for (size_t i = 0; i < boxes.items.size(); ++i) {
+        const TScreenBox& b = boxes.boxes[i];
+        if (!filter.meets(*boxes.items[i]))
+            continue;
+        // The box's margin less 2 pixels: a line's pixels lie within one of it.
+        const double x0 = std::max(0.0, std::floor(b.x0 + 2) - tile.x);
+        const double y0 = std::max(0.0, std::floor(b.y0 + 2) - tile.y);
+        const double x1 = std::min(double(tile.width - 1), std::ceil(b.x1 - 2) - tile.x);
+        const double y1 = std::min(double(tile.height - 1), std::ceil(b.y1 - 2) - tile.y);
+        if (x0 > x1 || y0 > y1)
+            continue;
+        const double behind = grid.maxIn(int(x0), int(y0), int(x1), int(y1));
+        if (b.depth > behind + hiddenDepthMargin &&
+            linesBehind(*boxes.items[i], view.projection, view, behind, scratch))
+            filter.hidden.insert(boxes.items[i]);
+    }
+    return int(filter.hidden.size());
 }
 
 // The best cut of area along one axis for tiles tiles (tiles / 2 before it, the rest after): the
@@ -257,6 +358,48 @@ bool settingsDiffer(const TGLRenderSettings& a, const TGLRenderSettings& b) {
 
 }  // namespace
 
+void TDepthMaxGrid::build(const float* depth, int width, int height) {
+    levels_.clear();
+    widths_.clear();
+    heights_.clear();
+    levels_.emplace_back(depth, depth + size_t(width) * size_t(height));
+    widths_.push_back(width);
+    heights_.push_back(height);
+    while (widths_.back() > 1 || heights_.back() > 1) {
+        const std::vector<float>& below = levels_.back();
+        const int bw = widths_.back(), bh = heights_.back();
+        const int w = (bw + 1) / 2, h = (bh + 1) / 2;
+        std::vector<float> level(size_t(w) * size_t(h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                float m = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx) {
+                        const int sx = std::min(2 * x + dx, bw - 1), sy = std::min(2 * y + dy, bh - 1);
+                        m = std::max(m, below[size_t(sy) * size_t(bw) + size_t(sx)]);
+                    }
+                level[size_t(y) * size_t(w) + size_t(x)] = m;
+            }
+        levels_.push_back(std::move(level));
+        widths_.push_back(w);
+        heights_.push_back(h);
+    }
+}
+
+float TDepthMaxGrid::maxIn(int x0, int y0, int x1, int y1) const {
+    // The finest level where the rectangle takes at most 8 cells a side.
+    size_t k = 0;
+    while (k + 1 < levels_.size() && (((x1 >> k) - (x0 >> k)) >= 8 || ((y1 >> k) - (y0 >> k)) >= 8))
+        ++k;
+    const std::vector<float>& level = levels_[k];
+    const int w = widths_[k];
+    float m = 0;
+    for (int y = y0 >> k; y <= (y1 >> k); ++y)
+        for (int x = x0 >> k; x <= (x1 >> k); ++x)
+            m = std::max(m, level[size_t(y) * size_t(w) + size_t(x)]);
+    return m;
+}
+
 void beginPictureFrame(unsigned framebuffer, const TPictureView& view, int x, int y, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(view.x, view.y, view.width, view.height);
@@ -360,7 +503,9 @@ struct TTilePool::TWorker {
     bool busy = false;
     // The job, set by the caller while the worker waits.
     TTileRect rect;
-    const TRenderItemFilter* filter = nullptr;
+    TTileFilter* filter = nullptr;
+    const TItemBoxes* boxes = nullptr;  // set: items hidden behind the faces are left out
+    int hidden = 0;
     const TGLRenderSettings* settings = nullptr;
     TLDSubFileRenderHelper* lists = nullptr;
     const TRenderPassOptions* options = nullptr;
@@ -430,7 +575,12 @@ bool TTilePool::TWorker::drawJob(std::unique_ptr<TGLRenderer>& renderer, TGLRend
     painter->setItemFilter(filter);
     painter->setTextureLock(textureLock);
     painter->setThrottled(true, tileFlushIndices(tiles));
+    hidden = 0;
+    filter->hidden.clear();
+    if (boxes)
+        painter->setAfterFaces([&] { hidden = hideBehindDepth(*boxes, *view, rect, *filter); });
     painter->renderPrepared(*lists, *options);
+    painter->setAfterFaces(nullptr);
     painter->setItemFilter(nullptr);
     if (target) {
         glFinish();  // complete before the caller's context reads it
@@ -587,6 +737,8 @@ bool TTilePool::run(TGLOffscreenContext& context, TGLRenderer& renderer, TFrameB
     std::vector<std::unique_ptr<TTileFilter>> filters;
     for (size_t t = 0; t < rects.size(); ++t)
         filters.push_back(std::make_unique<TTileFilter>(masks, 1u << t));
+    // Multisampled depth cannot be read back as it is tested.
+    const TItemBoxes* hiding = hideBehindFaces_ && view.samples <= 0 ? &boxes : nullptr;
     std::mutex textureLock;
     for (size_t t = 1; t < rects.size(); ++t) {
         TWorker& w = *workers_[t - 1];
@@ -594,6 +746,7 @@ bool TTilePool::run(TGLOffscreenContext& context, TGLRenderer& renderer, TFrameB
             std::lock_guard<std::mutex> guard(w.lock);
             w.rect = rects[t];
             w.filter = filters[t].get();
+            w.boxes = hiding;
             w.settings = &renderer.settings();
             w.lists = &lists;
             w.options = &options;
@@ -614,7 +767,11 @@ bool TTilePool::run(TGLOffscreenContext& context, TGLRenderer& renderer, TFrameB
     painter.setItemFilter(filters[0].get());
     painter.setTextureLock(&textureLock);
     painter.setThrottled(true, tileFlushIndices(int(rects.size())));
+    hiddenItems_ = 0;
+    if (hiding)
+        painter.setAfterFaces([&] { hiddenItems_ = hideBehindDepth(boxes, view, rects[0], *filters[0]); });
     painter.renderPrepared(lists, options);
+    painter.setAfterFaces(nullptr);
     if (!target) {
         if (view.samples > 0)
             resolveTile(*fbo, *resolve_, rects[0]);
@@ -629,6 +786,7 @@ bool TTilePool::run(TGLOffscreenContext& context, TGLRenderer& renderer, TFrameB
         TWorker& w = *workers_[t - 1];
         std::unique_lock<std::mutex> guard(w.lock);
         w.done.wait(guard, [&w] { return !w.busy; });
+        hiddenItems_ += w.hidden;
         if (!w.ok && ok) {
             error = w.error;
             ok = false;

@@ -42,6 +42,21 @@ struct TTileRect {
 struct TScreenBox {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     double work = 0;
+    double depth = 0;  // the window depth of its nearest corner
+};
+
+// The largest depth over rectangles of a tile's depth picture, found through halved levels of
+// maxima (a rectangle's answer may take in a few cells around it: never less than the true one).
+class TDepthMaxGrid {
+public:
+    // depth: width x height values, rows from the bottom.
+    void build(const float* depth, int width, int height);
+    // The rectangle's pixels x0..x1, y0..y1 (inclusive, inside the picture).
+    float maxIn(int x0, int y0, int x1, int y1) const;
+
+private:
+    std::vector<std::vector<float>> levels_;
+    std::vector<int> widths_, heights_;
 };
 
 // The tiles of a width x height picture: cut in two again and again, across the side and at
@@ -102,6 +117,11 @@ public:
                   const TRenderPassOptions& options, const TPictureView& view, const TTileTarget& target, int tiles,
                   std::string& error);
     int threadCount() const { return int(workers_.size()); }
+    // Single-sampled tiles leave out the edges, conditional lines and transparent faces of items
+    // hidden behind their opaque faces (on by default; the picture is the same).
+    void setHideBehindFaces(bool on) { hideBehindFaces_ = on; }
+    // The items the last frame's tiles left out as hidden (an item counts in each of its tiles).
+    int hiddenItems() const { return hiddenItems_; }
     // Ends the threads (each releases what it made on its context); the caller's context current
     // when drawInto was used.
     void stop();
@@ -117,4 +137,6 @@ private:
     // The caller's tile painter, kept from frame to frame (with its conditional-line workers).
     std::unique_ptr<TRenderListPainter> painter_;
     TGLRenderer* painterRenderer_ = nullptr;
+    bool hideBehindFaces_ = true;
+    int hiddenItems_ = 0;
 };

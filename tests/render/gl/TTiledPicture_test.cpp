@@ -95,3 +95,35 @@ TEST(TTiledPicture, BalancedTilesCoverThePictureAndNeverWeighMoreThanEvenOnes) {
                   *std::max_element(plain.begin(), plain.end()) + 1e-6);
     }
 }
+
+// The largest depth over a rectangle is never below the true one and is the true one for
+// rectangles of up to 8 pixels a side; pictures of odd sizes and a single pixel included.
+TEST(TDepthMaxGrid, AnswersAtLeastTheLargestDepthOfTheRectangle) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> depth(0.0f, 1.0f);
+    for (const auto& [width, height] : std::vector<std::pair<int, int>>{{1, 1}, {37, 23}, {200, 9}, {64, 64}}) {
+        SCOPED_TRACE(testing::Message() << width << "x" << height);
+        std::vector<float> picture(size_t(width) * size_t(height));
+        for (float& d : picture)
+            d = depth(random);
+        TDepthMaxGrid grid;
+        grid.build(picture.data(), width, height);
+        for (int n = 0; n < 300; ++n) {
+            std::uniform_int_distribution<int> xs(0, width - 1), ys(0, height - 1);
+            int x0 = xs(random), x1 = xs(random), y0 = ys(random), y1 = ys(random);
+            if (x0 > x1)
+                std::swap(x0, x1);
+            if (y0 > y1)
+                std::swap(y0, y1);
+            float truth = 0;
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    truth = std::max(truth, picture[size_t(y) * size_t(width) + size_t(x)]);
+            const float answer = grid.maxIn(x0, y0, x1, y1);
+            EXPECT_GE(answer, truth);
+            if (x1 - x0 < 8 && y1 - y0 < 8) {
+                EXPECT_EQ(answer, truth);
+            }
+        }
+    }
+}

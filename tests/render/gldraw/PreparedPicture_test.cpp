@@ -24,13 +24,13 @@
 #include "foundation/image/TPngDecoder.h"
 #include "foundation/image/TPngEncoder.h"
 #include "foundation/platform/FileSys.h"
-#include "render/gl/TFrameBuffer.h"
-#include "render/gl/TTiledPicture.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TRenderLists.h"
 #include "render/TSubFileRenderPrep.h"
 #include "render/TViewFit.h"
+#include "render/gl/TFrameBuffer.h"
+#include "render/gl/TTiledPicture.h"
 #include "support/TestSupport.h"
 
 using gldraw::GLDrawTest;
@@ -38,7 +38,9 @@ using gldraw::kSize;
 
 namespace {
 
-TString preparedPictureInternal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
+TString preparedPictureInternal(const std::string& nativePath) {
+    return TString(zplat::fromNativePath(nativePath), true);
+}
 
 bool readPng(const std::string& path, TImageData& image, std::string& reason) {
     std::ifstream in(path, std::ios::binary);
@@ -53,8 +55,9 @@ bool readPng(const std::string& path, TImageData& image, std::string& reason) {
 // Loads the model with the library at location, prepares it on the workers, draws it at the
 // default three-quarter view into a frame buffer of width x height and compares the pixels
 // with tests/data/render/<golden>; a differing or missing picture is written to the build folder.
-void drawAndCompare(TGLRenderer& renderer, const TString& location, const std::string& modelPath, int width,
-                    int height, int expectedParts, const std::string& golden, int tiles = 1) {
+// hidden: the items the tiles left out as hidden behind their faces.
+void drawAndCompare(TGLRenderer& renderer, const TString& location, const std::string& modelPath, int width, int height,
+                    int expectedParts, const std::string& golden, int tiles = 1, int* hidden = nullptr) {
     TRenderPrepLink preparer;
     TLDrawManager manager;
     TLibraryInstall managerInstalled{manager};
@@ -97,10 +100,12 @@ void drawAndCompare(TGLRenderer& renderer, const TString& location, const std::s
         std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3);
         std::string error;
         TFrameBuffer& fbo = width != kSize || height != kSize ? ownFbo : gldraw::glEnv().fbo;
-        ASSERT_TRUE(drawPictureInTiles(gldraw::glEnv().context, renderer, fbo, lists,
-                                       passOptionsFrom(manager.settings(), false, renderer), view, tiles, rgb.data(),
-                                       error))
+        TTilePool pool;
+        ASSERT_TRUE(pool.draw(gldraw::glEnv().context, renderer, fbo, lists,
+                              passOptionsFrom(manager.settings(), false, renderer), view, tiles, rgb.data(), error))
             << error;
+        if (hidden)
+            *hidden = pool.hiddenItems();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         for (int y = 0; y < height; ++y)
             std::copy_n(rgb.data() + size_t(height - 1 - y) * size_t(width) * 3, size_t(width) * 3,
@@ -179,8 +184,30 @@ TEST_F(PreparedPictureTest, RealPartsDrawTheSamePictureByteForByte) {
               "1 15 0 0 -40 1 0 0 0 1 0 0 0 1 3622p06.dat\n"
               "1 1 -60 0 0 -1 0 0 0 1 0 0 0 1 3040b.dat\n"
               "1 14 60 -24 0 1 0 0 0 1 0 0 0 1 3626c.dat\n");
-    drawAndCompare(r(), preparedPictureInternal(zarvo_test::ldrawDataDir() + "/library.zip"), dir.file("model.ldr"), 320, 240, 6,
-                   "real_parts_fixture.png");
-    drawAndCompare(r(), preparedPictureInternal(zarvo_test::ldrawDataDir() + "/library.zip"), dir.file("model.ldr"), 320, 240, 6,
-                   "real_parts_fixture.png", 4);
+    drawAndCompare(r(), preparedPictureInternal(zarvo_test::ldrawDataDir() + "/library.zip"), dir.file("model.ldr"),
+                   320, 240, 6, "real_parts_fixture.png");
+    drawAndCompare(r(), preparedPictureInternal(zarvo_test::ldrawDataDir() + "/library.zip"), dir.file("model.ldr"),
+                   320, 240, 6, "real_parts_fixture.png", 4);
+}
+
+// Small parts shut inside a stack of bricks: the tiles leave them out once the faces are drawn,
+// and the picture stays the one drawn in one piece.
+TEST_F(PreparedPictureTest, PartsHiddenInsideOthersAreLeftOutOfTheTiles) {
+    ZARVO_REQUIRE_LDRAW_DATA();
+    zarvo_test::TempDir dir;
+    writeFile(dir.file("model.ldr"),
+              "0 Hidden parts\n"
+              "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+              "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+              "1 4 0 -48 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+              "1 2 0 -40 0 0.25 0 0 0 0.25 0 0 0 0.25 3005.dat\n"
+              "1 14 0 -16 0 0.3 0 0 0 0.3 0 0 0 0.3 3062b.dat\n");
+    const TString library = preparedPictureInternal(zarvo_test::ldrawDataDir() + "/library.zip");
+    drawAndCompare(r(), library, dir.file("model.ldr"), 320, 240, 3, "hidden_parts_fixture.png");
+    for (int tiles : {2, 4}) {
+        SCOPED_TRACE(tiles);
+        int hidden = 0;
+        drawAndCompare(r(), library, dir.file("model.ldr"), 320, 240, 3, "hidden_parts_fixture.png", tiles, &hidden);
+        EXPECT_GE(hidden, 2);
+    }
 }
