@@ -142,65 +142,10 @@ void fillMasks(const TItemBoxes& boxes, const std::vector<TTileRect>& rects, TTi
 }
 
 // Items hidden behind a tile's faces: once a single-sampled tile's opaque faces are drawn, its
-// depth is read back, and the items whose nearest depth lies behind it at every pixel their box
-// takes in the tile are left out of the edges, the conditional lines and the transparent faces.
-// Exact: the depth there only comes nearer, so those items would draw nothing more.
+// depth is read back, and the items whose nearest depth, and every line's, lies behind it at
+// every pixel their box takes in the tile are left out of the edges, the conditional lines and
+// the transparent faces. Exact: the depth there only comes nearer, so they would draw nothing.
 constexpr double hiddenDepthMargin = 2e-6;  // window depth, well above its rounding here and in GL
-
-// Whether every pixel the item's lines may draw lies behind depth. The rasterizer carries a
-// line's depth on up to a pixel past its ends, so a line seen nearly end-on comes far nearer
-// than its ends there. scratch: the line vertices in window space.
-bool linesBehind(const TRenderListItem& item, const TMatrix& projection, const TPictureView& view, double depth,
-                 std::vector<double>& scratch) {
-    const TRenderMesh& mesh = *item.mesh;
-    if (mesh.lineCount() + mesh.conLineCount() <= 0)
-        return true;
-    const std::vector<float>& points = mesh.linePositions();
-    const std::vector<int32_t>& indices = mesh.lineIndices();
-    if (points.empty() || indices.empty())
-        return false;
-    double m[4][4];
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            m[i][j] = item.finalMatrix.m[i][0] * projection.m[0][j] + item.finalMatrix.m[i][1] * projection.m[1][j] +
-                      item.finalMatrix.m[i][2] * projection.m[2][j] + item.finalMatrix.m[i][3] * projection.m[3][j];
-    const size_t count = points.size() / 3;
-    scratch.resize(count * 3);
-    for (size_t v = 0; v < count; ++v) {
-        const double x = points[v * 3], y = points[v * 3 + 1], z = points[v * 3 + 2];
-        double c[4];
-        for (int j = 0; j < 4; ++j)
-            c[j] = x * m[0][j] + y * m[1][j] + z * m[2][j] + m[3][j];
-        if (!(c[3] > 1e-9))
-            return false;
-        scratch[v * 3] = (c[0] / c[3] + 1) * 0.5 * view.width;
-        scratch[v * 3 + 1] = (c[1] / c[3] + 1) * 0.5 * view.height;
-        scratch[v * 3 + 2] = (c[2] / c[3] + 1) * 0.5;
-    }
-    auto behind = [&](int32_t a, int32_t b) {
-        if (a < 0 || b < 0 || size_t(a) >= count || size_t(b) >= count)
-            return false;
-        const double* p = &scratch[size_t(a) * 3];
-        const double* q = &scratch[size_t(b) * 3];
-        const double length = std::hypot(q[0] - p[0], q[1] - p[1]);
-        const double span = std::fabs(q[2] - p[2]);
-        const double nearest = std::min(p[2], q[2]) - (span > 0 ? span / std::max(length, 1e-12) : 0);
-        return nearest > depth + hiddenDepthMargin;
-    };
-    for (const auto& group : mesh.groups()) {
-        const TRenderMeshGroup& g = *group;
-        if (g.kind != rgLines && g.kind != rgConLines)
-            continue;
-        const int step = g.kind == rgLines ? 2 : 4;
-        const int first = g.kind == rgLines ? 0 : 1;  // a conditional line's ends
-        if (g.first < 0 || size_t(g.first) + size_t(g.count) > indices.size())
-            return false;
-        for (int32_t i = g.first; i + step <= g.first + g.count; i += step)
-            if (!behind(indices[size_t(i + first)], indices[size_t(i + first + 1)]))
-                return false;
-    }
-    return true;
-}
 
 int hideBehindDepth(const TItemBoxes& boxes, const TPictureView& view, const TTileRect& tile, TTileFilter& filter) {
     filter.hidden.clear();
@@ -208,9 +153,13 @@ int hideBehindDepth(const TItemBoxes& boxes, const TPictureView& view, const TTi
     std::vector<float> depth(size_t(tile.width) * size_t(tile.height), 1.0f);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glReadPixels(view.x + tile.x, view.y + tile.y, tile.width, tile.height, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    // In bands: the driver's copy for the conversion stays small.
+    constexpr int band = 64;
+    for (int row = 0; row < tile.height; row += band)
+        glReadPixels(view.x + tile.x, view.y + tile.y + row, tile.width, std::min(band, tile.height - row),
+                     GL_DEPTH_COMPONENT, GL_FLOAT, depth.data() + size_t(row) * size_t(tile.width));
     TDepthMaxGrid grid;
-    grid.build(depth.data(), tile.width, tile.height);
+    grid.build(std::move(depth), tile.width, tile.height);
     std::vector<double> scratch;
     for (size_t i = 0; i < boxes.items.size(); ++i) {
         const TScreenBox& b = boxes.boxes[i];
@@ -224,8 +173,7 @@ int hideBehindDepth(const TItemBoxes& boxes, const TPictureView& view, const TTi
         if (x0 > x1 || y0 > y1)
             continue;
         const double behind = grid.maxIn(int(x0), int(y0), int(x1), int(y1));
-        if (b.depth > behind + hiddenDepthMargin &&
-            linesBehind(*boxes.items[i], view.projection, view, behind, scratch))
+        if (b.depth > behind + hiddenDepthMargin && linesBehindDepth(*boxes.items[i], view, behind, scratch))
             filter.hidden.insert(boxes.items[i]);
     }
     return int(filter.hidden.size());
@@ -358,11 +306,68 @@ bool settingsDiffer(const TGLRenderSettings& a, const TGLRenderSettings& b) {
 
 }  // namespace
 
+bool linesBehindDepth(const TRenderListItem& item, const TPictureView& view, double depth,
+                      std::vector<double>& scratch) {
+    const TMatrix& projection = view.projection;
+    const TRenderMesh& mesh = *item.mesh;
+    if (mesh.lineCount() + mesh.conLineCount() <= 0)
+        return true;
+    const std::vector<float>& points = mesh.linePositions();
+    const std::vector<int32_t>& indices = mesh.lineIndices();
+    if (points.empty() || indices.empty())
+        return false;
+    double m[4][4];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            m[i][j] = item.finalMatrix.m[i][0] * projection.m[0][j] + item.finalMatrix.m[i][1] * projection.m[1][j] +
+                      item.finalMatrix.m[i][2] * projection.m[2][j] + item.finalMatrix.m[i][3] * projection.m[3][j];
+    const size_t count = points.size() / 3;
+    scratch.resize(count * 3);
+    for (size_t v = 0; v < count; ++v) {
+        const double x = points[v * 3], y = points[v * 3 + 1], z = points[v * 3 + 2];
+        double c[4];
+        for (int j = 0; j < 4; ++j)
+            c[j] = x * m[0][j] + y * m[1][j] + z * m[2][j] + m[3][j];
+        if (!(c[3] > 1e-9))
+            return false;
+        scratch[v * 3] = (c[0] / c[3] + 1) * 0.5 * view.width;
+        scratch[v * 3 + 1] = (c[1] / c[3] + 1) * 0.5 * view.height;
+        scratch[v * 3 + 2] = (c[2] / c[3] + 1) * 0.5;
+    }
+    auto behind = [&](int32_t a, int32_t b) {
+        if (a < 0 || b < 0 || size_t(a) >= count || size_t(b) >= count)
+            return false;
+        const double* p = &scratch[size_t(a) * 3];
+        const double* q = &scratch[size_t(b) * 3];
+        const double length = std::hypot(q[0] - p[0], q[1] - p[1]);
+        const double span = std::fabs(q[2] - p[2]);
+        const double nearest = std::min(p[2], q[2]) - (span > 0 ? span / std::max(length, 1e-12) : 0);
+        return nearest > depth + hiddenDepthMargin;
+    };
+    for (const auto& group : mesh.groups()) {
+        const TRenderMeshGroup& g = *group;
+        if (g.kind != rgLines && g.kind != rgConLines)
+            continue;
+        const int step = g.kind == rgLines ? 2 : 4;
+        const int first = g.kind == rgLines ? 0 : 1;  // a conditional line's ends
+        if (g.first < 0 || size_t(g.first) + size_t(g.count) > indices.size())
+            return false;
+        for (int32_t i = g.first; i + step <= g.first + g.count; i += step)
+            if (!behind(indices[size_t(i + first)], indices[size_t(i + first + 1)]))
+                return false;
+    }
+    return true;
+}
+
 void TDepthMaxGrid::build(const float* depth, int width, int height) {
+    build(std::vector<float>(depth, depth + size_t(width) * size_t(height)), width, height);
+}
+
+void TDepthMaxGrid::build(std::vector<float>&& depth, int width, int height) {
     levels_.clear();
     widths_.clear();
     heights_.clear();
-    levels_.emplace_back(depth, depth + size_t(width) * size_t(height));
+    levels_.push_back(std::move(depth));
     widths_.push_back(width);
     heights_.push_back(height);
     while (widths_.back() > 1 || heights_.back() > 1) {

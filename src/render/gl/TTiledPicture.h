@@ -19,6 +19,7 @@ class TGLOffscreenContext;
 class TGLRenderer;
 class TLDSubFileRenderHelper;
 class TRenderListPainter;
+struct TRenderListItem;
 struct TRenderPassOptions;
 
 struct TPictureView {
@@ -51,6 +52,7 @@ class TDepthMaxGrid {
 public:
     // depth: width x height values, rows from the bottom.
     void build(const float* depth, int width, int height);
+    void build(std::vector<float>&& depth, int width, int height);
     // The rectangle's pixels x0..x1, y0..y1 (inclusive, inside the picture).
     float maxIn(int x0, int y0, int x1, int y1) const;
 
@@ -58,6 +60,12 @@ private:
     std::vector<std::vector<float>> levels_;
     std::vector<int> widths_, heights_;
 };
+
+// Whether every pixel the item's lines may draw in the view lies behind the window depth. The
+// rasterizer carries a line's depth on up to a pixel past its ends, so a line seen nearly
+// end-on comes far nearer than its ends there. scratch: reused from call to call.
+bool linesBehindDepth(const TRenderListItem& item, const TPictureView& view, double depth,
+                      std::vector<double>& scratch);
 
 // The tiles of a width x height picture: cut in two again and again, across the side and at
 // the place that splits the work of the boxes meeting each part most evenly (a box meeting both

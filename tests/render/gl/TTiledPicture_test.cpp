@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <random>
 #include <vector>
+
+#include "render/TRenderLists.h"
+#include "render/TRenderMesh.h"
 
 namespace {
 
@@ -125,5 +130,73 @@ TEST(TDepthMaxGrid, AnswersAtLeastTheLargestDepthOfTheRectangle) {
                 EXPECT_EQ(answer, truth);
             }
         }
+    }
+}
+
+namespace {
+
+constexpr double kNear = 10, kFar = 5000;
+
+// A frustum 12 x 8 wide at the near plane, on an 800 x 600 picture.
+TPictureView lineView() {
+    TPictureView view;
+    view.width = 800;
+    view.height = 600;
+    TMatrix& p = view.projection;
+    p = TMatrix();
+    p.m[0][0] = kNear / 6;
+    p.m[1][1] = kNear / 4;
+    p.m[2][2] = -(kFar + kNear) / (kFar - kNear);
+    p.m[2][3] = -1;
+    p.m[3][2] = -2 * kFar * kNear / (kFar - kNear);
+    p.m[3][3] = 0;
+    return view;
+}
+
+// The window depth of a point at eye z.
+double windowDepth(double z) {
+    const double ndc = (-(kFar + kNear) / (kFar - kNear) * z - 2 * kFar * kNear / (kFar - kNear)) / -z;
+    return (ndc + 1) * 0.5;
+}
+
+}  // namespace
+
+// An item hidden behind a depth must have all its lines behind it at every pixel they draw:
+// a line seen end-on draws its pixel with its depth carried on past its near end.
+TEST(LinesBehindDepth, ALineSeenEndOnIsNeverBehind) {
+    struct Case {
+        const char* name;
+        bool conditional;
+        TVec3 end0, end1;
+        double depthAtZ;  // eye z of the depth tested against
+        bool behind;
+    };
+    const Case cases[] = {
+        {"across, behind", false, {-10, 0, -200}, {10, 0, -200}, -100, true},
+        {"across, in front", false, {-10, 0, -200}, {10, 0, -200}, -300, false},
+        {"across, reaching in front", false, {-10, 0, -200}, {10, 0, -50}, -100, false},
+        {"end-on, both ends behind", false, {2, 1, -200}, {2.6f, 1.3f, -260}, -100, false},
+        {"conditional across, behind", true, {-10, 0, -200}, {10, 0, -200}, -100, true},
+        {"conditional end-on", true, {2, 1, -200}, {2.6f, 1.3f, -260}, -100, false},
+    };
+    const TPictureView view = lineView();
+    std::vector<double> scratch;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRenderMeshSettings settings;
+        TRenderMesh mesh(nullptr, true, true, settings);
+        ASSERT_TRUE(mesh.beginDirect(0, 4, 0, 0, c.conditional ? 0 : 1, c.conditional ? 1 : 0, false, nullptr));
+        const int e0 = mesh.addLineVertex(c.end0, true), e1 = mesh.addLineVertex(c.end1, true);
+        if (c.conditional) {
+            const int c0 = mesh.addLineVertex(TVec3(0, 50, -200), true);
+            const int c1 = mesh.addLineVertex(TVec3(0, -50, -200), true);
+            mesh.addConLineIdx(e0, e1, c0, c1, TLDrawColorRef(16), false);
+        } else {
+            mesh.addLineIdx(e0, e1, TLDrawColorRef(16), true);
+        }
+        ASSERT_TRUE(mesh.finishDirect());
+        TRenderListItem item;
+        item.mesh = &mesh;
+        EXPECT_EQ(linesBehindDepth(item, view, windowDepth(c.depthAtZ), scratch), c.behind);
     }
 }
