@@ -41,7 +41,7 @@ public:
 
     bool accepts(const TRenderListItem& item) const override {
         const auto found = masks_.find(&item);
-        return found == masks_.end() || ((found->second & tileBit_) != 0 && hidden.count(&item) == 0);
+        return found == masks_.end() || ((found->second & tileBit_) != 0 && hidden_.count(&item) == 0);
     }
     bool meets(const TRenderListItem& item) const {
         const auto found = masks_.find(&item);
@@ -49,9 +49,12 @@ public:
     }
 
     // Left out as hidden behind the faces drawn (by the tile's thread, from its edges on).
-    std::unordered_set<const TRenderListItem*> hidden;
+    void hide(const TRenderListItem& item) { hidden_.insert(&item); }
+    void clearHidden() { hidden_.clear(); }
+    int hiddenCount() const { return int(hidden_.size()); }
 
 private:
+    std::unordered_set<const TRenderListItem*> hidden_;
     const TTileMasks& masks_;
     const uint32_t tileBit_;
 };
@@ -148,7 +151,7 @@ void fillMasks(const TItemBoxes& boxes, const std::vector<TTileRect>& rects, TTi
 constexpr double hiddenDepthMargin = 2e-6;  // window depth, well above its rounding here and in GL
 
 int hideBehindDepth(const TItemBoxes& boxes, const TPictureView& view, const TTileRect& tile, TTileFilter& filter) {
-    filter.hidden.clear();
+    filter.clearHidden();
     // Unread (a failed read) the depth stays far: nothing is hidden.
     std::vector<float> depth(size_t(tile.width) * size_t(tile.height), 1.0f);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -174,9 +177,9 @@ int hideBehindDepth(const TItemBoxes& boxes, const TPictureView& view, const TTi
             continue;
         const double behind = grid.maxIn(int(x0), int(y0), int(x1), int(y1));
         if (b.depth > behind + hiddenDepthMargin && linesBehindDepth(*boxes.items[i], view, behind, scratch))
-            filter.hidden.insert(boxes.items[i]);
+            filter.hide(*boxes.items[i]);
     }
-    return int(filter.hidden.size());
+    return filter.hiddenCount();
 }
 
 // The best cut of area along one axis for tiles tiles (tiles / 2 before it, the rest after): the
@@ -581,7 +584,6 @@ bool TTilePool::TWorker::drawJob(std::unique_ptr<TGLRenderer>& renderer, TGLRend
     painter->setTextureLock(textureLock);
     painter->setThrottled(true, tileFlushIndices(tiles));
     hidden = 0;
-    filter->hidden.clear();
     if (boxes)
         painter->setAfterFaces([&] { hidden = hideBehindDepth(*boxes, *view, rect, *filter); });
     painter->renderPrepared(*lists, *options);
