@@ -105,17 +105,14 @@ std::string pictureStem(const std::string& out) {
     return out;
 }
 
-// Bottom-up RGB rows to a PNG file.
-bool writeRows(const std::vector<unsigned char>& rows, int width, int height, const std::string& path,
-               std::string& error) {
+// Bottom-up RGB rows to a PNG file, turned in place as the program's picture export does.
+bool writeRows(std::vector<unsigned char> rows, int width, int height, const std::string& path, std::string& error) {
+    flipPictureRows(rows.data(), size_t(width) * 3, height);
     TImageData image;
-    if (!image.create(width, height, false)) {
-        error = "out of memory for the picture";
+    if (!image.adopt(width, height, false, std::move(rows))) {
+        error = "the picture has not the size given";
         return false;
     }
-    for (int y = 0; y < height; ++y)
-        std::copy_n(rows.data() + size_t(height - 1 - y) * size_t(width) * 3, size_t(width) * 3,
-                    image.pixels() + size_t(y) * image.rowBytes());
     return writePngFile(image, path, error);
 }
 
@@ -400,10 +397,11 @@ int main(int argc, char** argv) {
 
     // The picture.
     const Clock::time_point pngStart = Clock::now();
-    if (!writeRows(rows, width, height, out, error))
+    if (!writeRows(std::move(rows), width, height, out, error))
         return fail("the picture could not be written to " + out + ": " + error);
     const double pngMs = msSince(pngStart);
     const double totalMs = msSince(start);
+    rows.assign(size_t(width) * size_t(height) * 3, 0);  // later frames read into it
 
     // The same view through the picture exporter, with the default export options: a big
     // picture in tiles on parallel contexts, then in one piece for the comparison.

@@ -17,20 +17,24 @@ bool writePngFile(const TImageData& image, const std::string& nativePath, std::s
     png.width = png_uint_32(image.width());
     png.height = png_uint_32(image.height());
     png.format = image.hasAlpha() ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels(), png_int_32(image.rowBytes()),
-                                   nullptr) ||
-        size == 0) {
-        reason = png.message[0] ? png.message : "the encoder refused the picture";
-        return false;
+    // Encoded once into room for the worst case: pages the stream never reaches are never
+    // touched. A buffer still too small gets the size the encoder asks for.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png);
+    void* buffer = nullptr;
+    bool encoded = false;
+    for (int attempt = 0; attempt < 2 && !encoded; ++attempt) {
+        std::free(buffer);
+        buffer = size > 0 ? std::malloc(size) : nullptr;
+        if (!buffer) {
+            reason = "out of memory";
+            return false;
+        }
+        const png_alloc_size_t room = size;
+        encoded = png_image_write_to_memory(&png, buffer, &size, 0, image.pixels(), png_int_32(image.rowBytes()),
+                                            nullptr) != 0;
+        if (!encoded && size <= room)
+            break;  // a failure, not a buffer too small
     }
-    void* buffer = std::malloc(size);
-    if (!buffer) {
-        reason = "out of memory";
-        return false;
-    }
-    const bool encoded =
-        png_image_write_to_memory(&png, buffer, &size, 0, image.pixels(), png_int_32(image.rowBytes()), nullptr);
     if (!encoded) {
         reason = png.message[0] ? png.message : "the encoder failed";
         std::free(buffer);

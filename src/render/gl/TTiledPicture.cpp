@@ -465,23 +465,40 @@ std::vector<TTileRect> balancedTiles(int width, int height, int tiles, const std
 }
 
 namespace {
-long long frameIndices(const TLDSubFileRenderHelper& lists) {
-    long long indices = 0;
+
+struct TFrameWork {
+    long long indices = 0;  // indices one frame sends
+    long long items = 0;    // items with a mesh
+};
+
+TFrameWork frameWork(const TLDSubFileRenderHelper& lists) {
+    TFrameWork w;
     for (int i = 0; i < lists.itemCount(); ++i)
-        if (const TRenderMesh* m = lists.item(i).mesh)
-            indices += 3LL * m->triangleCount() + 4LL * m->quadCount() + 2LL * (m->lineCount() + m->conLineCount());
-    return indices;
+        if (const TRenderMesh* m = lists.item(i).mesh) {
+            w.indices += 3LL * m->triangleCount() + 4LL * m->quadCount() + 2LL * (m->lineCount() + m->conLineCount());
+            ++w.items;
+        }
+    return w;
+}
+
+// Each further context costs some 12 MB and compiles its own shaders. Measured on llvmpipe:
+// the Falcon's 21 million indices take 0.75 s in one piece, 0.55 s in two; a 30,000-part
+// town's 220 million 6 s in one piece, 2.7 s in four.
+int tilesByIndices(long long indices) {
+    const int wanted = indices >= 50000000 ? 4 : indices >= 10000000 ? 2 : 1;
+    return std::clamp(std::min(wanted, zplat::usableProcessors() / 2), 1, 4);
 }
 
 }  // namespace
 
 int pictureTilesFor(const TLDSubFileRenderHelper& lists) {
-    // Indices one frame sends. Each further context costs some 12 MB and compiles its own
-    // shaders. Measured on llvmpipe: the Falcon's 21 million take 0.75 s in one piece, 0.55 s in
-    // two; a 30,000-part town's 220 million 6 s in one piece, 2.7 s in four.
-    const long long indices = frameIndices(lists);
-    const int wanted = indices >= 50000000 ? 4 : indices >= 10000000 ? 2 : 1;
-    return std::clamp(std::min(wanted, zplat::usableProcessors() / 2), 1, 4);
+    // A one-off picture of many small items gains nothing from a second context: a real town
+    // of 31,000 references (460 indices an item) took 0.94 s in one piece against 1.01 s in two
+    // at 800x600, and 48 MB less. The Falcon (4,000 an item) and the Star Destroyer pay.
+    const TFrameWork w = frameWork(lists);
+    if (w.items > 0 && w.indices / w.items < 1500)
+        return 1;
+    return tilesByIndices(w.indices);
 }
 
 int viewTilesFor(const TLDSubFileRenderHelper& lists) {
@@ -489,8 +506,9 @@ int viewTilesFor(const TLDSubFileRenderHelper& lists) {
     // million indices where 6 processors allow: a Falcon orbit frame at 1600x1000 on llvmpipe
     // 0.33-0.37 s in four against 0.58-0.62 s in two on 8 (1.2 s against 1.95 s at load 16),
     // 0.41-0.48 s against 0.58-0.66 s on 6, for some 35 MB more a context. Cut where the work
-    // balances, six or eight tiles were no faster than four on 8 processors.
-    const int tiles = pictureTilesFor(lists);
+    // balances, six or eight tiles were no faster than four on 8 processors. The real town's
+    // orbit takes 0.38 s in four against 0.68 s in one.
+    const int tiles = tilesByIndices(frameWork(lists).indices);
     return tiles == 2 && zplat::usableProcessors() >= 6 ? 4 : tiles;
 }
 
