@@ -482,10 +482,12 @@ TFrameWork frameWork(const TLDSubFileRenderHelper& lists) {
 }
 
 // Each further context costs some 12 MB and compiles its own shaders. Measured on llvmpipe:
-// the Falcon's 21 million indices take 0.75 s in one piece, 0.55 s in two; a 30,000-part
-// town's 220 million 6 s in one piece, 2.7 s in four.
+// the Falcon's 21 million indices take 0.75 s in one piece, 0.55 s in two; its first frame at
+// 800x600 0.68 s in two, 0.59 s in three (15 MB more), 0.62 s in four (80 MB more); the Star
+// Destroyer's 16 million 0.57 s in two, 0.51 s in three; a 30,000-part town's 220 million 6 s in
+// one piece, 2.7 s in four.
 int tilesByIndices(long long indices) {
-    const int wanted = indices >= 50000000 ? 4 : indices >= 10000000 ? 2 : 1;
+    const int wanted = indices >= 50000000 ? 4 : indices >= 10000000 ? 3 : 1;
     return std::clamp(std::min(wanted, zplat::usableProcessors() / 2), 1, 4);
 }
 
@@ -509,7 +511,7 @@ int viewTilesFor(const TLDSubFileRenderHelper& lists) {
     // balances, six or eight tiles were no faster than four on 8 processors. The real town's
     // orbit takes 0.38 s in four against 0.68 s in one.
     const int tiles = tilesByIndices(frameWork(lists).indices);
-    return tiles == 2 && zplat::usableProcessors() >= 6 ? 4 : tiles;
+    return tiles >= 2 && zplat::usableProcessors() >= 6 ? 4 : tiles;
 }
 
 bool drawPictureInTiles(TGLOffscreenContext& context, TGLRenderer& renderer, TFrameBuffer& fbo,

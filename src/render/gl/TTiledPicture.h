@@ -79,7 +79,7 @@ std::vector<TTileRect> balancedTiles(int width, int height, int tiles, const std
 void beginPictureFrame(unsigned framebuffer, const TPictureView& view, int x, int y, int width, int height);
 
 // How many tiles pay for the lists' frame: 1 for small frames and for frames of many small
-// items, 2 or 4 for big ones (at most half the processors).
+// items, 3 or 4 for big ones (at most half the processors).
 int pictureTilesFor(const TLDSubFileRenderHelper& lists);
 // The same for frames drawn again and again from kept tiles (views, an orbit): more where the
 // processors allow.
