@@ -26,11 +26,11 @@ namespace {
 
 void loadMatrix(const TMatrix& m) { glLoadMatrixd(&m.m[0][0]); }
 
-// Each flush costs llvmpipe a pass over every 64-pixel bin of the frame, so a frame's batches
-// grow with its size. Measured: the X-wing at 800x600 drew its first frame in 132 ms with
-// batches of 20,000 indices against 149 ms with 50,000, for 5 MB less at its peak; a Falcon
-// frame at 1600x1000 took 0.9 s against 0.77 s.
-int64_t viewportFlushIndices() {
+// Each flush costs llvmpipe a pass over every 64-pixel bin of the frame, so an unthrottled
+// frame's batches grow with its size. Measured: the X-wing at 800x600 drew its first frame
+// in 132 ms with batches of 20,000 indices against 149 ms with 50,000, for 5 MB less at its
+// peak; a Falcon frame at 1600x1000 took 0.9 s against 0.77 s.
+int64_t unthrottledFlushIndices() {
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     const int64_t bins = int64_t((viewport[2] + 63) / 64) * ((viewport[3] + 63) / 64);
@@ -137,15 +137,13 @@ bool TRenderListPainter::prepareLines(TRenderMesh& mesh) {
 
 void TRenderListPainter::submitted(int32_t indices, int calls) {
     // Measured on llvmpipe: peak memory of the Falcon's frame 246 -> 181 MB, time unchanged.
-    // Waiting on the batch before: the X-wing's first frame at load 16 peaked at 127-128 MB
-    // against 135-137 MB without, a Falcon frame in one piece 190 MB against 214 MB.
     if (indices > 0)
         drawCalls_ += calls;
     pendingIndices_ += indices;
     if (pendingIndices_ < flushIndices_)
         return;
     pendingIndices_ = 0;
-    if (glFenceSync) {
+    if (throttled_ && glFenceSync) {
         // At most one batch queued behind the one being built.
         if (fence_) {
             glClientWaitSync(fence_, GL_SYNC_FLUSH_COMMANDS_BIT, 60000000000ull);
@@ -171,7 +169,8 @@ const TLDrawColor* TRenderListPainter::colorOf(const TRenderMeshGroup& group, co
 template <class L>
 void TRenderListPainter::renderLists(L& list, const TRenderPassOptions& options) {
     options_ = options;
-    flushIndices_ = fixedFlush_ > 0 ? fixedFlush_ : viewportFlushIndices();
+    if (!throttled_)
+        flushIndices_ = unthrottledFlushIndices();
     deleteOrphanedBuffers();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
@@ -684,7 +683,6 @@ bool TRenderListPainter::render(TLDSubFileRenderHelper& helper, const TRenderPas
     if (helper.needSort())
         helper.sortTransparent(nested);
     renderLists(helper, options);
-    dropFence();
     nested_ = nullptr;
     if (object && layer_ != TFrameLayer::still)
         drawObject(*object);
