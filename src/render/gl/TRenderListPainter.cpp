@@ -2,7 +2,6 @@
 
 #include <GL/glew.h>
 
-#include <algorithm>
 #include <mutex>
 #include <type_traits>
 
@@ -25,17 +24,6 @@
 namespace {
 
 void loadMatrix(const TMatrix& m) { glLoadMatrixd(&m.m[0][0]); }
-
-// Each flush costs llvmpipe a pass over every 64-pixel bin of the frame, so an unthrottled
-// frame's batches grow with its size. Measured: the X-wing at 800x600 drew its first frame
-// in 132 ms with batches of 20,000 indices against 149 ms with 50,000, for 5 MB less at its
-// peak; a Falcon frame at 1600x1000 took 0.9 s against 0.77 s.
-int64_t unthrottledFlushIndices() {
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const int64_t bins = int64_t((viewport[2] + 63) / 64) * ((viewport[3] + 63) / 64);
-    return std::clamp<int64_t>(50000 * bins / 400, 10000, 50000);
-}
 
 }  // namespace
 
@@ -169,8 +157,6 @@ const TLDrawColor* TRenderListPainter::colorOf(const TRenderMeshGroup& group, co
 template <class L>
 void TRenderListPainter::renderLists(L& list, const TRenderPassOptions& options) {
     options_ = options;
-    if (!throttled_)
-        flushIndices_ = unthrottledFlushIndices();
     deleteOrphanedBuffers();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();

@@ -110,8 +110,7 @@ public:
     void setTextureLock(std::mutex* lock) { textureLock_ = lock; }
     // Throttled, each flush waits for the batch before it: several contexts drawing at once
     // on a software rasterizer would otherwise queue far more than they draw. flushIndices:
-    // the indices of a batch (0: the default of 50,000). Unthrottled frames size their
-    // batches by the viewport (10,000 to 50,000).
+    // the indices of a batch (0: the default of 50,000).
     void setThrottled(bool on, int flushIndices = 0) {
         throttled_ = on;
         flushIndices_ = flushIndices > 0 ? flushIndices : 50000;
