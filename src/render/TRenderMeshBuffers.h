@@ -29,6 +29,7 @@ struct TRenderMeshBuffers {
 
     int32_t lineBufferState = mbsNone;
     int32_t lineMethod = -1;  // conditional-line method the line data was built for
+    // Kept while its buffer reads it in place (a driver that reads client memory).
     std::vector<float> lineVertexCopy;
     std::vector<int32_t> lineIndexCopy;
     uint32_t linePositionBuffer = 0;

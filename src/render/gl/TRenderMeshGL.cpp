@@ -16,6 +16,19 @@
 
 namespace {
 
+// Puts count values into name; false (name 0) when the driver refuses. Where the driver can
+// read client memory in place the buffer reads values, not a copy (pinned tells): they must
+// then stay, unchanged, until the buffer goes.
+template <class T>
+bool wrapInto(uint32_t& name, bool elements, const T* values, size_t count, bool* pinned = nullptr) {
+    TGLBuffer buffer;
+    const bool ok = buffer.wrap(elements, values, count, true);
+    name = ok ? buffer.name() : 0;
+    if (pinned)
+        *pinned = ok && buffer.pinned();
+    return ok;
+}
+
 // Uploads count values into name; false (name 0) when the driver refuses.
 template <class T>
 bool uploadInto(uint32_t& name, bool elements, const T* values, size_t count) {
@@ -128,10 +141,10 @@ void prepPolygonBuffers(TRenderMesh& mesh, bool useBuffers) {
     recordRanges(mesh, true, nullptr);
     if (useBuffers && mesh.vertexCount() > 0) {
         const size_t vertexFloats = size_t(mesh.vertexCount()) * 3;
-        bool ok = uploadInto(b.positionBuffer, false, mesh.positions().data(), vertexFloats) &&
-                  uploadInto(b.normalBuffer, false, mesh.normals().data(), vertexFloats);
+        bool ok = wrapInto(b.positionBuffer, false, mesh.positions().data(), vertexFloats) &&
+                  wrapInto(b.normalBuffer, false, mesh.normals().data(), vertexFloats);
         if (ok && mesh.texCoordCount() > 0)
-            ok = uploadInto(b.texCoordBuffer, false, mesh.texCoords().data(), size_t(mesh.texCoordCount()) * 2);
+            ok = wrapInto(b.texCoordBuffer, false, mesh.texCoords().data(), size_t(mesh.texCoordCount()) * 2);
         if (ok && mesh.quadCount() + mesh.triangleCount() > 0) {
             const std::vector<int32_t> triangles = polygonsAsTriangles(mesh, b.polyBufferRange);
             ok = uploadIndices(b.polyIndexBuffer, triangles.data(), triangles.size(), mesh.vertexCount(),
@@ -195,11 +208,16 @@ bool prepLineBuffers(TRenderMesh& mesh, int conLineMethod, bool upload, TLogSink
     if (!upload)
         return true;
     if (b.lineBufferState == mbsClient && b.lineVertexUsed > 0 && b.lineIndexUsed > 0) {
-        const bool ok = uploadInto(b.linePositionBuffer, false, b.lineVertexData, size_t(b.lineFloatsUsed)) &&
-                        uploadIndices(b.lineIndexBuffer, b.lineIndexData, size_t(b.lineIndexUsed), b.lineVertexUsed,
-                                      b.lineIndexShort);
+        bool vertexPinned = false;
+        const bool ok =
+            wrapInto(b.linePositionBuffer, false, b.lineVertexData, size_t(b.lineFloatsUsed), &vertexPinned) &&
+            uploadIndices(b.lineIndexBuffer, b.lineIndexData, size_t(b.lineIndexUsed), b.lineVertexUsed,
+                          b.lineIndexShort);
         if (ok) {
-            releaseLineCopies(b);
+            // A vertex copy the buffer reads in place stays with it.
+            if (!vertexPinned)
+                std::vector<float>().swap(b.lineVertexCopy);
+            std::vector<int32_t>().swap(b.lineIndexCopy);
             b.lineVertexData = nullptr;
             b.lineIndexData = nullptr;
         } else {
@@ -224,12 +242,13 @@ void releaseBuffers(TRenderMesh& mesh) {
 
 void releaseVbo(TRenderMesh& mesh) {
     TRenderMeshBuffers& b = mesh.glData();
+    // The buffers first: they may read the copies.
+    deleteName(b.linePositionBuffer);
+    deleteName(b.lineIndexBuffer);
     releaseLineCopies(b);
     b.lineVertexData = nullptr;
     b.lineIndexData = nullptr;
     b.lineVertexUsed = b.lineFloatsUsed = b.lineIndexUsed = b.lineConFirst = 0;
-    deleteName(b.linePositionBuffer);
-    deleteName(b.lineIndexBuffer);
     b.lineIndexShort = false;
     b.lineBufferState = mbsNone;
     b.lineMethod = -1;
@@ -322,8 +341,7 @@ int drawPolygonGroups(const TRenderMesh& mesh, int from, int to, const int32_t* 
             const TRenderMeshGroup& g = *mesh.groups()[size_t(i)];
             if (g.count <= 0)
                 continue;
-            drawRange(mesh, size_t(i), g.kind == rgQuads ? GL_QUADS : GL_TRIANGLES, g.count, indexBase, g.first,
-                      false);
+            drawRange(mesh, size_t(i), g.kind == rgQuads ? GL_QUADS : GL_TRIANGLES, g.count, indexBase, g.first, false);
             ++calls;
         }
         return calls;

@@ -107,7 +107,7 @@ TEST_F(GLDrawTest, MeshIsDrawnFromBufferObjectsAndFromClientArraysAfterARefusedU
     drawMesh(*mesh, 1, 0);
     EXPECT_EQ(pixel(mid, 32), (std::vector<int>{255, 0, 0}));
     EXPECT_EQ(pixel(mid, 112), (std::vector<int>{0, 0, 0}));
-    EXPECT_GT(blueNear(mid, 96), 200);  // the edge line
+    EXPECT_GT(blueNear(mid, 96), 200);   // the edge line
     EXPECT_GT(blueNear(mid, 112), 200);  // the conditional line as a plain segment
     EXPECT_EQ(blueNear(4, 112), 0);      // ... between its ends only
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
@@ -151,11 +151,19 @@ TEST_F(GLDrawTest, LineDataFollowsTheMethodAndClientOnlyDataUploadsLater) {
     EXPECT_EQ(b.lineIndexUsed, 4);
     EXPECT_EQ(std::vector<int32_t>(b.lineIndexData, b.lineIndexData + 4), (std::vector<int32_t>{0, 1, 0, 1}));
     EXPECT_EQ(b.linePositionBuffer, 0u);
+    const std::vector<float> built(b.lineVertexData, b.lineVertexData + b.lineFloatsUsed);
 
+    // The buffer holds the built points, read in place where the driver can (the copy then
+    // stays with the buffer), else copied (the copy goes).
     ASSERT_TRUE(prepLineBuffers(*mesh, conLineVertexShader, true, nullptr));
     EXPECT_EQ(b.lineBufferState, mbsReady);
-    EXPECT_NE(b.linePositionBuffer, 0u);
-    EXPECT_EQ(b.lineVertexCopy.capacity(), 0u);
+    ASSERT_NE(b.linePositionBuffer, 0u);
+    std::vector<float> held(built.size());
+    glBindBuffer(GL_ARRAY_BUFFER, b.linePositionBuffer);
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(held.size() * sizeof(float)), held.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    EXPECT_EQ(held, built);
+    EXPECT_EQ(b.lineVertexCopy.capacity() > 0, bool(GLEW_AMD_pinned_memory));
     EXPECT_EQ(b.lineIndexCopy.capacity(), 0u);
 
     // Another method builds the data again.
@@ -257,8 +265,8 @@ TEST_F(GLDrawTest, IndicesTakeSixteenBitsOnlyWhenEveryVertexFits) {
     ASSERT_TRUE(big->beginPrep(0, 1, 1, 1, true, nullptr));
     for (int i = 0; i < 16400; ++i) {
         const float x = 2 + float(i % 128), y = float(i / 128);
-        big->addQuad({x, y, 0}, {x + 0.5f, y, 0}, {x + 0.5f, y + 0.5f, 0}, {x, y + 0.5f, 0},
-                     TLDrawColorRef(4), nullptr);
+        big->addQuad({x, y, 0}, {x + 0.5f, y, 0}, {x + 0.5f, y + 0.5f, 0}, {x, y + 0.5f, 0}, TLDrawColorRef(4),
+                     nullptr);
     }
     big->addQuad({-1, -1, 0}, {1, -1, 0}, {1, 0, 0}, {-1, 0, 0}, TLDrawColorRef(4), nullptr);
     ASSERT_TRUE(big->finishPrep());
@@ -363,8 +371,8 @@ TEST_F(GLDrawTest, QuadsDrawAsTrianglesWithTheirPixelsAndAColoursGroupsInOneCall
     // The other diagonal shows: the comparison sees the split.
     const auto otherSplit = overPlane([&] {
         bindPolygonArrays(*mesh, false);
-        const std::vector<GLuint> other{GLuint(q[0]), GLuint(q[1]), GLuint(q[2]), GLuint(q[0]), GLuint(q[2]),
-                                        GLuint(q[3])};
+        const std::vector<GLuint> other{GLuint(q[0]), GLuint(q[1]), GLuint(q[2]),
+                                        GLuint(q[0]), GLuint(q[2]), GLuint(q[3])};
         glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, other.data());
     });
     EXPECT_FALSE(otherSplit == asQuads);
