@@ -83,7 +83,20 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 stage "Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-run_ctest build-asan
+asan_log=build-asan/tests.log
+if ! run_ctest build-asan 2>&1 | tee "$asan_log"; then
+  # LeakSanitizer's tracer thread can crash while it stops a busy program at its exit
+  # ("Tracer caught signal 11", a fault of the sanitizer seen in other projects' CI too).
+  # When every failed test ended so, those tests get one more run; any other failure stands.
+  failed=$(sed -n '/The following tests FAILED:/,$p' "$asan_log" | grep -cE '^\s+[0-9]+ - ' || true)
+  tracer=$(grep -c 'LeakSanitizer has encountered a fatal error' "$asan_log" || true)
+  if [ "$failed" -gt 0 ] && [ "$failed" = "$tracer" ]; then
+    echo "Only LeakSanitizer's tracer crashed ($failed tests): running those tests again."
+    tests/run_with_display.sh ctest --test-dir build-asan --rerun-failed --output-on-failure -j"$JOBS"
+  else
+    exit 1
+  fi
+fi
 prune build-asan
 
 stage "Build with ThreadSanitizer:$thread_targets"
