@@ -310,6 +310,9 @@ bool TRenderMesh::allocationFailed(double bytes) {
 
 bool TRenderMesh::resizeArrays(int64_t vertices, int64_t texCoords, int64_t polyIndices, int64_t lineVertices,
                                int64_t lineIndices, const TRenderMesh* source) {
+    // Buffer objects may read these arrays in place: they go before the arrays move.
+    if (glData_.holdsBufferObjects())
+        glData_.orphan();
     double request = 0;
     auto sizeOne = [&](auto& array, int64_t count, int64_t per, const auto* from) {
         using Item = typename std::remove_reference_t<decltype(array)>::value_type;
