@@ -162,6 +162,9 @@ void TRenderMesh::applySettings(bool noLimits, const TRenderMeshSettings& settin
 }
 
 void TRenderMesh::releaseArrays() {
+    // Buffer objects may read these arrays in place: they go first.
+    if (glData_.holdsBufferObjects())
+        glData_.orphan();
     std::vector<float>().swap(positions_);
     std::vector<float>().swap(normals_);
     std::vector<float>().swap(texCoords_);
