@@ -31,6 +31,7 @@ bool TGLBuffer::wrapBytes(bool elements, const unsigned char* bytes, size_t byte
         return uploadBytes(elements, bytes, byteSize, unbind);
     target_ = elements ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
     name_ = 0;
+    pinned_ = false;
     GLuint id = 0;
     glGenBuffers(1, &id);
     if (id == 0)
