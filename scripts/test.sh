@@ -69,8 +69,12 @@ if [ -n "$unnamed" ]; then
 fi
 thread_targets=$(echo "$thread_targets" | tr ' ' '\n' | sort -u | tr '\n' ' ')
 
+# Optimised builds keep line tables only (-g1): backtraces still name files and lines, and the
+# test programs compile a third faster than with full debug information.
+LINE_TABLES=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+
 stage "Build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVO_WERROR=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LINE_TABLES[@]}" -DZARVO_WERROR=ON
 cmake --build build -j"$JOBS"
 stage "Tests"
 run_ctest build
@@ -100,7 +104,8 @@ fi
 prune build-asan
 
 stage "Build with ThreadSanitizer:$thread_targets"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVO_TSAN=ON -DZARVO_BENCH=OFF -DZARVO_WERROR=ON
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LINE_TABLES[@]}" -DZARVO_TSAN=ON -DZARVO_BENCH=OFF \
+  -DZARVO_WERROR=ON
 # shellcheck disable=SC2086
 cmake --build build-tsan -j"$JOBS" --target $thread_targets
 
@@ -127,7 +132,7 @@ if [ "$FUZZ_SECONDS" -gt 0 ] && command -v clang++ >/dev/null; then
   echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' >"$probe/p.cpp"
   if clang++ -fsanitize=fuzzer "$probe/p.cpp" -o "$probe/p" 2>/dev/null; then
     stage "Build the fuzz programs (clang, libFuzzer)"
-    cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+    cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LINE_TABLES[@]}" -DCMAKE_C_COMPILER=clang \
       -DCMAKE_CXX_COMPILER=clang++ -DZARVO_FUZZ=ON -DZARVO_TESTS=OFF -DZARVO_BENCH=OFF -DZARVO_WERROR=ON
     cmake --build build-fuzz -j"$JOBS" --target zarvo_fuzz
     fuzz_programs=$(find fuzz -maxdepth 1 -name '*_fuzz.cpp' -printf '%f\n' | sed 's/\.cpp$//' | sort)
