@@ -125,15 +125,13 @@ bool TRenderListPainter::prepareLines(TRenderMesh& mesh) {
 
 void TRenderListPainter::submitted(int32_t indices, int calls) {
     // Measured on llvmpipe: peak memory of the Falcon's frame 246 -> 181 MB, time unchanged.
-    // Waiting on the batch before: the X-wing's start at load 8 on 6 processors peaked at
-    // 131-133 MB against 131-139 MB without; calm, no change.
     if (indices > 0)
         drawCalls_ += calls;
     pendingIndices_ += indices;
     if (pendingIndices_ < flushIndices_)
         return;
     pendingIndices_ = 0;
-    if (glFenceSync) {
+    if (throttled_ && glFenceSync) {
         // At most one batch queued behind the one being built.
         if (fence_) {
             glClientWaitSync(fence_, GL_SYNC_FLUSH_COMMANDS_BIT, 60000000000ull);
@@ -671,7 +669,6 @@ bool TRenderListPainter::render(TLDSubFileRenderHelper& helper, const TRenderPas
     if (helper.needSort())
         helper.sortTransparent(nested);
     renderLists(helper, options);
-    dropFence();
     nested_ = nullptr;
     if (object && layer_ != TFrameLayer::still)
         drawObject(*object);

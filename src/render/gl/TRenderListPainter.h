@@ -108,10 +108,13 @@ public:
     // item filter may leave out more from there on.
     void setAfterFaces(std::function<void()> hook) { afterFaces_ = std::move(hook); }
     void setTextureLock(std::mutex* lock) { textureLock_ = lock; }
-    // The indices of a batch (0: the default of 50,000). Each flush waits for the batch before
-    // it: a software rasterizer would otherwise queue far more than it draws, the more so on a
-    // busy machine or with several contexts drawing at once.
-    void setBatchIndices(int flushIndices) { flushIndices_ = flushIndices > 0 ? flushIndices : 50000; }
+    // Throttled, each flush waits for the batch before it: several contexts drawing at once
+    // on a software rasterizer would otherwise queue far more than they draw. flushIndices:
+    // the indices of a batch (0: the default of 50,000).
+    void setThrottled(bool on, int flushIndices = 0) {
+        throttled_ = on;
+        flushIndices_ = flushIndices > 0 ? flushIndices : 50000;
+    }
     // A whole frame with moving items (a dragged selection, a preview) is drawn as the still
     // layer and then the moving one, as a kept picture draws it: ties of depth between a moving
     // and a still item go the same way in every frame of a drag.
@@ -207,8 +210,9 @@ private:
     const TRenderItemFilter* filter_ = nullptr;
     std::function<void()> afterFaces_;
     std::mutex* textureLock_ = nullptr;
+    bool throttled_ = false;
     int64_t flushIndices_ = 50000;
-    __GLsync* fence_ = nullptr;  // of the last flush, dropped when a frame ends
+    __GLsync* fence_ = nullptr;  // of the last flush, while throttled
     void dropFence();
     TFrameLayer layer_ = TFrameLayer::whole;
     // Whether a whole frame of these lists is drawn in two layers (see setFrameLayer).

@@ -602,7 +602,7 @@ bool TTilePool::TWorker::drawJob(std::unique_ptr<TGLRenderer>& renderer, TGLRend
     beginPictureFrame(fbo.framebuffer(), *view, drawn.x, drawn.y, drawn.width, drawn.height);
     painter->setItemFilter(filter);
     painter->setTextureLock(textureLock);
-    painter->setBatchIndices(tileFlushIndices(tiles));
+    painter->setThrottled(true, tileFlushIndices(tiles));
     hidden = 0;
     if (boxes)
         painter->setAfterFaces([&] { hidden = hideBehindDepth(*boxes, *view, rect, *filter); });
@@ -793,7 +793,7 @@ bool TTilePool::run(TGLOffscreenContext& context, TGLRenderer& renderer, TFrameB
                       drawn.height);
     painter.setItemFilter(filters[0].get());
     painter.setTextureLock(&textureLock);
-    painter.setBatchIndices(tileFlushIndices(int(rects.size())));
+    painter.setThrottled(true, tileFlushIndices(int(rects.size())));
     hiddenItems_ = 0;
     if (hiding)
         painter.setAfterFaces([&] { hiddenItems_ = hideBehindDepth(boxes, view, rects[0], *filters[0]); });
