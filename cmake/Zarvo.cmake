@@ -33,7 +33,9 @@ function(zarvo_precompile target)
   target_precompile_headers(${target} PRIVATE ${_headers})
 endfunction()
 
-set(ZARVO_TEST_TIMEOUT 300 CACHE STRING "Seconds one test may run before CTest stops it")
+# Above the program tests' own waits (up to 300 s): on a busy two-processor machine a slow test
+# then fails with its own message rather than being stopped without one.
+set(ZARVO_TEST_TIMEOUT 600 CACHE STRING "Seconds one test may run before CTest stops it")
 
 # One test executable per tests/ folder, each test registered with CTest.
 function(zarvo_tests target folder)
