@@ -3,32 +3,14 @@
 #include <GL/glew.h>
 
 bool TGLBuffer::uploadBytes(bool elements, const unsigned char* bytes, size_t byteSize, bool unbind) {
-    target_ = elements ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
-    name_ = 0;
-    pinned_ = false;
-    GLuint id = 0;
-    glGenBuffers(1, &id);
-    if (id == 0)
-        return false;
-    name_ = id;
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    glBindBuffer(target_, name_);
-    glBufferData(target_, GLsizeiptr(byteSize), bytes, GL_STATIC_DRAW);
-    if (glGetError() != GL_NO_ERROR) {
-        glBindBuffer(target_, 0);
-        glDeleteBuffers(1, &id);
-        name_ = 0;
-        return false;
-    }
-    if (unbind)
-        glBindBuffer(target_, 0);
-    return true;
+    return fill(elements, bytes, byteSize, unbind, false);
 }
 
 bool TGLBuffer::wrapBytes(bool elements, const unsigned char* bytes, size_t byteSize, bool unbind) {
-    if (!GLEW_AMD_pinned_memory || byteSize == 0)
-        return uploadBytes(elements, bytes, byteSize, unbind);
+    return fill(elements, bytes, byteSize, unbind, GLEW_AMD_pinned_memory && byteSize > 0);
+}
+
+bool TGLBuffer::fill(bool elements, const unsigned char* bytes, size_t byteSize, bool unbind, bool inPlace) {
     target_ = elements ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
     name_ = 0;
     pinned_ = false;
@@ -38,17 +20,22 @@ bool TGLBuffer::wrapBytes(bool elements, const unsigned char* bytes, size_t byte
         return false;
     while (glGetError() != GL_NO_ERROR) {
     }
-    glBindBuffer(GL_EXTERNAL_VIRTUAL_MEMORY_BUFFER_AMD, id);
-    glBufferData(GL_EXTERNAL_VIRTUAL_MEMORY_BUFFER_AMD, GLsizeiptr(byteSize), bytes, GL_STATIC_DRAW);
+    // Client memory read in place is given on its own target; the buffer is then bound where
+    // it is used.
+    const GLenum target = inPlace ? GL_EXTERNAL_VIRTUAL_MEMORY_BUFFER_AMD : target_;
+    glBindBuffer(target, id);
+    glBufferData(target, GLsizeiptr(byteSize), bytes, GL_STATIC_DRAW);
     const bool ok = glGetError() == GL_NO_ERROR;
-    glBindBuffer(GL_EXTERNAL_VIRTUAL_MEMORY_BUFFER_AMD, 0);
+    if (!ok || unbind || inPlace)
+        glBindBuffer(target, 0);
     if (!ok) {
         glDeleteBuffers(1, &id);
-        return uploadBytes(elements, bytes, byteSize, unbind);
+        // A driver that refuses the memory gets a copy.
+        return inPlace && fill(elements, bytes, byteSize, unbind, false);
     }
     name_ = id;
-    pinned_ = true;
-    if (!unbind)
+    pinned_ = inPlace;
+    if (inPlace && !unbind)
         glBindBuffer(target_, name_);
     return true;
 }

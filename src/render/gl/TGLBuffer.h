@@ -42,6 +42,8 @@ public:
 private:
     bool uploadBytes(bool elements, const unsigned char* bytes, size_t byteSize, bool unbind);
     bool wrapBytes(bool elements, const unsigned char* bytes, size_t byteSize, bool unbind);
+    // A new buffer holding the bytes; inPlace: reading them where they are.
+    bool fill(bool elements, const unsigned char* bytes, size_t byteSize, bool unbind, bool inPlace);
 
     unsigned name_ = 0;
     unsigned target_ = 0;
