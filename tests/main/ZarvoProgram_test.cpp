@@ -1227,6 +1227,16 @@ bool xdotool(const std::string& display, const std::string& args) {
     return std::system(("DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// A key for a dialog. Without a window manager nothing but the program gives the dialog the
+// keyboard, and a busy program may not have done so yet: the key would go to the window below.
+void keyToDialog(Display* dpy, const std::string& display, Window dialog, const std::string& key) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(dpy, dialog, &a) && a.map_state == IsViewable)
+        XSetInputFocus(dpy, dialog, RevertToParent, CurrentTime);
+    XSync(dpy, False);
+    xdotool(display, "key " + key);
+}
+
 std::string moveTo(Window win, int x, int y) {
     return "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " + std::to_string(y);
 }
@@ -2239,7 +2249,7 @@ TEST_F(ZarvoProgram, OpenGLViewExportWritesTheViewAsAPngBesideTheModel) {
     waitForSteadyWindow(dpy, dialog);
     int dw = 0, dh = 0;
     photograph(dpy, dialog, "zarvo_program_export_dialog.png", dw, dh);
-    xdotool(display, "key Return");
+    keyToDialog(dpy, display, dialog, "Return");
     const auto closed = std::chrono::steady_clock::now() + 60s;
     while (findAnyWindow(dpy, "OpenGL export options", child.pid) && std::chrono::steady_clock::now() < closed)
         std::this_thread::sleep_for(100ms);
@@ -2306,7 +2316,7 @@ TEST_F(ZarvoProgram, PovRayViewExportWritesASceneThatPovRayRenders) {
     waitForSteadyWindow(dpy, dialog);
     int dw = 0, dh = 0;
     photograph(dpy, dialog, "zarvo_program_pov_dialog.png", dw, dh);
-    xdotool(display, "key Return");  // Export is the default button
+    keyToDialog(dpy, display, dialog, "Return");  // Export is the default button
     // the message box, not the dialog closing nor the progress dialog (both "POV-Ray export")
     auto message = [&]() -> Window {
         const Window w = findMessageBox(dpy, child.pid);
@@ -2317,7 +2327,10 @@ TEST_F(ZarvoProgram, PovRayViewExportWritesASceneThatPovRayRenders) {
         return export_ ? 0 : w;
     };
     const Window box = waitFor(child, message, 300s);
-    ASSERT_NE(box, 0u) << "no message after the export";
+    if (!box)
+        photograph(dpy, DefaultRootWindow(dpy), "zarvo_program_pov_no_message.png", dw, dh);
+    ASSERT_NE(box, 0u) << "no message after the export"
+                       << (findAnyWindow(dpy, "POV-Ray export", child.pid) ? "; its dialog is still shown" : "");
     waitForSteadyWindow(dpy, box);
     photograph(dpy, box, "zarvo_program_pov_message.png", dw, dh);
     closeDialog(dpy, box, child.pid);
@@ -3923,7 +3936,7 @@ TEST_F(ZarvoProgram, ARibbedHoseFromItsTemplateIsGeneratedSavedAndReopened) {
         ASSERT_NE(choice, 0u) << "no question how to use the template";
         waitForSteadyWindow(dpy, choice);
         // The first answer: a new subfile of this file.
-        xdotool(display, "key Return");
+        keyToDialog(dpy, display, choice, "Return");
         frames.press(display, "mousemove --window " + winId + " 1200 900", 5s);
         const EditAreaPicture after = waitForSteadyModel(dpy, win, "zarvo_program_hosetpl_after.png", rgb, w, h, 120s);
         long changed = 0;
