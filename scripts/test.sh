@@ -11,7 +11,8 @@
 # exactly those. A test file that starts threads without such a test fails the run.
 #
 # Switches (environment): ZARVO_PRUNE_BUILDS=1 removes each build folder after its tests (CI
-# sets it); ZARVO_FUZZ_SECONDS (20) is each fuzz program's run time, 0 skips fuzzing;
+# sets it); ZARVO_TEST_JOBS (processors + 2) is how many tests of the plain build run at once;
+# ZARVO_FUZZ_SECONDS (20) is each fuzz program's run time, 0 skips fuzzing;
 # ZARVO_FUZZ_FATAL=0 reports fuzz findings without failing the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +25,11 @@ fonts-dejavu-core unzip python3 clang libclang-rt-14-dev xdotool povray mold"
 . scripts/install_missing.sh
 
 JOBS=$(nproc)
+# Many tests of the plain build wait more than they compute (dialogs, timers, the program's frames
+# on screen): on two processors half of their stage was idle with one test a processor. The
+# sanitized tests compute many times as much; the program's tests there wait for answers within
+# seconds, so they keep one test a processor.
+TEST_JOBS=${ZARVO_TEST_JOBS:-$((JOBS + 2))}
 FUZZ_SECONDS=${ZARVO_FUZZ_SECONDS:-20}
 FUZZ_FATAL=${ZARVO_FUZZ_FATAL:-1}
 THREAD_TESTS='Thread|Concurrent'
@@ -32,8 +38,10 @@ stage() { echo "== $1 ($((SECONDS - START)) s) =="; }
 
 run_ctest() {
   # Tests that need a window or OpenGL run inside a virtual X server (one that picks a free
-  # display itself).
-  tests/run_with_display.sh ctest --test-dir "$@" --output-on-failure -j"$JOBS"
+  # display itself). Arguments: how many tests at once, the build folder.
+  local jobs=$1
+  shift
+  tests/run_with_display.sh ctest --test-dir "$@" --output-on-failure -j"$jobs"
 }
 
 prune() {
@@ -77,7 +85,7 @@ stage "Build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LINE_TABLES[@]}" -DZARVO_WERROR=ON
 cmake --build build -j"$JOBS"
 stage "Tests"
-run_ctest build
+run_ctest "$TEST_JOBS" build
 prune build
 
 stage "Build with AddressSanitizer and UndefinedBehaviorSanitizer"
@@ -88,7 +96,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 stage "Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 asan_log=build-asan/tests.log
-if ! run_ctest build-asan 2>&1 | tee "$asan_log"; then
+if ! run_ctest "$JOBS" build-asan 2>&1 | tee "$asan_log"; then
   # LeakSanitizer's tracer thread can crash while it stops a busy program at its exit
   # ("Tracer caught signal 11", a fault of the sanitizer seen in other projects' CI too).
   # When every failed test ended so, those tests get one more run; any other failure stands.
