@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -77,8 +78,11 @@ public:
 struct ManagedLibrary {
     explicit ManagedLibrary(std::initializer_list<const char*> paths = {}) { tree.add(paths); }
 
-    // Configures the locations (type, folder below the tree) and starts the manager.
-    void start(std::vector<std::pair<int, std::string>> locations, int threads = 3) {
+    // Configures the locations (type, folder below the tree) and starts the manager. Links that
+    // the workers use (a preparer) are set by `more`, before any worker runs; the objects they
+    // name must outlive the manager.
+    void start(std::vector<std::pair<int, std::string>> locations, int threads = 3,
+               const std::function<void(TLDManagerLinks&)>& more = {}) {
         manager = std::make_unique<TLDrawManager>();
         installed = std::make_unique<TLibraryInstall>(*manager);
         TLDManagerLinks links;
@@ -87,6 +91,8 @@ struct ManagedLibrary {
         links.watcher = &watcher;
         links.inventories = &inventories;
         links.bins = &bins;
+        if (more)
+            more(links);
         manager->setLinks(links);
         for (const auto& l : locations)
             manager->configuredLocations().add(TLDSearchPathEntry(l.first, tree.folder(l.second), TString()));

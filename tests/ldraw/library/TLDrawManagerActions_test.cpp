@@ -52,11 +52,11 @@ struct Actions {
         links.dialogs = &dialogs;
         manager.setLinks(links);
     }
-    TLDrawManager manager;
-    TLibraryInstall managerInstalled{manager};
-    FakeHub hub;
+    FakeHub hub;  // the links outlive the manager
     FakeRenderer renderer;
     FakeDialogs dialogs;
+    TLDrawManager manager;
+    TLibraryInstall managerInstalled{manager};
 };
 
 }  // namespace

@@ -38,15 +38,15 @@ public:
 };
 
 struct PreparedModel {
-    PreparedModel() : lib({"lib/parts/"}) {
+    explicit PreparedModel(bool withGLData = true) : lib({"lib/parts/"}) {
         lib.tree.add("lib/parts/a.dat", "0 a\r\n3 16 0 0 0 1 0 0 0 1 0\r\n");
         lib.tree.add("lib/parts/b.dat", "0 b\r\n3 16 0 0 0 2 0 0 0 2 0\r\n");
-        lib.tree.add("model.ldr", "0 model\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 b.dat\r\n");
-        lib.start({{TLDSearchPathEntry::sptOfficial, "lib/"}}, 2);
-        TLDManagerLinks links = lib.manager->links();
-        links.preparer = &preparer;
-        links.glData = &gl;
-        lib.manager->setLinks(links);
+        lib.tree.add("model.ldr",
+                     "0 model\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 b.dat\r\n");
+        lib.start({{TLDSearchPathEntry::sptOfficial, "lib/"}}, 2, [this, withGLData](TLDManagerLinks& links) {
+            links.preparer = &preparer;
+            links.glData = withGLData ? &gl : nullptr;
+        });
         top = lib.open("model.ldr");
         for (int i = 0; i < top->lineCount(); ++i)
             if (TLDSubFile* part = top->lineAt(i)->getRefSubFile())
@@ -64,9 +64,10 @@ struct PreparedModel {
         return preparer.prepared - before;
     }
 
-    ManagedLibrary lib;
+    // The workers call the preparer until the manager stops them: it goes after the library.
     CountingPreparer preparer;
     FakeGLData gl;
+    ManagedLibrary lib;
     TLDSubFile* top = nullptr;
     std::vector<TLDSubFile*> parts;
 };
@@ -132,10 +133,7 @@ TEST(TLDrawManagerGLData, RenderSettingsReleaseOnlyWithoutSubjectAndWithBufferOb
 }
 
 TEST(TLDrawManagerGLData, WithoutAGLLinkOptionsStillDropTheMeshes) {
-    PreparedModel m;
-    TLDManagerLinks links = m.lib.manager->links();
-    links.glData = nullptr;
-    m.lib.manager->setLinks(links);
+    PreparedModel m(false);
     ASSERT_EQ(m.prepareAll(), 2);
     m.lib.manager->onRenderSettings(false);
     m.lib.manager->onOptionChanged(loTextures);
