@@ -253,9 +253,12 @@ void TEnvironmentManager::drawWindows(TDrawList& list) {
         editAreaOverlay_->drawOverlay(list, editAreaRect_, clientWidth_, clientHeight_);
     // A window under the panels flagged again after its own draw in this frame (the panels were
     // still waiting then, so they were not told) covers them next frame: they are drawn again.
+    // Docked windows hidden by the zoomed editing area stay flagged until it unzooms: they
+    // cover nothing (else every frame would ask for the next).
     if (editAreaOverlay_ && frameRenderMethod() != frameMethodBasic)
         for (TGuiWidget* w : windows_)
-            if (!w->closing() && w->redrawPending() && w->getLayer() <= layerAbovePanels)
+            if (!w->closing() && w->redrawPending() && w->getLayer() <= layerAbovePanels &&
+                !(editAreaZoomed_ && w->getLayer() <= layerDocked))
                 editAreaOverlay_->invalidateOverlay(w->bounds());
 }
 

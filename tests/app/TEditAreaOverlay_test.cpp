@@ -128,6 +128,32 @@ TEST_F(Overlay, PanesFlaggedAgainDuringAFrameHaveThePanelsDrawnAgain) {
     EXPECT_TRUE(overlay->invalidated.empty());
 }
 
+// A zoomed editing area hides the docked panes: flagged, they are neither drawn nor make
+// the panels ask for another frame (an idle zoomed view redrew itself without end).
+TEST_F(Overlay, DockedPanesHiddenByTheZoomAskForNoFrames) {
+    TEnvWindowLinks links;
+    links.frameRenderMethod = [] { return int(frameMethodFBO); };
+    env.setWindowLinks(links);
+    envtest::FakeWindow* docked = add("docked", layerDocked, TRect(0, 0, 275, 700));
+    env.setEditAreaZoomed(true, false);
+    take();
+    for (int frame = 0; frame < 2; ++frame) {
+        overlay->invalidated.clear();
+        TDrawList list;
+        env.drawWindows(list);
+        const std::vector<std::string> drawn = take();
+        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "docked:draw"), 0);
+        EXPECT_TRUE(overlay->invalidated.empty()) << "frame " << frame;
+    }
+    env.setEditAreaZoomed(false, false);
+    take();
+    TDrawList list;
+    env.drawWindows(list);
+    const std::vector<std::string> drawn = take();
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "docked:draw"), 1);
+    EXPECT_FALSE(docked->redrawPending());
+}
+
 TEST_F(Overlay, SeesTheMouseOverTheEditingAreaFirst) {
     const auto pos = [](const std::vector<std::string>& j, const std::string& what) {
         return size_t(std::find(j.begin(), j.end(), what) - j.begin());
