@@ -370,9 +370,11 @@ public:
     // that takes the set's placement there (without a custom centre the main line takes matrix
     // exactly). Modes 1 and 2: placement changes in the pending script group, lines already in
     // place left out; mode 3: the set stores matrix and its lines are placed without history.
-    bool setSelectionMatrix(TEditSelection* set, const TMatrix& matrix);
+    // A placement a line cannot hold (lineTakesMatrix) moves nothing: false, refused set.
+    bool setSelectionMatrix(TEditSelection* set, const TMatrix& matrix, bool* refused = nullptr);
     // A reference before the index-th present reference line (-1 or past them: the end); other
-    // negative indexes and names holding line breaks are refused (null).
+    // negative indexes, names holding line breaks and matrices a new line cannot hold
+    // (matrixWritable) are refused (null).
     TLDLineBase* scriptAddNewRef(TLDSubFile* subFile, int index, const TString& fileName, TLDrawColor* color,
                                  const TMatrix& matrix);
     bool scriptMoveLine(TLDLineBase* line, int index);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/TNotifyKinds.h"
@@ -13,6 +14,7 @@
 #include "edit/TEditClipboard.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
+#include "edit/TScriptSessionOps.h"
 #include "edit/TSelectionCommands.h"
 #include "edit/TSessionInfoSource.h"
 #include "foundation/TStringList.h"
@@ -20,6 +22,7 @@
 #include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDReadNumbers.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 
@@ -243,7 +246,9 @@ bool TEditManagerSession::getSelectionMatrix(TEditSelection* set, TMatrix& out, 
     return set->getCenterMatrix(out);
 }
 
-bool TEditManagerSession::setSelectionMatrix(TEditSelection* set, const TMatrix& matrix) {
+bool TEditManagerSession::setSelectionMatrix(TEditSelection* set, const TMatrix& matrix, bool* refused) {
+    if (refused)
+        *refused = false;
     if (!set || (intMode_ != imAnimation && !scriptEditsEditsModel(intMode_)))
         return false;
     set->recount();
@@ -264,7 +269,6 @@ bool TEditManagerSession::setSelectionMatrix(TEditSelection* set, const TMatrix&
     TMatrix motion;
     if (animation) {
         motion.mul(set->frameInverse(), matrix);
-        set->storeFrameMatrix(matrix);
     } else if (from.sameAs(&matrix, false, true, 1e-12)) {
         // Only the position changes: a shift, also for a flattened (singular) main placement.
         const TPoint3 a = from.pos(), b = matrix.pos();
@@ -274,7 +278,9 @@ bool TEditManagerSession::setSelectionMatrix(TEditSelection* set, const TMatrix&
         inverse.invert();
         motion.mul(inverse, matrix);
     }
+    // Every member's new placement first: one a line cannot hold refuses the whole move.
     const bool mainTakesMatrix = !animation && !set->hasCustomCenter();
+    std::vector<std::pair<TLDLineBase*, TMatrix>> placed;
     for (int i = 0; i < members.count(); ++i) {
         const TLDRefChain& path = members.at(i);
         TLDLineBase* line = path.last();
@@ -295,6 +301,16 @@ bool TEditManagerSession::setSelectionMatrix(TEditSelection* set, const TMatrix&
         TMatrix local = wanted;
         if (path.count() > 1 && !path.getMatrixUpTo(wanted, local))
             continue;
+        if (!lineTakesMatrix(*line, local)) {
+            if (refused)
+                *refused = true;
+            return false;
+        }
+        placed.emplace_back(line, local);
+    }
+    if (animation)
+        set->storeFrameMatrix(matrix);
+    for (const auto& [line, local] : placed) {
         if (animation) {
             line->trackMatrix(local, pendingGenerators());
         } else if (!local.sameAs(line->getMatrix(), true, true, 1e-6)) {
@@ -309,7 +325,8 @@ bool TEditManagerSession::setSelectionMatrix(TEditSelection* set, const TMatrix&
 
 TLDLineBase* TEditManagerSession::scriptAddNewRef(TLDSubFile* subFile, int index, const TString& fileName,
                                                   TLDrawColor* color, const TMatrix& matrix) {
-    if (!scriptEditsEditsModel(intMode_) || !subFile || index < -1 || fileName.isEmpty())
+    if (!scriptEditsEditsModel(intMode_) || !subFile || index < -1 || fileName.isEmpty() ||
+        !matrixWritable(matrix, scriptNewRefDecimals))
         return nullptr;
     // A name holding a line break would add further lines.
     if (fileName.str().find_first_of(u"\r\n") != std::u16string::npos)
@@ -329,7 +346,11 @@ TLDLineBase* TEditManagerSession::scriptAddNewRef(TLDSubFile* subFile, int index
     TString text("1 ");
     text += TString(std::to_string(code).c_str());
     text += TString(" ");
-    text += ldrawMatrixText(matrix, 6);
+    // The rotation with the decimals that keep it from reading back singular.
+    const TString none;
+    text += ldrawMatrixText(matrix, scriptNewRefDecimals, mtPosition);
+    text += TString(" ");
+    text += ldrawMatrixText(matrix, rotationDecimals(matrix, TLDReadNumbers(none, 1, 12), scriptNewRefDecimals), mtRotation);
     text += TString(" ");
     text += fileName;
     TLDLineBase* line = nullptr;

@@ -55,8 +55,9 @@ public:
     bool getSetMatrix(TEditManagerSession& session, TEditSelection* set, TMatrix& out, bool animation) const override {
         return session.getSelectionMatrix(set, out, animation);
     }
-    bool setSetMatrix(TEditManagerSession& session, TEditSelection* set, const TMatrix& matrix) const override {
-        return session.setSelectionMatrix(set, matrix);
+    bool setSetMatrix(TEditManagerSession& session, TEditSelection* set, const TMatrix& matrix,
+                      bool* refused) const override {
+        return session.setSelectionMatrix(set, matrix, refused);
     }
     bool setSetColor(TEditManagerSession& session, TEditSelection* set, TLDrawColor* color) const override {
         return session.setSelectionLinesColor(set, color);

@@ -24,6 +24,9 @@ struct TScriptLineChange {
     TLDLineBase* to = nullptr;
 };
 
+// The decimals of the numbers of a reference line a script adds.
+inline constexpr int scriptNewRefDecimals = 6;
+
 class TScriptSessionOps {
 public:
     virtual ~TScriptSessionOps() = default;
@@ -57,7 +60,9 @@ public:
     virtual bool setLineVisible(TEditManagerSession& session, TLDLineBase* line, bool visible) const = 0;
     virtual bool getSetMatrix(TEditManagerSession& session, TEditSelection* set, TMatrix& out,
                               bool animation) const = 0;
-    virtual bool setSetMatrix(TEditManagerSession& session, TEditSelection* set, const TMatrix& matrix) const = 0;
+    // refused: set when a member cannot hold its new placement (nothing moved).
+    virtual bool setSetMatrix(TEditManagerSession& session, TEditSelection* set, const TMatrix& matrix,
+                              bool* refused) const = 0;
     virtual bool setSetColor(TEditManagerSession& session, TEditSelection* set, TLDrawColor* color) const = 0;
     virtual bool setSetVisible(TEditManagerSession& session, TEditSelection* set, bool visible) const = 0;
 

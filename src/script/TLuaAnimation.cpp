@@ -77,7 +77,7 @@ public:
             value = a->length();
         } else {
             TString error;
-            if (!a->setLength(int(std::trunc(value)), &error))
+            if (!a->setLength(luaTruncInt(value), &error))
                 args.raise(luaErrParamValue);
         }
     }
@@ -231,7 +231,8 @@ TAnimation* aniRecordArgs(TLuaArgs& args, int min, int& index) {
     args.checkAnimationState(true, true);
     int n = 0;
     TAnimation* a = aniLinked(args, aniSelf(args, min, -1, n));
-    index = int(std::trunc(args.readNumber(2, true))) - 1;
+    // In double: the end of the int range cannot overflow.
+    index = luaTruncInt(std::trunc(args.readNumber(2, true)) - 1);
     if (index < 0 || index >= Object::recordCount(*a))
         args.raise(luaErrIndex);
     return a;
@@ -281,7 +282,7 @@ int aniSetOutputCamera(lua_State* L) {
         TAnimation* owner = cam->owner();
         index = owner == a ? a->indexOfCamera(record) : -1;
     } else {
-        index = int(std::trunc(args.readNumber(2, true))) - 1;
+        index = luaTruncInt(std::trunc(args.readNumber(2, true)) - 1);
     }
     if (!a->setOutputCamera(index))
         args.raise(luaErrIndex);

@@ -34,6 +34,12 @@ bool (*animationProbe)() = nullptr;
 
 void setLuaAnimationProbe(bool (*active)()) { animationProbe = active; }
 
+int luaTruncInt(double d) {
+    if (!(d > -2147483649.0 && d < 2147483648.0))
+        return d > 0 ? 2147483647 : -2147483647 - 1;
+    return static_cast<int>(std::trunc(d));
+}
+
 void TLuaArgs::raise(const char* text) const {
     luaL_error(state(), "%s", text);
     // luaL_error does not return; the compiler cannot know.
@@ -120,7 +126,7 @@ bool TLuaArgs::getInteger(int index, int& out) const {
     double d = 0;
     if (!getNumber(index, d))
         return false;
-    out = static_cast<int>(std::trunc(d));
+    out = luaTruncInt(d);
     return true;
 }
 
@@ -268,9 +274,9 @@ int TLuaArgs::readStringList(int index, TStringList& out, bool raiseIt) const {
 
 int TLuaArgs::readColorNumber(int index, bool raiseIt) const {
     const double d = readNumber(index, raiseIt);
-    if (raiseIt && d < 0)
+    if (raiseIt && !(d >= 0 && d < 2147483648.0))
         raise(luaErrColorNumber);
-    return static_cast<int>(std::trunc(d));
+    return luaTruncInt(d);
 }
 
 TLuaObject* TLuaArgs::getLineArg(int index, bool raiseIt) const {
@@ -365,7 +371,7 @@ int luaBoolProp(lua_State* L, const char* metaName, int propId, bool isGet) {
 int luaIntProp(lua_State* L, const char* metaName, int propId, bool isGet) {
     TLuaArgs args(L);
     TLuaObject* self = propSelf(args, metaName, isGet);
-    int value = isGet ? 0 : static_cast<int>(args.readNumber(2, true));
+    int value = isGet ? 0 : args.readInt(2, true);
     self->getSetIntProp(value, propId, isGet, args);
     return propResult(args, isGet, [&] { lua_pushinteger(L, value); });
 }
@@ -373,7 +379,7 @@ int luaIntProp(lua_State* L, const char* metaName, int propId, bool isGet) {
 int luaColorProp(lua_State* L, const char* metaName, int propId, bool isGet) {
     TLuaArgs args(L);
     TLuaObject* self = propSelf(args, metaName, isGet);
-    int value = isGet ? 0 : static_cast<int>(std::trunc(args.readNumber(2, true)));
+    int value = isGet ? 0 : args.readColorNumber(2, true);
     self->getSetColorProp(value, propId, isGet, args);
     return propResult(args, isGet, [&] { lua_pushnumber(L, static_cast<double>(static_cast<uint32_t>(value))); });
 }

@@ -35,6 +35,10 @@ inline constexpr const char* metaDialog = "zrvDlg";
 inline constexpr const char* metaSrcLine = "zrvLine";
 inline constexpr const char* metaRefLine = "zrvRef";
 
+// A number cut toward zero into the int range: beyond it the nearer end, NaN the lowest. Every
+// number a binding takes as an int goes through it.
+int luaTruncInt(double d);
+
 class TLuaObject {
 public:
     TLuaObject() = default;
@@ -90,6 +94,8 @@ public:
     bool checkAnimationState(bool wantActive, bool raise) const;
 
     double readNumber(int index, bool raise) const;
+    // readNumber through luaTruncInt.
+    int readInt(int index, bool raise) const { return luaTruncInt(readNumber(index, raise)); }
     bool readBool(int index, bool raise) const;
     // Byte by byte, not UTF-8.
     bool readString(TString& out, int index, bool raise) const;
@@ -102,6 +108,8 @@ public:
     void pushStringList(const TStringList& list) const;
     bool getStringItem(int index, TString& out) const;
     int readStringList(int index, TStringList& out, bool raise) const;
+    // With raise, a number that is no colour code (negative, beyond the int range, not finite)
+    // raises "Invalid LDraw color number.".
     int readColorNumber(int index, bool raise) const;
     // A srcLine or refLine object at index; otherwise raises (when asked) or null.
     TLuaObject* getLineArg(int index, bool raise) const;

@@ -6,6 +6,7 @@
 #include "edit/TScriptSessionOps.h"
 #include "foundation/TNotifyKinds.h"
 #include "ldraw/model/TLDNotifications.h"
+#include "ldraw/model/TLDReadNumbers.h"
 #include "ldraw/model/TLDServices.h"
 #include "script/TLuaMatrix.h"
 #include "script/TLuaModel.h"
@@ -55,14 +56,8 @@ int argCount(const TLuaArgs& args, int min, int max) {
     return n;
 }
 
-int truncInt(double d) {
-    if (!(d > -2147483648.0 && d < 2147483648.0))
-        return d > 0 ? 2147483647 : -2147483647 - 1;
-    return static_cast<int>(std::trunc(d));
-}
-
 int indexArg(const TLuaArgs& args, int at, size_t count) {
-    const int i = truncInt(luaL_checknumber(args.L(), at));
+    const int i = luaTruncInt(luaL_checknumber(args.L(), at));
     if (i < 1 || size_t(i) > count)
         args.raise(luaErrIndex);
     return i - 1;
@@ -92,10 +87,10 @@ bool matrixArg(const TLuaArgs& args, int index, TMatrix& out) {
 }
 
 int modeArg(const TLuaArgs& args, int index, int last) {
-    const double v = std::trunc(args.readNumber(index, true));
+    const int v = args.readInt(index, true);
     if (v < 0 || v > last)
         args.raise(luaErrParamValue);
-    return int(v);
+    return v;
 }
 
 void readEventArgs(const TLuaArgs& args, int n, TString& event, TString& function) {
@@ -104,6 +99,18 @@ void readEventArgs(const TLuaArgs& args, int n, TString& event, TString& functio
         args.readString(function, 3, true);
     else
         function = event;
+}
+
+void checkFinite(const TLuaArgs& args, const TMatrix& m) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (!std::isfinite(m.m[r][c]))
+                args.raise(luaErrParamValue);
+}
+
+void checkPlacement(const TLuaArgs& args, const TLDLineBase& line, const TMatrix& m) {
+    if (!lineTakesMatrix(line, m))
+        args.raise(luaErrParamValue);
 }
 
 TLDrawColor* colorOf(int code) {

@@ -11,6 +11,7 @@
 
 class TEditManagerSession;
 class TLDFile;
+class TLDLineBase;
 class TLDSubFile;
 class TLDrawColor;
 
@@ -29,8 +30,6 @@ int pushSubfile(const TLuaArgs& args, TLDSubFile* target);
 // ---- arguments
 // The argument count, raising "Invalid number of parameters." outside min..max.
 int argCount(const TLuaArgs& args, int min, int max);
-// A number cut towards zero into the int range.
-int truncInt(double d);
 // The 1-based index argument within 1..count as a 0-based index, else "Index out of bound.".
 int indexArg(const TLuaArgs& args, int at, size_t count);
 // The vector or matrix object at index: false for another value (vectorArg raises instead).
@@ -159,11 +158,16 @@ constexpr int placementSetMax(TPlacementPart part) {
     return part == TPlacementPart::posOri ? 13 : part == TPlacementPart::pos ? 4 : 10;
 }
 
+// Raises "Invalid parameter value." unless every number of placement m is finite.
+void checkFinite(const TLuaArgs& args, const TMatrix& m);
+// Raises "Invalid parameter value." unless line can hold m as its placement (lineTakesMatrix).
+void checkPlacement(const TLuaArgs& args, const TLDLineBase& line, const TMatrix& m);
+
 // Pushes the part of placement m as the getter's result.
 int pushPlacement(const TLuaArgs& args, TMatrix m, TPlacementPart part);
 
 // The placement the setter's arguments 2..n ask for; current() gives the object's placement
-// now (asked only for the part that keeps some of it).
+// now (asked only for the part that keeps some of it). A number that is not finite raises.
 template <class Current>
 TMatrix wantedPlacement(const TLuaArgs& args, int n, TPlacementPart part, Current current) {
     TMatrix wanted;
@@ -181,6 +185,7 @@ TMatrix wantedPlacement(const TLuaArgs& args, int n, TPlacementPart part, Curren
         wanted.setPos(current().pos());
         break;
     }
+    checkFinite(args, wanted);
     return wanted;
 }
 

@@ -151,7 +151,7 @@ int camApply(lua_State* L) {
         }
         result = true;
     } else {
-        const int number = n == 2 ? int(std::trunc(args.readNumber(2, true))) : 0;
+        const int number = n == 2 ? args.readInt(2, true) : 0;
         result = luaApplyCameraToView(*c, number);
     }
     return luakit::pushBool(args, result);

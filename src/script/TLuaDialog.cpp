@@ -126,7 +126,7 @@ int runChoice(TLuaArgs& args, int first, int n, const TLuaDialog* d) {
     }
     int def = 0;
     if (i <= n) {
-        const int given = static_cast<int>(std::trunc(luaL_checknumber(L, i)));
+        const int given = luaTruncInt(luaL_checknumber(L, i));
         if (given < 1 || given > choices.count())
             args.raise(luaErrParamValue);
         def = given - 1;

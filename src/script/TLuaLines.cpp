@@ -275,6 +275,7 @@ void placeRef(const TLuaArgs& args, TLuaLineLink* link, const TMatrix& wanted) {
     TMatrix local = wanted;
     if (link->path.count() > 1 && !link->path.getMatrixUpTo(wanted, local))
         return;
+    luakit::checkPlacement(args, *line, local);
     scriptSessionOps().setLineMatrix(*session, line, local);
 }
 

@@ -96,7 +96,7 @@ TMatrix translation(const TPoint3& v) {
 }
 
 int indexArg(TLuaArgs& args) {
-    const int index = static_cast<int>(std::trunc(luaL_checknumber(args.L(), 2)));
+    const int index = luaTruncInt(luaL_checknumber(args.L(), 2));
     if (index < 1 || index > 3)
         args.raise(luaErrIndex);
     return index - 1;

@@ -120,14 +120,14 @@ int setGetRef(lua_State* L) {
     TSelPathList& refs = TSetClass::linked<isSel>(args, 2, 3, n)->memberRefs();
     int found = -1;
     if (lua_type(L, 2) == LUA_TNUMBER) {
-        const int i = luakit::truncInt(lua_tonumber(L, 2));
+        const int i = luaTruncInt(lua_tonumber(L, 2));
         found = i >= 1 && i <= refs.count() ? i - 1 : -1;
     } else if (lua_type(L, 2) == LUA_TSTRING) {
         TString name;
         args.readString(name, 2, true);
         int occurrence = 1;
         if (n >= 3 && lua_type(L, 3) == LUA_TNUMBER)
-            occurrence = luakit::truncInt(lua_tonumber(L, 3));
+            occurrence = luaTruncInt(lua_tonumber(L, 3));
         found = refs.findByName(name, occurrence);
     } else {
         args.raise(luaErrUnknownParams);
@@ -167,8 +167,11 @@ int setSetPlacement(lua_State* L) {
     TLuaRefSet* self = TSetClass::linked<isSel>(args, 2, luakit::placementSetMax(part), n);
     const TMatrix wanted = luakit::wantedPlacement(args, n, part, [&] { return setPlacement(args, self); });
     TEditManagerSession* session = luaCallSession(args, true);
-    scriptSessionOps().setSetMatrix(*session, self->target(), wanted);
+    bool refused = false;
+    scriptSessionOps().setSetMatrix(*session, self->target(), wanted, &refused);
     self->dropCaches();
+    if (refused)
+        args.raise(luaErrParamValue);
     return luakit::done(args);
 }
 

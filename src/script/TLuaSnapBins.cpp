@@ -276,8 +276,7 @@ int luaSubfileSnapInfo(lua_State* L) {
     self->checkLink(&args);
     const TSnapInfoList* snaps = self->snapInfos();
     const int count = snaps ? snaps->count() : 0;
-    const double d = luaL_checknumber(L, 2);
-    const int i = d >= 1 && d < 2147483648.0 ? int(std::trunc(d)) : 0;
+    const int i = luaTruncInt(luaL_checknumber(L, 2));
     if (i < 1 || i > count)
         args.raise(luaErrIndex);
     auto* info = new TLuaSnapInfo();

@@ -10,6 +10,7 @@
 #include "ldraw/meta/TSnapInfo.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDReadNumbers.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDStepList.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -275,7 +276,7 @@ int sfGetGroup(lua_State* L) {
     TLuaSubfile* self = sfSessionGroups(args, groups);
     TSelGroupSet* found = nullptr;
     if (lua_type(L, 2) == LUA_TNUMBER) {
-        const int i = luakit::truncInt(lua_tonumber(L, 2));
+        const int i = luaTruncInt(lua_tonumber(L, 2));
         if (i >= 1 && size_t(i) <= groups.size())
             found = groups[size_t(i - 1)];
     } else if (lua_type(L, 2) == LUA_TSTRING) {
@@ -305,7 +306,7 @@ TLuaSubfile* stepRange(TLuaArgs& args, int& prev, int& end) {
     s->refreshHeader();
     const TLDStepList& steps = s->stepList();
     const int count = steps.count() + 1;
-    const int step = luakit::truncInt(luaL_checknumber(args.L(), 2));
+    const int step = luaTruncInt(luaL_checknumber(args.L(), 2));
     if (step < 1 || step > count)
         args.raise(luaErrIndex);
     prev = step == 1 ? -1 : steps.stepEndIndex(step - 1);
@@ -375,7 +376,7 @@ int sfAddNewLine(lua_State* L) {
     if (n == 3) {
         contentAt = 3;
         if (lua_type(L, 2) == LUA_TNUMBER) {
-            const int i = luakit::truncInt(lua_tonumber(L, 2));
+            const int i = luaTruncInt(lua_tonumber(L, 2));
             if (i >= 1 && size_t(i) <= lines.size())
                 index = i - 1;
         }
@@ -405,7 +406,7 @@ int sfAddNewRef(lua_State* L) {
     int at = 2;
     int index = -1;
     if (lua_type(L, 2) == LUA_TNUMBER) {
-        const int i = luakit::truncInt(lua_tonumber(L, 2));
+        const int i = luaTruncInt(lua_tonumber(L, 2));
         if (i >= 1 && size_t(i) <= refs.size())
             index = i - 1;
         at = 3;
@@ -431,6 +432,9 @@ int sfAddNewRef(lua_State* L) {
         colorCode = args.readColorNumber(at + 1, true);
     if (n > at + 1)
         matrix = static_cast<TLuaMatrix*>(args.checkObject(metaMatrix, at + 2))->value();
+    // A placement the new line could not hold as written.
+    if (!matrixWritable(matrix, scriptNewRefDecimals))
+        args.raise(luaErrParamValue);
     TLDLineBase* line = nullptr;
     if (luakit::editsModel(session))
         line = scriptSessionOps().addNewRef(*session, self->target(), index, name, luakit::colorOf(colorCode), matrix);

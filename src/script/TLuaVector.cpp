@@ -54,7 +54,7 @@ TMatrix matrixArg(TLuaArgs& args, TLuaVector*& me) {
 }
 
 int indexArg(TLuaArgs& args, int i) {
-    const int index = static_cast<int>(std::trunc(luaL_checknumber(args.L(), i)));
+    const int index = luaTruncInt(luaL_checknumber(args.L(), i));
     if (index < 1 || index > 3)
         args.raise(luaErrIndex);
     return index;

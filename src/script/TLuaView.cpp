@@ -45,7 +45,7 @@ int viewConstruct(lua_State* L) {
         if (auto* v = static_cast<TLuaView*>(args.testObject(metaView, 2)))
             number = v->number;
         else
-            number = int(std::trunc(args.readNumber(2, true)));
+            number = args.readInt(2, true);
     }
     return luakit::pushNew(args, new TLuaView(number));
 }
@@ -72,7 +72,7 @@ int viewLink(lua_State* L) {
     TLuaArgs args(L);
     int n = 0;
     TLuaView* self = viewSelf(args, 1, 2, n);
-    self->number = n == 2 ? int(std::trunc(args.readNumber(2, true))) : 0;
+    self->number = n == 2 ? args.readInt(2, true) : 0;
     const bool ok = self->getLink() != nullptr;
     return luakit::pushBool(args, ok);
 }

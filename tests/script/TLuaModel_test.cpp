@@ -219,7 +219,7 @@ TEST_F(ModelTest, PlacementsRoundTripThroughSubmodelsAndSetsMoveRigidly) {
     luaModelCheck(*this, {
         {"sel = zrv.selection() return sel:getRefCount(), sel:getLineCount(), sel:getRef(1):isGroupItem()",
          "2 2 true"},
-        {"r = sel:getRef(1) w = zrv.matrix(0,1,0, -1,0,0, 0,0,1, 0,0,0) w:setPos(5, -7, 11)\n"
+        {"r = sel:getRef(1) w = zrv.matrix(0,1,0, -1,0,0, 0,0,1) w:setPos(5, -7, 11)\n"
          "r:setPosOri(w) local g = r:getPosOri() local d = 0\n"
          "local gv, wv = {g:get()}, {w:get()} for i = 1, 12 do d = math.max(d, math.abs(gv[i] - wv[i])) end return d < 1e-9",
          "true"},
@@ -395,6 +395,93 @@ TEST_F(ModelTest, SetsArePlacedByTheirMainMemberAndOneUndoRestoresTheFile) {
         EXPECT_EQ(savedText(file), before);
         s->selection()->clear(srRemovedFew);
     }
+}
+
+// Three bricks in a row and one read with a rotation that could not be repaired (kept as read).
+const char* const kRowModel =
+    "0 row\n"
+    "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+    "1 4 40 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+    "1 4 0 -24 0 0 0 0 0 0 0 0 0 1 3001.dat\n"
+    "1 4 80 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n";
+
+TEST_F(ModelTest, PlacementsALineCannotHoldAreRefusedAndChangeNothing) {
+    TEditManagerSession* s = open("\\m\\row.ldr", kRowModel);
+    // The group "Row": the kept singular brick and the last one; selected: the first two.
+    std::vector<TLDLineBase*> bricks;
+    for (int i = 1; i <= 4; ++i)
+        bricks.push_back(s->subFile()->lineAt(i));
+    for (int i : {2, 3})
+        s->selection()->addLine(bricks[size_t(i)], true, true);
+    ASSERT_NE(groups.groupSelection(s, TString("Row")), nullptr);
+    s->selection()->clear(srRemovedFew);
+    for (int i : {0, 1})
+        s->selection()->addLine(bricks[size_t(i)], true, true);
+    script("");
+    (*this)("sf = zrv.subfile() r = sf:getRef(1) g = zrv.group('Row') sel = zrv.selection()");
+    ASSERT_EQ((*this)("return sel:getRefCount(), g:getRefCount()"), "2 2");
+    const std::string before = savedText(file);
+    const int entries = s->historyCount();
+    // Not finite, singular, or singular once written (1e-12 and a denormal round to 0).
+    for (const char* call : {
+             "r:setPos(1/0, 0, 0)", "r:setPos(0/0, 0, 0)", "r:setPos(-math.huge)",
+             "r:setPosOri(0, 0, 0/0, 1, 0, 0, 0, 1, 0, 0, 0, 1)", "r:setOri(0, 0, 0, 0, 0, 0, 0, 0, 0)",
+             "r:setOri(1, 0, 0, 2, 0, 0, 0, 0, 1)", "r:setOri(1e-12, 0, 0, 0, 1, 0, 0, 0, 1)",
+             "r:setOri(1e-310, 0, 0, 0, 1e-310, 0, 0, 0, 1e-310)", "sel:setPos(math.huge, 0, 0)",
+             "sel:setOri(zrv.matrix(0, 0, 0, 0, 0, 0, 0, 0, 0))", "g:setPos(0, 0/0, 0)",
+             "g:setPosOri(zrv.matrix(0, 0, 0, 1e-12, 0, 0, 0, 1, 0, 0, 0, 1))",
+             // Finite, but the member 40 LDU beside the main one would land beyond the doubles.
+             "sel:setOri(1e308, 0, 0, 0, 1, 0, 0, 0, 1)",
+             "sf:addNewRef('3003.dat', 4, zrv.matrix(1/0, 0, 0))",
+             "sf:addNewRef('3003.dat', 4, zrv.matrix(0, 0, 0, 0, 0, 0, 0, 0, 0))",
+             "sf:addNewRef(r, 4, zrv.matrix(1e-12, 0, 0, 0, 1, 0, 0, 0, 1))",
+         })
+        EXPECT_EQ((*this)(call), "error: test:1: Invalid parameter value.") << call;
+    s->flushScriptChanges();
+    EXPECT_EQ(savedText(file), before);
+    EXPECT_EQ(s->historyCount(), entries);
+    // The matrix classes still compute with any number.
+    EXPECT_EQ((*this)("return zrv.matrix(1/0, 0, 0):getPos():getX(), zrv.vector(0/0, 1, 2):getY()"), "inf 1.0");
+    // A kept singular rotation still moves; a tiny rotation is written with the decimals it needs.
+    EXPECT_EQ((*this)("sf:getRef(3):setPos(5, -24, 0)\n"
+                      "return sf:addNewRef('3003.dat', 4, zrv.matrix(1e-7, 0, 0, 0, 1, 0, 0, 0, 1)):getString()"),
+              "1 4 0 0 0 0.0000001 0 0 0 1 0 0 0 1 3003.dat");
+    s->flushScriptChanges();
+    EXPECT_THAT(savedText(file), HasSubstr("1 4 5 -24 0 0 0 0 0 0 0 0 0 1 3001.dat\n"));
+}
+
+// Colour numbers that are no int are refused like negative ones; indexes and counts beyond the
+// int range get the answers of too large ones.
+TEST_F(ModelTest, NumbersBeyondTheIntRangeAreRefusedOrSaturate) {
+    TEditManagerSession* s = open("\\m\\row.ldr", kRowModel);
+    s->selection()->addLine(s->subFile()->lineAt(1), true, true);
+    s->selection()->addLine(s->subFile()->lineAt(2), true, true);
+    ASSERT_NE(groups.groupSelection(s, TString("Row")), nullptr);
+    script("");
+    (*this)("sf = zrv.subfile() r = sf:getRef(1) g = zrv.group('Row') sel = zrv.selection() cb = zrv.colorBin()");
+    const std::string before = savedText(file);
+    (*this)("cb:setWorkColor(2)");
+    for (const char* call : {"g:setColor(1e300)", "g:setColor(-1e300)", "g:setColor(0/0)", "g:setColor(math.huge)",
+                             "g:setColor(2^31)", "r:setColor(2^31)", "sel:setColor(1e300)", "zrv.group():setColor(0/0)",
+                             "sf:addNewRef('3003.dat', 1e300)", "cb:setWorkColor(1e300)", "cb:setWorkColor(-1)"})
+        EXPECT_EQ((*this)(call), "error: test:1: Invalid LDraw color number.") << call;
+    s->flushScriptChanges();
+    EXPECT_EQ(savedText(file), before);
+    luaModelCheck(*this, {
+        {"return cb:getWorkColor(), sf:getGroup(1e300):isLinked(), sf:getGroup(-1e300):isLinked()", "2.0 false false"},
+        {"return sf:getLine(1e300)", "error: test:1: Index out of bound."},
+        {"return sf:getRef(0/0)", "error: test:1: Index out of bound."},
+        {"return sf:getStepLineInfo(-1e300)", "error: test:1: Index out of bound."},
+        {"return sf:getRef('3001.dat', 1e300):isLinked(), sf:getRef('3001.dat', -1e300):getRefIndex()", "false 1"},
+        {"return g:getRef('3001.dat', 0/0)", "error: test:1: Index out of bound."},
+        {"return zrv.vector(1, 2, 3):getComp(1e300)", "error: test:1: Index out of bound."},
+        {"return zrv.matrix():getOriRow(-1e300)", "error: test:1: Index out of bound."},
+        {"return zrv.view(1e300):isLinked(), zrv.session():getCurStepNr()", "false 1"},
+        {"zrv.session():setCurStepNr(1e300) return zrv.session():getCurStepNr()", "1"},
+    });
+    // A line index beyond the int range appends.
+    EXPECT_EQ((*this)("local l, n = sf:addNewLine(1e300, '0 last') return l:getLineIndex() == sf:getLineCount(), n"),
+              "true 1");
 }
 
 TEST_F(ModelTest, SessionsSelectionsAndTheBins) {

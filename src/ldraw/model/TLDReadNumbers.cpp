@@ -1,8 +1,10 @@
 #include "ldraw/model/TLDReadNumbers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDLineParser.h"
 
 namespace {
@@ -135,4 +137,41 @@ int rotationDecimals(const TMatrix& m, const TLDReadNumbers& read, int decimals)
 
 TMatrix writtenMatrix(const TMatrix& m, const TLDReadNumbers& read, int decimals) {
     return writtenWith(m, read, decimals, rotationDecimals(m, read, decimals));
+}
+
+namespace {
+
+bool placementFinite(const TMatrix& m) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (!std::isfinite(m.m[r][c]))
+                return false;
+    return true;
+}
+
+bool sameRotation(const TMatrix& a, const TMatrix& b) {
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (a.m[r][c] != b.m[r][c])
+                return false;
+    return true;
+}
+
+}  // namespace
+
+bool matrixWritable(const TMatrix& m, const TLDReadNumbers& read, int decimals) {
+    return placementFinite(m) && m.rotDeterminant() != 0 && writtenMatrix(m, read, decimals).rotDeterminant() != 0;
+}
+
+bool matrixWritable(const TMatrix& m, int decimals) {
+    const TString none;
+    return matrixWritable(m, TLDReadNumbers(none, 1, 12), decimals);
+}
+
+bool lineTakesMatrix(const TLDLineBase& line, const TMatrix& m) {
+    const TMatrix* held = line.getMatrix();
+    if (held && sameRotation(*held, m))
+        return placementFinite(m);
+    const TString raw = line.getRawText();
+    return matrixWritable(m, TLDReadNumbers(raw, 1, 12), line.getDecimals(true));
 }

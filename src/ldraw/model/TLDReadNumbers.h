@@ -11,6 +11,8 @@
 #include "foundation/TString.h"
 #include "foundation/TVector.h"
 
+class TLDLineBase;
+
 class TLDReadNumbers {
 public:
     static constexpr int maxNumbers = 12;
@@ -58,3 +60,12 @@ private:
 int rotationDecimals(const TMatrix& m, const TLDReadNumbers& read, int decimals);
 // The matrix as written with decimals (rotation values with rotationDecimals) and read back.
 TMatrix writtenMatrix(const TMatrix& m, const TLDReadNumbers& read, int decimals);
+// Whether a line written with m reads back with m's placement: the twelve numbers finite and
+// the rotation not singular, neither as it is nor as written with decimals (reading would
+// repair it).
+bool matrixWritable(const TMatrix& m, const TLDReadNumbers& read, int decimals);
+// The same for a new line's text, which keeps no number as read.
+bool matrixWritable(const TMatrix& m, int decimals);
+// The same for the matrix a save of line would write, with the line's text and decimals; a
+// rotation the line holds already (one read singular and kept) is taken as it is.
+bool lineTakesMatrix(const TLDLineBase& line, const TMatrix& m);
