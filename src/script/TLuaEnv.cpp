@@ -566,7 +566,8 @@ bool TLuaEnv::runFile(const TString& path, bool report, TLogWriter* section) {
         return false;
     }
     bool deleted = false;
-    const int status = protectedRun(path, nkScriptFileRun, &deleted);
+    // The run's name in messages (the time limit's): the path as the user sees it.
+    const int status = protectedRun(TString(nativePath(path), true), nkScriptFileRun, &deleted);
     if (status != LUA_OK) {
         const TString msg = runError_;
         runError_.clear();

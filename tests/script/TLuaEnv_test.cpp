@@ -124,6 +124,11 @@ TEST_F(LuaEnvTest, ARunawayRunStopsAfterTheLimitAlsoInsidePcall) {
         EXPECT_THAT(consoleText(), HasSubstr(std::string("\"") + fn + "\" execution")) << fn;
     }
     EXPECT_TRUE(env->isOpen());
+    // A main chunk's run is named by its path, as the user sees paths.
+    scriptConsole().viewClosed();
+    load("spin main.lua", "while true do end\n");
+    EXPECT_THAT(consoleText(), HasSubstr("\"" + dir.path() + "/s/spin main.lua\" execution exceeded"));
+    EXPECT_EQ(consoleText().find('\\'), std::string::npos);
 }
 
 // A pattern that backtracks inside one library call still meets the run's limit, in each of the
