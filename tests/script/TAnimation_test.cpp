@@ -1,9 +1,13 @@
 // Animations, the animation manager's playback, and the animation, camera, view and light
 // classes of the scripts.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,6 +31,7 @@
 #include "support/LogCapture.h"
 #include "ldraw/model/TGeneratorBase.h"
 #include "script/TAnimationManager.h"
+#include "script/TMacroManager.h"
 
 using namespace zarvo_test;
 
@@ -654,6 +659,57 @@ TEST_F(AniTest, AnimationsAreDeclaredByCaseSensitiveName) {
     EXPECT_EQ(lua("return ani:getFrameNr()"), "error: test:1: Active animation needed.");
     EXPECT_EQ(lua("ani:setEvent('frame', '') return ani:getCameraCount()"), "0");
     EXPECT_EQ(lua("ani:setLength(0)"), "error: test:1: Invalid parameter value.");
+}
+
+// The example script of the README: its text between "```lua" and the next "```".
+std::string readmeExample() {
+    std::ifstream in(std::string(ZARVO_SOURCE_RESOURCES) + "/../README.md", std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string text = all.str();
+    const size_t start = text.find("```lua\n");
+    if (start == std::string::npos)
+        return std::string();
+    const size_t body = start + 7;
+    return text.substr(body, text.find("```", body) - body);
+}
+
+TEST_F(AniTest, TheReadmesExampleLiftsTheSelectionAndAnimatesTheFirstPart) {
+    TMacroManager macros;
+    setMacroManager(&macros);
+    const std::string example = readmeExample();
+    ASSERT_FALSE(example.empty());
+    env = load("example.lua", example);
+    ASSERT_TRUE(env->isOpen()) << consoleText();
+    TLDLineBase* brick = file->mainSubFile()->lineAt(2);
+    const int lift = macros.indexOf(TString("Lift selection"), env);
+    ASSERT_GE(lift, 0);
+    EXPECT_EQ(macros.at(lift)->hint().toUtf8(), "Moves the selected parts up one brick.");
+    // Nothing selected: it says so; selected: one brick up, one undo step.
+    ASSERT_TRUE(macros.at(lift)->run());
+    EXPECT_THAT(consoleText(), ::testing::HasSubstr("Select a part first."));
+    session->selection()->addLine(brick, true, true);
+    const int entries = session->historyCount();
+    ASSERT_TRUE(macros.at(lift)->run());
+    EXPECT_DOUBLE_EQ(brick->getMatrix()->pos().y, -24.0);
+    EXPECT_EQ(session->historyCount(), entries + 1);
+    ASSERT_TRUE(session->undo());
+    // One second in, the first part is 10 LDU up and turned a quarter about Y; stopped, back.
+    TAnimation* a = animations->findOrAddAnimation(TString("Rise and turn"), env, false);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->length(), 2);
+    animations->setCurrentAnimation(a, false);
+    session->toggleAnimationMode(false);
+    animations->setPlayMode(pmPause, false);
+    a->seek(a->fps(), 0);
+    const TMatrix shown = *brick->getMatrix();
+    EXPECT_NEAR(shown.pos().y, -10.0, 1e-9);
+    EXPECT_NEAR(std::abs(shown.m[0][2]), 1.0, 1e-9);
+    EXPECT_NEAR(shown.m[1][1], 1.0, 1e-9);
+    animations->setPlayMode(pmStop, false);
+    EXPECT_TRUE(brick->getMatrix()->isIdentity(false));
+    manager->clear();
+    setMacroManager(nullptr);
 }
 
 TEST_F(AniTest, EventsReadThePositionAndDeclareCameras) {
