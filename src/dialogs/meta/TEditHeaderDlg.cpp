@@ -27,6 +27,7 @@
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSettings.h"
 #include "edit/THeaderTags.h"
+#include "foundation/TShownPath.h"
 #include "foundation/TStringList.h"
 #include "foundation/wx/WxString.h"
 #include "ldraw/meta/TCommentMetaLine.h"
@@ -122,16 +123,17 @@ void THeaderScriptPanel::buildTemplatesMenu(TEditManagerSession* session) {
         const int id = wxWindow::NewControlId();
         // The label loses a "&" to the mnemonic: the id keeps the name.
         templates_[id] = names[i];
-        wxString caption = toWxString(names[i]);
+        wxString caption = toWxString(TString(shownPath(names[i]), true));
         caption.Replace(wxS("&"), wxS("&&"));
         menu_.Append(id, caption);
         menu_.Bind(wxEVT_MENU, &THeaderScriptPanel::onTemplateItem, this, id);
     }
 }
 
-void THeaderScriptPanel::setScriptFile(const TString& path) { show(source_, path); }
+// The field shows the path with "/"; what it holds is read back in the program's form.
+void THeaderScriptPanel::setScriptFile(const TString& path) { show(source_, TString(shownPath(path), true)); }
 
-TString THeaderScriptPanel::getScriptFile() const { return readCtrlText(source_); }
+TString THeaderScriptPanel::getScriptFile() const { return readCtrlText(source_).withBackslashes(); }
 
 TString THeaderScriptPanel::templateOf(int itemId) const {
     auto it = templates_.find(itemId);

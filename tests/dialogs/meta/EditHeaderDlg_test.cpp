@@ -528,12 +528,15 @@ TEST(EditHeaderDlg, ScriptTemplateCreatesTheModelsScript) {
             ASSERT_NE(page, nullptr);
             ASSERT_EQ(page->templatesMenu().GetMenuItemCount(), 1u);
             wxMenuItem* item = page->templatesMenu().FindItemByPosition(0);
+            // Shown with "/", kept in the program's form.
+            EXPECT_EQ(item->GetItemLabelText(), wxS("edit/templates/basic.lua"));
             EXPECT_EQ(page->templateOf(item->GetId()).toUtf8(), "edit\\templates\\basic.lua");
             wxCommandEvent pick(wxEVT_MENU, item->GetId());
             page->templatesMenu().ProcessEvent(pick);
             auto* field = byTip<wxTextCtrl>(d, "Main lua script source file for this model");
             if (yes) {
-                EXPECT_EQ(textOf(field), (dir.internal + TString("\\model\\car.lua")).toUtf8());
+                EXPECT_EQ(textOf(field), dir.native + "/model/car.lua");
+                EXPECT_EQ(page->getScriptFile().toUtf8(), (dir.internal + TString("\\model\\car.lua")).toUtf8());
                 EXPECT_TRUE(page->scriptCreated);
             } else {
                 EXPECT_EQ(textOf(field), "");
