@@ -792,7 +792,10 @@ const TEditSesCommand editSesActionRows[] = {
      [](TEditManager&, TEditManagerSession& s, int) { return s.endAllGroups(); }},
     {"editSes_hideSel", "Hide selection", "H", "Hiding",
      "Hide selection.",
-     [](TEditManager&, TEditManagerSession& s, int) { return s.hideList() && s.hideList()->hideSelection(); }},
+     // A selection hidden already gets no second hide step.
+     [](TEditManager&, TEditManagerSession& s, int) {
+         return !s.isSelectionHidden() && s.hideList() && s.hideList()->hideSelection();
+     }},
     {"editSes_hideUndo", "Undo last", "CTRL+H", "Hiding",
      "Undo last hide.",
      [](TEditManager&, TEditManagerSession& s, int) { return s.undoLastHide(); }},

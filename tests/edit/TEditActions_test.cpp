@@ -17,6 +17,7 @@
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
+#include "edit/THiddenLines.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/model/TGeneratorBase.h"
@@ -515,6 +516,12 @@ TEST(TEditActions, GroupingAndHidingCommandsGoThroughTheSessionGuards) {
     TAction* hide = p.action("editSes_hideSel");
     ASSERT_TRUE(hide->isEnabled());
     EXPECT_TRUE(hide->execute(1));
+    EXPECT_EQ(s->selection()->count(), 0);
+    // A selection that is hidden already is refused: no second hide step, the selection stays.
+    ASSERT_TRUE(s->selection()->selectLine(lines[0], false, 0));
+    EXPECT_FALSE(hide->execute(1));
+    EXPECT_EQ(s->hideList()->stepCount(), 1);
+    EXPECT_EQ(s->selection()->count(), 1);
     ASSERT_TRUE(s->selection()->selectLine(lines[1], false, 0));
     EXPECT_TRUE(hide->execute(1));
     ASSERT_TRUE(s->selection()->selectLine(lines[2], false, 0));
