@@ -220,11 +220,17 @@ TLDSubFile* TEditManagerSession::getTargetSubFile() {
 }
 
 bool TEditManagerSession::setCurStep(int step, bool byUser) {
+    // Parts, paths and springs have no steps to move through.
+    if (contentLevel() != clModel)
+        return false;
     const int next = std::clamp(step, 1, std::max(getStepCount(), 1));
     const int old = getCurStep();
     if (next == old)
         return false;
     curStep_ = next;
+    // What a buffer retrieve hides depends on the step shown.
+    if (useBufExChg_ && subFile_)
+        subFile_->applySessionStep(true, next);
     stepRotCache_.reset();
     if (TNotifyHub* hub = notifyHub()) {
         TSessionNotice notice;
@@ -261,7 +267,7 @@ bool TEditManagerSession::getStepRotation(TMatrix& out) {
 }
 
 bool TEditManagerSession::gotoStep(int step, bool relative, bool byUser) {
-    if (toolMode_ != tmNone)
+    if (contentLevel() != clModel || toolMode_ != tmNone)
         return false;
     if (relative)
         step += getCurStep();
@@ -307,7 +313,7 @@ bool TEditManagerSession::addStepLine(TLDSubFile* target, int index) {
 }
 
 bool TEditManagerSession::insertStep(bool atCurrent) {
-    if (!subFile_ || !checkEditAllowed(false, true, true))
+    if (!subFile_ || contentLevel() != clModel || !checkEditAllowed(false, true, true))
         return false;
     const int index = atCurrent ? subFile_->getStepInsertIndex(getCurStep()) : subFile_->lineCount();
     if (!addStepLine(subFile_, index))
@@ -318,7 +324,7 @@ bool TEditManagerSession::insertStep(bool atCurrent) {
 }
 
 TLDLineBase* TEditManagerSession::editableStepLine(const char* noStepMessage) {
-    if (!subFile_ || !checkEditAllowed(false, true, true))
+    if (!subFile_ || contentLevel() != clModel || !checkEditAllowed(false, true, true))
         return nullptr;
     TLDLineBase* line = subFile_->stepList().getStep(getCurStep());
     if (!line)

@@ -357,7 +357,7 @@ void TEditManagerSession::popInsertTarget() {
 }
 
 bool TEditManagerSession::insertStepAtSelection() {
-    if (!subFile_ || subFile_->isPartLevel() || !checkEditAllowed(false, true, true))
+    if (!subFile_ || contentLevel() != clModel || !checkEditAllowed(false, true, true))
         return false;
     TLDSubFile* target = intMode_ == imNested && nestInsertSubFile_ ? nestInsertSubFile_ : subFile_;
     // The first selected line that lies in the target starts the new step.

@@ -5,6 +5,8 @@
 
 #include "edit/EditFixture.h"
 #include "edit/TChangeItems.h"
+#include "edit/TEditSelection.h"
+#include "edit/TSessionInfoSource.h"
 #include "edit/TUndoCheck.h"
 #include "ldraw/meta/TCommentMetaLine.h"
 #include "ldraw/meta/TLDUserRefMetaLine.h"
@@ -328,6 +330,69 @@ TEST(TEditManagerSessionSteps, NavigationClampsAndPostsOnlyOnChange) {
     EXPECT_EQ(s->selection()->totalLines(), 3);
     s->gotoStep(1, false, true);
     EXPECT_EQ(s->selection()->totalLines(), 1);
+}
+
+// Part, path and spring content have no steps: every step command refuses quietly and the
+// session stays where it was.
+TEST(TEditManagerSessionSteps, StepCommandsRefuseQuietlyOnPartPathAndSpringContent) {
+    for (TLDDocKind kind : {dkPart, dkPath, dkSpring}) {
+        SCOPED_TRACE(int(kind));
+        EditFixture f;
+        TEditManagerSession* s = f.open("\\m\\steps.ldr", kStepped);
+        const std::string original = savedText(s->subFile()->file());
+        ASSERT_EQ(s->getCurStep(), 3);
+        s->subFile()->setSession(s, kind);
+        ASSERT_NE(s->contentLevel(), clModel);
+        EXPECT_FALSE(s->setCurStep(1, true));
+        EXPECT_FALSE(s->gotoStep(0, false, true));
+        EXPECT_FALSE(s->gotoStep(-1, true, true));
+        EXPECT_EQ(s->getCurStep(), 3);
+        EXPECT_FALSE(s->insertStep(false));
+        EXPECT_FALSE(s->insertStep(true));
+        EXPECT_FALSE(s->deleteStep());
+        EXPECT_FALSE(s->editStep());
+        ASSERT_TRUE(s->selection()->selectLines(EditFixture::placed(s), false, 0));
+        EXPECT_FALSE(s->insertStepAtSelection());
+        EXPECT_TRUE(s->lastMessage().isEmpty()) << s->lastMessage().toUtf8();
+        EXPECT_EQ(s->historyCount(), 0);
+        EXPECT_EQ(savedText(s->subFile()->file()), original);
+        s->subFile()->setSession(s, dkUnknown);
+    }
+}
+
+// Red and the buffer store in step 1, yellow in step 2, the retrieve and green in step 3.
+const char* const kBuffered =
+    "0 Buffers\r\n"
+    "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+    "0 BUFEXCHG A STORE\r\n"
+    "0 STEP\r\n"
+    "1 14 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+    "0 STEP\r\n"
+    "0 BUFEXCHG A RETRIEVE\r\n"
+    "1 2 0 -48 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
+
+// With buffer exchange on, what the retrieve hides follows the current step however it is
+// reached; switched off, stepping leaves every line shown.
+TEST(TEditManagerSessionSteps, BufferExchangeVisibilityFollowsTheCurrentStep) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\buffered.ldr", kBuffered);
+    TLDLineBase* yellow = EditFixture::placed(s)[1];
+    auto shownAtStep = [yellow] { return (yellow->visibility & 2) != 0; };
+    ASSERT_EQ(s->getCurStep(), 3);
+    ASSERT_FALSE(shownAtStep());
+    EXPECT_TRUE(s->setCurStep(1, true));
+    EXPECT_TRUE(shownAtStep());
+    s->setUseBufExChg(false);
+    s->setUseBufExChg(true);
+    EXPECT_TRUE(s->gotoStep(-1, false, true));
+    EXPECT_FALSE(shownAtStep()) << "the last step hides it as when opened";
+    EXPECT_TRUE(s->gotoStep(-1, true, true));
+    EXPECT_TRUE(shownAtStep());
+    s->setUseBufExChg(false);
+    for (int step : {3, 1, 3}) {
+        s->setCurStep(step, true);
+        EXPECT_EQ(yellow->visibility, 3) << "step " << step;
+    }
 }
 
 TEST(TEditManagerSessionSteps, InsertAndDeleteStepsAreEntriesWithTheirMessages) {
