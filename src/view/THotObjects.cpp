@@ -5,6 +5,8 @@
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
+#include "edit/TGroupLayers.h"
+#include "edit/TSelGroupSet.h"
 #include "foundation/TMatrix.h"
 #include "foundation/TString.h"
 #include "gui/TMenuBarManager.h"
@@ -156,23 +158,49 @@ void TLineHotObj::appendColorInfo(const TLDLineBase& line, TString& text) {
     }
 }
 
+void TLineHotObj::appendPosition(const TMatrix& m, TString& text, bool relative) const {
+    TPoint3 pos = m.pos();
+    if (relative)
+        session_->editFrame().pointToLocal(pos);
+    if (!text.isEmpty())
+        text += " at ";
+    text += pos.toText();
+}
+
 bool TLineHotObj::describeLine(TString& text, bool relative) {
     TLDLineBase* line = targetLine();
     if (!line || !session_)
         return false;
+    // A part of a group on the active layer stands for its group.
+    TGroupManager* groups = session_->activeGroupLayer() > 0 ? groupManager() : nullptr;
+    if (TSelGroupSet* group = groups ? groups->groupOf(session_, line) : nullptr) {
+        text = TString("Group \"");
+        text += group->name();
+        text += "\"";
+        TMatrix m;
+        if (group->getMainItemMatrix(m)) {
+            const TLDSubFile* home = group->getSubFile();
+            const TLDSubFile* first = path_->empty() || !path_->front() ? nullptr : path_->front()->getSubFile();
+            if (home && home != first) {
+                TString caption;
+                home->getStatusCaption(session_->subFile(), caption);
+                text += " (";
+                text += caption;
+                text += ")";
+                // The group's matrix is in its own subfile: placed as the hovered instance is.
+                linePathChain(*path_).applyUpTo(m, home, false);
+            }
+            appendPosition(m, text, relative);
+        }
+        return false;
+    }
     TMatrix m;
     const bool hasMatrix = linePathChain(*path_).getMatrix(m, session_->subFile());
     if (TLDSubFile* sub = line->getRefSubFile())
         sub->getStatusCaption(session_->subFile(), text);
     appendColorInfo(*line, text);
-    if (hasMatrix) {
-        TPoint3 pos = m.pos();
-        if (relative)
-            session_->editFrame().pointToLocal(pos);
-        if (!text.isEmpty())
-            text += " at ";
-        text += pos.toText();
-    }
+    if (hasMatrix)
+        appendPosition(m, text, relative);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "view/TManipHandle.h"
 
 class TButtonBarItem;
+class TMatrix;
 class TString;
 
 // Kind 1 and the base of every line-path kind.
@@ -37,14 +38,18 @@ public:
     int pointerImage() const override { return 6; }
 
     int clickState() const { return clickState_; }
-    // The standard description: "Group ..." for a group on the active layer, else the part's
-    // caption, colour and position. False for the group form.
+    // The standard description: "Group ..." (with its subfile's caption when that is not the
+    // hovered path's first) and the group's position for a part of a group on the active
+    // layer, else the part's caption, colour and position. False for the group form.
     bool describeLine(TString& text, bool relative);
 
 protected:
     void resetClickState() { clickState_ = csIdle; }
     // Appends " in " (after any text) and the line's colour, when it has one.
     static void appendColorInfo(const TLDLineBase& line, TString& text);
+    // Appends " at " (after any text) and the matrix's position, in the session's frame when
+    // relative.
+    void appendPosition(const TMatrix& m, TString& text, bool relative) const;
 
 private:
     bool isSelected() const;

@@ -553,6 +553,62 @@ TEST(TBoxSelectTool, NestedModeReachesIntoSubmodelsAndHonoursTheExclusions) {
         sub->setSession(nullptr);
 }
 
+// A hovered part of a group on the active layer is described as its group at the group's
+// position; a group of a submodel reached in nested mode adds the submodel's caption and is
+// placed as the hovered instance is. Off the active layer the part describes itself.
+TEST(TLineHotObj, AGroupedPartDescribesItsGroup) {
+    TGroupManager groups;
+    setGroupManager(&groups);
+    {
+        Editing e(kNestedModel, "\\m\\n.mpd");
+        ASSERT_NE(e.view, nullptr);
+        TLDLineBase* plate = e.session->subFile()->lineAt(1);
+        TLDLineBase* subRef = e.session->subFile()->lineAt(2);
+        TLDSubFile* sub = subRef->getRefSubFile();
+        ASSERT_NE(sub, nullptr);
+        TLDLineBase* left = sub->lineAt(1);
+        TLDLineBase* right = sub->lineAt(2);
+        TEditManagerSession* inner = e.manager->addSession(sub, true);
+        ASSERT_NE(inner, nullptr);
+        ASSERT_TRUE(inner->selection()->selectLines({right, left}, false, 0));
+        ASSERT_NE(groups.groupSelection(inner, TString("Inner"), [] { return false; }), nullptr);
+        ASSERT_TRUE(e.session->selection()->selectLines({plate, subRef}, false, 0));
+        ASSERT_NE(groups.groupSelection(e.session, TString("Pair"), [] { return false; }), nullptr);
+        e.session->selection()->clear(0);
+        struct Case {
+            const char* name;
+            int mode, layer;
+            THotPath path;
+            const char* hint;
+            bool plain;
+        } cases[] = {
+            {"a part of a group", imNormal, 1, {plate}, "Group \"Pair\" at -100; 0; 0", false},
+            {"the other member", imNormal, 1, {subRef}, "Group \"Pair\" at -100; 0; 0", false},
+            {"a submodel's group", imNested, 1, {subRef, left}, "Group \"Inner\" (sub.ldr) at 130; 0; 0", false},
+            {"no active layer", imNormal, 0, {plate}, "fake part (", true},
+        };
+        for (const Case& c : cases) {
+            e.session->setIntMode(c.mode);
+            e.session->setGroupLayer(c.layer);
+            THotPath path = c.path;
+            auto* hot = static_cast<TLineHotObj*>(e.session->setHotIntObj(
+                THotTarget{path.back(), nullptr, 0}, hkRefLine, e.view, std::make_unique<THotPath>(path)));
+            ASSERT_NE(hot, nullptr) << c.name;
+            TString text;
+            EXPECT_EQ(hot->describeLine(text, true), c.plain) << c.name;
+            if (c.plain)
+                EXPECT_EQ(text.toUtf8().rfind(c.hint, 0), 0u) << c.name << ": " << text.toUtf8();
+            else
+                EXPECT_EQ(text.toUtf8(), c.hint) << c.name;
+            TGuiMouseEvent hint;
+            hot->getHintText(hint);
+            EXPECT_EQ(hint.hint, text) << c.name;
+        }
+        e.session->setIntMode(imNormal);
+    }
+    setGroupManager(nullptr);
+}
+
 // A rotated brick (only its far corner reaches x 40: its bounds centre stands at 0), a marker,
 // a hidden plate, a plate and a submodel holding two plates.
 const char* const kBoxModel =
