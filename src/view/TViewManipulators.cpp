@@ -51,7 +51,8 @@ TKbEditMode TEditorView::ManipHost::manipKbEditMode() { return view_.state().kbE
 
 void TEditorView::ManipHost::manipSetKbEditMode(TKbEditMode mode) { view_.state().setKbEditMode(mode); }
 
-bool TEditorView::ManipHost::manipPlaneAxisFlat() { return false; }
+// The plane's first axis shows vertically: the edge handles swap their axes.
+bool TEditorView::ManipHost::manipPlaneAxisFlat() { return view_.camera().isPlaneAxisFlat(); }
 
 bool TEditorView::ManipHost::manipSelScreenRect(TRect& out, int& revision) {
     const TViewCamera& cam = view_.camera();

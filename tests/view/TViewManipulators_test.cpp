@@ -2,6 +2,7 @@
 // editing, in tool mode 0 or a manipulator drag, with a main selected item that has properties.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,8 @@
 #include "ldraw/model/TLDSubFile.h"
 #include "render/ListDocs.h"
 #include "render/TDrawList.h"
+#include "render/TGuiMouseEvent.h"
+#include "view/TEditManipulator.h"
 #include "view/TEditWindow.h"
 #include "view/TEditorView.h"
 #include "view/TManipulatorBase.h"
@@ -85,6 +88,88 @@ TEST(TViewManipulators, ASelectedCommentShowsNeitherPinNorRectangle) {
         window.reset();
     }
     setNotifyHub(nullptr);
+}
+
+// A right-edge drag of the edit rectangle moves the selection along the axis that runs across
+// the screen, also in a top view turned so that the plane's first axis (X) shows vertically.
+TEST(TViewManipulators, AnEdgeHandleMovesAlongTheAxisThatRunsAcrossTheScreen) {
+    for (bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "X vertical" : "X across");
+        TNotifyHub hub;
+        setNotifyHub(&hub);
+        {
+            ListDocs docs;
+            docs.part("plate.dat", 16);
+            zarvo_test::TextDocSource<ListDocs> source(docs);
+            source.texts["\\m\\one.ldr"] = "0 Model\n1 4 0 0 0 20 0 0 0 20 0 0 0 20 plate.dat\n";
+            TEditManager manager(&source);
+            setEditManager(&manager);
+            setOpenSessions(&manager);
+            TEditManagerSession* session = manager.openFile(TString("\\m\\one.ldr"));
+            ASSERT_NE(session, nullptr);
+            auto window = std::make_unique<TEditWindow>(&manager);
+            TEditorView* view = window->currentView();
+            ASSERT_NE(view, nullptr);
+            TLDLineBase* part = session->subFile()->lineAt(1);
+            session->selection()->selectLines({part}, false, 0);
+            TViewCamera& cam = view->camera();
+            cam.setPerspective(false, false);
+            cam.setEditPlane(TEditPlane::xz, true);
+            if (turned) {
+                TMatrix m = cam.orthoOrientation(TEditPlane::xz);
+                m.rotateRot(90, 0, 0, 1, true);
+                cam.setOrthoOrientation(m);
+            }
+            ASSERT_EQ(cam.isPlaneAxisFlat(), turned);
+            auto draw = [&] {
+                bool incomplete = false;
+                TDrawList list;
+                view->draw(list, 400, 300, incomplete);
+            };
+            draw();
+            draw();
+            auto send = [&](int kind, int x, int y) {
+                TGuiMouseEvent e;
+                e.kind = kind;
+                e.topX = x;
+                e.topY = y;
+                e.leftHeld = kind == mouseLeftDown || kind == mouseMove;
+                view->onPointerEvent(e);
+            };
+            auto pixel = [&](const TPoint3& p, int& x, int& y) {
+                int px = 0, py = 0;
+                cam.projection().projectToPixel(p, px, py, false);
+                x = px;
+                y = cam.viewportHeight() - py;
+            };
+            // The world axis that runs across the screen.
+            int ox = 0, oy = 0, xx = 0, xy = 0;
+            pixel(TPoint3(0, 0, 0), ox, oy);
+            pixel(TPoint3(10, 0, 0), xx, xy);
+            const bool xAcross = std::abs(xx - ox) > std::abs(xy - oy);
+            ASSERT_EQ(xAcross, !turned);
+            // From the centre to the right until the right edge's handle is hot.
+            int x = -1;
+            for (int dx = 1; dx < 150 && x < 0; ++dx) {
+                send(mouseMove, ox + dx, oy);
+                THotIntObj* hot = session->activeHotObject();
+                if (hot && hot->kind() == hkRectHandle && hot->subId() == TEditManipulator::idMoveFirst)
+                    x = ox + dx;
+            }
+            ASSERT_GE(x, 0) << "no right edge handle";
+            send(mouseLeftDown, x, oy);
+            ASSERT_EQ(session->toolMode(), tmMoveDrag);
+            for (int step = 1; step <= 5; ++step)
+                send(mouseMove, x + 10 * step, oy);
+            send(mouseLeftUp, x + 50, oy);
+            const TPoint3 moved = part->getMatrix()->pos();
+            EXPECT_NE(xAcross ? moved.x : moved.z, 0) << "the selection follows the pointer";
+            EXPECT_EQ(xAcross ? moved.z : moved.x, 0) << "and moves along one axis only";
+            EXPECT_EQ(moved.y, 0);
+            window.reset();
+        }
+        setNotifyHub(nullptr);
+    }
 }
 
 }  // namespace
