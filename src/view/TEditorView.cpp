@@ -68,6 +68,9 @@ TEditorView::TEditorView(TGuiWidget* owner, TEditManagerSession* session, const 
     if (viewLinks().mainColor)
         helper_->setFixedColor(viewLinks().mainColor());
     helperClient_ = std::make_unique<TRenderHelperClient>(*helper_, [this] { redraw(); });
+    // The camera measures the editing planes in the session's grid frame.
+    if (session_)
+        camera().setGridFrame(session_->editFrame().orientation());
     // Window rectangles, editing options, the session's states, every applied or undone change
     // group, the selection and redraw requests.
     for (TNotifyKind kind :
@@ -294,8 +297,11 @@ void TEditorView::onNotify(TAppNotification* msg) {
                 camera().setDirty();
             redraw();
             break;
-        case nkChangeListDone:
         case nkActiveSrcWin:
+            infoLabels_->updateItemInfoLabel(msg);
+            redraw();
+            break;
+        case nkChangeListDone:
         case nkWorkColor: redraw(); break;
         case nkViewRefresh:
         case nkViewExportFrame:
@@ -308,21 +314,42 @@ void TEditorView::onNotify(TAppNotification* msg) {
         case nkSelectionChangeReason: {
             // Only this view's session's selection shows here.
             auto* sel = notificationCast<TSelectionChangeNotification>(msg);
-            if (!sel || !sel->payload().owner || sel->payload().owner == session_)
+            if (!sel || !sel->payload().owner || sel->payload().owner == session_) {
+                if (msg->kind() == nkSelectionChangeReason)
+                    infoLabels_->updateItemInfoLabel(msg);
                 redraw();
+            }
             break;
         }
         default:
             if (auto* change = notificationCast<TChangeNotification>(msg)) {
                 // Every change of this view's model, applied, undone or redone, shows at once.
                 if (change->getSession() == session_ || !change->getSession()) {
+                    if (msg->kind() != nkChangeMetaProps)
+                        infoLabels_->updateItemInfoLabel(msg, true);
                     followStepRotation();
                     redraw();
                 }
             } else if (auto* sn = notificationCast<TSessionNotification>(msg)) {
                 if (sn->payload().session && sn->payload().session != session_)
                     break;
-                if (msg->kind() == nkSessionIdle || msg->kind() == nkEditFrameChanged)
+                switch (msg->kind()) {
+                    case nkToolMode:
+                    case nkInfoUpdate: infoLabels_->updateItemInfoLabel(msg); break;
+                    case nkSessionIdle: infoLabels_->updateItemInfoLabel(msg, true); break;
+                    case nkSelCenter:
+                        // An idle session's centre moves the shown panel only by redrawing.
+                        if (session_ && session_->toolMode() != tmNone)
+                            infoLabels_->updateItemInfoLabel(msg, true);
+                        break;
+                    case nkEditFrameChanged:
+                        infoLabels_->updateItemInfoLabel(msg);
+                        if (session_)
+                            gridFrameChanged();
+                        break;
+                    default: break;
+                }
+                if (msg->kind() == nkSessionIdle)
                     camera().setDirty();
                 if (msg->kind() == nkSessionIdle || msg->kind() == nkCurStep)
                     followStepRotation();
@@ -330,4 +357,13 @@ void TEditorView::onNotify(TAppNotification* msg) {
             }
             break;
     }
+}
+
+void TEditorView::gridFrameChanged() {
+    TViewCamera& cam = camera();
+    // Orthographic views look along the turned axes; perspective ones may take another plane.
+    cam.setGridFrame(session_->editFrame().orientation());
+    if (cam.perspective() && cam.autoEditPlane())
+        cam.chooseEditPlane();
+    cam.setDirty();
 }

@@ -265,6 +265,9 @@ public:
     static constexpr int kCompassViewId = 1;
 
 private:
+    // The session's grid frame turned: the camera takes it (the orthographic base follows, a
+    // perspective view with the automatic editing plane chooses its plane again).
+    void gridFrameChanged();
     // Re-applies the step rotation when it differs from the one applied last.
     void followStepRotation();
     TMatrix appliedStepRot_;

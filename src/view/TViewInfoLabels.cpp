@@ -13,6 +13,7 @@
 #include "edit/TEditActions.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
+#include "edit/TEditNotifications.h"
 #include "edit/TEditSelection.h"
 #include "edit/TEditSettings.h"
 #include "gui/TGuiDrawHelpers.h"
@@ -345,19 +346,54 @@ void TViewInfoLabels::fillPartInfo() {
                         view_.dragState() != TEditorView::dsBoxSelect && (!active || active->currentView() == &view_);
     if (!wanted) {
         item.setVisible(false);
+        placed_ = false;
         return;
     }
-    int x = 0, y = 0;
-    TPoint3 centre;
-    if (view_.pointerInside()) {
-        x = view_.pointerX();
-        y = view_.pointerY();
-    } else if (!s->getSelectionCenter(centre) || !toPane(centre, x, y)) {
-        item.setVisible(false);
-        return;
+    // A panel that appears without a notification placing it takes the usual place.
+    if (!placed_ && placeDue_ == PartInfoPlace::kept)
+        placeBy(false);
+    if (placeDue_ != PartInfoPlace::kept) {
+        int x = dueX_, y = dueY_;
+        TPoint3 centre;
+        if (placeDue_ == PartInfoPlace::centre && (!s->getSelectionCenter(centre) || !toPane(centre, x, y))) {
+            placeDue_ = PartInfoPlace::kept;
+            placed_ = false;
+            item.setVisible(false);
+            return;
+        }
+        item.setAnchor(x, y);
+        placeDue_ = PartInfoPlace::kept;
+        placed_ = true;
     }
-    item.setAnchor(x, y);
     item.setFrom(nullptr);
+}
+
+void TViewInfoLabels::updateItemInfoLabel(const TAppNotification* msg, bool onlyWhenShown) {
+    TPartInfoItem& item = bar_->partInfoItem();
+    const bool shown = item.visible() && placed_;
+    if (onlyWhenShown && !shown)
+        return;
+    bool keep = false;
+    if (msg && msg->kind() == nkSelectionChangeReason) {
+        const auto* sel = notificationCast<TSelectionChangeNotification>(msg);
+        keep = sel && sel->payload().reason == srInsertWorkPart;
+    } else if (msg && msg->kind() == nkChangeLinesAdded) {
+        keep = toolMode() == tmInsertWorkPart;
+    }
+    // A shown panel stays and only takes the new line; a hidden one goes to the centre.
+    if (!keep || !shown)
+        placeBy(keep);
+    redrawView();
+}
+
+void TViewInfoLabels::placeBy(bool atCentre) {
+    if (!atCentre && view_.pointerInside()) {
+        placeDue_ = PartInfoPlace::pointer;
+        dueX_ = view_.pointerX();
+        dueY_ = view_.pointerY();
+    } else {
+        placeDue_ = PartInfoPlace::centre;
+    }
 }
 
 void TViewInfoLabels::fillAngle() {

@@ -57,6 +57,12 @@ public:
     TButtonBarItem* itemAt(int x, int y) { return bar_->hitTest(x, y); }
     // The pointer left the pane: a label of this view stops being the session's hot object.
     void pointerLeft();
+    // A notification (or none) places the part info panel at the next draw: at the pointer
+    // while it is inside the pane, else at the selection centre. An insertion of the working
+    // part (selection reason 19, or lines added in tool mode 2) leaves a shown panel where it
+    // is. onlyWhenShown: nothing happens to a hidden panel. Draws in between keep the place.
+    void updateItemInfoLabel(const TAppNotification* msg, bool onlyWhenShown = false);
+    bool itemInfoShown() { return bar_->partInfoItem().visible(); }
 
     // ---- TInfoLabelHost
     int viewWidth() const override { return width_; }
@@ -82,6 +88,9 @@ private:
     void fillSelInfo();
     void fillPartInfo();
     void fillAngle();
+    // The panel goes to the pointer while it is inside the pane (unless atCentre), else to the
+    // selection centre, at the next draw.
+    void placeBy(bool atCentre);
     // World point to pane pixels (origin top-left); false behind the eye.
     bool toPane(const TPoint3& world, int& x, int& y) const;
     // The session's hot object (captured first) when it is one of this view's labels.
@@ -89,6 +98,11 @@ private:
 
     TEditorView& view_;
     std::unique_ptr<TButtonBar> bar_;
+    // Where the part info panel goes at the next draw.
+    enum class PartInfoPlace { kept, pointer, centre };
+    PartInfoPlace placeDue_ = PartInfoPlace::kept;
+    int dueX_ = 0, dueY_ = 0;
+    bool placed_ = false;  // the shown panel has its place
     int width_ = 0, height_ = 0;
     std::vector<std::pair<TPoint3, TPoint3>> segments_;
     // The turned arms of the triangle solutions, world points, with their solution.

@@ -218,6 +218,56 @@ TEST(TEditorView, AnOrbitDragEndsWhenTheProjectionSwitches) {
     EXPECT_EQ(view->dragState(), TEditorView::dsNone);
 }
 
+// The camera measures its planes in the session's grid frame: a view made after the frame
+// turned takes it, and a later turn re-derives the orthographic base (the view looks along the
+// grid's plane normal) and lets a perspective view with the automatic plane choose again.
+TEST(TEditorView, TheCameraFollowsTheSessionsGridFrame) {
+    EditWindowEditing e;
+    TEditManagerSession* session = e.manager->openFile(TString("\\m\\one.ldr"));
+    ASSERT_NE(session, nullptr);
+    TMatrix aboutY;
+    aboutY.rotate(90, 0, 1, 0, true);
+    session->setGridFrame(TPoint3(0, 0, 0), aboutY);
+    TEditWindow window(e.manager.get());
+    TEditorView* view = window.currentView();
+    ASSERT_NE(view, nullptr);
+    TViewCamera& cam = view->camera();
+    EXPECT_TRUE(cam.gridFrame().sameAs(&aboutY, false, true, 1e-12)) << "taken with the session";
+
+    // Orthographic top view: it looks along the grid's Y axis, wherever that points.
+    cam.setPerspective(false, false);
+    cam.setEditPlane(TEditPlane::xz, true);
+    auto normalInEye = [&] {
+        TPoint3 n = cam.planeNormal(false);
+        n.rotateBy(cam.viewOrientation());
+        return n;
+    };
+    TMatrix aboutX;
+    aboutX.rotate(90, 1, 0, 0, true);
+    session->setGridFrame(TPoint3(5, 0, 0), aboutX);  // as "Apply to grid ori" does
+    EXPECT_TRUE(cam.gridFrame().sameAs(&aboutX, false, true, 1e-12));
+    TPoint3 n = normalInEye();
+    EXPECT_NEAR(n.x, 0, 1e-9);
+    EXPECT_NEAR(n.y, 0, 1e-9);
+    EXPECT_NEAR(std::fabs(n.z), 1, 1e-9) << "the grid's Y axis runs along the view axis";
+    EXPECT_TRUE(cam.dirty());
+
+    // Perspective, looking along the world's Z with the automatic plane: XY of an unturned
+    // grid; once the grid's Y axis points along the view axis, XZ.
+    cam.setPerspective(true, false);
+    session->setGridFrame(TPoint3(0, 0, 0), TMatrix());
+    cam.setViewAngle(4, false);
+    cam.setAutoEditPlane(true);
+    ASSERT_EQ(cam.editPlane(), TEditPlane::xy);
+    session->setGridFrame(TPoint3(0, 0, 0), aboutX);
+    EXPECT_EQ(cam.editPlane(), TEditPlane::xz);
+    // Another session's frame leaves this view alone.
+    TEditManagerSession* other = e.manager->openFile(TString("\\m\\two.ldr"));
+    ASSERT_NE(other, nullptr);
+    other->setGridFrame(TPoint3(0, 0, 0), TMatrix());
+    EXPECT_TRUE(cam.gridFrame().sameAs(&aboutX, false, true, 1e-12));
+}
+
 // Each window's position has a stored state line: a view set up without a model reads its
 // window's line (one bracketed line of the view's keys), and a window writes the state of the
 // view it leaves into the "last" record when the session changes.

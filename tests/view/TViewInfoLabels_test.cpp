@@ -236,6 +236,55 @@ TEST_F(ViewLabels, PartInfoShowsTheMainItemsPositionWhileEditing) {
     EXPECT_FALSE(info.visible());
 }
 
+// The part info panel takes its place when a notification places it: at the pointer while it
+// is inside the pane, else at the selection centre. Redraws keep the place; a working part
+// going in (selection reason 19) leaves a shown panel where it is and only changes its lines.
+TEST_F(ViewLabels, ThePartInfoKeepsItsPlaceUntilANotificationPlacesIt) {
+    TPartInfoItem& info = view->infoLabels().bar().partInfoItem();
+    auto pointerAt = [&](int x, int y) {
+        TGuiMouseEvent e;
+        e.kind = mouseMove;
+        e.topX = x;
+        e.topY = y;
+        view->onPointerEvent(e);
+    };
+    auto place = [&] { return std::make_pair(info.anchorX(), info.anchorY()); };
+    TEditSelection* sel = session->selection();
+    pointerAt(50, 60);
+    sel->selectLines({lines[1]}, false, srReplaced);
+    draw();
+    ASSERT_TRUE(info.visible());
+    EXPECT_EQ(place(), std::make_pair(50, 60));
+
+    pointerAt(200, 100);
+    draw();
+    EXPECT_EQ(place(), std::make_pair(50, 60)) << "a redraw moved the panel";
+
+    sel->selectLines({lines[2]}, false, srInsertWorkPart);
+    draw();
+    EXPECT_EQ(place(), std::make_pair(50, 60)) << "the inserted part moved the panel";
+    EXPECT_EQ(info.lineText(2).toUtf8().rfind("Z=40", 0), 0u) << "it shows the new line";
+
+    sel->selectLines({lines[0]}, false, srReplaced);
+    draw();
+    EXPECT_EQ(place(), std::make_pair(200, 100));
+
+    // Hidden, then a working part goes in with the pointer outside: at the selection centre.
+    view->onPointerLeave();
+    sel->removeItems(false);
+    draw();
+    ASSERT_FALSE(info.visible());
+    sel->selectLines({lines[1]}, false, srInsertWorkPart);
+    draw();
+    ASSERT_TRUE(info.visible());
+    TPoint3 centre;
+    ASSERT_TRUE(session->getSelectionCenter(centre));
+    int px = 0, py = 0;
+    view->camera().projection().projectToPixel(centre, px, py, false);
+    EXPECT_NEAR(info.anchorX(), px, 1);
+    EXPECT_NEAR(info.anchorY(), view->camera().viewportHeight() - py, 1);
+}
+
 TEST_F(ViewLabels, PointerOverALabelMakesItTheHotObjectWithItsHintAndLightsItUp) {
     view->state().setSelInfoFlag(vfSelInfo, true);
     select({0, 1});
