@@ -28,6 +28,7 @@ class TGeneratorBase;
 class TTemplateUse;
 class TClipboardOptions;
 class TEditorView;
+class TGuiWidget;
 class TStringList;
 struct TPasteTarget;
 class TInsertTarget;
@@ -472,6 +473,13 @@ public:
     const TPoint3& publishedCentre() const { return centre_; }
     const TPoint3& centreOffset() const { return centreOffset_; }
     const TMatrix& centreMatrix() const { return centreMatrix_; }
+    // A selection drag starts: the selection centre in grid-frame coordinates is kept.
+    void takeDragStart();
+    const TPoint3& dragStartPos() const { return dragStartPos_; }
+    // A selection drag entered an editing view or a source-window line list: the running drag
+    // works with that widget (which takes the mouse capture) and the published centre loses
+    // the preview move; in the source window it returns to where the drag started.
+    void onDragTarget(TGuiWidget* target);
     // inFrame: mapped into the grid frame.
     bool getSelectionCenter(TPoint3& out, bool inFrame);
     // The main item's position (zero and false without one); mapped: through pointToWorld.
@@ -702,6 +710,7 @@ private:
     TMatrix centreMatrix_;
     TPoint3 centreOffset_{0, 0, 0};
     TPoint3 centre_{0, 0, 0};
+    TPoint3 dragStartPos_{0, 0, 0};
     TBoundBox selBounds_;
     bool selBoundsDirty_ = true;
     bool selChangedSinceWorkPart_ = false;

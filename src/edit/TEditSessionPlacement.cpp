@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "app/TAppNotification.h"
+#include "app/TDragOp.h"
+#include "app/TEnvironmentManager.h"
+#include "app/TGuiWidget.h"
 #include "app/TNotifyHub.h"
 #include "edit/TChangeItems.h"
 #include "edit/TEditManager.h"
@@ -261,6 +264,21 @@ void TEditManagerSession::refreshSelCenter(bool silent) {
         return;
     const TMatrix identity;
     setSelCenter(&identity, nullptr, &c, silent);
+}
+
+void TEditManagerSession::takeDragStart() {
+    TPoint3 c;
+    if (getSelectionCenter(c, true))
+        dragStartPos_ = c;
+}
+
+void TEditManagerSession::onDragTarget(TGuiWidget* target) {
+    if (TEnvironmentManager* env = environmentManager())
+        if (TDragOp* drag = env->dragOperation())
+            drag->setTarget(target);
+    const TMatrix identity;
+    const bool lineList = target && target->getWindowType() == 3;
+    setSelCenter(&identity, lineList ? &dragStartPos_ : nullptr, lineList ? &dragStartPos_ : nullptr, false);
 }
 
 bool TEditManagerSession::getSelectionCenter(TPoint3& out, bool inFrame) {

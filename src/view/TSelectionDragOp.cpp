@@ -164,4 +164,7 @@ void TEditorView::onPointerEnter(TGuiMouseEvent& e) {
     if (session_ && drag && drag->kind() == dragWorkPart && session_->toolMode() == tmNone &&
         session_->checkEditAllowed(false, false, true))
         session_->enterToolMode(tmDropWorkPart);
+    // A selection drag now works with this view.
+    if (session_ && drag && drag->kind() == dragSelection)
+        session_->onDragTarget(owner_);
 }

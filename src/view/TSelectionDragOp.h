@@ -18,7 +18,7 @@ public:
     TSelectionDragOp(TGuiWidget* source, TEditManagerSession* session)
         : TDragOp(dragSelection, source), session_(session) {}
     void onCancel(TGuiWidget* underMouse) override;
-    void onDrop(TGuiWidget* target) override;
+    void onDrop(TGuiWidget* underMouse) override;
     TEditManagerSession* session() const { return session_; }
 
 private:

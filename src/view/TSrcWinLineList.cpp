@@ -280,6 +280,7 @@ bool TSrcWinLineList::startRowDrag(int direction) {
     sel->recount();
     if (sel->totalLines() == 0)
         return false;
+    session_->takeDragStart();
     session_->enterToolMode(tmPlaceSelection);
     TEnvironmentManager* env = environmentManager();
     if (env && owner && owner->widget())
@@ -329,7 +330,7 @@ void TSrcWinLineList::dropOnView() {
     // A drag coming in: the working part is inserted here, the selection keeps its place.
     const int drag = owner ? owner->dragKind() : 0;
     if (drag == dragSelection) {
-        session_->refreshSelCenter(false);
+        session_->onDragTarget(owner ? owner->widget() : nullptr);
         return;
     }
     if (drag == dragWorkPart && session_->toolMode() == tmNone && session_->checkEditAllowed(false, false, true))

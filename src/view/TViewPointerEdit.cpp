@@ -43,13 +43,16 @@ void TSelectionDragOp::onCancel(TGuiWidget* underMouse) {
         session_->enterToolMode(tmNone);
 }
 
-void TSelectionDragOp::onDrop(TGuiWidget* target) {
+void TSelectionDragOp::onDrop(TGuiWidget* underMouse) {
+    (void)underMouse;
     if (!session_ || session_->toolMode() != tmPlaceSelection)
         return;
-    if (target && target->getWindowType() == 2)
+    // The drag's target (the editing view or line list it last entered) decides: a view moves
+    // the selection by the preview; a line list has placed it already.
+    if (target() && target()->getWindowType() == 2)
         session_->transformSelection(session_->centreMatrix(), true);
     else
-        session_->enterToolMode(tmNone);
+        session_->placePasteBuffer(false, nullptr);
 }
 
 // ---------------------------------------------------------------- pointer dispatch
@@ -381,6 +384,7 @@ bool TEditorView::startDragOp() {
         comp(offset, n) = 0;
         toolDragOffset_ = offset;
     }
+    session_->takeDragStart();
     session_->enterToolMode(tmPlaceSelection);
     if (env && owner_)
         env->beginDragOp(std::make_unique<TSelectionDragOp>(owner_, session_));

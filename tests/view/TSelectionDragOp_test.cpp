@@ -11,6 +11,7 @@
 
 #include "app/TDragOp.h"
 #include "app/TEnvironmentManager.h"
+#include "app/TGuiWidget.h"
 #include "edit/EditFixture.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
@@ -28,6 +29,7 @@
 #include "support/LogCapture.h"
 #include "view/TEditWindow.h"
 #include "view/TEditorView.h"
+#include "view/TSrcWinLineList.h"
 #include "view/THotObjects.h"
 #include "view/TextDocSource.h"
 
@@ -521,4 +523,85 @@ TEST(TSelectionDragOp, TheGridFollowsAnUnsnappedDragAndHidesWhileSnapped) {
                 }
         EXPECT_EQ(cursorLines, 2);
     }
+}
+
+namespace {
+
+// The source window as its line list sees it: a widget of kind 3 while a drag runs.
+struct DragSourceWindow : TGuiWidget {
+    int getWindowType() const override { return 3; }
+};
+struct DragListOwner : TSrcWinOwner {
+    DragSourceWindow window;
+    void redraw() override {}
+    int dragKind() const override {
+        TEnvironmentManager* env = environmentManager();
+        return env && env->dragOperation() ? env->dragOperation()->kind() : 0;
+    }
+    TGuiWidget* widget() override { return &window; }
+};
+
+}  // namespace
+
+// A selection drag that enters a source-window line list or another editing view works with it
+// from then on: it becomes the drag's target and takes the mouse capture. The list puts the
+// published centre back where the drag started, a view only drops the preview move; the drop
+// goes by the target.
+TEST(TSelectionDragOp, EnteringAListOrAViewMakesItTheTargetAndResetsTheCentre) {
+    SnapDrag d;
+    ASSERT_NE(d.view, nullptr);
+    TEnvironmentManager env;
+    setEnvironmentManager(&env);
+    TLDLineBase* brick = d.lines[1];
+    d.session->selection()->selectLine(brick, false, 0);
+    d.redraw();
+    TPoint3 start;
+    ASSERT_TRUE(d.session->getSelectionCenter(start, true));
+    int x = 0, y = 0;
+    d.pixelOf(brick->getMatrix()->pos(), x, y);
+    d.session->setHotIntObj(THotTarget{brick, nullptr, 0}, hkRefLine, d.view,
+                            std::make_unique<THotPath>(THotPath{brick}));
+    d.send(mouseLeftDown, x, y);
+    d.send(mouseMove, x + 4, y);
+    ASSERT_EQ(d.session->toolMode(), 3);
+    TDragOp* drag = env.dragOperation();
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(drag->target(), d.window.get());
+    EXPECT_TRUE(d.session->dragStartPos() == start);
+    auto identity = [&] { return TMatrix().sameAs(&d.session->centreMatrix(), true, true, 1e-12); };
+
+    d.moveOver(TPoint3(3, -24, -2));
+    ASSERT_FALSE(identity()) << "the view previews the move";
+    ASSERT_FALSE(d.session->publishedCentre() == start);
+
+    DragListOwner listOwner;
+    TSrcWinLineList list(&listOwner, d.session);
+    list.dropOnView();
+    EXPECT_EQ(drag->target(), &listOwner.window);
+    EXPECT_EQ(env.captureWindow(), &listOwner.window);
+    EXPECT_TRUE(identity());
+    EXPECT_TRUE(d.session->publishedCentre() == start);
+    EXPECT_TRUE(d.session->centreOffset() == start);
+
+    TEditWindow other(d.manager.get());
+    ASSERT_NE(other.currentView(), nullptr);
+    d.moveOver(TPoint3(3, -24, -2));
+    ASSERT_FALSE(identity());
+    const TPoint3 previewed = d.session->publishedCentre();
+    TGuiMouseEvent enter;
+    other.mouseEnter(enter);
+    EXPECT_EQ(drag->target(), &other);
+    EXPECT_EQ(env.captureWindow(), &other);
+    EXPECT_TRUE(identity());
+    EXPECT_TRUE(d.session->publishedCentre() == previewed) << "a view leaves the centre as it is";
+
+    // Dropped with the target a view: the selection moves by the preview as one entry.
+    const int entries = d.session->historyCount();
+    d.moveOver(TPoint3(3, -24, -2));
+    drag->onDrop(nullptr);
+    EXPECT_EQ(d.session->toolMode(), 0);
+    EXPECT_EQ(d.session->historyCount(), entries + 1);
+    EXPECT_FALSE(brick->getMatrix()->pos() == TPoint3(123.5, -57.25, 71.75));
+    env.cancelDragOp();
+    setEnvironmentManager(nullptr);
 }
