@@ -62,7 +62,6 @@ public:
     // part (selection reason 19, or lines added in tool mode 2) leaves a shown panel where it
     // is. onlyWhenShown: nothing happens to a hidden panel. Draws in between keep the place.
     void updateItemInfoLabel(const TAppNotification* msg, bool onlyWhenShown = false);
-    bool itemInfoShown() { return bar_->partInfoItem().visible(); }
 
     // ---- TInfoLabelHost
     int viewWidth() const override { return width_; }
