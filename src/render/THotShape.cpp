@@ -5,6 +5,13 @@
 
 #include "render/THitTester.h"
 
+void THotShapeBatch::clear() {
+    positions.clear();
+    normals.clear();
+    colors.clear();
+    pickIds.clear();
+}
+
 void THotShape::extendDepthRange(const TVec3& direction, double& minimum, double& maximum, bool first, double margin) {
     if (boundsDirty)
         calcBounds();
@@ -99,4 +106,25 @@ bool TSphereShape::pick(THitTester& tester, int kind, TLDLineBase* object, int i
                                   object, id) ||
               hit;
     return hit;
+}
+
+bool TSphereShape::hitTest(const THitTester& tester) const {
+    const TPluckerRay& ray = tester.currentRay();
+    TVec3 hit;
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        if (ray.hitTriangle(vertices[triangles[t]], vertices[triangles[t + 1]], vertices[triangles[t + 2]], hit))
+            return true;
+    return false;
+}
+
+void TSphereShape::render(THotShapeBatch& batch) const {
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+        batch.pickIds.push_back(batch.pickId);
+        for (size_t k = 0; k < 3; ++k) {
+            const uint8_t v = triangles[t + k];
+            batch.positions.push_back(vertices[v] + batch.offset);
+            batch.normals.push_back(normals[v]);
+            batch.colors.push_back(batch.color);
+        }
+    }
 }

@@ -12,14 +12,34 @@
 class THitTester;
 class TLDLineBase;
 
+// Lit triangles that a view draws in one batch: three corners a triangle, each with its normal
+// and colour, and one pick id a triangle. Shapes render into it in its current colour and pick
+// id, moved by its current offset.
+struct THotShapeBatch {
+    std::vector<TVec3> positions;
+    std::vector<TVec3> normals;
+    std::vector<TVec4> colors;
+    std::vector<int> pickIds;
+    TVec4 color{1, 1, 1, 1};
+    TVec3 offset;
+    int pickId = 0;
+
+    size_t triangleCount() const { return pickIds.size(); }
+    void clear();
+};
+
 class THotShape {
 public:
     virtual ~THotShape() = default;
     virtual void calcBounds() = 0;
     virtual void transform(const TMatrix& matrix) { (void)matrix; }
     virtual void translate(const TVec3& v) { (void)v; }
+    // Appends the shape's triangles to the batch.
+    virtual void render(THotShapeBatch& batch) const { (void)batch; }
     // Tests the triangles against the tester's ray; a hit is reported with the kind, line and id.
     virtual bool pick(THitTester& tester, int kind, TLDLineBase* object, int id) const = 0;
+    // Whether the tester's current ray meets the shape; records nothing.
+    virtual bool hitTest(const THitTester& tester) const = 0;
     // The shape moved by offset, picked.
     bool pickAt(const TVec3& offset, THitTester& tester, int kind, TLDLineBase* object, int id) const;
     // Widens minimum..maximum along the unit direction to hold the shape and a margin.
@@ -38,7 +58,9 @@ public:
     void calcBounds() override;
     void transform(const TMatrix& matrix) override;
     void translate(const TVec3& v) override;
+    void render(THotShapeBatch& batch) const override;
     bool pick(THitTester& tester, int kind, TLDLineBase* object, int id) const override;
+    bool hitTest(const THitTester& tester) const override;
 
     int resolution = 2;
     std::vector<TVec3> vertices;

@@ -17,15 +17,10 @@ void addLine(TPathHandleDrawing& out, const TVec3& a, const TVec3& b, const TVec
 }
 
 void ball(TPathHandleDrawing& out, const TVec3& at, const TVec4& c, int pickId = 0) {
-    const TSphereShape& s = out.ball;
-    for (size_t t = 0; t + 2 < s.triangles.size(); t += 3) {
-        out.triPickIds.push_back(pickId);
-        for (int k = 0; k < 3; ++k) {
-            out.triPositions.push_back(s.vertices[s.triangles[t + size_t(k)]] + at);
-            out.triNormals.push_back(s.normals[s.triangles[t + size_t(k)]]);
-            out.triColors.push_back(c);
-        }
-    }
+    out.balls.offset = at;
+    out.balls.color = c;
+    out.balls.pickId = pickId;
+    out.ball.render(out.balls);
 }
 
 // The cross of half size h along each axis, with arrow heads on the axes asked for.
@@ -48,10 +43,7 @@ void cross(TPathHandleDrawing& out, float h, const TVec4 (&c)[3], const bool (&a
 void TPathHandleDrawing::clear() {
     linePositions.clear();
     lineColors.clear();
-    triPositions.clear();
-    triNormals.clear();
-    triColors.clear();
-    triPickIds.clear();
+    balls.clear();
 }
 
 bool isPathHandleMeta(const TLDLineBase& line) {

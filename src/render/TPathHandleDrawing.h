@@ -26,11 +26,8 @@ enum TPathHandleId : int {
 struct TPathHandleDrawing {
     std::vector<TVec3> linePositions;  // pairs
     std::vector<TVec4> lineColors;     // one per position
-    std::vector<TVec3> triPositions;   // three per triangle
-    std::vector<TVec3> triNormals;
-    std::vector<TVec4> triColors;
-    std::vector<int> triPickIds;  // one per triangle: 0 the point, else the handle's id
-    TSphereShape ball;  // radius 2.5, resolution 8, at the origin
+    THotShapeBatch balls;  // pick id 0 the point, else the handle's id
+    TSphereShape ball;     // radius 2.5, resolution 8, at the origin; rendered into balls
 
     void clear();
 };

@@ -274,9 +274,9 @@ private:
         tester_.pushMatrix(*matrix, true);
         bool hit = tester_.testLineListPixels(handle_.linePositions.data(), handle_.linePositions.size(), 0,
                                               handle_.linePositions.size() / 2, kHandlePixels, 0, &line, 0);
-        const std::vector<TVec3>& t = handle_.triPositions;
+        const std::vector<TVec3>& t = handle_.balls.positions;
         for (size_t i = 0; i + 2 < t.size(); i += 3)
-            hit = tester_.testTriangle(t[i], t[i + 1], t[i + 2], handle_.triPickIds[i / 3], &line, 0) || hit;
+            hit = tester_.testTriangle(t[i], t[i + 1], t[i + 2], handle_.balls.pickIds[i / 3], &line, 0) || hit;
         tester_.popMatrix();
         helper_.leaveLine(&line, &tester_);
         return hit;

@@ -1,7 +1,9 @@
-// Pickable handle shapes: the sphere's mesh, its bounds, its depth range and its picking.
+// Pickable handle shapes: the sphere's mesh, its bounds, its depth range, its triangle batch and
+// its ray test.
 #include <gtest/gtest.h>
 
 #include "ldraw/meta/TPathMetas.h"
+#include "render/TGLProjection.h"
 #include "render/THitTester.h"
 #include "render/THotShape.h"
 #include "render/TPathHandleDrawing.h"
@@ -38,6 +40,60 @@ TEST(THotShape, DepthRangeHoldsTheSphereAndTheMargin) {
     EXPECT_DOUBLE_EQ(hi, 12.5);
 }
 
+TEST(THotShape, SphereRendersItsTrianglesInTheBatchState) {
+    TSphereShape s;
+    s.setup(2.5, TVec3(0, 0, 0), 8);
+    THotShapeBatch batch;
+    batch.color = TVec4(1, 0, 0, 1);
+    s.render(batch);
+    batch.color = TVec4(0, 0, 1, 0.5f);
+    batch.offset = TVec3(10, 0, 0);
+    batch.pickId = 7;
+    s.render(batch);
+    ASSERT_EQ(batch.triangleCount(), 224u);
+    ASSERT_EQ(batch.positions.size(), 3u * 224);
+    ASSERT_EQ(batch.normals.size(), batch.positions.size());
+    ASSERT_EQ(batch.colors.size(), batch.positions.size());
+    for (size_t t = 0; t < 224; ++t) {
+        const bool second = t >= 112;
+        EXPECT_EQ(batch.pickIds[t], second ? 7 : 0);
+        for (size_t k = 0; k < 3; ++k) {
+            const size_t corner = 3 * t + k, v = s.triangles[3 * (t % 112) + k];
+            EXPECT_EQ(batch.positions[corner], s.vertices[v] + (second ? TVec3(10, 0, 0) : TVec3()));
+            EXPECT_EQ(batch.normals[corner], s.normals[v]);
+            EXPECT_EQ(batch.colors[corner].z, second ? 1.f : 0.f);
+        }
+    }
+}
+
+// Identity matrices on a 100 x 100 viewport with the depth range -1 .. 1: window (50 + 50 x,
+// 50 + 50 y) looks along z through (x, y).
+TEST(THotShape, SphereHitTestMeetsTheCurrentRayAndRecordsNothing) {
+    TGLProjection view;
+    view.setViewport(0, 0, 100, 100);
+    view.setDepthRange(-1, 1);
+    TSphereShape s;
+    s.setup(0.5, TVec3(0, 0, 0), 8);
+    TSphereShape far;  // beyond the far plane: met, but not picked
+    far.setup(0.5, TVec3(0, 0, 5), 8);
+    struct Case {
+        double x;
+        float shift;  // a level that moves the sphere along x
+        bool hits;
+    };
+    for (const Case& c : {Case{50, 0, true}, Case{90, 0, false}, Case{90, 0.8f, true}, Case{50, 0.8f, false}}) {
+        THitTester tester(c.x, 50, view);
+        TMatrix m;
+        m.setPos(TPoint3(c.shift, 0, 0));
+        tester.pushMatrix(m, true);
+        EXPECT_EQ(s.hitTest(tester), c.hits) << c.x << " " << c.shift;
+        EXPECT_EQ(far.hitTest(tester), c.hits) << c.x << " " << c.shift;
+        EXPECT_FALSE(far.pick(tester, 1, nullptr, 0));
+        EXPECT_FALSE(tester.hasHit());
+        EXPECT_EQ(s.pick(tester, 1, nullptr, 0), c.hits);
+    }
+}
+
 TEST(THotShape, PathPointHandlesFollowTheControlDistances) {
     TPathPointMetaLine point(nullptr, TString(), nullptr);
     point.type = pptBezier;
@@ -46,7 +102,15 @@ TEST(THotShape, PathPointHandlesFollowTheControlDistances) {
     TPathHandleDrawing drawing;
     buildPathHandleDrawing(point, 0, renderColors(), drawing);
     // Three balls (the point and both control points) of 112 triangles.
-    EXPECT_EQ(drawing.triPositions.size(), 3u * 112 * 3);
+    ASSERT_EQ(drawing.balls.positions.size(), 3u * 112 * 3);
+    // The previous control point's ball, picked as that handle.
+    TVec3 sum;
+    for (size_t t = 112; t < 224; ++t) {
+        EXPECT_EQ(drawing.balls.pickIds[t], phPrevControl);
+        for (size_t k = 0; k < 3; ++k)
+            sum += drawing.balls.positions[3 * t + k];
+    }
+    EXPECT_NEAR(sum.y / (3 * 112), 40, 0.1);
     bool prev = false, next = false;
     for (size_t i = 0; i + 1 < drawing.linePositions.size(); i += 2) {
         prev = prev || drawing.linePositions[i + 1] == TVec3(0, 40, 0);

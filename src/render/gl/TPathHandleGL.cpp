@@ -29,13 +29,14 @@ void drawPathHandle(TGLRenderer& renderer, const TLDLineBase& line, int highligh
         glDrawArrays(GL_LINES, 0, GLsizei(scratch.linePositions.size()));
         glLineWidth(1);
     }
-    if (!scratch.triPositions.empty()) {
+    const THotShapeBatch& balls = scratch.balls;
+    if (!balls.positions.empty()) {
         renderer.setCap(TGLCap::lighting, true);
         renderer.setClientArray(TGLClientArray::normal, true);
-        glVertexPointer(3, GL_FLOAT, sizeof(TVec3), scratch.triPositions.data());
-        glNormalPointer(GL_FLOAT, sizeof(TVec3), scratch.triNormals.data());
-        glColorPointer(4, GL_FLOAT, sizeof(TVec4), scratch.triColors.data());
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(scratch.triPositions.size()));
+        glVertexPointer(3, GL_FLOAT, sizeof(TVec3), balls.positions.data());
+        glNormalPointer(GL_FLOAT, sizeof(TVec3), balls.normals.data());
+        glColorPointer(4, GL_FLOAT, sizeof(TVec4), balls.colors.data());
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(balls.positions.size()));
     }
     renderer.setCap(TGLCap::lighting, true);
     renderer.setClientArray(TGLClientArray::normal, false);
