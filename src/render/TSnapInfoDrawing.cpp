@@ -225,13 +225,15 @@ uint64_t includeKey(const TSnapInclMetaLine& incl, int depth, uint64_t h) {
 }
 
 // An include meta's preview in its own space (before its placement), with the vertices of
-// each included preview's second group marked; cut at maxSnapPreviewLines.
+// each included preview's second group marked; cut at limit lines.
 struct IncludePreview {
     uint64_t key = 0;
     std::vector<TVec3> positions;
     std::vector<TVec3> colors;
     std::vector<char> second;
+    int limit = maxSnapPreviewLines;
     bool cut = false;
+    int lineCount() const { return int(positions.size() / 2); }
 };
 
 // GUI thread only. Entries of metas gone stay until the cache is cleared when large; a new meta
@@ -258,8 +260,9 @@ void expandInclude(const TSnapInclMetaLine& incl, const TMatrix& m, IncludePrevi
                 expandInclude(*nested, nested->placement * cellMatrix, out, colours, depth + 1);
                 continue;
             }
-            const TSnapLineBuffer& preview = meta.currentPreview(&colours);
-            if (out.positions.size() / 2 + size_t(preview.totalCount) > size_t(maxSnapPreviewLines)) {
+            // Whole previews only: one that does not fit in what is left ends the include.
+            const TSnapLineBuffer& preview = meta.currentPreview(&colours, out.limit);
+            if (out.lineCount() + preview.totalCount > out.limit) {
                 out.cut = true;
                 break;
             }
@@ -276,30 +279,39 @@ void expandInclude(const TSnapInclMetaLine& incl, const TMatrix& m, IncludePrevi
     });
 }
 
-const IncludePreview& includePreview(TSnapInclMetaLine& incl, const GuiPreviewColours& colours) {
+// At most limit lines; built again when what it shows changed, or when it holds more than limit
+// lines or was cut at another limit.
+const IncludePreview& includePreview(TSnapInclMetaLine& incl, const GuiPreviewColours& colours, int limit) {
     auto& cache = includeCache();
     const uint64_t key = includeKey(incl, 0, mix(14695981039346656037ull, colours.stamp()));
     auto found = cache.find(&incl);
-    if (found != cache.end() && found->second.key == key)
-        return found->second;
+    bool wasCut = false;
+    if (found != cache.end() && found->second.key == key) {
+        const IncludePreview& kept = found->second;
+        if (kept.cut ? kept.limit == limit : kept.lineCount() <= limit)
+            return kept;
+        wasCut = kept.cut;
+    }
     if (found == cache.end() && cache.size() >= 256)
         cache.clear();
     IncludePreview& entry = cache[&incl];
     entry = IncludePreview();
     entry.key = key;
+    entry.limit = limit;
     expandInclude(incl, TMatrix(), entry, colours, 0);
-    if (entry.cut)
+    // Once per change: cut again at another share of the frame's lines says nothing new.
+    if (entry.cut && !wasCut)
         logMessage(defaultLog(), logLevelWarning, "SNAP_INCL preview of \"%s\" has more than %i lines, the rest is not shown.",
-                   incl.refSubFile ? incl.refSubFile->subFilePath().toUtf8().c_str() : "", maxSnapPreviewLines);
+                   incl.refSubFile ? incl.refSubFile->subFilePath().toUtf8().c_str() : "", limit);
     return entry;
 }
 
 void appendPreview(TSnapMetaLineBase& meta, const TMatrix& at, const TVec3* highlight, TSnapInfoDrawing& out,
-                   const GuiPreviewColours& colours) {
+                   const GuiPreviewColours& colours, int limit) {
     const TMatrix m = meta.placement * at;
     if (auto* incl = dynamic_cast<TSnapInclMetaLine*>(&meta)) {
         // The included parts' own snap metas at every cell of the grid, built once.
-        const IncludePreview& preview = includePreview(*incl, colours);
+        const IncludePreview& preview = includePreview(*incl, colours, limit);
         for (size_t v = 0; v < preview.positions.size(); ++v) {
             TPoint3 p(preview.positions[v].x, preview.positions[v].y, preview.positions[v].z);
             p.transform(m);
@@ -308,7 +320,7 @@ void appendPreview(TSnapMetaLineBase& meta, const TMatrix& at, const TVec3* high
         }
         return;
     }
-    const TSnapLineBuffer& preview = meta.currentPreview(&colours);
+    const TSnapLineBuffer& preview = meta.currentPreview(&colours, limit);
     for (int v = 0; v < preview.totalCount * 2; ++v) {
         TPoint3 p(preview.position(v));
         p.transform(m);
@@ -320,12 +332,14 @@ void appendPreview(TSnapMetaLineBase& meta, const TMatrix& at, const TVec3* high
 
 }  // namespace
 
-int appendSnapMetaLines(TLDLineBase& meta, const TMatrix& at, TSnapInfoDrawing& out, const TVec3* highlight) {
-    if (!isPlacedSnapMeta(meta))
+int appendSnapMetaLines(TLDLineBase& meta, const TMatrix& at, TSnapInfoDrawing& out, const TVec3* highlight,
+                        int limit) {
+    if (!isPlacedSnapMeta(meta) || limit <= 0)
         return 0;
     const int before = out.lineCount();
     const GuiPreviewColours colours;
-    appendPreview(static_cast<TSnapMetaLineBase&>(meta), at, highlight, out, colours);
+    appendPreview(static_cast<TSnapMetaLineBase&>(meta), at, highlight, out, colours,
+                  std::min(limit, maxSnapPreviewLines));
     return out.lineCount() - before;
 }
 
@@ -337,15 +351,21 @@ void buildSnapMetaDrawing(const TLDSubFileRenderHelper& helper, bool showSnapInf
     const TMatrix identity;
     const TLDLineBase* hot = helper.options().hotTracking ? helper.sessionState().hotLine : nullptr;
     const bool showSelection = helper.options().showSelection;
+    // One budget for all previews of the drawing.
+    int budget = maxSnapPreviewLines;
     for (const TRenderListItem* item : helper.metaItems()) {
+        if (budget <= 0)
+            break;
         if (!item->visible || !item->metaLine)
             continue;
         const TVec3* highlight = item->metaLine == hot                       ? &colours.hot
                                  : showSelection && helper.isSelected(*item) ? &colours.selected
                                                                              : nullptr;
         const int first = int(out.positions.size());
-        if (appendSnapMetaLines(*item->metaLine, identity, out, highlight) == 0)
+        const int lines = appendSnapMetaLines(*item->metaLine, identity, out, highlight, budget);
+        if (lines == 0)
             continue;
+        budget -= lines;
         out.placed.push_back({item->finalMatrix, first, int(out.positions.size()) - first});
     }
 }

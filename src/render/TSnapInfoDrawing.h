@@ -65,14 +65,16 @@ void buildSnapInfoDrawing(const TLDSubFileRenderHelper& helper, bool showSnapInf
 // A parsed snap meta that places snap points (SNAP_CYL, SNAP_CLP, SNAP_FGR, SNAP_GEN, SNAP_INCL):
 // the editing views draw and pick those of the session's own subfile.
 bool isPlacedSnapMeta(const TLDLineBase& line);
-// A snap meta's preview (an include meta's too) holds at most this many lines; the rest is cut
-// with a warning.
+// The snap meta previews of one drawing (an include meta's too) hold at most this many lines
+// together; the rest is cut with a warning.
 inline constexpr int maxSnapPreviewLines = TSnapMetaLineBase::maxPreviewLines;
 // Appends the meta's preview lines (an include meta: those of the snap metas it includes, on
-// its grid, built once and again only when the meta, an included snap meta or the colours change) at the meta's placement, the whole in the space of at; with a highlight colour the
-// second group of each preview takes it. The number of lines appended (0 for other lines).
+// its grid, built once and again only when the meta, an included snap meta or the colours change)
+// at the meta's placement, the whole in the space of at; with a highlight colour the second group
+// of each preview takes it. At most limit lines (capped at maxSnapPreviewLines); the number of
+// lines appended (0 for other lines).
 int appendSnapMetaLines(TLDLineBase& meta, const TMatrix& at, TSnapInfoDrawing& out,
-                        const TVec3* highlight = nullptr);
+                        const TVec3* highlight = nullptr, int limit = maxSnapPreviewLines);
 
 // The highlight colours of the session's own snap metas (RGB).
 struct TSnapMetaColours {
@@ -83,7 +85,8 @@ struct TSnapMetaColours {
 // Fills the drawing with the previews of the snap metas among the helper's shown meta items (the
 // editing view's subfile's own metas), one run each under its item's final matrix: in their own
 // colours, with the second group in the hot colour for the session's hot line or in the
-// selection colour when selected.
+// selection colour when selected. All of them hold at most maxSnapPreviewLines lines together:
+// the metas beyond are left out.
 // Empty when showSnapInfo is off.
 void buildSnapMetaDrawing(const TLDSubFileRenderHelper& helper, bool showSnapInfo, const TSnapMetaColours& colours,
                           TSnapInfoDrawing& out);

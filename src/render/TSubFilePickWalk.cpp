@@ -297,11 +297,14 @@ private:
         return hit;
     }
 
-    // The meta's preview lines, within kSnapPickPixels on screen.
+    // The meta's preview lines, within kSnapPickPixels on screen; the previews of one pick share
+    // one budget of lines, as those of a drawing do.
     bool pickSnapMeta(TLDLineBase& line) {
         snapLines_.clear();
-        if (appendSnapMetaLines(line, TMatrix(), snapLines_) == 0)
+        const int lines = appendSnapMetaLines(line, TMatrix(), snapLines_, nullptr, snapBudget_);
+        if (lines == 0)
             return false;
+        snapBudget_ -= lines;
         helper_.enterLine(&line, false);
         const bool hit = tester_.testLineListPixels(snapLines_.positions.data(), snapLines_.positions.size(), 0,
                                                     size_t(snapLines_.lineCount()), kSnapPickPixels, 0, &line, 0);
@@ -351,6 +354,7 @@ private:
     TPickWalkStats* stats_;  // never null
     std::vector<const TLDSubFile*> path_;
     TSnapInfoDrawing snapLines_;
+    int snapBudget_ = maxSnapPreviewLines;
 };
 
 }  // namespace

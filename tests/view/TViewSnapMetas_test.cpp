@@ -25,6 +25,7 @@
 #include "render/TGuiMouseEvent.h"
 #include "render/TRenderLists.h"
 #include "render/TSnapInfoDrawing.h"
+#include "support/LogCapture.h"
 #include "view/TEditWindow.h"
 #include "view/TEditorView.h"
 #include "view/TextDocSource.h"
@@ -50,15 +51,15 @@ const char* const kMetas =
     "0 !ZARVO SNAP_CYL [ID=far] [gender=F] [secs=R 6 4] [pos=300 0 0]\n";
 
 struct SnapMetaView {
-    explicit SnapMetaView(bool part) {
+    explicit SnapMetaView(bool part, const std::string& metaText = kMetas) {
         setNotifyHub(&hub);
         docs.part("plate.dat", 16);
         source = std::make_unique<Source>(docs);
         const std::string name = part ? "\\lib\\parts\\snappy.dat" : "\\m\\snappy.ldr";
         if (part)
-            source->loaded[name] = docs.part("snappy.dat", 16, std::string("3 16 -1 -1 -1 1 -1 -1 1 1 1\n") + kMetas);
+            source->loaded[name] = docs.part("snappy.dat", 16, std::string("3 16 -1 -1 -1 1 -1 -1 1 1 1\n") + metaText);
         else
-            source->texts[name] = std::string("0 Model\n1 4 0 40 0 1 0 0 0 1 0 0 0 1 plate.dat\n") + kMetas;
+            source->texts[name] = std::string("0 Model\n1 4 0 40 0 1 0 0 0 1 0 0 0 1 plate.dat\n") + metaText;
         manager = std::make_unique<TEditManager>(source.get());
         setEditManager(manager.get());
         setOpenSessions(manager.get());
@@ -203,6 +204,36 @@ TEST(TViewSnapMetas, OwnSnapMetasAreDrawnAndHotOnlyWithShowSnapInfo) {
         v.send(mouseMove, onAxis);
         EXPECT_TRUE(v.session->activeHotObject() == nullptr || v.session->activeHotObject()->kind() != hkSnapMeta);
     }
+}
+
+// Fixture: the stud point, then four 256 x 256 grids of female points, each cut at the line limit
+// alone. The previews of a drawing, and of a pick, share one limit: the stud whole, the first grid
+// cut, the others left out and never built.
+TEST(TViewSnapMetas, GridPreviewsShareOneLineBudgetPerDrawing) {
+    zarvo_test::LogCapture log;
+    std::string metas = "0 !ZARVO SNAP_CYL [ID=stud] [gender=M] [secs=R 6 4]\n";
+    for (int i = 0; i < 4; ++i)
+        metas += "0 !ZARVO SNAP_CYL [gender=F] [secs=R 8 2 R 6 16] [grid=256 256 20 20] [pos=0 0 " +
+                 std::to_string(100 * (i + 1)) + "]\n";
+    SnapMetaView v(false, metas);
+    ASSERT_NE(v.view, nullptr);
+    ASSERT_EQ(v.metas.size(), 5u);
+    v.manager->setShowSnapInfo(true);
+    for (int frame = 0; frame < 2; ++frame) {
+        const TSnapInfoDrawing d = v.drawing();
+        ASSERT_EQ(d.placed.size(), 2u);
+        EXPECT_EQ(d.placed[0].vertexCount, 2 * 56);
+        EXPECT_EQ(d.placedLineCount(), maxSnapPreviewLines);
+        v.send(mouseMove, TPoint3(0, -3, 0));
+    }
+    int kept = 0;
+    for (TLDLineBase* meta : v.metas)
+        kept += dynamic_cast<TSnapMetaLineBase&>(*meta).preview.totalCount;
+    EXPECT_LE(kept, maxSnapPreviewLines);
+    int notes = 0;
+    for (const std::string& m : log.messages(logLevelWarning))
+        notes += m.find("the rest is not shown") != std::string::npos;
+    EXPECT_EQ(notes, 1);
 }
 
 }  // namespace

@@ -279,22 +279,36 @@ void TSnapMetaLineBase::fillPreview(TSnapLineBuffer& buffer, const TSnapPreviewC
     second = sink.second;
 }
 
-void TSnapMetaLineBase::rebuildPreview(const TSnapPreviewColours* colours) {
+void TSnapMetaLineBase::rebuildPreview(const TSnapPreviewColours* colours, int limit) {
+    limit = std::max(0, std::min(limit, int(maxPreviewLines)));
     int first = 0, second = 0;
-    if (countPreviewLines(first, second))
-        logMessage(defaultLog(), logLevelWarning, "Snap meta preview has more than %i lines, the rest is not shown.",
-                   maxPreviewLines);
+    previewCut = countPreviewLines(first, second, limit);
+    previewLimit = limit;
     preview.resize(first, second);
     first = second = 0;
-    fillPreview(preview, colours, first, second);
+    fillPreview(preview, colours, first, second, limit);
 }
 
-const TSnapLineBuffer& TSnapMetaLineBase::currentPreview(const TSnapPreviewColours* colours) {
+const TSnapLineBuffer& TSnapMetaLineBase::currentPreview(const TSnapPreviewColours* colours, int limit) {
+    limit = std::max(0, std::min(limit, int(maxPreviewLines)));
     const unsigned stamp = colours ? colours->stamp() : 0;
-    if (previewDirty || stamp != previewStamp) {
-        rebuildPreview(colours);
-        previewDirty = false;
-        previewStamp = stamp;
+    const bool changed = previewDirty || stamp != previewStamp;
+    const bool fits = previewCut ? limit == previewLimit : preview.totalCount <= limit;
+    if (!changed && fits)
+        return preview;
+    const bool wasCut = previewCut;
+    rebuildPreview(colours, limit);
+    previewDirty = false;
+    previewStamp = stamp;
+    // Once per change: a preview cut again at another share of a shared limit says nothing new.
+    if (previewCut && (changed || !wasCut)) {
+        if (limit == maxPreviewLines)
+            logMessage(defaultLog(), logLevelWarning, "Snap meta preview has more than %i lines, the rest is not shown.",
+                       int(maxPreviewLines));
+        else
+            logMessage(defaultLog(), logLevelWarning,
+                       "Snap meta previews have more than %i lines together, the rest is not shown.",
+                       int(maxPreviewLines));
     }
     return preview;
 }

@@ -130,15 +130,19 @@ public:
     // Writes the preview lines from the two groups' indices, advancing them.
     void fillPreview(TSnapLineBuffer& buffer, const TSnapPreviewColours* colours, int& first, int& second,
                      int limit = maxPreviewLines) const;
-    // Both counts, the buffer sized to them, then the lines; a cut preview is warned about.
-    void rebuildPreview(const TSnapPreviewColours* colours);
-    // The preview, rebuilt first when a property or the colours changed since.
-    const TSnapLineBuffer& currentPreview(const TSnapPreviewColours* colours);
+    // Both counts (up to limit lines), the buffer sized to them, then the lines.
+    void rebuildPreview(const TSnapPreviewColours* colours, int limit = maxPreviewLines);
+    // The preview of at most limit lines, rebuilt first when a property or the colours changed
+    // since, or when it holds more than limit lines or was cut at another limit; a cut preview is
+    // warned about.
+    const TSnapLineBuffer& currentPreview(const TSnapPreviewColours* colours, int limit = maxPreviewLines);
     void invalidatePreview() { previewDirty = true; }
 
     TSnapLineBuffer preview;
     bool previewDirty = true;
     unsigned previewStamp = 0;  // of the colours the preview was filled with
+    int previewLimit = maxPreviewLines;  // the limit the preview was built with
+    bool previewCut = false;             // lines beyond that limit were dropped
 
     bool hasMatrix() const override { return true; }
     const TMatrix* getMatrix() const override { return &placement; }
