@@ -80,6 +80,41 @@ TEST(SpringGeometry, TightOnlySpringKeepsItsLength) {
               lines.end());
 }
 
+// The generated header gives the spring as it is now: once its points (then its sections) are
+// deleted, no figure of an earlier preparation stays; the fit warning stays for the invalid spring.
+TEST(SpringGeometry, HeaderFiguresComeFromTheSpringAsItIsNow) {
+    Fixture f;
+    TLDSubFile* s = f.load(spring(130, "", section(5, 1) + section(3, 1)));
+    TSpringGenerator* g = generator(s);
+    const std::string warning = "0 // warning: the spring does not fit in the available space of ";
+    auto header = [&](std::string& fit) {
+        g->regenerate(nullptr);
+        std::string summary;
+        fit.clear();
+        for (const std::string& line : zarvo_test::lineTexts(s)) {
+            if (line.rfind("0 // The spring is approx ", 0) == 0)
+                summary = line;
+            if (line.rfind(warning, 0) == 0)
+                fit = line;
+        }
+        return summary;
+    };
+    std::string fit;
+    EXPECT_EQ(header(fit), "0 // The spring is approx 52.00 mm (130.00), exists out of 2 section(s) and uses 8.00 "
+                           "windings.");
+    EXPECT_EQ(fit, "");
+    ASSERT_EQ(s->lineAt(4)->getMetaID(), metaSpringPoint);
+    s->file()->removeLines(s, 4, 5);
+    EXPECT_EQ(header(fit), "0 // The spring is approx 0.80 mm (2.00), exists out of 2 section(s) and uses 8.00 "
+                           "windings.");
+    EXPECT_EQ(fit, warning + "0.00 mm (0.00) due to configuration induced constrains.");
+    ASSERT_EQ(s->lineAt(4)->getMetaID(), metaSpringSection);
+    s->file()->removeLines(s, 4, 5);
+    EXPECT_EQ(header(fit), "0 // The spring is approx 0.80 mm (2.00), exists out of 0 section(s) and uses 0.00 "
+                           "windings.");
+    EXPECT_EQ(fit, warning + "0.00 mm (0.00) due to configuration induced constrains.");
+}
+
 TEST(SpringGeometry, InvalidSpringsDrawTheirPlaceHolder) {
     Fixture f;
     struct Case {

@@ -164,6 +164,19 @@ void TSpring::prepare(TLogSink* log, const TSpringSettings& raw, const std::vect
                    length, TUnitValue(length, unitLdu).toText(unitLdu, 2, true, true, true).toUtf8().c_str());
 }
 
+void TSpring::reset(const TSpringSettings& raw) {
+    settings = raw.effective();
+    valid = false;
+    sections.clear();
+    sectionLengths.clear();
+    sumWindings = 0;
+    pointDistance = 0;
+    length = 0;
+    wireRadius = settings.wDiaLdu() / 2;
+    outerDiameter = settings.cDiaLdu() + 2 * wireRadius;
+    matrix = TMatrix();
+}
+
 int64_t TSpring::distributeCoilSteps(int resolution, std::vector<int64_t>& steps) const {
     steps.clear();
     double sum = 0;

@@ -53,6 +53,8 @@ public:
     // Everything but the meshes; the result is in valid.
     void prepare(TLogSink* log, const TSpringSettings& settings, const std::vector<TSpringSectionMetaLine*>& list,
                  const TSpringPointMetaLine& start, const TSpringPointMetaLine& end);
+    // No spring between two points: nothing to draw, the wire's figures from the settings.
+    void reset(const TSpringSettings& settings);
     // Steps per section for the coil resolution (turns continue across sections); the total.
     int64_t distributeCoilSteps(int resolution, std::vector<int64_t>& steps) const;
     static void makeWireCircle(double radius, int resolution, std::vector<TPoint3>& out);

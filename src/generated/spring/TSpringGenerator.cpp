@@ -259,9 +259,7 @@ bool TSpringGenerator::getInfoFacts(TGenInfoFacts& out) const {
     if (pts.size() == 2) {
         prepareSpringCoil(local, nullptr, currentSettings(), secs, pts);
     } else {
-        const TSpringSettings s = currentSettings().effective();
-        local.wireRadius = s.wDiaLdu() / 2;
-        local.outerDiameter = s.cDiaLdu() + 2 * local.wireRadius;
+        local.reset(currentSettings());
     }
     for (const TSpringSectionMetaLine* sec : secs)
         out.windings += sec->windingCnt;
@@ -362,8 +360,8 @@ TLDLineBase* TSpringGenerator::sectionAt(const TPoint3& point, const std::vector
 bool TSpringGenerator::prepSpring(TLogSink* log) {
     recollect();
     if (points.size() < 2) {
-        spring.valid = false;
-        spring.sections.clear();
+        // Nothing of an earlier preparation stays: the header and the info text read these.
+        spring.reset(currentSettings());
         logIf(log, logLevelWarning, "Can not generate spring, exactly two springPoint meta lines are needed.");
         return false;
     }
@@ -463,7 +461,7 @@ void TSpringGenerator::writeHeaderComments(bool asSubPart) {
 void TSpringGenerator::generateLines(TLogSink* log) {
     logIf(log, logLevelProgress, "Generating LDraw lines for spring.");
     if (points.size() < 2)
-        spring.valid = false;
+        spring.reset(currentSettings());
     writeHeaderComments(false);
     std::vector<TCredit> credits;
     for (TSpringCapMetaLine* cap : caps) {
