@@ -69,8 +69,12 @@ void markSubFile(TLDLineBase* line) {
 
 // ---------------------------------------------------------------- line items
 
-TLineItem::TLineItem(TLDLineBase* line)
-    : line_(line), textHash_(hashText(line->getRawText())), stateBefore_(line->getChangeState()) {}
+TLineItem::TLineItem(TLDLineBase* line) : line_(line), textHash_(0), stateBefore_(line->getChangeState()) {
+    TString text = line->getRawText();
+    textHash_ = hashText(text);
+    if (stateBefore_ != csChanged)
+        textBefore_ = std::make_unique<TString>(std::move(text));
+}
 
 bool TLineItem::refersTo(const TLDSubFile* subFile) const { return subFile && line_->getSubFile() == subFile; }
 
@@ -79,8 +83,13 @@ bool TLineItem::refersToAny(const TLDFileList& files) const {
 }
 
 void TLineItem::restoreState() {
-    if (stateBefore_ != csChanged && hashText(line_->getRawText()) == textHash_)
-        line_->restoreChangeState(stateBefore_);
+    if (stateBefore_ == csChanged)
+        return;
+    // A save since wrote the changed values in the line's own form: the old values are back,
+    // and with them the text they were written with.
+    if (textBefore_ && hashText(line_->getRawText()) != textHash_)
+        line_->takeRawText(TString(*textBefore_));
+    line_->restoreChangeState(stateBefore_);
 }
 
 TLineMatrixMutation::TLineMatrixMutation(TLDLineBase* line, const TMatrix& newMatrix) : TLineItem(line) {

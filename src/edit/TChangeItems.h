@@ -24,12 +24,18 @@ public:
     TLDLineBase* line() const { return line_; }
 
 protected:
-    // After the old value is back: the change state it had, unless its text was saved since.
+    // After the old value is back: the change state it had and, when a save wrote the line in
+    // another form since, the text it had then.
     void restoreState();
+    // The bytes the kept text holds.
+    size_t textBytes() const {
+        return textBefore_ ? sizeof(TString) + size_t(textBefore_->length()) * sizeof(char16_t) : 0;
+    }
 
     TLDLineBase* line_;  // not owned
     uint32_t textHash_;
     TLDChangeState stateBefore_;
+    std::unique_ptr<TString> textBefore_;  // only while the line was unchanged (items stay small)
 };
 
 // The placement of a line. A move (rotation kept) stores only the new position.
@@ -48,7 +54,7 @@ public:
     void apply() override;
     bool revert() override;
     TLDLineBase* getTarget() const override { return line_; }
-    size_t memoryBytes() const override { return sizeof(*this); }
+    size_t memoryBytes() const override { return sizeof(*this) + textBytes(); }
 
 private:
     double old_[12];
@@ -61,7 +67,7 @@ public:
     void apply() override;
     bool revert() override;
     TLDLineBase* getTarget() const override { return line_; }
-    size_t memoryBytes() const override { return sizeof(*this); }
+    size_t memoryBytes() const override { return sizeof(*this) + textBytes(); }
 
 private:
     double old_[12];
@@ -73,7 +79,7 @@ public:
     TLineColorMutation(TLDLineBase* line, TLDrawColor* newColor);
     void apply() override;
     bool revert() override;
-    size_t memoryBytes() const override { return sizeof(*this); }
+    size_t memoryBytes() const override { return sizeof(*this) + textBytes(); }
 
 private:
     TLDrawColor* old_;
@@ -88,7 +94,7 @@ public:
     bool revert() override;
     TLDLineBase* getTarget() const override { return line_; }
     bool removes() const { return removes_; }
-    size_t memoryBytes() const override { return sizeof(*this); }
+    size_t memoryBytes() const override { return sizeof(*this) + textBytes(); }
 
 private:
     void setPresent(bool present);
@@ -124,7 +130,7 @@ public:
     bool revert() override;
     bool refersTo(const TLDSubFile* subFile) const override;
     bool refersToAny(const TLDFileList& files) const override;
-    size_t memoryBytes() const override { return sizeof(*this); }
+    size_t memoryBytes() const override { return sizeof(*this) + textBytes(); }
 
 private:
     TLDSubFile* old_;
@@ -139,7 +145,7 @@ public:
     void apply() override;
     bool revert() override;
     TLDLineBase* getTarget() const override { return line_; }
-    size_t memoryBytes() const override { return sizeof(*this); }
+    size_t memoryBytes() const override { return sizeof(*this) + textBytes(); }
 
 private:
     uint32_t oldCode_;
@@ -156,7 +162,7 @@ public:
     void apply() override;
     bool revert() override;
     TLDLineBase* getTarget() const override { return line_; }
-    size_t memoryBytes() const override { return sizeof(*this); }
+    size_t memoryBytes() const override { return sizeof(*this) + textBytes(); }
 
 private:
     TString oldAuthor_, oldUser_, newAuthor_, newUser_;

@@ -15,7 +15,7 @@ public:
     void apply() override;
     bool revert() override;
     TLDLineBase* getTarget() const override { return line_; }
-    size_t memoryBytes() const override { return sizeof(*this); }
+    size_t memoryBytes() const override { return sizeof(*this) + textBytes(); }
     // The values the next apply sets (a drag goes on).
     void setNewProps(const TPathPointProps& props) { new_ = props; }
     const TPathPointProps& newProps() const { return new_; }
@@ -49,7 +49,7 @@ public:
         return true;
     }
     TLDLineBase* getTarget() const override { return line_; }
-    size_t memoryBytes() const override { return sizeof(*this); }
+    size_t memoryBytes() const override { return sizeof(*this) + textBytes(); }
 
 private:
     void set(const Record& r) {

@@ -16,7 +16,7 @@ public:
     void apply() override;
     bool revert() override;
     TLDLineBase* getTarget() const override { return line_; }
-    size_t memoryBytes() const override { return sizeof(*this); }
+    size_t memoryBytes() const override { return sizeof(*this) + textBytes(); }
 
 private:
     bool set(const int lengths[6]);

@@ -31,7 +31,7 @@ public:
         return true;
     }
     TLDLineBase* getTarget() const override { return line_; }
-    size_t memoryBytes() const override { return sizeof(*this); }
+    size_t memoryBytes() const override { return sizeof(*this) + textBytes(); }
 
 protected:
     // undo: the value put back is the one the line had.
@@ -126,7 +126,7 @@ public:
     void apply() override;
     bool revert() override;
     TLDLineBase* getTarget() const override { return line_; }
-    size_t memoryBytes() const override { return sizeof(*this); }
+    size_t memoryBytes() const override { return sizeof(*this) + textBytes(); }
 
 private:
     std::unique_ptr<TLDAssignPartChange> change_;

@@ -109,7 +109,7 @@ public:
     void takeNewState();
     void apply() override;
     bool revert() override;
-    size_t memoryBytes() const override { return sizeof(*this); }
+    size_t memoryBytes() const override { return sizeof(*this) + textBytes(); }
 
 private:
     void setState(const TDynArray<int>& ids, const TDynArray<int>& nrs, bool present);
