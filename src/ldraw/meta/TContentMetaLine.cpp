@@ -2,14 +2,40 @@
 
 #include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/meta/TLDVocabulary.h"
+#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDSubFile.h"
 
 namespace {
 
 const TString typeKey("type");
 const TString fallBackKey("addFallBack");
 
+// The first parsed content line of the subfile (the one its generator reads); null without one.
+const TLDLineBase* firstContentLine(const TLDSubFile* subFile) {
+    for (int i = 0; subFile && i < subFile->lineCount(); ++i) {
+        const TLDLineBase* line = subFile->lineAt(i);
+        if (line && line->getTextState() == tsParsed && line->getMetaID() == metaContent)
+            return line;
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+bool TContentMetaLine::canDelete() const {
+    const TLDSubFile* owner = getSubFile();
+    const TGeneratorBase* generator = owner ? owner->generator() : nullptr;
+    return !generator || generator->getContentType() == ckNone || firstContentLine(owner) != this;
+}
+
+bool TContentMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
+    if (!firstContentLine(subFile))
+        return true;
+    if (error)
+        *error = TString("The subfile has a content meta already.");
+    return false;
+}
 
 
 void TContentMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {

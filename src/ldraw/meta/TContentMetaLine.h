@@ -17,6 +17,10 @@ public:
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     bool allowedInShadowContent() const override { return false; }
     bool isSceneItem() const override { return false; }
+    // The settings line of a generated part stays, and stays alone: a save would make a new one
+    // (with default settings, outside the undo history), and a second one is never read.
+    bool canDelete() const override;
+    bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
 
     // Whether the fallback content of the line's subfile is to be managed: "default" everywhere
     // but in files of a template location, "always" and "remove" always, "never" and unknown
