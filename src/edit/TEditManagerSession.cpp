@@ -385,6 +385,13 @@ void TEditManagerSession::deleteRedoTail(int from) {
 }
 
 bool TEditManagerSession::undo() {
+    // Lines still waiting for their placement are the newest step: one undo takes them out.
+    // Undoing the entry before would leave them in the file, outside the history.
+    if (pendingPlaceGroup_) {
+        finishPastePlacement(true);
+        flushChanged();
+        return true;
+    }
     bool changed = false;
     while (historyPos_ >= 0 && !changed) {
         changed = history_[size_t(historyPos_)]->undo();
@@ -398,7 +405,8 @@ bool TEditManagerSession::undo() {
 }
 
 bool TEditManagerSession::redo() {
-    if (historyPos_ >= historyCount() - 1)
+    // Lines being placed are a new step: nothing undone before them comes back.
+    if (pendingPlaceGroup_ || historyPos_ >= historyCount() - 1)
         return false;
     historyPos_ += 1;
     history_[size_t(historyPos_)]->redo();

@@ -123,6 +123,8 @@ public:
     // Records a group whose items are already applied.
     void pushAppliedChange(std::unique_ptr<TChangeList> group);
     void commitAndRefresh(std::unique_ptr<TChangeList> group);
+    // Lines still being placed (a paste, duplicates) are the newest step: undo takes them out
+    // first, and nothing is redone while they wait.
     bool undo();
     bool redo();
     void deleteRedoTail(int from);

@@ -1,0 +1,232 @@
+// Clones and edits in path and spring parts, saved after each step: one undo gives back exactly
+// the bytes saved before the step, for every line kind those parts hold, and undo to the start
+// the file's bytes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "edit/EditFixture.h"
+#include "edit/TEditManager.h"
+#include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
+#include "generated/path/TGeneratorStartup.h"
+#include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+const char* const kDonor =
+    "0 Test hose segment\n"
+    "0 BFC CERTIFY CCW\n"
+    "3 16 -4 -10 0 4 -10 0 4 10 0\n"
+    "3 16 -4 -10 0 4 10 0 -4 10 0\n";
+
+const char* const kCap =
+    "0 Test hose end\n"
+    "0 BFC CERTIFY CCW\n"
+    "3 16 -5 0 -5 5 0 -5 0 0 5\n";
+
+const char* const kSpring =
+    "0 Spring\n"
+    "0 !ZARVO CONTENT [type=spring] [addFallBack=always]\n"
+    "0 !ZARVO SPRING_POINT [group=start] [posOri=0 0 0 1 0 0 0 1 0 0 0 1]\n"
+    "0 !ZARVO SPRING_POINT [group=end] [posOri=0 -60 0 1 0 0 0 1 0 0 0 1]\n"
+    "0 !ZARVO SPRING_SECTION [windingCnt=5] [proportion=1]\n"
+    "0 !ZARVO SPRING_SECTION [windingCnt=2] [proportion=0]\n"
+    "0 !ZARVO SPRING_CAP [group=start] [part=end.dat]\n"
+    "0 !ZARVO SPRING_CAP [group=end] [part=end.dat]\n"
+    "0 !ZARVO SPRING_ANCHOR [group=start] [posOri=0 0 0 1 0 0 0 1 0 0 0 1]\n"
+    "0 !ZARVO SPRING_ANCHOR [group=end] [posOri=0 -60 0 1 0 0 0 1 0 0 0 1]\n";
+
+const char* const kPath =
+    "0 Hose\n"
+    "0 !ZARVO CONTENT [type=path] [addFallBack=always]\n"
+    "0 !ZARVO PATH_POINT [type=bezier] [posOri=0 0 0 1 0 0 0 1 0 0 0 1] [prevCPDist=10] [nextCPDist=10]\n"
+    "0 !ZARVO PATH_POINT [type=bezier] [posOri=0 -60 0 1 0 0 0 1 0 0 0 1] [prevCPDist=10] [nextCPDist=10]\n"
+    "0 !ZARVO PATH_SKIN [donPart=seg.dat]\n"
+    "0 !ZARVO PATH_CAP [group=start] [part=end.dat]\n"
+    "0 !ZARVO PATH_CAP [group=end] [part=end.dat]\n"
+    "0 !ZARVO PATH_ANCHOR [group=start] [posOri=0 0 0 1 0 0 0 1 0 0 0 1]\n"
+    "0 !ZARVO PATH_ANCHOR [group=end] [posOri=0 -60 0 1 0 0 0 1 0 0 0 1]\n"
+    "0 !ZARVO PATH_LENGTH [target=80]\n";
+
+// The four lines of the report: two points and two sections.
+const char* const kSpringLines =
+    "0 !ZARVO SPRING_POINT [group=start] [posOri=0 0 0 1 0 0 0 1 0 0 0 1]\r\n"
+    "0 !ZARVO SPRING_POINT [group=end] [posOri=0 -80 0 1 0 0 0 1 0 0 0 1]\r\n"
+    "0 !ZARVO SPRING_SECTION [windingCnt=3] [proportion=1]\r\n"
+    "0 !ZARVO SPRING_SECTION [windingCnt=4] [proportion=1]\r\n";
+
+struct FlexParts : zarvo_test::EditFixture {
+    FlexParts() {
+        installGenerators();
+        setEditManager(&manager);
+        docs.load("\\lib\\parts\\seg.dat", kDonor, {2, true, nullptr, "seg.dat"});
+        docs.load("\\lib\\parts\\end.dat", kCap, {2, true, nullptr, "end.dat"});
+    }
+    ~FlexParts() {
+        sessions.clear();
+        setEditManager(nullptr);
+        removeGenerators();
+    }
+    // A session on the text as a file in the temporary folder.
+    TEditManagerSession* openFile(const std::string& name, const std::string& text) {
+        path = dir.file(name);
+        std::string internal = path;
+        for (char& c : internal)
+            c = c == '/' ? '\\' : c;
+        zarvo_test::writeBytes(path, text);
+        // As the program opens it: the session set on the part.
+        return manager.createSession(docs.load(internal, text)->mainSubFile());
+    }
+    // Saves the session's file and answers its bytes.
+    std::string save(TEditManagerSession* s) {
+        EXPECT_TRUE(s->subFile()->file()->save(false));
+        return zarvo_test::readBytes(path);
+    }
+    // The parsed lines of the kinds, in file order.
+    static std::vector<TLDLineBase*> linesOf(TEditManagerSession* s, const std::vector<int>& metaIDs) {
+        std::vector<TLDLineBase*> out;
+        for (int i = 0; i < s->subFile()->lineCount(); ++i) {
+            TLDLineBase* line = s->subFile()->lineAt(i);
+            if (line->getTextState() != tsParsed || line->getMetaID() == metaGenerated)
+                break;
+            for (int id : metaIDs)
+                if (line->getMetaID() == id)
+                    out.push_back(line);
+        }
+        return out;
+    }
+    static int count(const std::string& bytes, const std::string& what) {
+        int n = 0;
+        for (size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1))
+            ++n;
+        return n;
+    }
+
+    TEditManager manager;
+    zarvo_test::TempDir dir;
+    std::string path;
+};
+
+struct Step {
+    const char* name;
+    std::vector<int> kinds;  // the lines selected
+    std::function<bool(TEditManagerSession*)> run;
+    bool changes;  // else it may be refused as a whole (a third spring point)
+};
+
+bool cloneInPlace(TEditManagerSession* s) {
+    return s->duplicateSelection() && s->finishDuplicatePlacement(false, false, nullptr);
+}
+
+bool cloneMoved(TEditManagerSession* s) {
+    TMatrix by;
+    by.setPos(TPoint3{20, 0, 0});
+    return s->insertCommand(false) && s->finishDuplicatePlacement(false, false, &by);
+}
+
+// Each step on its selection, saved; then undone one at a time, each undo giving back the bytes
+// saved before its step, down to the file's own.
+void runSteps(FlexParts& f, TEditManagerSession* s, const std::string& start, const std::vector<Step>& steps) {
+    struct Done {
+        const char* name;
+        std::string before;
+    };
+    std::vector<Done> done;
+    std::string current = start;
+    for (const Step& step : steps) {
+        s->selection()->selectLines(FlexParts::linesOf(s, step.kinds), false, 0);
+        const int entries = s->historyCount();
+        const bool ran = step.run(s);
+        const std::string after = f.save(s);
+        // The settings line is neither copied nor deleted (a save would make a new one).
+        EXPECT_EQ(FlexParts::count(after, "!ZARVO CONTENT"), 1) << step.name;
+        SCOPED_TRACE(std::string(step.name) + ", first kind " + std::to_string(step.kinds[0]));
+        if (s->historyCount() == entries) {
+            EXPECT_FALSE(step.changes);
+            EXPECT_FALSE(ran);
+            EXPECT_EQ(after, current) << "a change without an entry";
+            continue;
+        }
+        EXPECT_NE(after, current);
+        done.push_back({step.name, current});
+        current = after;
+    }
+    for (size_t k = done.size(); k-- > 0;) {
+        ASSERT_TRUE(s->undo()) << done[k].name;
+        EXPECT_EQ(f.save(s), done[k].before) << "undo of " << done[k].name;
+    }
+    EXPECT_FALSE(s->undo());
+    EXPECT_EQ(f.save(s), start);
+}
+
+const std::vector<int> kSpringKinds{metaContent, metaSpringPoint, metaSpringSection, metaSpringCap,
+                                    metaSpringAnchor};
+const std::vector<int> kPathKinds{metaContent,    metaPathPoint,  metaPathSkin,
+                                  metaPathCap,    metaPathAnchor, metaPathLength};
+
+// Four pasted lines of a new spring part still selected (two points, two sections): INS clones
+// them (the sections; a third point is refused). The copies have no placement to follow the
+// pointer, so the part is saved and the step undone while they still wait for their click: one
+// undo gives back the lines before the INS, not the paste's (which took the points away).
+TEST(EditInsertDup, OneUndoOfAPastedSpringsCloneGivesBackItsPoints) {
+    for (const bool placed : {false, true}) {
+        SCOPED_TRACE(placed ? "placed" : "still placing");
+        FlexParts f;
+        TEditManagerSession* s = f.openFile("new.ldr", "0 !ZARVO CONTENT [type=spring] [addFallBack=default]\n");
+        const std::string start = f.save(s);
+        ASSERT_TRUE(s->pasteText(TString(kSpringLines), nullptr));
+        // Placed by a click in a view.
+        TMatrix at;
+        at.setPos(TPoint3{40, -8, 20});
+        ASSERT_TRUE(s->finishDuplicatePlacement(false, true, &at));
+        const std::string pasted = f.save(s);
+        ASSERT_EQ(FlexParts::count(pasted, "SPRING_POINT"), 2);
+        ASSERT_GE(s->selection()->totalLines(), 4);
+        ASSERT_TRUE(s->insertCommand(false));
+        if (placed) {
+            ASSERT_TRUE(s->finishDuplicatePlacement(false, false, &at));
+        }
+        const std::string cloned = f.save(s);
+        EXPECT_EQ(FlexParts::count(cloned, "SPRING_POINT"), 2);
+        EXPECT_EQ(FlexParts::count(cloned, "SPRING_SECTION"), 4);
+        ASSERT_TRUE(s->undo());
+        EXPECT_EQ(s->toolMode(), tmNone);
+        EXPECT_EQ(f.save(s), pasted);
+        ASSERT_TRUE(s->undo());
+        EXPECT_EQ(f.save(s), start);
+        EXPECT_FALSE(s->undo());
+    }
+}
+
+TEST(EditInsertDup, OneUndoGivesBackEveryLineKindOfFlexParts) {
+    struct Part {
+        const char* name;
+        const char* text;
+        std::vector<int> kinds;
+    } parts[] = {{"spring.ldr", kSpring, kSpringKinds}, {"hose.ldr", kPath, kPathKinds}};
+    for (const Part& part : parts) {
+        SCOPED_TRACE(part.name);
+        FlexParts f;
+        TEditManagerSession* s = f.openFile(part.name, part.text);
+        const std::string start = f.save(s);
+        std::vector<Step> steps;
+        // Every kind alone, then all of them, cloned in place and moved; moved; deleted.
+        for (int kind : part.kinds)
+            steps.push_back({"clone of one kind", {kind}, cloneInPlace, false});
+        steps.push_back({"clone of all", part.kinds, cloneInPlace, true});
+        steps.push_back({"moved clone of all", part.kinds, cloneMoved, true});
+        steps.push_back({"move of all", part.kinds,
+                         [](TEditManagerSession* s) { return s->moveSelectionBy(TPoint3{0, 0, 10}); }, true});
+        steps.push_back(
+            {"delete of all", part.kinds, [](TEditManagerSession* s) { return s->deleteSelection(); }, true});
+        runSteps(f, s, start, steps);
+    }
+}
+
+}  // namespace
