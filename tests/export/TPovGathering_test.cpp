@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "ExportRunFixture.h"
 #include "app/TProgressDialogLink.h"
@@ -265,6 +267,39 @@ TEST(PovGathering, FlexiblePartsAreWalkedElementByElement) {
     }
     EXPECT_NE(static_cast<TPovGeneratedPartObject*>(sections[0])->name,
               static_cast<TPovGeneratedPartObject*>(sections[1])->name);
+}
+
+// A flexible part's generated elements are whole whatever became of its last preparation: its
+// block rewritten by a save (a new build, no mesh), or its meshes let go.
+TEST(PovGathering, FlexiblePartsAreWholeAfterASaveOrAMeshRelease) {
+    const std::function<void(TGeneratorBase&)> changes[] = {
+        [](TGeneratorBase& g) {
+            g.setContentDirty();
+            g.regenerate(nullptr);
+        },
+        [](TGeneratorBase& g) { g.releaseMeshes(); },
+    };
+    for (size_t c = 0; c < std::size(changes); ++c) {
+        ExportRun run(flexibleModel(), flexibleParts());
+        TLDSubFile* hose = run.file->mainSubFile()->lineAt(10)->getRefSubFile();
+        TLDSubFile* bent = run.file->mainSubFile()->lineAt(12)->getRefSubFile();
+        ASSERT_TRUE(hose && bent);
+        changes[c](*hose->generator());
+        changes[c](*bent->generator());
+        TString error;
+        bool cancelled = false;
+        ASSERT_TRUE(run.still(error, cancelled)) << error.toUtf8();
+        const auto placed = objectsIn(*run.exporter.exporter, pwkGeneratedPlacements, hose);
+        ASSERT_EQ(placed.size(), 1u) << c;
+        EXPECT_EQ(static_cast<TPovGeneratedPlacementsObject*>(placed[0])->placements.count(), 3) << c;
+        const auto bentParts = objectsIn(*run.exporter.exporter, pwkGeneratedPart, bent);
+        ASSERT_EQ(bentParts.size(), 1u) << c;
+        const TRenderMesh* mesh = static_cast<TPovGeneratedPartObject*>(bentParts[0])->mesh();
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_GT(mesh->triangleCount() + mesh->quadCount(), 0) << c;
+        const std::vector<std::string> lines = povtest::splitLines(zarvo_test::readBytes(run.outFile("car.pov")));
+        EXPECT_EQ(countOf(lines, "  sf_seg_dot_dat"), 3) << c;
+    }
 }
 
 TEST(PovGathering, RegeneratedSkinGetsASecondObjectFromItsFrame) {

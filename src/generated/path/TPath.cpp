@@ -484,7 +484,7 @@ void TPath::listSegmentGroups(std::vector<TPathSegmentFitter*>& list) const {
         list.push_back(group.get());
 }
 
-void TPath::prepSkinMeshes(TRenderMesh& mesh, TLDSubFile* owner, const TRenderMeshSettings& settings,
+bool TPath::prepSkinMeshes(TRenderMesh* mesh, TLDSubFile* owner, const TRenderMeshSettings& settings,
                            const std::function<const TLDrawColor*(int)>& colourOf, bool& certified, TLogSink* log) {
     std::vector<TPathSkin*> own;  // skins that fill a mesh of their own
     for (const auto& group : segmentGroups)
@@ -501,16 +501,17 @@ void TPath::prepSkinMeshes(TRenderMesh& mesh, TLDSubFile* owner, const TRenderMe
         }
     for (size_t i = 0; i < segments.size(); ++i) {
         if (i % 64 == 0 && zstop::requested())
-            return;  // the program is ending: the mesh is of no use
+            return false;  // the program is ending: the mesh is of no use
         TPathSegment& seg = *segments[i];
         if (seg.skin->state == TPathSkin::dsReady)
-            seg.skin->addSegment(*this, i, &mesh, nullptr, log);
-        else
-            mesh.addLine(TVec3(seg.startPoint), TVec3(seg.endPoint), TLDrawColorRef(i % 2 ? 15 : 1), false);
+            seg.skin->addSegment(*this, i, mesh, nullptr, log);
+        else if (mesh)
+            mesh->addLine(TVec3(seg.startPoint), TVec3(seg.endPoint), TLDrawColorRef(i % 2 ? 15 : 1), false);
     }
     for (TPathSkin* skin : own)
-        if (skin->skinMesh && skin->finishBent())
-            mesh.addInstance(skin->skinMesh.get(), TMatrix(), colourOf(skin->meta->donCol), false);
+        if (skin->skinMesh && skin->finishBent() && mesh)
+            mesh->addInstance(skin->skinMesh.get(), TMatrix(), colourOf(skin->meta->donCol), false);
+    return true;
 }
 
 void TPath::writeSegmentBlocks(TContentGenerator& out, int colourCode, bool onlyThisColour, TLogSink* log) {

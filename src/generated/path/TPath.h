@@ -111,8 +111,10 @@ public:
     void calcSegmentFrame(const TPathSegment& segment, double& runningDistance, TMatrix& frame) const;
     // Fills the part's mesh from the segments: a ready skin's segments as placed donor copies or
     // bent into the skin's own mesh (placed once, in colourOf its colour); a segment of a skin
-    // without donor as a plain line. certified is cleared by a donor that is not.
-    void prepSkinMeshes(TRenderMesh& mesh, TLDSubFile* owner, const TRenderMeshSettings& settings,
+    // without donor as a plain line. Without a mesh only the skins' placements and own meshes
+    // are made (an export's). certified is cleared by a donor that is not. False when a stop
+    // request cut it short.
+    bool prepSkinMeshes(TRenderMesh* mesh, TLDSubFile* owner, const TRenderMeshSettings& settings,
                         const std::function<const TLDrawColor*(int)>& colourOf, bool& certified, TLogSink* log);
     // The segments as LDraw lines into the generated block (references, or the bent polygons of
     // a deformed donor); with onlyThisColour only those of skins of colourCode.

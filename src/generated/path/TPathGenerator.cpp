@@ -193,6 +193,7 @@ bool TPathGenerator::addContentLine(std::unique_ptr<TLDLineBase>& line, const TL
 
 void TPathGenerator::releaseMeshes() {
     metasDirty = true;
+    skinsFilled_ = false;
     for (const auto& skin : skins)
         skin->releaseSkinMesh();
 }
@@ -228,6 +229,7 @@ void TPathGenerator::getCapExtras(double& start, double& end, double& correction
 bool TPathGenerator::build(TLogSink* log) {
     recollect();
     built = false;
+    skinsFilled_ = false;
     path.reset();
     skins.clear();
     chosenLength = nullptr;
@@ -402,7 +404,7 @@ bool TPathGenerator::renderPrep(TSubFileRenderData& data, const TRenderMeshSetti
     std::vector<std::shared_ptr<const TRenderMesh>> capMeshes;  // kept until the mesh is finished
     bool certified = partMeshes_.addCaps(*mesh, caps, settings, log, capMeshes);
     if (ok)
-        path.prepSkinMeshes(*mesh, owner, settings, genColourObject, certified, log);
+        skinsFilled_ = path.prepSkinMeshes(mesh.get(), owner, settings, genColourObject, certified, log);
     if (uncovered)
         path.generateFallBackLine(*mesh, path.coveredLength, path.length, TLDrawColorRef(15), TLDrawColorRef(4), log);
     mesh->setCullingAllowed(certified);
@@ -413,6 +415,17 @@ bool TPathGenerator::renderPrep(TSubFileRenderData& data, const TRenderMeshSetti
 
 bool TPathGenerator::exportMeshes(TPovExportVisitor& exporter) {
     prepareForExport();
+    // The skins of a build that filled no mesh (a save's rewrite, meshes let go, a preparation
+    // cut short) get their copies and bent meshes here: the export never misses a segment.
+    if (!skinsFilled_) {
+        if (metasDirty)
+            build(nullptr);
+        if (built) {
+            bool certified = true;
+            skinsFilled_ = path.prepSkinMeshes(nullptr, owner, meshSettings_ ? *meshSettings_ : TRenderMeshSettings(),
+                                               genColourObject, certified, nullptr);
+        }
+    }
     for (TPathCapMetaLine* cap : caps)
         visitPlacedPart(exporter, cap);
     if (!built)

@@ -42,7 +42,8 @@ public:
     // Lets go of the skins' own meshes; the lists are collected anew.
     void releaseMeshes() override;
     // Caps as references, then each skin: a bent one as its own mesh, a placed one as copies of
-    // its donor; both named by the skin's mesh revision.
+    // its donor; both named by the skin's mesh revision. Skins the last build left without them
+    // get them first.
     bool exportMeshes(TPovExportVisitor& exporter) override;
     void regenerate(TLogSink* log) override;
 
@@ -114,6 +115,7 @@ public:
     bool built = false;  // the last build succeeded
 
 private:
+    bool skinsFilled_ = false;  // the skins of the last build hold their placements and bent meshes
     // The prepared mesh of a donor or cap part, made once and kept until its file changes.
     std::shared_ptr<const TRenderMesh> partMesh(TLDSubFile* part, TLogSink* log);
 };

@@ -98,6 +98,7 @@ void TPathSkin::releaseDonorMesh() {
 void TPathSkin::releaseSkinMesh() {
     skinMesh.reset();
     bent.reset();
+    placements.clear();
 }
 
 bool TPathSkin::beginMesh(int count, TLDSubFile* owner, const TRenderMeshSettings& settings, TLogSink* log) {
@@ -256,10 +257,12 @@ void TPathSkin::addSegment(const TPath& path, size_t index, TRenderMesh* mesh, T
         if (collector) {
             bool cert = certified;
             collector->addRef(16, placed, donor, meta->partRef.writtenName(), cert, meta->donInline, invert);
-        } else if (mesh) {
-            TLDLibraryLink* lib = ldservices::library();
-            TLDrawColor* colour = meta->donCol == 16 || !lib ? nullptr : lib->getColor(meta->donCol);
-            mesh->addInstance(donorMesh.get(), placed, colour, invert);
+        } else {
+            if (mesh) {
+                TLDLibraryLink* lib = ldservices::library();
+                TLDrawColor* colour = meta->donCol == 16 || !lib ? nullptr : lib->getColor(meta->donCol);
+                mesh->addInstance(donorMesh.get(), placed, colour, invert);
+            }
             placements.add(placed);
         }
         return;
