@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "generated/path/TPath.h"
 
@@ -117,6 +118,29 @@ TEST(PathCurve, FallbackDashes) {
     // A whole-numbered start begins one unit on; an end just past a whole number is not listed apart.
     EXPECT_EQ(TPath::dashDistances(0, 3.05), (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(TPath::dashDistances(1.2, 1.8), (std::vector<double>{1.2, 1.8}));
+
+    // The budget: dashes beyond it are cut, an end that needs no dash more is not.
+    struct Case {
+        double from, to;
+        int64_t maxDashes;
+        std::vector<double> list;
+        bool cut;
+    };
+    const double far = 9007199254740992.0;  // 2^53: adding 1 no longer moves on
+    const Case cases[] = {
+        {2.5, 5.0, 3, {2.5, 3, 4, 5}, false},
+        {2.5, 5.0, 2, {2.5, 3, 4}, true},
+        {0, 3.05, 2, {1, 2, 3}, false},
+        {0, 1e18, 3, {1, 2, 3, 4}, true},
+        {far, far * 4, 100, {far}, true},
+        {0, std::numeric_limits<double>::infinity(), 5, {}, false},
+        {std::nan(""), 10, 5, {}, false},
+    };
+    for (const Case& c : cases) {
+        bool cut = !c.cut;
+        EXPECT_EQ(TPath::dashDistances(c.from, c.to, c.maxDashes, &cut), c.list) << c.from << " " << c.to;
+        EXPECT_EQ(cut, c.cut) << c.from << " " << c.to;
+    }
 }
 
 }  // namespace

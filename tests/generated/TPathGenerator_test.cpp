@@ -286,6 +286,9 @@ TEST(PathGenerator, LengthTexts) {
         {"[displayKind=ldu]", "0 !ZARVO PATH_LENGTH [lenTarget=123.9] [lenMargin=30]\n", "Length=123 ldu"},
         {"[displayKind=mm]", "0 !ZARVO PATH_LENGTH [lenTarget=100] [lenMargin=5]\n", "Length=40 mm"},
         {"[displayKind=segs]", "", "Length=5 segments"},
+        // beyond the int range: the largest int, not a wrapped number
+        {"[displayKind=ldu]", "0 !ZARVO PATH_LENGTH [lenTarget=100000000000000000000] [lenMargin=5]\n",
+         "Length=2147483647 ldu"},
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -363,6 +366,55 @@ TEST(PathGenerator, SegmentsStopAtTheMeshBudget) {
     zstop::clearForTests();
     ASSERT_NE(renderMeshOf(s), nullptr);
     EXPECT_LT(renderMeshOf(s)->triangleCount(), whole / 10);
+}
+
+// Curves whose uncovered rest would need millions of dashes: a control point far away and no
+// skin (the small hostile part), one fixed segment on a long curve, curves too long for a dash
+// list to be held or counted, and one that overflows. The fallback line stops at its budget
+// with one warning, and the part still prepares; one started while the program ends gives up.
+TEST(PathGenerator, FallBackLineStopsAtItsBudget) {
+    auto farControl = [](const std::string& dist) {
+        return std::string("0 Hose\n0 !ZARVO CONTENT [type=path]\n"
+                           "0 !ZARVO PATH_POINT [type=bezier] [posOri=0 0 0 1 0 0 0 1 0 0 0 1] [nextCPDist=") +
+               dist +
+               "]\n"
+               "0 !ZARVO PATH_POINT [type=bezier] [posOri=0 -10 0 1 0 0 0 1 0 0 0 1]\n";
+    };
+    struct Case {
+        std::string text;
+        const char* warning;  // once
+    };
+    const char* cut = "The path's fallback line would need more than 200000 dashes; the rest of it is not drawn.";
+    const Case cases[] = {
+        {farControl("100000000"), cut},
+        {straightHose(1000000, "0 !ZARVO PATH_SKIN [donPart=seg.dat] [segsCnt=1]\n"), cut},
+        {farControl("1" + std::string(15, '0')), cut},
+        {farControl("1" + std::string(17, '0')), cut},
+        {farControl("1" + std::string(300, '0')),
+         "Can not generate part, the curve through the path points has no finite length."},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        zarvo_test::LogCapture log;
+        TLDSubFile* s = f.load(c.text);
+        Fixture::prep(s);
+        const TRenderMesh* mesh = renderMeshOf(s);
+        ASSERT_NE(mesh, nullptr) << c.text;
+        EXPECT_LE(mesh->lineCount(), TPath::kMaxFallBackLines + 10) << c.text;
+        if (c.warning == cut) {
+            EXPECT_GE(mesh->lineCount(), TPath::kMaxFallBackLines) << c.text;
+        }
+        const auto messages = log.messages(logLevelWarning);
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), c.warning), 1) << log.dump();
+    }
+
+    Fixture f;
+    TLDSubFile* s = f.load(farControl("100000000"));
+    zstop::request();
+    Fixture::prep(s);
+    zstop::clearForTests();
+    ASSERT_NE(renderMeshOf(s), nullptr);
+    EXPECT_LT(renderMeshOf(s)->lineCount(), TPath::kMaxFallBackLines / 10);
 }
 
 TEST(PathGenerator, AnchorsAreRepairedWhenLoaded) {

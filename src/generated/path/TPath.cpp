@@ -147,11 +147,12 @@ TPoint3 TPath::getPointAt(double distance) const {
         return TPoint3(0, 0, 0);
     if (distance < 0)
         return points.front();
-    if (distance + 0.01 >= length || points.size() < 2)
+    if (!(distance + 0.01 < length) || points.size() < 2)
         return points.back();
-    size_t i = size_t(distance / step);
-    if (i + 1 >= points.size())
+    const double at = distance / step;
+    if (!(at < double(points.size() - 1)))
         return points.back();
+    const size_t i = size_t(at);
     const double a = double(i) * step;
     const double b = i + 2 == points.size() ? length : double(i + 1) * step;
     if (b <= a)
@@ -159,16 +160,41 @@ TPoint3 TPath::getPointAt(double distance) const {
     return points[i] + (points[i + 1] - points[i]) * ((distance - a) / (b - a));
 }
 
-std::vector<double> TPath::dashDistances(double fromDistance, double toDistance) {
+std::vector<double> TPath::dashDistances(double fromDistance, double toDistance, int64_t maxDashes, bool* cut) {
     std::vector<double> out;
+    if (cut)
+        *cut = false;
+    if (!std::isfinite(fromDistance) || !std::isfinite(toDistance) || maxDashes < 1)
+        return out;
+    const size_t limit = size_t(maxDashes) + 1;
     const double c = std::trunc(fromDistance);
     if (fromDistance - c >= 0.1)
         out.push_back(fromDistance);
-    for (double w = c + 1; w < toDistance; w += 1)
+    double w = c + 1;
+    bool stuck = false;  // beyond 2^53 adding 1 no longer moves on
+    while (w < toDistance && out.size() < limit) {
         out.push_back(w);
-    if (out.empty() || toDistance - out.back() >= 0.1)
+        stuck = w + 1 == w;
+        if (stuck)
+            break;
+        w += 1;
+    }
+    const bool last = out.empty() || toDistance - out.back() >= 0.1;
+    if (stuck || (out.size() >= limit && (w < toDistance || last))) {
+        if (cut)
+            *cut = true;
+        return out;
+    }
+    if (last)
         out.push_back(toDistance);
     return out;
+}
+
+int64_t TPath::fallBackLineCount(double fromDistance, double toDistance) {
+    if (!std::isfinite(fromDistance) || !std::isfinite(toDistance) || !(toDistance > fromDistance))
+        return 1;
+    const double whole = std::floor(toDistance - fromDistance) + 2;
+    return whole < double(kMaxFallBackLines) ? int64_t(whole) : kMaxFallBackLines;
 }
 
 void TPath::generateFallBackLine(TRenderMesh& mesh, double fromDistance, double toDistance,
@@ -181,9 +207,17 @@ void TPath::generateFallBackLine(TRenderMesh& mesh, double fromDistance, double 
               "TPath::generateFallBackLine");
         return;
     }
-    const std::vector<double> d = dashDistances(fromDistance, toDistance);
-    for (size_t k = 1; k < d.size(); ++k)
+    bool cut = false;
+    const std::vector<double> d = dashDistances(fromDistance, toDistance, kMaxFallBackLines, &cut);
+    if (cut)
+        logIf(log, logLevelWarning,
+              "The path's fallback line would need more than %i dashes; the rest of it is not drawn.",
+              int(kMaxFallBackLines));
+    for (size_t k = 1; k < d.size(); ++k) {
+        if (k % 4096 == 0 && zstop::requested())
+            return;  // the program is ending: the mesh is of no use
         mesh.addLine(TVec3(getPointAt(d[k - 1])), TVec3(getPointAt(d[k])), k % 2 ? oddColour : evenColour, false);
+    }
 }
 
 // ---------------------------------------------------------------- segment groups

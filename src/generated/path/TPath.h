@@ -90,6 +90,8 @@ public:
     // The donor primitives all segments together may place (a mesh budget): the segments
     // beyond are left uncovered.
     static constexpr int64_t kMaxSkinPrimitives = 1000000;
+    // The dashes the fallback line of a part may draw: the rest of the curve is left out.
+    static constexpr int64_t kMaxFallBackLines = 200000;
 
     // Empties points, frames, groups and segments; the lengths become 0.
     void reset();
@@ -97,11 +99,17 @@ public:
     void addSection(TPathSection& section, const TMatrix& endFrame);
     void addFrame(const TMatrix& frame, double distance);
     TPoint3 getPointAt(double distance) const;
-    // The curve from one distance to another as 1 LDU dashes in two colours.
+    // The curve from one distance to another as 1 LDU dashes in two colours, at most
+    // kMaxFallBackLines of them (a warning tells when the rest is left out). A stop request
+    // ends it.
     void generateFallBackLine(TRenderMesh& mesh, double fromDistance, double toDistance,
                               const TLDrawColorRef& evenColour, const TLDrawColorRef& oddColour, TLogSink* log) const;
-    // The distances the dashes of generateFallBackLine join at.
-    static std::vector<double> dashDistances(double fromDistance, double toDistance);
+    // The distances the dashes of generateFallBackLine join at: at most maxDashes + 1 of them,
+    // cut set when that left some out. Non-finite distances give none.
+    static std::vector<double> dashDistances(double fromDistance, double toDistance,
+                                             int64_t maxDashes = kMaxFallBackLines, bool* cut = nullptr);
+    // The number of dashes generateFallBackLine draws (within the budget).
+    static int64_t fallBackLineCount(double fromDistance, double toDistance);
 
     void calcNativeLength();
     void scaleSegments(bool& scaled, bool& truncated);

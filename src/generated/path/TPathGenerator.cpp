@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "foundation/TLogManager.h"
 #include "generated/TGenPolySet.h"
@@ -22,6 +23,17 @@ std::string fixed2(double v) {
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, std::isfinite(v) ? v : 0.0, std::chars_format::fixed, 2);
     return std::string(buf, res.ptr);
+}
+
+// Toward zero, saturated to the int range; 0 for NaN.
+int truncToInt(double v) {
+    if (std::isnan(v))
+        return 0;
+    if (v >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(v);
 }
 
 }  // namespace
@@ -269,6 +281,10 @@ bool TPathGenerator::build(TLogSink* log) {
     for (size_t k = 0; k < count; ++k)
         pathpoint::addToPath(links[k], plan);
     const double rough = plan.sample();
+    if (!std::isfinite(rough)) {
+        logIf(log, logLevelWarning, "Can not generate part, the curve through the path points has no finite length.");
+        return false;
+    }
     if (rough / path.step > double(TPath::kMaxPoints)) {
         path.step = rough / double(TPath::kMaxPoints) * 1.001;
         logIf(log, logLevelWarning, "The curve would need more than %i resampled points; its step is raised to %f.",
@@ -396,7 +412,7 @@ bool TPathGenerator::renderPrep(TSubFileRenderData& data, const TRenderMeshSetti
         if (seg->skin->state != TPathSkin::dsReady)
             ++lines;
     if (uncovered)
-        lines += int64_t(path.length - path.coveredLength) + 3;
+        lines += TPath::fallBackLineCount(path.coveredLength, path.length) + 3;
     if (!mesh->beginPrep(0, 0, lines, 0, false, lines > 0 ? log : nullptr)) {
         data.mesh.reset();
         return false;
@@ -488,11 +504,11 @@ void TPathGenerator::getLengthText(TString& out, bool withPrefix) {
     case pldMm: out = v.toText(unitMm, 0, true, true, false) + TString(" mm"); break;
     case pldSegs:
     case pldLinks: {
-        const int pieces = int(double(path.segments.size()) + start + end + correction);
+        const int pieces = truncToInt(double(path.segments.size()) + start + end + correction);
         out = TString((std::to_string(pieces) + (kind == pldSegs ? " segments" : " links")).c_str());
         break;
     }
-    case pldLdu: out = TString((std::to_string(int(ldu)) + " ldu").c_str()); break;
+    case pldLdu: out = TString((std::to_string(truncToInt(ldu)) + " ldu").c_str()); break;
     case pldL: out = TString(ldu / 20, 1) + TString("L"); break;
     default: return;
     }
