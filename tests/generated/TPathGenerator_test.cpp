@@ -327,16 +327,19 @@ TEST(PathGenerator, ToolbarTextsTellTheLengthAndTheSegmentsOfASkin) {
     }
 }
 
+// A 1 000 000 LDU curve at the finest step would need two million points, and segments of 1 LDU
+// of a donor of four primitives a million donor copies: the mesh budget counts each copy, so it
+// ends them before the segment limit does.
 TEST(PathGenerator, HandWrittenLimitsAreKept) {
     Fixture f;
     zarvo_test::LogCapture log;
-    // A 1 000 000 LDU curve at the finest step would need two million points.
     TLDSubFile* s = f.load(straightHose(1000000, "0 !ZARVO PATH_SKIN [donPart=seg.dat] [segSize=1]\n"));
     TPathGenerator* g = Fixture::generator(s);
     ASSERT_TRUE(g->build(defaultLog()));
     EXPECT_LE(g->path.points.size(), TPath::kMaxPoints + 2);
     EXPECT_GT(g->path.step, 0.5);
-    EXPECT_EQ(g->path.segments.size(), TPath::kMaxSegments);
+    EXPECT_EQ(int64_t(g->path.segments.size()), TPath::kMaxSkinPrimitives / TPath::kSegmentPrimitives);
+    EXPECT_TRUE(log.contains("donor primitives; the rest is left uncovered")) << log.dump();
     EXPECT_LT(g->path.coveredLength, g->path.length);
 }
 

@@ -501,7 +501,7 @@ bool TPath::cutSegmentsToBudget() {
         const int64_t own = donor ? int64_t(donor->triangleCount()) + donor->quadCount() + donor->lineCount() +
                                         donor->conLineCount()
                                   : 0;
-        primitives += std::max<int64_t>(1, own);
+        primitives += std::max<int64_t>(kSegmentPrimitives, own);
         if (primitives > kMaxSkinPrimitives) {
             segments.resize(i);
             segmentsCut = true;

@@ -90,6 +90,9 @@ public:
     // The donor primitives all segments together may place (a mesh budget): the segments
     // beyond are left uncovered.
     static constexpr int64_t kMaxSkinPrimitives = 1000000;
+    // What one segment counts for at least in that budget: each donor copy is a mesh instance of
+    // its own, whatever few primitives it brings.
+    static constexpr int64_t kSegmentPrimitives = 50;
     // The dashes the fallback line of a part may draw: the rest of the curve is left out.
     static constexpr int64_t kMaxFallBackLines = 200000;
 
@@ -114,7 +117,8 @@ public:
     void calcNativeLength();
     void scaleSegments(bool& scaled, bool& truncated);
     void placeSegments(int& countBefore, int& countAfter);
-    // Drops the segments beyond the mesh budget (kMaxSkinPrimitives); true when some went.
+    // Drops the segments beyond the mesh budget (kMaxSkinPrimitives, each segment counting its
+    // donor's primitives but at least kSegmentPrimitives); true when some went.
     bool cutSegmentsToBudget();
     void calcSegmentFrame(const TPathSegment& segment, double& runningDistance, TMatrix& frame) const;
     // Fills the part's mesh from the segments: a ready skin's segments as placed donor copies or
