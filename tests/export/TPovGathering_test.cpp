@@ -283,9 +283,10 @@ TEST(PovGathering, FlexiblePartsAreWholeAfterASaveOrAMeshRelease) {
         ExportRun run(flexibleModel(), flexibleParts());
         TLDSubFile* hose = run.file->mainSubFile()->lineAt(10)->getRefSubFile();
         TLDSubFile* bent = run.file->mainSubFile()->lineAt(12)->getRefSubFile();
-        ASSERT_TRUE(hose && bent);
-        changes[c](*hose->generator());
-        changes[c](*bent->generator());
+        TLDSubFile* coil = run.file->mainSubFile()->lineAt(13)->getRefSubFile();
+        ASSERT_TRUE(hose && bent && coil);
+        for (TLDSubFile* part : {hose, bent, coil})
+            changes[c](*part->generator());
         TString error;
         bool cancelled = false;
         ASSERT_TRUE(run.still(error, cancelled)) << error.toUtf8();
@@ -297,6 +298,7 @@ TEST(PovGathering, FlexiblePartsAreWholeAfterASaveOrAMeshRelease) {
         const TRenderMesh* mesh = static_cast<TPovGeneratedPartObject*>(bentParts[0])->mesh();
         ASSERT_NE(mesh, nullptr);
         EXPECT_GT(mesh->triangleCount() + mesh->quadCount(), 0) << c;
+        EXPECT_EQ(objectsIn(*run.exporter.exporter, pwkGeneratedPart, coil).size(), 2u) << c;
         const std::vector<std::string> lines = povtest::splitLines(zarvo_test::readBytes(run.outFile("car.pov")));
         EXPECT_EQ(countOf(lines, "  sf_seg_dot_dat"), 3) << c;
     }
