@@ -14,6 +14,7 @@
 #include "export/TLightDef.h"
 #include "export/TPovExportAnimation.h"
 #include "export/TPovWriters.h"
+#include "foundation/TStopRequest.h"
 #include "ldraw/meta/TPathMetas.h"
 #include "ldraw/meta/TSpringMetas.h"
 #include "view/TCameraDef.h"
@@ -270,14 +271,20 @@ TEST(PovGathering, FlexiblePartsAreWalkedElementByElement) {
 }
 
 // A flexible part's generated elements are whole whatever became of its last preparation: its
-// block rewritten by a save (a new build, no mesh), or its meshes let go.
-TEST(PovGathering, FlexiblePartsAreWholeAfterASaveOrAMeshRelease) {
+// block rewritten by a save (a new build, no mesh), its meshes let go, or a preparation that
+// ended before its meshes (as a refused mesh or a stop request ends it).
+TEST(PovGathering, FlexiblePartsAreWholeWhateverTheirPreparation) {
     const std::function<void(TGeneratorBase&)> changes[] = {
         [](TGeneratorBase& g) {
             g.setContentDirty();
             g.regenerate(nullptr);
         },
         [](TGeneratorBase& g) { g.releaseMeshes(); },
+        [](TGeneratorBase& g) {
+            zstop::request();
+            ExportRun::prep(g.owner);
+            zstop::clearForTests();
+        },
     };
     for (size_t c = 0; c < std::size(changes); ++c) {
         ExportRun run(flexibleModel(), flexibleParts());
