@@ -144,9 +144,9 @@ TTexture* TPartBin::image(int which) const {
     return bar && bar->links().image ? bar->links().image(which) : nullptr;
 }
 
-bool TPartBin::isHotTracking() const {
-    if (!useHotTracking)
-        return false;
+bool TPartBin::isHotTracking() const { return useHotTracking && rendererAllowsHotTracking(); }
+
+bool TPartBin::rendererAllowsHotTracking() const {
     if (links_.allowHotTracking)
         return links_.allowHotTracking();
     const TMenuBarManager* bar = menuBarManager();

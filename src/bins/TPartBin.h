@@ -112,6 +112,8 @@ public:
     TFontTexture* face(int slot) const;
     TTexture* image(int image) const;
     bool isHotTracking() const;
+    // The renderer's "allowHotTracking" alone.
+    bool rendererAllowsHotTracking() const;
     // The hot-key context "partBinWinHotKeys".
     THotKeyGroup* windowKeys();
     // Takes a group made elsewhere (a bin's empty root, the in-memory top group) into the registry.

@@ -361,7 +361,8 @@ void TPartBinItemCell::drawOverlay(TDrawList& list, const TRect& rect, bool hot)
     TPartBin* bin = binOf(grid_);
     if (!bin)
         return;
-    if (hot && canEdit())
+    // Without the renderer's hot tracking the edit icon of every editable part stays shown.
+    if (canEdit() && (hot || !bin->rendererAllowsHotTracking()))
         drawTexture(list, partBinCornerRect(rect), bin->image(giPartBinEdit));
     const bool large = partBinUsesLargeFont(rect.w);
     if (entry_.count() > 0) {

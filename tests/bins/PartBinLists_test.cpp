@@ -27,6 +27,9 @@
 #include "edit/TEditNotifications.h"
 #include "gui/TGuiContextMenu.h"
 #include "gui/TGuiMenuItem.h"
+#include "gui/TGuiTemplateManager.h"
+#include "gui/TMenuBarManager.h"
+#include "render/texture/TTexture.h"
 #include "edit/TWorkPart.h"
 #include "foundation/TStringList.h"
 #include "ldraw/model/TLDFile.h"
@@ -740,6 +743,50 @@ TEST(PartBinTools, ShapesFillTheirCellAsTheBinTurnsThem) {
             << i;
     f.bin->windowClosed(w);
     delete w;
+}
+
+// An editable part's edit icon shows while its cell is hovered; without the renderer's hot
+// tracking it shows on every such cell.
+TEST(PartBinCells, EditIconFollowsHoverAndTheRenderersHotTracking) {
+    ListFixture f;
+    f.folder.write("bin/g.pbg", "[options]\r\nkind=basic\r\n\r\n<items>\r\np1.dat\r\n");
+    f.start();
+    bool isNew = false;
+    auto* link = static_cast<TPartBinGroupItem*>(f.bin->root()->itemAt(0));
+    TPartBinGroup* g = f.bin->loadGroupFile(TString("g"), link, isNew, false);
+    ASSERT_TRUE(g && g->count() == 1);
+    TTexture editIcon(nullptr, false, false);
+    TMenuBarManager bar(nullptr);
+    setMenuBarManager(&bar);
+    TMenuLinks menuLinks;
+    menuLinks.image = [&](int which) { return which == giPartBinEdit ? &editIcon : nullptr; };
+    bar.setLinks(menuLinks);
+    bool rendererTracks = true;
+    TPartBinLinks links = f.bin->links();
+    links.allowHotTracking = [&] { return rendererTracks; };
+    f.bin->setLinks(links);
+    TPartBinWindow* w = f.bin->newWindow(true, false);
+    w->setBounds(TRect(0, 0, 275, 600), true);
+    ASSERT_TRUE(w->currentView().pushGroup(g));
+    w->layout();
+    const struct {
+        bool tracks, hovered, shown;
+    } cases[] = {{true, false, false}, {true, true, true}, {false, false, true}, {false, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tracks " << c.tracks << " hovered " << c.hovered);
+        rendererTracks = c.tracks;
+        w->setHover(c.hovered ? 1 : TPartBinWindow::hzNone);  // 1: the first cell's body
+        w->invalidate();
+        TDrawList list;
+        w->drawNow(list);
+        bool drawn = false;
+        for (const TDrawCommand& cmd : list.commands())
+            drawn = drawn || cmd.texture.picture == &editIcon;
+        EXPECT_EQ(drawn, c.shown);
+    }
+    f.bin->windowClosed(w);
+    delete w;
+    setMenuBarManager(nullptr);
 }
 
 // INS over a tool cell inserts its line into the current subfile, each press one more line as
