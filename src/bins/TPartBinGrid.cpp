@@ -265,8 +265,6 @@ bool TPartBinGroupGrid::drawPreviews(TDrawList& list, bool swapped) {
 void TPartBinGroupGrid::drawFrames(TDrawList& list, int hotCode, bool swapped) {
     TPartBin* bin = window().bin();
     const bool tracking = bin && bin->isHotTracking();
-    const TEditManager* edit = editManager();
-    const TLDSubFile* work = edit ? edit->workPart().subFile() : nullptr;
     forVisible(swapped, [&](TPartBinCellBase* cell, int index, const TRect& rect) {
         if (!cell) {
             if (TTexture* t = bin ? bin->image(giPartBinUp) : nullptr) {
@@ -284,7 +282,7 @@ void TPartBinGroupGrid::drawFrames(TDrawList& list, int hotCode, bool swapped) {
         if (hot && tracking)
             cell->drawHot(list, rect, (hotCode - 1) % 10);
         const TPartBinItemBase* item = cell->item();
-        if (work && item && item->isPartEntry() && item->getSubFile() == work)
+        if (item && item->isCurrent())
             partBinLineLoop(list, grown(rect, 5), guiDrawColor("partBin_itemSel"));
     });
 }

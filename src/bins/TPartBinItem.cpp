@@ -6,6 +6,8 @@
 #include "bins/TPartBinDisplayFilter.h"
 #include "bins/TPartBinGroup.h"
 #include "bins/TPartBinLibrary.h"
+#include "edit/TEditManager.h"
+#include "edit/TWorkPart.h"
 #include "foundation/TIniValueIO.h"
 #include "ldraw/library/TPartInventory.h"
 #include "ldraw/library/TLDrawColor.h"
@@ -144,6 +146,12 @@ TLDSubFile* TPartBinItem::resolveSubFile(bool lookupOnly) const {
 }
 
 TLDSubFile* TPartBinItem::getSubFile() const { return resolveSubFile(true); }
+
+bool TPartBinItem::isCurrent() const {
+    const TEditManager* edit = editManager();
+    const TLDSubFile* work = edit ? edit->workPart().subFile() : nullptr;
+    return work && getSubFile() == work;
+}
 
 const TPartInventoryItem* TPartBinItem::findInvItem() const {
     if (sourceInv_ != siParts && sourceInv_ != siTemplates)

@@ -40,6 +40,8 @@ public:
     // Forgets the resolved subfile when its file is in the list; count + 1 for each.
     virtual void releaseFiles(const std::vector<const TLDFile*>& files, int& count) { (void)files, (void)count; }
     virtual TString getHintText() const { return getName(); }
+    // The item stands for the editing manager's working part (or working line).
+    virtual bool isCurrent() const { return false; }
     virtual void onFileUnloaded(const TLDFile* file, bool flag, bool& changed) { (void)file, (void)flag, (void)changed; }
     // The display filter's test.
     virtual void matchesFilter(const TPartBinDisplayFilter& filter, bool& result) const;
@@ -85,6 +87,7 @@ public:
     TString getKeyText() const override;
     void releaseFiles(const std::vector<const TLDFile*>& files, int& count) override;
     TString getHintText() const override;
+    bool isCurrent() const override;
     void onFileUnloaded(const TLDFile* file, bool flag, bool& changed) override;
     void matchesFilter(const TPartBinDisplayFilter& filter, bool& result) const override;
     TString getName() const override;

@@ -106,9 +106,3 @@ bool TPartBinToolCell::insert() {
     return edit->insertWorkPartInSession(record);
 }
 
-void TPartBinToolCell::drawOverlay(TDrawList& list, const TRect& rect, bool hot) {
-    TPartBinCellBase::drawOverlay(list, rect, hot);
-    // The working line's tool is framed.
-    if (tool_.isCurrent())
-        list.addFrame(TRect(rect.x + 2, rect.y + 2, rect.w - 4, rect.h - 4), guiDrawColor("partBin_itemHot"));
-}

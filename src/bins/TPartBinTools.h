@@ -43,7 +43,7 @@ public:
     bool iconFailed() const { return iconState_ == 2; }
     bool isValid() const { return prototype_ != nullptr; }
     // The working part is this item's line.
-    bool isCurrent() const;
+    bool isCurrent() const override;
     int lineKind() const { return lineKind_; }
     TLDLineBase* prototype() const { return prototype_; }
 
@@ -79,7 +79,6 @@ public:
     TPartBinItemBase* item() const override { return &tool_; }
     bool activate(int region, bool insert) override;
     bool insert() override;
-    void drawOverlay(TDrawList& list, const TRect& rect, bool hot) override;
 
 protected:
     TPartBinToolItem& tool_;

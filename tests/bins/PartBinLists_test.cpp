@@ -642,6 +642,28 @@ TEST(PartBinTools, KindWordsMakeToolsThatInsertTheirLine) {
     EXPECT_TRUE(comment->isCurrent());
     EXPECT_FALSE(triangle->isCurrent());
     EXPECT_EQ(f.edit->workPart().line(), comment->prototype());
+    // The grid frames the working line's tool as it frames the working part: a loop 5 pixels
+    // outside its cell.
+    {
+        w->layout();
+        const TRect r = w->getItemRect(1 + 10 * 2);
+        ASSERT_GT(r.w, 0);
+        TDrawList list;
+        w->invalidate();
+        w->drawNow(list);
+        bool framed = false;
+        for (const TDrawCommand& cmd : list.commands()) {
+            if (cmd.op != TDrawOp::lines)
+                continue;
+            for (int i = 0; i + 1 < cmd.indexCount; i += 2) {
+                const TDrawVertex& a = list.vertices()[size_t(cmd.baseVertex) + list.index(cmd.firstIndex + i)];
+                const TDrawVertex& b = list.vertices()[size_t(cmd.baseVertex) + list.index(cmd.firstIndex + i + 1)];
+                framed = framed || (a.x == float(r.x - 5) && a.y == float(r.y - 5) && b.x == float(r.x + r.w + 5) &&
+                                    b.y == float(r.y - 5));
+            }
+        }
+        EXPECT_TRUE(framed);
+    }
     // The press also starts dragging it out, as a part's cell does: an editing view takes the drop.
     const TDragOp* drag = f.env->dragOperation();
     ASSERT_NE(drag, nullptr);
