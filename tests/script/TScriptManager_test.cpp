@@ -122,6 +122,14 @@ TEST_F(ScriptManagerTest, AModelsScriptLoadsOnceAndFollowsItsScriptLine) {
     EXPECT_EQ(manager->envAt(0)->path(), other);
     EXPECT_EQ(recorder->count(nkScriptReloaded), 1);
     EXPECT_EQ(console().back(), "other ran");
+    // The script menus list it under the session's scripts, a global one beside it.
+    TLuaEnv* global = manager->addEnv(write("scripts/base/global/g.lua", "\n"), nullptr);
+    std::vector<TLuaEnv*> globals, locals;
+    manager->listGlobalEnvs(globals);
+    manager->listSessionEnvs(locals);
+    EXPECT_THAT(globals, ElementsAre(global));
+    EXPECT_THAT(locals, ElementsAre(manager->envAt(0)));
+    manager->removeEnv(manager->indexOf(global->path()));
 
     closeSession(session);
     EXPECT_EQ(manager->envCount(), 0);

@@ -31,10 +31,15 @@ void installScripting(TAppLifecycle& life, TScriptParts& parts, const TScriptLin
             TScriptMenuLinks links;
             links.list = [] {
                 std::vector<TScriptMenuEntry> out;
-                if (TScriptManager* manager = scriptManager())
-                    for (int i = 0; i < manager->envCount(); ++i)
-                        out.push_back({manager->envAt(i)->path(), manager->envAt(i)->session() == nullptr,
-                                       manager->envAt(i)});
+                if (TScriptManager* manager = scriptManager()) {
+                    std::vector<TLuaEnv*> globals, locals;
+                    manager->listGlobalEnvs(globals);
+                    manager->listSessionEnvs(locals);
+                    for (TLuaEnv* env : globals)
+                        out.push_back({env->path(), true, env});
+                    for (TLuaEnv* env : locals)
+                        out.push_back({env->path(), false, env});
+                }
                 return out;
             };
             links.reload = [](const TString& path) {
