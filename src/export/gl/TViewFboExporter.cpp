@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "edit/TEditManagerSession.h"
 #include "export/TImageExportOptions.h"
 #include "foundation/TLogManager.h"
 #include "ldraw/library/TLDrawManager.h"
@@ -54,6 +55,15 @@ void TViewFboExporter::renderFrame() {
     if (!fbo_ || !view_)
         return;
     view_->updateView();
+    // The session's current step: later steps stay out of the picture.
+    if (TEditManagerSession* session = view_->session())
+        if (TLDSubFileRenderHelper* lists = fbo_->lists()) {
+            const int step = session->getCurStep();
+            if (lists->stepLimit() != step) {
+                lists->setStepLimit(step);
+                lists->invalidate();
+            }
+        }
     TViewCamera& camera = view_->camera();
     TFboExportCamera c;
     c.frustum = camera.frustum();
