@@ -67,7 +67,11 @@ TEditorView::TEditorView(TGuiWidget* owner, TEditManagerSession* session, const 
         helper_->setSettings(viewLinks().settings());
     if (viewLinks().mainColor)
         helper_->setFixedColor(viewLinks().mainColor());
-    helperClient_ = std::make_unique<TRenderHelperClient>(*helper_, [this] { redraw(); });
+    // The view shows its model up to the session's current step.
+    helperClient_ = std::make_unique<TRenderHelperClient>(
+        *helper_, [this] { redraw(); }, [this](const TLDSubFile*) { return session_ ? session_->getCurStep() : 0; });
+    if (session_)
+        helper_->setStepLimit(session_->getCurStep());
     // The camera measures the editing planes in the session's grid frame.
     if (session_)
         camera().setGridFrame(session_->editFrame().orientation());

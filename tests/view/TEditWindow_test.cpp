@@ -10,6 +10,7 @@
 #include "edit/EditFixture.h"
 #include "edit/TEditManager.h"
 #include "render/TGuiMouseEvent.h"
+#include "render/TRenderLists.h"
 #include "gui/TMenuBarManager.h"
 #include "view/TEditWindow.h"
 #include "view/TEditingCompass.h"
@@ -266,6 +267,26 @@ TEST(TEditorView, TheCameraFollowsTheSessionsGridFrame) {
     ASSERT_NE(other, nullptr);
     other->setGridFrame(TPoint3(0, 0, 0), TMatrix());
     EXPECT_TRUE(cam.gridFrame().sameAs(&aboutX, false, true, 1e-12));
+}
+
+// A view draws its model up to the session's current step, from its start and after every step.
+TEST(TEditorView, ItsListsFollowTheSessionsCurrentStep) {
+    EditWindowEditing e;
+    e.source->texts["\\m\\steps.ldr"] =
+        "1 4 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\r\n0 STEP\r\n1 14 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\r\n0 STEP\r\n"
+        "1 1 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\r\n";
+    TEditManagerSession* session = e.manager->openFile(TString("\\m\\steps.ldr"));
+    ASSERT_NE(session, nullptr);
+    ASSERT_EQ(session->getStepCount(), 3);
+    session->setCurStep(2, true);
+    TEditWindow window(e.manager.get());
+    TEditorView* view = window.currentView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->renderHelper().stepLimit(), 2);
+    session->setCurStep(1, true);
+    EXPECT_EQ(view->renderHelper().stepLimit(), 1);
+    session->setCurStep(3, true);
+    EXPECT_EQ(view->renderHelper().stepLimit(), 3);
 }
 
 // Each window's position has a stored state line: a view set up without a model reads its
