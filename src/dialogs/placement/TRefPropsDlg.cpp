@@ -36,19 +36,14 @@ TRefPropsDlg::TRefPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerS
 }
 
 void TRefPropsDlg::dataToDialog(const TSelItem& item, TEditManagerSession*) {
-    TLDSubFile* holder = refLine_ ? refLine_->getSubFile() : nullptr;
-    partLevel_ = holder && holder->isPartLevel();
+    partLevel_ = refLine_ && refLine_->isInPartSession();
     TRefDlgProps props;
     if (refLine_) {
         refLine_->getRefName(props.name);
         props.colorCode = uint32_t(refLine_->colorCode());
     }
     transferProps(props, false);
-    int decimals = 6;
-    if (holder && refLine_->getFile()) {
-        const TLDNumberSettings& numbers = refLine_->getFile()->docSettings().numbers;
-        decimals = partLevel_ ? numbers.partFileDecCnt : numbers.modelFileDecCnt;
-    }
+    const int decimals = refLine_ ? refLine_->getDecimals(true) : 6;
     initPlacement(placementui::itemMatrix(item), decimals, !partLevel_);
 }
 

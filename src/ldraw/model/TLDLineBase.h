@@ -208,6 +208,8 @@ public:
     virtual void getDisplayText(TString& out) const { getClipboardText(out); }
     // Runs the line's property dialog through TLDDocUi; the session is handed through unread.
     virtual bool showPropsDialog(TEditManagerSession* session);
+    // The holding subfile is edited by a session as part-level content.
+    virtual bool isInPartSession() const { return false; }
     // A document notification, forwarded by the file (TLDFile::notifyLines).
     virtual void onNotify(const TLDDocNotice& notice) { (void)notice; }
 

@@ -292,6 +292,11 @@ bool TLDRefLine::showPropsDialog(TEditManagerSession* session) {
     return ldservices::runLineDialog("runRefPropsDlg", this, session);
 }
 
+bool TLDRefLine::isInPartSession() const {
+    const TLDSubFile* holder = getSubFile();
+    return holder && holder->getSessionDocKind() == dkPart;
+}
+
 void TLDRefLine::setRefData(int code, const TMatrix& m, TLDSubFile* target) {
     TLDLineWrite write(*this, ckContent);
     colorCode_ = code;

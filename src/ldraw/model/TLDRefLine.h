@@ -62,6 +62,7 @@ public:
     bool isTexMapContent() const override { return true; }
     bool isTexMapNextTarget() const override { return true; }
     bool showPropsDialog(TEditManagerSession* session) override;
+    bool isInPartSession() const override;
 
     // Fill a line not yet placed (no hooks told): colour code, matrix and the bound subfile or name.
     void setRefData(int code, const TMatrix& m, TLDSubFile* subFile);

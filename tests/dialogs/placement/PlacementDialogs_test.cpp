@@ -30,6 +30,9 @@
 #include "edit/EditFixture.h"
 #include "edit/TSteppingPresets.h"
 #include "foundation/wx/WxString.h"
+#include "ldraw/model/TLDDocKind.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDSubFile.h"
 #include "view/TEditorView.h"
 #include "support/TestSupport.h"
 
@@ -347,6 +350,48 @@ TEST(PlacementDialogs, ReferenceDialogIsOneEntry) {
     EXPECT_EQ(f.name(0), "sub\\box.dat");
     ASSERT_TRUE(f.session->undo());
     EXPECT_EQ(f.text(), f.before);
+}
+
+// Part-level placement (only the reference moves, no custom centre) is for a subfile a session
+// edits as a part; a part-level subfile edited otherwise, as generated content is, places the
+// whole selection. The fields take the decimals the file is written with.
+TEST(PlacementDialogs, ReferenceDialogPartLevelOnlyInAPartSession) {
+    ZARVO_NEED_DISPLAY();
+    struct Case {
+        TLDDocKind sessionKind;
+        bool centreAllowed;
+    };
+    for (const Case& c : {Case{dkPart, false}, Case{dkPath, true}, Case{dkUnknown, true}}) {
+        Dialogs f;
+        TLDFile* file = f.docs.load("\\p\\x.dat",
+                                    "1 4 0.1234567 0 0 1 0 0 0 1 0 0 0 1 box.dat\n"
+                                    "1 1 0 0 40 1 0 0 0 1 0 0 0 1 box.dat\n",
+                                    {0, true});
+        f.sessions.push_back(std::make_unique<TEditManagerSession>(file->mainSubFile()));
+        TEditManagerSession* part = f.sessions.back().get();
+        std::vector<TLDLineBase*> lines = EditFixture::placed(part);
+        ASSERT_EQ(lines.size(), 2u);
+        part->selection()->selectLines(lines, false, 0);
+        part->subFile()->setSession(part, c.sessionKind);
+        dialogtest::whenModal([&c](wxDialog* d) {
+            auto* panel = dynamic_cast<TPlacementPanel*>(as<TRefPropsDlg>(d)->panel());
+            if (!panel) {
+                ADD_FAILURE() << "the placement panel is not installed";
+                d->EndModal(wxID_CANCEL);
+                return;
+            }
+            EXPECT_EQ(panel->centerCheck()->IsEnabled(), c.centreAllowed) << c.sessionKind;
+            EXPECT_EQ(textOf(panel->positionField(0)), "0.123457") << c.sessionKind;
+            setText(panel->positionField(0), "20");
+            pressOk(d);
+        });
+        ASSERT_TRUE(runRefPropsDlg(nullptr, *part->selection()->mainItem(), part));
+        // The second reference follows the main one unless the content is edited as a part.
+        TString second;
+        lines[1]->getFileText(second);
+        EXPECT_EQ(second.toUtf8().rfind(c.centreAllowed ? "1 1 19.876543 0 40 " : "1 1 0 0 40 ", 0), 0u)
+            << c.sessionKind << " " << second.toUtf8();
+    }
 }
 
 TEST(PlacementDialogs, PanelPreselectsRelativeForATurnedGrid) {
