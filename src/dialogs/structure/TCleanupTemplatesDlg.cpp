@@ -29,17 +29,21 @@ TString quoted(const char* before, const TString& name, const char* after) {
     return text;
 }
 
-// Asks until an accepted name or Cancel; accept answers whether the name was taken.
-bool askName(TString value, const std::function<bool(const TString&)>& accept) {
+// Asks until an accepted name or Cancel; accept answers whether the name was taken. A refused
+// name is offered again, or an empty field when emptyAgain.
+bool askName(const TString& first, bool emptyAgain, const std::function<bool(const TString&)>& accept) {
     TEnvironmentManager* env = environmentManager();
     if (!env)
         return false;
+    TString value = first;
     for (;;) {
         if (!env->input(value, TString("New template name"), TString("Input")))
             return false;
         if (accept(value))
             return true;
         message(TString("Name must be unique."));
+        if (emptyAgain)
+            value.clear();
     }
 }
 
@@ -128,7 +132,7 @@ void TCleanupTemplatesDlg::onSave() {
         name = library_.cleanupTemplates().nameAt(index);
         library_.setCleanUpTemplate(name, options_);
     } else {
-        const bool added = askName(TString(), [&](const TString& typed) {
+        const bool added = askName(TString(), true, [&](const TString& typed) {
             if (typed.isEmpty() || library_.cleanupTemplates().indexOf(typed) >= 0)
                 return false;
             name = typed;
@@ -154,7 +158,7 @@ void TCleanupTemplatesDlg::onRename() {
     const int index = getSelectedTemplate();
     if (index < 0)
         return;
-    if (askName(library_.cleanupTemplates().nameAt(index),
+    if (askName(library_.cleanupTemplates().nameAt(index), false,
                 [&](const TString& typed) { return library_.renameCleanUpTemplate(index, typed); }))
         fillTemplateList(index);
 }

@@ -524,7 +524,7 @@ TEST(CleanupTemplatesDlg, ListsSortedAndChangesTheStoreAtOnce) {
     TEmbedOptions edited;
     edited.prefixAdd = TString("1234-1 - ");
     edited.author = TString("New");
-    e.boxes.inputs = {"", "A", " fresh "};
+    e.boxes.inputs = {"", "A", " fresh ", "b", "Fresh"};
     whenModal([&](wxDialog* dialog) {
         auto* d = dynamic_cast<TCleanupTemplatesDlg*>(dialog);
         ASSERT_NE(d, nullptr);
@@ -548,6 +548,9 @@ TEST(CleanupTemplatesDlg, ListsSortedAndChangesTheStoreAtOnce) {
         d->updateButtons();
         press(d->button(TCleanupTemplatesDlg::bSave));
         EXPECT_EQ(structureDialogsUtf8(choice->GetStringSelection()), " fresh ");
+        // Rename: "b" is taken and offered again; "Fresh" keeps the template selected.
+        press(d->button(TCleanupTemplatesDlg::bRename));
+        EXPECT_EQ(structureDialogsUtf8(choice->GetStringSelection()), "Fresh");
         dialogtest::escape(d);
     });
     EXPECT_FALSE(runCleanupTemplatesDlg(nullptr, edited, library));
@@ -555,10 +558,14 @@ TEST(CleanupTemplatesDlg, ListsSortedAndChangesTheStoreAtOnce) {
     const std::vector<std::string> messages = {
                                  "Template \"a\" settings will be used as the default settings.",
                                  "Name must be unique.", "Name must be unique.",
-                                 "Current settings have been saved into the \" fresh \" template."};
+                                 "Current settings have been saved into the \" fresh \" template.",
+                                 "Name must be unique."};
     EXPECT_EQ(e.boxes.shown, messages);
+    // A refused new name leaves the field empty; a refused rename offers the rejected text.
+    const std::vector<std::string> offered = {"", "", "", " fresh ", "b"};
+    EXPECT_EQ(e.boxes.offered, offered);
     ASSERT_EQ(store.count(), 4);
-    EXPECT_EQ(store.nameAt(3).toUtf8(), " fresh ");
+    EXPECT_EQ(store.nameAt(3).toUtf8(), "Fresh");
     const TEmbedOptions& saved = store.optionsAt(3);
     EXPECT_EQ(saved.prefixAdd.toUtf8(), "1234-1 - ");
     EXPECT_EQ(saved.author.toUtf8(), "New");
