@@ -501,6 +501,9 @@ public:
     // The property dialog that fits: a hot object's own, else the main item's, else (nothing
     // selected) the file header's.
     bool editProperties();
+    // A middle press in an editing view: the dialog of the dragged object, else of the one under
+    // the pointer, else the main item's; false when none of them had one.
+    bool handleClick();
     // ---- the file header (TEditHeader.cpp)
     // The header dialog for the session's subfile. automatic: offered for a new file, as the
     // editing setting sfHeaderDlgShowKind says (true without a dialog when it says no);

@@ -228,6 +228,12 @@ bool TEditManagerSession::editMainItemProps(bool wantResult) {
     return wantResult ? result : true;
 }
 
+bool TEditManagerSession::handleClick() {
+    if ((currentHot_ && currentHot_->editProperties()) || (activeHot_ && activeHot_->editProperties()))
+        return true;
+    return editMainItemProps(false);
+}
+
 bool TEditManagerSession::editProperties() {
     selection_->recount();
     TSelItem* main = selection_->mainItem();

@@ -281,7 +281,11 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
                 e.handled = true;
             }
             break;
-        case mouseMiddleDown: break;
+        case mouseMiddleDown:
+            // The session's click routing: the hot object's properties, else the main item's.
+            if (session_)
+                e.handled = session_->handleClick();
+            break;
         case mouseLeftDClick: dragState_ = dsNone; break;
         default: break;
     }

@@ -12,6 +12,7 @@
 #include "edit/TEditManager.h"
 #include "edit/TWorkPart.h"
 #include "ldraw/model/TLDRefChain.h"
+#include "ldraw/model/TLDServices.h"
 #include "edit/TGroupLayers.h"
 #include "edit/THiddenLines.h"
 #include "render/TRenderLists.h"
@@ -1240,3 +1241,38 @@ TEST(TEditorView, KeyboardEditDialogsFollowTheModeAndRunInsideTheModalBracket) {
 }
 
 
+
+namespace {
+
+// Records the line dialogs a middle press opens.
+struct DialogRecorder : TLDDocUi {
+    DialogRecorder() { ldservices::setUi(this); }
+    ~DialogRecorder() override { ldservices::setUi(nullptr); }
+    void showMessage(const TString&, const TString&) override {}
+    bool runLineDialog(const std::string& dialog, TLDLineBase* line, TEditManagerSession*, const TString&) override {
+        opened.emplace_back(dialog, line);
+        return true;
+    }
+    std::vector<std::pair<std::string, TLDLineBase*>> opened;
+};
+
+}  // namespace
+
+// A middle press goes to the session's click routing: the main selected item's dialog opens;
+// without a selection nothing opens and the press stays unhandled.
+TEST(TEditorView, AMiddlePressOpensTheMainItemsProperties) {
+    Editing e;
+    ASSERT_NE(e.view, nullptr);
+    ASSERT_EQ(e.lines.size(), 3u);
+    DialogRecorder ui;
+    e.send(mouseMiddleDown, 200, 150);
+    EXPECT_FALSE(e.lastHandled);
+    EXPECT_TRUE(ui.opened.empty());
+    e.session->selection()->selectLine(e.lines[2], false, 0);
+    e.hot(e.lines[0]);  // a part under the pointer has no dialog of its own
+    e.send(mouseMiddleDown, 200, 150);
+    EXPECT_TRUE(e.lastHandled);
+    ASSERT_EQ(ui.opened.size(), 1u);
+    EXPECT_EQ(ui.opened[0].first, "runRefPropsDlg");
+    EXPECT_EQ(ui.opened[0].second, e.lines[2]);
+}
