@@ -283,6 +283,12 @@ void TEditorView::endDrag() {
     dragState_ = dsNone;
 }
 
+void TEditorView::toolModeChanged() {
+    toolDragOffset_ = TPoint3(0, 0, 0);
+    if (pointerInside_)
+        updateToolPreview();
+}
+
 void TEditorView::releaseGLResources() {
     // The lists hold no GL objects of their own; the meshes' buffers belong to the library.
 }
@@ -357,6 +363,8 @@ void TEditorView::onNotify(TAppNotification* msg) {
                     camera().setDirty();
                 if (msg->kind() == nkSessionIdle || msg->kind() == nkCurStep)
                     followStepRotation();
+                if (msg->kind() == nkToolMode)
+                    toolModeChanged();
                 redraw();
             }
             break;

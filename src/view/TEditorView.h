@@ -169,6 +169,9 @@ public:
     // Tool modes 1 and 2: the working part's placement under the pointer, snapped onto the
     // placed parts when part snapping is on, handed to the session; false without a working part.
     bool previewWorkPart();
+    // The tool preview of the session's tool mode at the pointer: the working part (1, 2) or the
+    // selection (3, 7, 9) placed on the editing plane or snapped; false when nothing was handed over.
+    bool updateToolPreview();
     TBoxSelectTool* boxTool() const { return boxTool_.get(); }
     // Pane pointer (top-left origin) of the last event.
     int pointerX() const { return mouseX_; }
@@ -268,6 +271,8 @@ private:
     // The session's grid frame turned: the camera takes it (the orthographic base follows, a
     // perspective view with the automatic editing plane chooses its plane again).
     void gridFrameChanged();
+    // A new tool mode of the session: the grab offset goes and the preview follows the pointer.
+    void toolModeChanged();
     // Re-applies the step rotation when it differs from the one applied last.
     void followStepRotation();
     TMatrix appliedStepRot_;

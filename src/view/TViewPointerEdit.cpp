@@ -203,7 +203,7 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
                 if (tool == tmNone)
                     onHover(e);
                 else if (tool == tmDropWorkPart || tool == tmInsertWorkPart)
-                    redrawNeeded = previewWorkPart();
+                    redrawNeeded = updateToolPreview();
                 else if (manipDrag_ && (tool == tmMoveDrag || tool == tmCentreDrag || tool == tmRotateDrag)) {
                     if (manipDrag_->update(e)) {
                         if (tool != tmCentreDrag)
@@ -212,38 +212,7 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
                     }
                     e.handled = true;
                 } else if (tool == tmPlaceSelection || tool == tmMoveDrag || tool == tmPlaceDuplicates || tool == tmPlacePasted) {
-                    // The selection (or the copies) follow the pointer on the editing plane,
-                    // or snap onto the placed parts along the pointer ray.
-                    TPoint3 p;
-                    bool snapped = false;
-                    if (session_ && state_.partSnapping() && screenToPlane(p, false, false, false)) {
-                        if (!selSnap_)
-                            selSnap_ = std::make_unique<TSelectionSnap>(*this);
-                        TMatrix move;
-                        TPoint3 reference;
-                        if (selSnap_->snapSelection(tool, move, reference)) {
-                            session_->setSelCenter(&move, nullptr, &reference, false);
-                            previewSelMove(true, move);
-                            snapped = redrawNeeded = true;
-                        }
-                    }
-                    snapped_ = snapped;
-                    if (!snapped && session_ && screenToPlane(p, false, false, false)) {
-                        TPoint3 c;
-                        session_->getSelectionCenter(c, true);
-                        TPoint3 shift = p + getToolDragOffset() - c;
-                        int a, b, n;
-                        planeAxes(a, b, n);
-                        comp(shift, n) = 0;
-                        if (session_->snapMode() != 0)
-                            session_->editFrame().snapToGrid(shift, n == 0 ? gpYZ : n == 1 ? gpXZ : gpXY);
-                        shift.rotateBy(session_->editFrame().orientation());
-                        TMatrix move;
-                        move.translate(shift.x, shift.y, shift.z);
-                        session_->setSelCenter(&move, nullptr, &p, false);
-                        previewSelMove(true, move);
-                        redrawNeeded = true;
-                    }
+                    redrawNeeded = updateToolPreview();
                     if (tool == tmPlaceSelection)
                         e.handled = true;
                 }
@@ -297,6 +266,48 @@ void TEditorView::finishViewDrag(int x, int y) {
     if ((dragState_ == dsOrbit || dragState_ == dsPan) && camera().viewDrag() != TViewCamera::Drag::none)
         camera().dragTo(x, y);
     endDrag();
+}
+
+bool TEditorView::updateToolPreview() {
+    const TToolMode tool = session_ ? session_->toolMode() : tmNone;
+    if (tool == tmDropWorkPart || tool == tmInsertWorkPart)
+        return previewWorkPart();
+    if (tool != tmPlaceSelection && tool != tmMoveDrag && tool != tmPlaceDuplicates && tool != tmPlacePasted)
+        return false;
+    bool previewed = false;
+    // The selection (or the copies) follow the pointer on the editing plane,
+    // or snap onto the placed parts along the pointer ray.
+    TPoint3 p;
+    bool snapped = false;
+    if (session_ && state_.partSnapping() && screenToPlane(p, false, false, false)) {
+        if (!selSnap_)
+            selSnap_ = std::make_unique<TSelectionSnap>(*this);
+        TMatrix move;
+        TPoint3 reference;
+        if (selSnap_->snapSelection(tool, move, reference)) {
+            session_->setSelCenter(&move, nullptr, &reference, false);
+            previewSelMove(true, move);
+            snapped = previewed = true;
+        }
+    }
+    snapped_ = snapped;
+    if (!snapped && session_ && screenToPlane(p, false, false, false)) {
+        TPoint3 c;
+        session_->getSelectionCenter(c, true);
+        TPoint3 shift = p + getToolDragOffset() - c;
+        int a, b, n;
+        planeAxes(a, b, n);
+        comp(shift, n) = 0;
+        if (session_->snapMode() != 0)
+            session_->editFrame().snapToGrid(shift, n == 0 ? gpYZ : n == 1 ? gpXZ : gpXY);
+        shift.rotateBy(session_->editFrame().orientation());
+        TMatrix move;
+        move.translate(shift.x, shift.y, shift.z);
+        session_->setSelCenter(&move, nullptr, &p, false);
+        previewSelMove(true, move);
+        previewed = true;
+    }
+    return previewed;
 }
 
 void TEditorView::previewSelMove(bool on, const TMatrix& move) {
@@ -381,15 +392,18 @@ bool TEditorView::startDragOp() {
     TPoint3 p;
     TPoint3 c;
     session_->getSelectionCenter(c, true);
-    if (screenToPlane(p, false, false, false)) {
+    const bool grabbed = screenToPlane(p, false, false, false);
+    session_->takeDragStart();
+    // A new tool mode clears the offset: it is taken once the mode is in.
+    session_->enterToolMode(tmPlaceSelection);
+    if (grabbed) {
         TPoint3 offset = c - p;
         int a, b, n;
         planeAxes(a, b, n);
         comp(offset, n) = 0;
         toolDragOffset_ = offset;
+        updateToolPreview();
     }
-    session_->takeDragStart();
-    session_->enterToolMode(tmPlaceSelection);
     if (env && owner_)
         env->beginDragOp(std::make_unique<TSelectionDragOp>(owner_, session_));
     return true;

@@ -16,6 +16,7 @@
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
+#include "edit/TEditSettings.h"
 #include "edit/TWorkPart.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDLineKinds.h"
@@ -31,6 +32,7 @@
 #include "view/TEditorView.h"
 #include "view/TSrcWinLineList.h"
 #include "view/THotObjects.h"
+#include "view/TRotationCtrl.h"
 #include "view/TextDocSource.h"
 
 namespace {
@@ -604,4 +606,36 @@ TEST(TSelectionDragOp, EnteringAListOrAViewMakesItTheTargetAndResetsTheCentre) {
     EXPECT_FALSE(brick->getMatrix()->pos() == TPoint3(123.5, -57.25, 71.75));
     env.cancelDragOp();
     setEnvironmentManager(nullptr);
+
+// A new tool mode forgets the grab offset of the last drag (a later placement lands under the
+// pointer), and the working part's preview stands at the pointer as soon as inserting starts,
+// before any move.
+TEST(TSelectionDragOp, ANewToolModeDropsTheGrabOffsetAndPreviewsAtThePointerAtOnce) {
+    SnapDrag d;
+    ASSERT_NE(d.view, nullptr);
+    ASSERT_EQ(d.lines.size(), 2u);
+    d.view->state().setPartSnapping(false);
+    TLDLineBase* brick = d.lines[1];
+    d.session->selection()->selectLine(brick, false, 0);
+    d.redraw();
+    d.moveOver(TPoint3(3, -24, -2));
+    ASSERT_TRUE(d.view->startDragOp());
+    EXPECT_GT(d.view->getToolDragOffset().length(), 10) << "grabbed away from the brick's centre";
+    d.session->enterToolMode(tmNone);
+    EXPECT_EQ(d.view->getToolDragOffset(), TPoint3(0, 0, 0));
+
+    d.manager->setWorkPart(brick->getRefSubFile(), true);
+    const TMatrix before = d.session->centreMatrix();
+    d.session->enterToolMode(tmInsertWorkPart);
+    const TMatrix entered = d.session->centreMatrix();
+    EXPECT_GT((entered.pos() - before.pos()).length(), 1) << "the preview moved to the pointer";
+    d.moveOver(TPoint3(3, -24, -2));
+    EXPECT_TRUE(entered.pos().sameAs(d.session->centreMatrix().pos(), 1e-9)) << "the same place a move gives";
+
+    // Outside the pane the new mode hands over nothing.
+    d.session->enterToolMode(tmNone);
+    d.view->onPointerLeave();
+    const TMatrix outside = d.session->centreMatrix();
+    d.session->enterToolMode(tmInsertWorkPart);
+    EXPECT_TRUE(outside.pos().sameAs(d.session->centreMatrix().pos(), 1e-9));
 }
