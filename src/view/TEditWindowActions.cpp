@@ -1,6 +1,7 @@
 #include "view/TEditWindowActions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -365,15 +366,10 @@ bool setKbEditModeOf(TEditorView* v, TKbEditMode mode) {
     return true;
 }
 
-// Turns the insertion orientation about an axis (0 X, 1 Y, 2 Z).
+// Turns the placement rotation about a key axis (0 X, 1 Y, 2 Z) by degrees (negative: the
+// negative direction).
 bool turnInsertOri(TEditorView* v, int axis, double degrees) {
-    TEditManagerSession* session = v ? v->session() : nullptr;
-    if (!session)
-        return false;
-    TMatrix m = session->insertOri();
-    m.preRotate(degrees, axis == 0, axis == 1, axis == 2, true);
-    session->setInsertOrientation(m, true, true);
-    return true;
+    return v && v->rotateSessionView(axis, degrees > 0, std::fabs(degrees));
 }
 
 bool stepPathControlPoint(bool horizontal, bool decrease) {
@@ -424,10 +420,7 @@ const TEditKeyCommand placementCommands[] = {
     {"editWin_placeRot2ZPos", "?", "Positive 45 degree rotation around Z-axis.", "Rotation", "CTRL+PGUP",
      [](TEditorView* v, int) { return turnInsertOri(v, 2, 45); }},
     {"editWin_placeRotReset", "?", "Reset rotation/orientation.", "Rotation", "HOME",
-     [](TEditorView* v, int) {
-         TEditManagerSession* session = v ? v->session() : nullptr;
-         return session && (session->setInsertOrientation(TMatrix(), true, true), true);
-     }},
+     [](TEditorView* v, int) { return v && v->resetSessionView(); }},
     {"editWin_placeLookAt", "?", "Center view on the mouse grid position.", "Lookat", "C",
      [](TEditorView* v, int) {
          TPoint3 point;

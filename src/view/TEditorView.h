@@ -143,6 +143,11 @@ public:
     bool runBenchmark();
     // The pin's stick length typed in (perspective views showing the pin).
     bool startPinResize();
+    // The session's placement rotation while it places (tool modes 1, 2, 3, 7 and 9; false
+    // otherwise): turned about the key axis axisIndex (0-2) by angle degrees (the screen axis
+    // with "mapKeyRotate2Screen"), or reset; the preview follows at once.
+    bool rotateSessionView(int axisIndex, bool positive, double angle);
+    bool resetSessionView();
     // The export frame typed in as a size or an aspect ratio; a text that is neither is refused
     // with a message.
     bool editExportFrame();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/TEnvironmentManager.h"
+#include "foundation/TEditModes.h"
 #include "edit/TEditActions.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
@@ -46,6 +47,41 @@ bool TEditorView::setHelperVisible(bool on) {
         return false;
     session_->setViewOption(camera().perspective() ? svoEditPin : svoEditRect, on ? 1 : 0);
     redraw();
+    return true;
+}
+
+namespace {
+
+bool placesWithRotation(const TEditManagerSession* session) {
+    if (!session)
+        return false;
+    const TToolMode tool = session->toolMode();
+    return tool == tmDropWorkPart || tool == tmInsertWorkPart || tool == tmPlaceSelection ||
+           tool == tmPlaceDuplicates || tool == tmPlacePasted;
+}
+
+}  // namespace
+
+bool TEditorView::rotateSessionView(int axisIndex, bool positive, double angle) {
+    if (!placesWithRotation(session_))
+        return false;
+    TPoint3 axis;
+    double signedAngle = 0;
+    camera().getRotationAxis(axisIndex, positive, angle, axis, signedAngle);
+    TMatrix m = session_->insertOri();
+    m.preRotate(signedAngle, axis.x, axis.y, axis.z, true);
+    session_->setInsertOrientation(m, true, true);
+    redraw();
+    updateToolPreview();
+    return true;
+}
+
+bool TEditorView::resetSessionView() {
+    if (!placesWithRotation(session_))
+        return false;
+    session_->setInsertOrientation(TMatrix(), true, true);
+    redraw();
+    updateToolPreview();
     return true;
 }
 

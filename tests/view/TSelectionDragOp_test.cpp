@@ -639,3 +639,46 @@ TEST(TSelectionDragOp, ANewToolModeDropsTheGrabOffsetAndPreviewsAtThePointerAtOn
     d.session->enterToolMode(tmInsertWorkPart);
     EXPECT_TRUE(outside.pos().sameAs(d.session->centreMatrix().pos(), 1e-9));
 }
+
+// The placement keys turn the placement rotation only while something is placed: about the
+// grid axes with the sign of their table when "mapKeyRotate2Screen" is off, about the screen's
+// axis in a view from the left when it is on; HOME resets it.
+TEST(TSelectionDragOp, PlacementKeysTurnThePlacementOnlyWhilePlacing) {
+    SnapDrag d;
+    ASSERT_NE(d.view, nullptr);
+    TEditSettings settings;
+    settings.mapKeyRotate2Screen = false;
+    d.view->camera().setSettings(&settings);
+    d.manager->setWorkPart(d.lines[1]->getRefSubFile(), true);
+    EXPECT_FALSE(d.view->rotateSessionView(0, true, 90)) << "tool mode 0";
+    EXPECT_TRUE(d.session->insertOri().isIdentity(true));
+    d.session->enterToolMode(tmInsertWorkPart);
+    struct Case {
+        int axis;
+        bool positive;
+        TPoint3 turned;  // where the turned X axis (or Y for the X turns) points
+    };
+    const Case cases[] = {{0, true, {0, 0, -1}}, {0, false, {0, 0, 1}}, {1, true, {0, 0, -1}},
+                          {1, false, {0, 0, 1}}, {2, true, {0, -1, 0}}, {2, false, {0, 1, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "axis " << c.axis << (c.positive ? " +" : " -"));
+        ASSERT_TRUE(d.view->resetSessionView());
+        ASSERT_TRUE(d.view->rotateSessionView(c.axis, c.positive, 90));
+        TPoint3 probe = c.axis == 0 ? TPoint3(0, 1, 0) : TPoint3(1, 0, 0);
+        probe.rotateBy(d.session->insertOri());
+        EXPECT_TRUE(probe.sameAs(c.turned, 1e-9)) << probe.x << " " << probe.y << " " << probe.z;
+    }
+    // Screen mapping, view from the left: the key's X axis is the screen's horizontal, world Z.
+    settings.mapKeyRotate2Screen = true;
+    TMatrix left;
+    presetViewRotation(0, left);
+    d.view->camera().applyOrientation(left);
+    ASSERT_TRUE(d.view->resetSessionView());
+    ASSERT_TRUE(d.view->rotateSessionView(0, true, 90));
+    TPoint3 z(0, 0, 1);
+    z.rotateBy(d.session->insertOri());
+    EXPECT_TRUE(z.sameAs(TPoint3(0, 0, 1), 1e-9) || z.sameAs(TPoint3(0, 0, -1), 1e-9)) << "Z stays on its axis";
+    d.session->enterToolMode(tmNone);
+    EXPECT_FALSE(d.view->resetSessionView());
+    EXPECT_FALSE(d.session->insertOri().isIdentity(true));
+}
