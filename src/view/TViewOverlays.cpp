@@ -107,7 +107,9 @@ void TEditorView::drawPixelOverlays(TDrawList& list, int width, int height) {
         }
     }
 
-    // The compass in the lower left corner.
+    // The compass in the lower left corner; in animation mode only when the session wants it.
+    if (session_ && session_->intMode() == imAnimation && session_->viewOption(svoAniCompass) == 0)
+        return;
     TEditingCompass& c = compass();
     c.prepare(width, height);
     const int size = c.size();

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "edit/EditFixture.h"
+#include "edit/TEditActions.h"
 #include "edit/TEditManager.h"
 #include "edit/TWorkPart.h"
 #include "ldraw/model/TLDRefChain.h"
@@ -1275,4 +1276,33 @@ TEST(TEditorView, AMiddlePressOpensTheMainItemsProperties) {
     ASSERT_EQ(ui.opened.size(), 1u);
     EXPECT_EQ(ui.opened[0].first, "runRefPropsDlg");
     EXPECT_EQ(ui.opened[0].second, e.lines[2]);
+}
+
+// The compass square is painted in every mode but animation, where the session's
+// "useCompassInAniMode" decides; its clicks follow the same switch.
+TEST(TEditorView, TheCompassShowsInAnimationModeOnlyWhenTheSessionWantsIt) {
+    zarvo_test::AnimationAllowed animation;
+    Editing e;
+    ASSERT_NE(e.view, nullptr);
+    auto compassPainted = [&] {
+        bool incomplete = false;
+        TDrawList list;
+        e.view->draw(list, 400, 300, incomplete);
+        for (const TDrawCommand& c : list.commands())
+            if (c.op == TDrawOp::paint3D && c.viewId == TEditorView::kCompassViewId)
+                return true;
+        return false;
+    };
+    const struct {
+        TIntMode mode;
+        int aniCompass;
+        bool painted;
+    } cases[] = {{imNormal, 0, true}, {imAnimation, 0, false}, {imAnimation, 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " option " << c.aniCompass);
+        e.session->setIntMode(c.mode);
+        ASSERT_EQ(e.session->intMode(), c.mode);
+        e.session->setViewOption(svoAniCompass, c.aniCompass);
+        EXPECT_EQ(compassPainted(), c.painted);
+    }
 }
