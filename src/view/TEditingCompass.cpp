@@ -262,8 +262,9 @@ void TEditingCompass::mouseEvent(TGuiMouseEvent& e, bool& repaint) {
             return;
         }
         const int hot = hitTest(cx, cy);
-        if (hot != hotId_) {
-            hotId_ = hot;
+        const int shown = host_->compassHotTracking() ? hot : hotNone;
+        if (shown != hotId_) {
+            hotId_ = shown;
             repaint = true;
         }
         if (hot != hotNone) {

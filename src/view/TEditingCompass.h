@@ -58,6 +58,8 @@ public:
     virtual void compassPanKeepPoint(const TPoint3& lookAt, int dx, int dy) { (void)lookAt; (void)dx; (void)dy; }
     // The editing manager's option that shows the world axes beside a relative grid.
     virtual bool compassShowAbsolute() { return false; }
+    // The editing manager's "useHotTracking": without it no element lights up under the pointer.
+    virtual bool compassHotTracking() { return true; }
     // The grid axes an orthographic view shows across and up the screen, and whether each runs
     // right (up) on the screen.
     virtual void compassScreenAxes(int& horizontal, bool& rightwards, int& vertical, bool& upwards) {

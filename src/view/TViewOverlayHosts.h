@@ -160,6 +160,10 @@ public:
         TEditManager* m = editManager();
         return !m || m->settings().compassShowAbs;
     }
+    bool compassHotTracking() override {
+        TEditManager* m = editManager();
+        return !m || m->settings().useHotTracking;
+    }
     void compassScreenAxes(int& horizontal, bool& rightwards, int& vertical, bool& upwards) override {
         TPoint3 first, second;
         int fi = 0, si = 1;

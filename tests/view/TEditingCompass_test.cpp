@@ -16,6 +16,7 @@ public:
     TMatrix ortho, rotation, grid;
     TPoint3 lookAt{0, 0, 0};
     bool busy = false;
+    bool hotTracking = true;
     std::vector<std::string> actions;
     int redraws = 0;
 
@@ -35,6 +36,7 @@ public:
     int compassFontHeight() override { return 12; }
     void compassButtonImageSize(int& w, int& h) override { w = h = 24; }
     bool compassViewBusy() override { return busy; }
+    bool compassHotTracking() override { return hotTracking; }
     void compassRedraw() override { ++redraws; }
     bool compassRunAction(const char* id) override {
         actions.push_back(id);
@@ -183,6 +185,16 @@ TEST(TEditingCompass, LabelClicksRunTheirActions) {
     ASSERT_EQ(host.actions.size(), 1u);
     EXPECT_EQ(host.actions[0], "editWin_flipPerspective");
     EXPECT_EQ(c.hotId(), TEditingCompass::hotProjection);
+
+    // Without hot tracking nothing lights up, and the click still runs the action.
+    host.hotTracking = false;
+    e.kind = mouseMove;
+    c.mouseEvent(e, repaint);
+    EXPECT_EQ(c.hotId(), TEditingCompass::hotNone);
+    e.kind = mouseLeftDown;
+    c.mouseEvent(e, repaint);
+    EXPECT_EQ(host.actions.size(), 2u);
+    EXPECT_EQ(c.hotId(), TEditingCompass::hotNone);
 }
 
 }  // namespace
