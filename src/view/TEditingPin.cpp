@@ -173,11 +173,14 @@ void TEditingPin::render(TManipDrawing& out, const TVec3* offset) {
     out.matrix = selCenterRotation(offset);
     const TKbEditMode mode = host_->manipKbEditMode();
 
-    // See-through when the pin points at the eye (within 45 degrees).
+    // See-through as the setting says; automatic: when the pin points at the eye (within 45
+    // degrees).
     TPoint3 up(-out.matrix.m[1][0], -out.matrix.m[1][1], -out.matrix.m[1][2]);
     up.rotateBy(host_->manipProjection().modelView());
     const double upLength = up.length();
-    const bool seeThrough = upLength > 0 && std::fabs(up.z / upLength) > std::cos(45 * kPinDegToRad);
+    const int visMode = host_->manipPinVisMode();
+    const bool seeThrough = visMode == 2 || (visMode != 1 && upLength > 0 &&
+                                             std::fabs(up.z / upLength) > std::cos(45 * kPinDegToRad));
 
     const TVec3 p = wheelCentre_;
     out.begin(TManipDrawing::lines, pinColour("editor_pinLine"), 3);

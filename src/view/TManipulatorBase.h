@@ -67,6 +67,9 @@ public:
     // Tool mode 6 runs in this view's window (the swept angle is drawn).
     virtual bool manipRotationDragShown() = 0;
     virtual void manipRedraw() = 0;
+    // The editing setting "3DEditPinVisMode": 0 see-through while the pin points at the eye,
+    // 1 never, 2 always.
+    virtual int manipPinVisMode() { return 0; }
 };
 
 // What a left-button press on a handle asks of the view.

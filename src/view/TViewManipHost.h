@@ -21,6 +21,7 @@ public:
     int manipHotSubId() override;
     bool manipRotationDragShown() override;
     void manipRedraw() override;
+    int manipPinVisMode() override;
 
 private:
     TEditorView& view_;

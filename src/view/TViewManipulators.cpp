@@ -87,6 +87,11 @@ bool TEditorView::ManipHost::manipRotationDragShown() {
 
 void TEditorView::ManipHost::manipRedraw() { view_.redraw(); }
 
+int TEditorView::ManipHost::manipPinVisMode() {
+    TEditManager* manager = editManager();
+    return manager ? manager->settings().editPinVisMode : 0;
+}
+
 // ---------------------------------------------------------------- view side
 
 template <class Manipulator>

@@ -88,6 +88,8 @@ public:
     int manipHotSubId() override { return hotSub; }
     bool manipRotationDragShown() override { return rotationShown; }
     void manipRedraw() override { ++redraws; }
+    int manipPinVisMode() override { return visMode; }
+    int visMode = 0;
 };
 
 }  // namespace zarvo_test

@@ -271,6 +271,30 @@ TEST(TEditingPin, RenderMarksTheHoveredHandleAndSeeThroughFoot) {
     EXPECT_EQ(d.batches.back().count, 18);
 }
 
+// "3DEditPinVisMode": "solid" never stipples the foot, "trans" always does, "auto" by the
+// direction the pin points in.
+TEST(TEditingPin, TheVisibilityModeDecidesTheSeeThroughFoot) {
+    auto stippled = [](int visMode, TKbEditMode mode) {
+        FakeManipHost host;
+        host.visMode = visMode;
+        host.mode = mode;
+        TEditingPin pin(&host);
+        TManipDrawing d;
+        pin.render(d, nullptr);
+        int n = 0;
+        for (const auto& b : d.batches)
+            n += b.stipple ? 1 : 0;
+        return n;
+    };
+    for (TKbEditMode mode : {TKbEditMode::rotate, TKbEditMode::move}) {
+        SCOPED_TRACE(int(mode));
+        const int automatic = stippled(0, mode);
+        EXPECT_EQ(stippled(1, mode), 0);
+        EXPECT_GT(stippled(2, mode), 0);
+        EXPECT_TRUE(automatic == 0 || automatic == stippled(2, mode));
+    }
+}
+
 TEST(TEditingPin, AnUnknownMoveHandleLogsAndGivesNoOutline) {
     FakeManipHost host;
     TEditingPin pin(&host);
