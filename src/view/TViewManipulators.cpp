@@ -74,6 +74,9 @@ bool TEditorView::ManipHost::manipSelScreenRect(TRect& out, int& revision) {
 }
 
 int TEditorView::ManipHost::manipHotSubId() {
+    // Without hot tracking no handle lights up under the pointer.
+    if (TEditManager* manager = editManager(); manager && !manager->settings().useHotTracking)
+        return 0;
     TEditManagerSession* s = view_.session();
     THotIntObj* hot = s ? s->activeHotObject() : nullptr;
     return hot && (hot->kind() == hkPinHandle || hot->kind() == hkRectHandle) && view_.pointerInside() ? hot->subId()

@@ -22,6 +22,8 @@
 #include "render/ListDocs.h"
 #include "render/TGLProjection.h"
 #include "render/TGuiMouseEvent.h"
+#include "render/TManipDrawing.h"
+#include "render/TRenderColors.h"
 #include "view/TBoxSelectTool.h"
 #include "view/TEditWindow.h"
 #include "view/TEditWindowActions.h"
@@ -1304,5 +1306,35 @@ TEST(TEditorView, TheCompassShowsInAnimationModeOnlyWhenTheSessionWantsIt) {
         ASSERT_EQ(e.session->intMode(), c.mode);
         e.session->setViewOption(svoAniCompass, c.aniCompass);
         EXPECT_EQ(compassPainted(), c.painted);
+    }
+}
+
+// The pin's tip under the pointer lights up only while hot tracking is on; it is hot either way.
+TEST(TEditorView, APinHandleLightsUpOnlyWithHotTracking) {
+    Editing e;
+    ASSERT_NE(e.view, nullptr);
+    e.session->selection()->selectLine(e.lines[1], false, 0);
+    e.redraw();
+    TEditingPin& pin = e.view->pin();
+    TManipDrawing d;
+    pin.render(d, nullptr);
+    // The middle of the tip pyramid's first face, in world space, and its pixel.
+    TVec3 inPin = (pin.headPoint(0) + pin.headPoint(3) + pin.headPoint(16)) * (1.0f / 3);
+    TPoint3 tip(inPin.x, inPin.y, inPin.z);
+    tip.transform(d.matrix);
+    int px = 0, py = 0;
+    e.view->camera().projection().projectToPixel(tip, px, py, false);
+    e.send(mouseMove, px, e.view->camera().viewportHeight() - py);
+    ASSERT_NE(e.session->activeHotObject(), nullptr);
+    ASSERT_EQ(e.session->activeHotObject()->subId(), 3000);
+    const TVec4 hot = renderColors().color("editor_pinBtnHot");
+    for (bool tracking : {true, false}) {
+        SCOPED_TRACE(tracking);
+        e.manager->settings().useHotTracking = tracking;
+        pin.render(d, nullptr);
+        int lit = 0;
+        for (const auto& b : d.batches)
+            lit += b.colour == hot ? 1 : 0;
+        EXPECT_EQ(lit > 0, tracking);
     }
 }
