@@ -11,6 +11,7 @@
 #include "render/TGuiMouseEvent.h"
 #include "render/TRenderLists.h"
 #include "view/TEditManipulator.h"
+#include "view/TEditWindow.h"
 #include "view/TEditingPin.h"
 #include "view/TManipulatorDrag.h"
 #include "view/TViewManipHost.h"
@@ -85,7 +86,9 @@ int TEditorView::ManipHost::manipHotSubId() {
 
 bool TEditorView::ManipHost::manipRotationDragShown() {
     TEditManagerSession* s = view_.session();
-    return s && s->toolMode() == tmRotateDrag;
+    // Another pane of the same session keeps its handles: the drag runs in the active window.
+    const TEditWindow* active = TEditWindow::active();
+    return s && s->toolMode() == tmRotateDrag && (!active || active->currentView() == &view_);
 }
 
 void TEditorView::ManipHost::manipRedraw() { view_.redraw(); }

@@ -1338,3 +1338,30 @@ TEST(TEditorView, APinHandleLightsUpOnlyWithHotTracking) {
         EXPECT_EQ(lit > 0, tracking);
     }
 }
+
+// A rotation drag in one pane draws the swept sector there only: a second pane of the same
+// session keeps its wheel as it is.
+TEST(TEditorView, TheSweptSectorShowsOnlyInThePaneThatRotates) {
+    Editing e;
+    ASSERT_NE(e.view, nullptr);
+    TEditWindow second(e.manager.get());
+    TEditorView* other = second.currentView();
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(other, e.view);
+    e.session->selection()->selectLine(e.lines[1], false, 0);
+    e.redraw();
+    e.window->activate();
+    e.session->enterToolMode(tmRotateDrag);
+    const TVec4 sector = renderColors().color("editor_pinRotateWheelLine");
+    auto sectorLines = [&](TEditorView* v) {
+        TManipDrawing d;
+        v->pin().render(d, nullptr);
+        int n = 0;
+        for (const auto& b : d.batches)
+            n += b.colour == sector ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(sectorLines(e.view), 0);
+    EXPECT_EQ(sectorLines(other), 0);
+    e.session->enterToolMode(tmNone);
+}
