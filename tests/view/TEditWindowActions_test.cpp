@@ -243,17 +243,22 @@ TPoint3 turned(const TMatrix& m, const TPoint3& p) {
 TEST(TPlacementActions, TurnTheInsertOrientationBy90Or45DegreesAndResetIt) {
     Editing e;
     ASSERT_NE(e.view, nullptr);
+    // The keys turn the placement while the working part is placed, about the grid axes here:
+    // a positive turn about Y keeps its sign, about X and Z it is negated.
+    e.manager->settings().mapKeyRotate2Screen = false;
+    e.manager->setWorkPart(e.session->subFile()->lineAt(1)->getRefSubFile(), true);
+    e.session->enterToolMode(tmInsertWorkPart);
     const double h = std::sqrt(0.5);
     struct Row {
         const char* name;
         TPoint3 from, to;
     } rows[] = {
-        {"editWin_placeRot1XPos", {0, 1, 0}, {0, 0, 1}},   {"editWin_placeRot1XNeg", {0, 1, 0}, {0, 0, -1}},
+        {"editWin_placeRot1XPos", {0, 1, 0}, {0, 0, -1}},  {"editWin_placeRot1XNeg", {0, 1, 0}, {0, 0, 1}},
         {"editWin_placeRot1YPos", {0, 0, 1}, {1, 0, 0}},   {"editWin_placeRot1YNeg", {0, 0, 1}, {-1, 0, 0}},
-        {"editWin_placeRot1ZPos", {1, 0, 0}, {0, 1, 0}},   {"editWin_placeRot1ZNeg", {1, 0, 0}, {0, -1, 0}},
-        {"editWin_placeRot2XPos", {0, 1, 0}, {0, h, h}},   {"editWin_placeRot2XNeg", {0, 1, 0}, {0, h, -h}},
+        {"editWin_placeRot1ZPos", {1, 0, 0}, {0, -1, 0}},  {"editWin_placeRot1ZNeg", {1, 0, 0}, {0, 1, 0}},
+        {"editWin_placeRot2XPos", {0, 1, 0}, {0, h, -h}},  {"editWin_placeRot2XNeg", {0, 1, 0}, {0, h, h}},
         {"editWin_placeRot2YPos", {0, 0, 1}, {h, 0, h}},   {"editWin_placeRot2YNeg", {0, 0, 1}, {-h, 0, h}},
-        {"editWin_placeRot2ZPos", {1, 0, 0}, {h, h, 0}},   {"editWin_placeRot2ZNeg", {1, 0, 0}, {h, -h, 0}},
+        {"editWin_placeRot2ZPos", {1, 0, 0}, {h, -h, 0}},  {"editWin_placeRot2ZNeg", {1, 0, 0}, {h, h, 0}},
     };
     const int entries = e.session->historyCount();
     TAction* reset = e.action(hkcEditPlacement, "editWin_placeRotReset");
@@ -289,6 +294,10 @@ TEST(TPlacementActions, TurnTheInsertOrientationBy90Or45DegreesAndResetIt) {
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(e.session->insertOri().m[r][c], r == c ? 1 : 0, 1e-12);
     EXPECT_EQ(e.session->historyCount(), entries);
+    // Nothing is placed: the keys do nothing.
+    e.session->enterToolMode(tmNone);
+    EXPECT_FALSE(e.action(hkcEditPlacement, "editWin_placeRot1XPos")->execute(1));
+    EXPECT_FALSE(reset->execute(1));
 }
 
 TEST(TEditWinActions, ViewOptionsFlipAndShowTheirStateTexts) {
