@@ -30,4 +30,6 @@ private:
     // A committed drag keeps the bounds its preview had: the rectangle is rebuilt on every
     // change of the history or the tool mode as well.
     int lastHistory_ = -1, lastToolMode_ = -1;
+    // The centre a centre drag moves: the rectangle's centre square follows it.
+    TPoint3 lastCentre_{0, 0, 0};
 };

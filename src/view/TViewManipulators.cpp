@@ -34,7 +34,14 @@ TMatrix TEditorView::ManipHost::manipPlaneRotation(bool& flipped) {
 
 bool TEditorView::ManipHost::manipSelectionCentre(TPoint3& out) {
     TEditManagerSession* s = view_.session();
-    return s && s->selection()->totalLines() > 0 && s->getSelectionCenter(out);
+    if (!s || s->selection()->totalLines() == 0 || !s->getSelectionCenter(out))
+        return false;
+    // A running move or centre drag carries the centre along: the pin and the centre square
+    // stand where the drag puts it.
+    if (const TManipulatorDrag* drag = view_.manipDrag();
+        drag && drag->active() && (drag->toolMode() == tmMoveDrag || drag->toolMode() == tmCentreDrag))
+        out += drag->moved();
+    return true;
 }
 
 bool TEditorView::ManipHost::manipCustomCentre() {
@@ -63,10 +70,13 @@ bool TEditorView::ManipHost::manipSelScreenRect(TRect& out, int& revision) {
     const TRect rect(r[0], cam.viewportHeight() - r[1] - r[3], r[2], r[3]);
     TEditManagerSession* s = view_.session();
     const int history = s ? s->historyCount() : 0, tool = s ? s->toolMode() : 0;
-    if (rect != lastRect_ || history != lastHistory_ || tool != lastToolMode_) {
+    TPoint3 centre(0, 0, 0);
+    manipSelectionCentre(centre);
+    if (rect != lastRect_ || history != lastHistory_ || tool != lastToolMode_ || centre != lastCentre_) {
         lastRect_ = rect;
         lastHistory_ = history;
         lastToolMode_ = tool;
+        lastCentre_ = centre;
         ++revision_;
     }
     out = rect;

@@ -33,6 +33,7 @@
 #include "view/TEditingPin.h"
 #include "view/TEditingCompass.h"
 #include "view/TInfoLabels.h"
+#include "view/TManipulatorDrag.h"
 #include "view/TViewInfoLabels.h"
 #include "view/TextDocSource.h"
 #include "app/TAppNotification.h"
@@ -1364,4 +1365,57 @@ TEST(TEditorView, TheSweptSectorShowsOnlyInThePaneThatRotates) {
     EXPECT_GT(sectorLines(e.view), 0);
     EXPECT_EQ(sectorLines(other), 0);
     e.session->enterToolMode(tmNone);
+}
+
+// While a move or centre drag runs, the pin and the edit rectangle's centre square stand at the
+// dragged centre, not where the centre was when the drag began.
+TEST(TEditorView, ThePinAndTheCentreSquareFollowARunningDrag) {
+    Editing e;
+    ASSERT_NE(e.view, nullptr);
+    e.session->selection()->selectLine(e.lines[1], false, 0);
+    e.view->state().setKbEditMode(TKbEditMode::move);
+    const struct {
+        bool perspective;
+        int id, tool;
+    } cases[] = {{true, TEditingPin::idMovePlane, tmMoveDrag},
+                 {true, 3022, tmCentreDrag},
+                 {false, TEditManipulator::idCentrePlane, tmCentreDrag}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "perspective " << c.perspective << " tool " << c.tool);
+        e.view->camera().setPerspective(c.perspective, false);
+        if (!c.perspective)
+            e.view->camera().setEditPlane(TEditPlane::xz, true);
+        e.redraw();
+        TPoint3 centre;
+        ASSERT_TRUE(e.session->getSelectionCenter(centre));
+        int px = 0, py = 0;
+        e.view->camera().projection().projectToPixel(centre, px, py, false);
+        const int h = e.view->camera().viewportHeight();
+        TGuiMouseEvent press;
+        press.kind = mouseLeftDown;
+        press.localX = px;
+        press.localY = py;
+        TManipulatorBase& handle = c.perspective ? static_cast<TManipulatorBase&>(e.view->pin())
+                                                 : static_cast<TManipulatorBase&>(e.view->editRect());
+        ASSERT_TRUE(e.view->beginManipDrag(handle, c.id, c.tool, press));
+        e.send(mouseMove, px + 60, h - py);
+        ASSERT_NE(e.view->manipDrag(), nullptr);
+        const TPoint3 moved = e.view->manipDrag()->moved();
+        ASSERT_GT(moved.length(), 1);
+        TManipDrawing d;
+        if (c.perspective) {
+            e.view->pin().render(d, nullptr);
+            EXPECT_TRUE(d.matrix.pos().sameAs(centre + moved, 1e-6));
+        } else {
+            e.view->editRect().render(d, nullptr);
+            const TRect& square = e.view->editRect().centreSquare();
+            TPoint3 at = centre + moved;
+            int ax = 0, ay = 0;
+            e.view->camera().projection().projectToPixel(at, ax, ay, false);
+            EXPECT_NEAR(square.x + square.w / 2.0, ax, 1.5);
+            EXPECT_NEAR(square.y + square.h / 2.0, ay, 1.5);
+        }
+        e.send(mouseLeftUp, px + 60, h - py);
+        EXPECT_EQ(e.session->toolMode(), tmNone);
+    }
 }
