@@ -274,6 +274,8 @@ bool TEditorView::updateToolPreview() {
         return previewWorkPart();
     if (tool != tmPlaceSelection && tool != tmMoveDrag && tool != tmPlaceDuplicates && tool != tmPlacePasted)
         return false;
+    if (tool == tmMoveDrag && manipDrag_)
+        return false;  // a handle drag gives the preview itself
     bool previewed = false;
     // The selection (or the copies) follow the pointer on the editing plane,
     // or snap onto the placed parts along the pointer ray.

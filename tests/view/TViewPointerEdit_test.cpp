@@ -1374,6 +1374,7 @@ TEST(TEditorView, ThePinAndTheCentreSquareFollowARunningDrag) {
     ASSERT_NE(e.view, nullptr);
     e.session->selection()->selectLine(e.lines[1], false, 0);
     e.view->state().setKbEditMode(TKbEditMode::move);
+    e.send(mouseMove, 230, 170);  // the pointer is over the model
     const struct {
         bool perspective;
         int id, tool;
@@ -1398,6 +1399,10 @@ TEST(TEditorView, ThePinAndTheCentreSquareFollowARunningDrag) {
         TManipulatorBase& handle = c.perspective ? static_cast<TManipulatorBase&>(e.view->pin())
                                                  : static_cast<TManipulatorBase&>(e.view->editRect());
         ASSERT_TRUE(e.view->beginManipDrag(handle, c.id, c.tool, press));
+        TMatrix preview;
+        if (e.view->selectionPreview(preview)) {
+            EXPECT_TRUE(preview.isIdentity(false)) << "nothing moves before the pointer does";
+        }
         e.send(mouseMove, px + 60, h - py);
         ASSERT_NE(e.view->manipDrag(), nullptr);
         const TPoint3 moved = e.view->manipDrag()->moved();
