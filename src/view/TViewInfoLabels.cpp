@@ -421,7 +421,10 @@ void TViewInfoLabels::draw(TDrawList& list, int width, int height) {
     // Filling while drawing asks for no further redraw.
     bar_->setPendingRedraw(true);
     fill();
-    if (!segments_.empty() && toolMode() != tmRotateDrag) {
+    // The lines join the centres where they were: not while the selection follows a tool.
+    TEditManagerSession* s = view_.session();
+    const bool selectionMoves = toolMode() == tmRotateDrag || (s && s->canUseMainItemProps());
+    if (!segments_.empty() && !selectionMoves) {
         auto line = [&](const TPoint3& a, const TPoint3& b, TDrawColor color) {
             int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
             if (toPane(a, x0, y0) && toPane(b, x1, y1))

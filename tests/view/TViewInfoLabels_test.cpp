@@ -13,11 +13,13 @@
 #include "edit/TEditSelection.h"
 #include "app/TEnvironmentManager.h"
 #include "gui/PanelFakes.h"
+#include "gui/TGuiDrawHelpers.h"
 #include "gui/TGuiMenuWindow.h"
 #include "gui/TMenuBarManager.h"
 #include "render/ListDocs.h"
 #include "render/TDrawList.h"
 #include "render/TGuiMouseEvent.h"
+#include "render/TRenderColors.h"
 #include "view/TEditWindow.h"
 #include "view/TEditorView.h"
 #include "view/TEditManipulator.h"
@@ -198,6 +200,47 @@ TEST_F(ViewLabels, SelectionLabelsFollowTheSelectionAndTheViewFlag) {
     view->state().setSelInfoFlag(vfSelInfo, false);
     draw();
     EXPECT_TRUE(labelTexts().empty());
+}
+
+// The lines between the centres stay away while the selection follows a tool (placing it, or
+// a handle moving or turning it): they would join where the items were.
+TEST_F(ViewLabels, SelectionLinesHideWhileTheSelectionFollowsATool) {
+    ASSERT_NE(view, nullptr);
+    view->state().setSelInfoFlag(vfSelInfo, true);
+    select({0, 1, 2});
+    // The lines in a colour of their own.
+    struct LineColour : TRenderColorSource {
+        bool color(const char* key, TVec4& rgba) const override {
+            if (std::string(key) != "editor_selInfoLine")
+                return false;
+            rgba = TVec4(0.1f, 0.9f, 0.3f, 1);
+            return true;
+        }
+    } colours;
+    const TRenderColorSource* saved = renderColors().source();
+    renderColors().setSource(&colours);
+    const TDrawColor line = guiDrawColor("editor_selInfoLine");
+    auto lineVertices = [&] {
+        bool incomplete = false;
+        TDrawList list;
+        view->draw(list, 400, 300, incomplete);
+        size_t n = 0;
+        for (const TDrawVertex& v : list.vertices())
+            n += v.color == line ? 1 : 0;
+        return n;
+    };
+    const struct {
+        int tool;
+        bool drawn;
+    } cases[] = {{tmNone, true}, {tmPlaceSelection, false}, {tmMoveDrag, false}, {tmRotateDrag, false},
+                 {tmCentreDrag, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        session->enterToolMode(c.tool);
+        EXPECT_EQ(lineVertices() > 0, c.drawn);
+    }
+    session->enterToolMode(tmNone);
+    renderColors().setSource(saved);
 }
 
 TEST_F(ViewLabels, PartInfoShowsTheMainItemsPositionWhileEditing) {
