@@ -606,6 +606,7 @@ TEST(TSelectionDragOp, EnteringAListOrAViewMakesItTheTargetAndResetsTheCentre) {
     EXPECT_FALSE(brick->getMatrix()->pos() == TPoint3(123.5, -57.25, 71.75));
     env.cancelDragOp();
     setEnvironmentManager(nullptr);
+}
 
 // A new tool mode forgets the grab offset of the last drag (a later placement lands under the
 // pointer), and the working part's preview stands at the pointer as soon as inserting starts,
