@@ -1,8 +1,12 @@
 #include "foundation/platform/FileSys.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <map>
 #include <string>
@@ -93,6 +97,50 @@ TEST(FileSys, AtomicWriterThroughSymlinkReplacesLinkTarget) {
     ASSERT_TRUE(w.commit());
     EXPECT_TRUE(zplat::fileInfo(link).isSymlink);
     EXPECT_EQ(zarvo_test::readBytes(real), "new");
+}
+
+// A node that is not a regular file (a pipe, a socket, a link to a pipe, a pipe made while the
+// file was written) is refused with a reason and stays what it was; no temporary file is left.
+TEST(FileSys, AtomicWriterLeavesPipesAndSocketsAlone) {
+    TempDir dir;
+    const std::string fifo = dir.file("fifo"), sock = dir.file("sock"), link = dir.file("link"),
+                      late = dir.file("late");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(sock.size(), sizeof addr.sun_path);
+    std::memcpy(addr.sun_path, sock.c_str(), sock.size() + 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::symlink(fifo.c_str(), link.c_str()), 0);
+    auto kindOf = [](const std::string& p) {
+        struct stat st;
+        return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+    };
+    for (const std::string& target : {fifo, sock, link}) {
+        zplat::AtomicFileWriter w(zplat::fromNativePath(target));
+        EXPECT_FALSE(w.isOpen()) << target;
+        EXPECT_FALSE(w.write("new", 3)) << target;
+        EXPECT_FALSE(w.commit()) << target;
+        EXPECT_NE(w.error().find("not a regular file"), std::string::npos) << target << ": " << w.error();
+    }
+    {
+        zplat::AtomicFileWriter w(late);
+        ASSERT_TRUE(w.isOpen());
+        ASSERT_TRUE(w.write("new", 3));
+        ASSERT_EQ(::mkfifo(late.c_str(), 0644), 0);
+        EXPECT_FALSE(w.commit());
+        EXPECT_NE(w.error().find("not a regular file"), std::string::npos) << w.error();
+    }
+    ::close(fd);
+    EXPECT_EQ(kindOf(fifo), unsigned(S_IFIFO));
+    EXPECT_EQ(kindOf(sock), unsigned(S_IFSOCK));
+    EXPECT_EQ(kindOf(link), unsigned(S_IFLNK));
+    EXPECT_EQ(kindOf(late), unsigned(S_IFIFO));
+    int entries = 0;
+    zplat::listDir(dir.path(), [&](const std::string&, bool, bool) { ++entries; });
+    EXPECT_EQ(entries, 4);
 }
 
 TEST(FileSys, WritableFilesAndFolders) {

@@ -25,6 +25,16 @@ std::string errnoText(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
 }
 
+// Missing or a regular file (links followed): a rename may put a new file there.
+bool replaceableTarget(const std::string& nativePath, std::string& error) {
+    struct stat st;
+    if (::stat(nativePath.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return true;
+    error = S_ISDIR(st.st_mode) ? "the target is a folder"
+                                : "the target is not a regular file (a device, pipe or socket); it was left as it is";
+    return false;
+}
+
 }  // namespace
 
 std::string toNativePath(const std::string& internalUtf8) { return replaced(internalUtf8, '\\', '/'); }
@@ -185,6 +195,9 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) : target_(toNativePa
             target_ = real;
         std::free(real);
     }
+    // A device, pipe or socket is never replaced by a regular file: the node stays as it is.
+    if (!replaceableTarget(target_, error_))
+        return;
     std::string folder = ".";
     std::string name = target_;
     size_t slash = target_.rfind('/');
@@ -251,6 +264,9 @@ bool AtomicFileWriter::commit() {
         error_ = errnoText("close failed");
     }
     file_ = nullptr;
+    // The target may have become something else while the file was written.
+    if (ok && !replaceableTarget(target_, error_))
+        ok = false;
     if (ok && std::rename(temp_.c_str(), target_.c_str()) != 0) {
         ok = false;
         error_ = errnoText("cannot replace the target");

@@ -70,7 +70,8 @@ bool listDirKinds(const std::string& path, const std::function<void(const std::s
 
 // Writes a file through a temporary file in the same folder that is renamed over the target
 // on commit(), so an interrupted save never destroys the old file. The target's permission
-// bits are kept. Destroying an uncommitted writer removes the temporary file.
+// bits are kept. A target that exists and is not a regular file (a folder, device, pipe or
+// socket) is refused: the writer does not open, and error() says why. Destroying an uncommitted writer removes the temporary file.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(const std::string& path);
