@@ -1,6 +1,7 @@
 #include "FileBench.h"
 #include "BenchLibrary.h"
 #include "BenchSupport.h"
+#include "ResourceUsage.h"
 
 #include <chrono>
 #include <cstdio>
@@ -61,9 +62,54 @@ void undoPaste200k(TLDSubFile* top, const std::vector<TLDLineBase*>& lines) {
     std::printf("undo-paste-200k lines %zu unselected %d\n", repeated.size(), removed);
 }
 
+// A text of exactly the paste limit's length, made of the line repeated.
+TString pasteLimitText(const std::u16string& line) {
+    std::u16string text;
+    text.reserve(editclip::maxPasteLength);
+    while (text.size() + line.size() <= editclip::maxPasteLength)
+        text += line;
+    text.resize(editclip::maxPasteLength, u' ');
+    return TString(std::move(text));
+}
+
+int runOnlyCase(TLDrawManager& manager, TLDSubFile* top, const std::string& only) {
+    const TResourceUsage before = TResourceUsage::now();
+    std::printf("%s before peak-rss-mb %.1f\n", only.c_str(), double(before.peakRssKb) / 1024.0);
+    auto start = Clock::now();
+    bool ok = false;
+    if (only == "mesh-dump") {
+        std::error_code ec;
+        const std::filesystem::path dump =
+            std::filesystem::temp_directory_path() / ("zarvo_file_bench_" + std::to_string(::getpid()) + ".jld");
+        TString reason;
+        ok = manager.writeMeshJson(top, internalPath(dump.string(), false), reason);
+        std::printf("mesh-dump written %d bytes %lld%s%s\n", int(ok),
+                    static_cast<long long>(std::filesystem::file_size(dump, ec)), reason.isEmpty() ? "" : " refused: ",
+                    reason.toUtf8().c_str());
+        std::filesystem::remove(dump, ec);
+    } else if (only == "paste-32mi-comments" || only == "paste-32mi-refs") {
+        TString text = pasteLimitText(only == "paste-32mi-refs" ? std::u16string(u"1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n")
+                                                                : std::u16string(u"0 x\r\n"));
+        std::printf("%s text-ready peak-rss-mb %.1f\n", only.c_str(), double(TResourceUsage::now().peakRssKb) / 1024.0);
+        TEditManagerSession session(top);
+        const int lines = top->lineCount();
+        TPasteTarget target{top, lines};
+        start = Clock::now();
+        ok = session.pasteText(text, &target);
+        std::printf("%s lines %d\n", only.c_str(), top->lineCount() - lines);
+    } else {
+        std::fprintf(stderr, "zarvo_edit_bench: no file case \"%s\"\n", only.c_str());
+        return 2;
+    }
+    std::printf("%s ms %.2f ok %d\n", only.c_str(), msSince(start), int(ok));
+    printResourceLines(TResourceUsage::now());
+    std::fflush(stdout);
+    _exit(ok ? 0 : 1);  // the peak is what counts; the clean-up is not measured
+}
+
 }  // namespace
 
-int runFileCases(const std::string& library, const std::string& model) {
+int runFileCases(const std::string& library, const std::string& model, const std::string& only) {
     TNotifyHub hub;
     setNotifyHub(&hub);
     int result = 0;
@@ -84,6 +130,8 @@ int runFileCases(const std::string& library, const std::string& model) {
             return 1;
         }
         manager.waitLoadsIdle();
+        if (!only.empty())
+            return runOnlyCase(manager, top, only);
         TLDFile* file = top->file();
         std::vector<TLDSubFile*> subFiles;
         file->getSubFiles(subFiles);

@@ -7,7 +7,8 @@
 // --hover-only runs the hover cases alone; --pbin-only runs the part bin cases alone (with a
 // model, pbin-overview on it too); --cbin-only
 // runs the colour bin case alone; --hose-only runs the path part cases alone; --file-only runs
-// the clipboard, save and mesh dump cases alone. "cleanup-detect"
+// the clipboard, save and mesh dump cases alone; --file-case <name> one of them with its peak
+// memory (see FileBench.h). "cleanup-detect"
 // times the clean-up dialog's Detect on the model and on a generated MPD of 2,000 subfiles.
 // Edits the model in one session and prints one line per case, "<case> ms <t>", then the
 // history's size after 1,000 committed moves of everything; the part bin cases print their
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
     std::string model;
     bool snapOnly = false, listBare = false, povOnly = false, pbinOnly = false, hoseOnly = false, aniOnly = false, hoverOnly = false,
          fileOnly = false;
+    std::string fileCase;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--library" && i + 1 < argc)
@@ -114,6 +116,8 @@ int main(int argc, char** argv) {
             hoverOnly = true;
         else if (arg == "--file-only")
             fileOnly = true;
+        else if (arg == "--file-case" && i + 1 < argc)
+            fileCase = argv[++i];
         else if (arg == "--cbin-only")
             return runColorBinCases();
         else if (!arg.empty() && arg[0] == '-')
@@ -150,8 +154,8 @@ int main(int argc, char** argv) {
         return runPovCases(library, model, ZARVO_POV_CFG_DIR);
     if (aniOnly)
         return runAniCases(library, model);
-    if (fileOnly)
-        return runFileCases(library, model);
+    if (fileOnly || !fileCase.empty())
+        return runFileCases(library, model, fileCase);
     EditBench bench;
     std::string error;
     if (!bench.load(library, model, error)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <new>
 
 #include "app/TEnvironmentManager.h"
 #include "edit/TEditManager.h"
@@ -92,7 +93,14 @@ bool TEditFileCommands::askName(TLDFile* file, bool& cancelled) {
         if (path.fileExt(1) == TString("JLD")) {
             TEditDocSource* source = manager_.docSource();
             TString reason;
-            if (!source || !source->writeMeshJson(file->mainSubFile(), path, reason)) {
+            bool written = false;
+            try {
+                written = source && source->writeMeshJson(file->mainSubFile(), path, reason);
+            } catch (const std::bad_alloc&) {
+                // Memory ran out: a refusal, never the program's end (other documents may hold edits).
+                reason = TString("There is not enough memory for the mesh dump; nothing was written.");
+            }
+            if (!written) {
                 if (reason.isEmpty()) {
                     TString text("Could not create or write \"%s\"");
                     TString left, right;

@@ -202,8 +202,10 @@ public:
     // ---- JSON dump (TRenderMeshJson.cpp)
     // The vertices (position and normal), the polygon groups' triangle indices (a quad A B C D
     // as A B C C D A) and one entry per polygon group: colour, kind, offset and count. Lines
-    // end in "\r\n". False when the file could not be written.
-    bool writeJson(const TString& fileName) const;
+    // end in "\r\n". The text is written in blocks as it is made, never held whole. False when
+    // the file could not be written, with why set (kJsonOutOfMemory when memory ran out).
+    bool writeJson(const TString& fileName, std::string* why = nullptr) const;
+    static constexpr const char* kJsonOutOfMemory = "not enough memory";
 
     // ---- extents (GUI thread, prepared mesh)
     // Empties the box, then adds every polygon vertex under the matrix (none: as stored); a

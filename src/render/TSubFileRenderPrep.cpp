@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -496,17 +498,45 @@ bool TRenderPrepLink::prepData(TLDSubFile* subFile, const TLDrawSettings& settin
 
 void TRenderPrepLink::workerIdle() { releasePrepScratch(); }
 
+namespace {
+
+const char* const kDumpOutOfMemory = "There is not enough memory for the mesh dump; nothing was written.";
+
+// The dump written, or why not in the log; memory running out is said to the user.
+bool writeDump(const TRenderMesh& mesh, const TString& fileName, TLogContext& log, TString& reason) {
+    std::string why;
+    if (mesh.writeJson(fileName, &why))
+        return true;
+    logText(&log, logLevelError, "The mesh dump was not written: " + why + ".");
+    if (why == TRenderMesh::kJsonOutOfMemory)
+        reason = TString(kDumpOutOfMemory);
+    return false;
+}
+
+}  // namespace
+
 bool TRenderPrepLink::writeMeshJson(TLDSubFile* subFile, const TLDrawSettings& settings, const TString& fileName,
                                     TString& reason) {
     reason.clear();
     if (!subFile)
         return false;
+    TLogContext log("mesh dump", shownPath(subFile->subFilePath()));
+    try {
+        return writeMeshJsonOf(subFile, settings, fileName, log, reason);
+    } catch (const std::bad_alloc&) {
+        logText(&log, logLevelError, kDumpOutOfMemory);
+        reason = TString(kDumpOutOfMemory);
+        return false;
+    }
+}
+
+bool TRenderPrepLink::writeMeshJsonOf(TLDSubFile* subFile, const TLDrawSettings& settings, const TString& fileName,
+                                      TLogContext& log, TString& reason) {
     // The prepared mesh of a part or generated content; a model's tree in one mesh of its own.
     if ((subFile->isMeshLevel() || subFile->generator()))
         if (const TRenderMesh* prepared = renderMeshOf(subFile))
-            return prepared->writeJson(fileName);
+            return writeDump(*prepared, fileName, log, reason);
     static const TLibraryTextureInfo library;
-    TLogContext log("mesh dump", shownPath(subFile->subFilePath()));
     TRenderMeshSettings meshSettings = meshSettingsFrom(settings, textures_ ? textures_ : &library);
     TGeometryCount counts;
     countGeometry(subFile, counts);
@@ -524,12 +554,12 @@ bool TRenderPrepLink::writeMeshJson(TLDSubFile* subFile, const TLDrawSettings& s
     meshSettings.vpmPotVCntLimit = 0;
     TRenderMesh mesh(subFile, subFile->bfcCertify() != 0, false, meshSettings);
     if (!mesh.beginPrep(counts.triangles, counts.quads, counts.lines, counts.conLines, false, &log)) {
-        reason = TString("There is not enough memory for the mesh dump; nothing was written.");
+        reason = TString(kDumpOutOfMemory);
         return false;
     }
     TLDCullingWalk culling(subFile, &log);
     addToRenderMesh(mesh, subFile, culling, &log);
-    return mesh.finishPrep() && mesh.writeJson(fileName);
+    return mesh.finishPrep() && writeDump(mesh, fileName, log, reason);
 }
 
 int waitForModelMeshes(TLDrawManager& manager, TLDSubFile* top) {

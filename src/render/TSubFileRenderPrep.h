@@ -16,6 +16,8 @@
 #include "ldraw/model/TLDRenderData.h"
 #include "render/TRenderMesh.h"
 
+class TLogContext;
+
 class TLDCullingWalk;
 class TLDrawManager;
 class TLDSubFile;
@@ -105,5 +107,8 @@ public:
                        TString& reason) override;
 
 private:
+    bool writeMeshJsonOf(TLDSubFile* subFile, const TLDrawSettings& settings, const TString& fileName,
+                         TLogContext& log, TString& reason);
+
     const TRenderTextureInfo* textures_;
 };

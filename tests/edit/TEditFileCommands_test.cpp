@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,8 @@ public:
     bool loadingBusy() override { return busy; }
     bool writeMeshJson(TLDSubFile* subFile, const TString& fileName, TString& reason) override {
         dumps.push_back({subFile, fileName.toUtf8()});
+        if (dumpThrows)
+            throw std::bad_alloc();
         reason = TString(dumpRefusal.c_str(), true);
         return dumpOk;
     }
@@ -98,6 +101,7 @@ public:
     bool busy = false;
     std::vector<std::pair<TLDSubFile*, std::string>> dumps;
     bool dumpOk = true;
+    bool dumpThrows = false;  // as when memory runs out
     std::string dumpRefusal;
 
 private:
@@ -359,6 +363,17 @@ TEST(TEditFileCommands, SaveAsAJldNameDumpsTheMeshAndKeepsTheDocument) {
     f.dialogs.names = {f.internal("c.jld").toUtf8()};
     EXPECT_TRUE(f.manager->fileCommands().saveSessionFile(s, true));
     EXPECT_EQ(f.dialogs.messages, std::vector<std::string>{"too large"});
+
+    // Memory running out while the mesh is dumped is a refusal too; the document stays.
+    f.dialogs.messages.clear();
+    f.source.dumpThrows = true;
+    f.dialogs.names = {f.internal("d.jld").toUtf8()};
+    EXPECT_TRUE(f.manager->fileCommands().saveSessionFile(s, true));
+    EXPECT_EQ(f.dialogs.messages,
+              std::vector<std::string>{"There is not enough memory for the mesh dump; nothing was written."});
+    EXPECT_EQ(a->name().toUtf8(), "a.ldr");
+    EXPECT_TRUE(a->mainChanged());
+    EXPECT_FALSE(std::filesystem::exists(f.path("d.jld")));
 }
 
 TEST(TEditFileCommands, AWriteErrorLeavesTheOldFileIntact) {

@@ -76,3 +76,42 @@ TEST(RenderMeshJson, ALinesOnlyMeshWritesEmptyListsAndABadFileFails) {
     EXPECT_NE(pythonParses(file), 1);
     EXPECT_FALSE(mesh.writeJson(renderMeshJsonInternal(dir.file("no/such/folder/x.jld"))));
 }
+
+// A mesh whose dump spans several write blocks (about 540 kB): numbers of every form (negative,
+// large, tiny, "-0", whole) in quads and triangles of several colours. The bytes are those the
+// dump wrote when it was built in memory, known by their size and FNV-1a hash.
+TEST(RenderMeshJson, ALargeDumpKeepsItsBytes) {
+    TRenderMeshSettings settings;
+    TRenderMesh mesh(nullptr, true, true, settings);
+    constexpr int kVertices = 12000, kQuads = 2000, kTriangles = 2000;
+    ASSERT_TRUE(mesh.beginDirect(kVertices, 0, kTriangles, kQuads, 0, 0, false, nullptr));
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const float forms[] = {-0.0004f, 1e6f, 0.001f, -123.4567f, 40.0f, 0.0005f, -0.0f, 7.25f};
+    for (int i = 0; i < kVertices; ++i) {
+        const float x = forms[i % 8], y = float(int(next() % 200001) - 100000) / 1000.0f;
+        const float z = float(next() % 1000) * 0.37f;
+        mesh.addVertex(TVec3(x, y, z), TVec3(0.6f, -0.8f, float(i % 2)));
+    }
+    const int colors[] = {16, 4, 71, 0x2FF00FF};
+    for (int q = 0; q < kQuads; ++q)
+        mesh.addQuadIdx(int(next() % kVertices), int(next() % kVertices), int(next() % kVertices),
+                        int(next() % kVertices), TLDrawColorRef(colors[(q / 300) % 4]));
+    for (int t = 0; t < kTriangles; ++t)
+        mesh.addTriangleIdx(int(next() % kVertices), int(next() % kVertices), int(next() % kVertices),
+                            TLDrawColorRef(colors[(t / 500) % 3]));
+    ASSERT_TRUE(mesh.finishDirect());
+    zarvo_test::TempDir dir;
+    const std::string file = dir.file("large.jld");
+    ASSERT_TRUE(mesh.writeJson(renderMeshJsonInternal(file)));
+    const std::string text = readText(file);
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : text)
+        hash = (hash ^ c) * 1099511628211ull;
+    EXPECT_EQ(text.size(), 541939u);
+    EXPECT_EQ(hash, 7865893560882169027ull);
+    EXPECT_NE(pythonParses(file), 1);
+}
