@@ -90,9 +90,16 @@ TString joinTexts(const std::vector<TString>& texts) {
 
 void splitText(const TString& text, TStringList& out) {
     out.clear();
+    std::vector<std::u16string_view> parts;
+    splitLines(text, parts);
+    for (std::u16string_view p : parts)
+        out.add(TString(p));
+}
+
+void splitLines(const TString& text, std::vector<std::u16string_view>& parts) {
+    parts.clear();
     const std::u16string& s = text.str();
     size_t start = 0;
-    std::vector<std::u16string_view> parts;
     for (size_t i = 0; i <= s.size(); ++i) {
         if (i == s.size() || s[i] == u'\n' || s[i] == u'\r') {
             parts.push_back(trimBlank(std::u16string_view(s).substr(start, i - start)));
@@ -103,8 +110,6 @@ void splitText(const TString& text, TStringList& out) {
     }
     while (!parts.empty() && parts.back().empty())
         parts.pop_back();
-    for (std::u16string_view p : parts)
-        out.add(TString(p));
 }
 
 TString pasteRefusal(const TString& text) {
@@ -350,8 +355,8 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
         finishPastePlacement(false);
     if (!target && !checkEditAllowed(false, true, true))
         return false;
-    TStringList texts;
-    editclip::splitText(text, texts);
+    std::vector<std::u16string_view> texts;
+    editclip::splitLines(text, texts);
     // In nested mode the lines go to the nest destination, expressed in its space.
     TLDSubFile* dest = subFile_;
     std::vector<TLDLineBase*> chain;
@@ -380,6 +385,7 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
         dest->addNewLinesOf(texts, pos, !target, step, placement, added, &ignoreWorkOri, nested ? &nesting : nullptr,
                             remembered);
     }
+    std::vector<std::u16string_view>().swap(texts);
     if (added.empty()) {
         if (toolMode_ == tmPickPastePoint)
             cancelToolMode();

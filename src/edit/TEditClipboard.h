@@ -2,6 +2,7 @@
 // LF, CR or CR LF. The session's copy and paste (TEditManagerSession) use these.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "foundation/TString.h"
@@ -30,6 +31,8 @@ TString joinLines(const std::vector<TLDLineBase*>& lines);
 TString joinTexts(const std::vector<TString>& texts);
 // Inner empty lines stay, empty lines at the end are dropped.
 void splitText(const TString& text, TStringList& out);
+// The same as views into text, each trimmed (valid while text lives and is not changed).
+void splitLines(const TString& text, std::vector<std::u16string_view>& out);
 // A pasted text holds at most this many characters, and each of its lines at most maxLineLength;
 // the largest models and library lines stay far below.
 constexpr size_t maxPasteLength = size_t(32) << 20;

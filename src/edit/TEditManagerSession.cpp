@@ -92,13 +92,15 @@ namespace {
 bool gUndoCheck = true;
 
 // The lines the items of the group, and of the groups it nests, target.
-void collectTargets(const TChangeList& group, std::unordered_set<const TLDLineBase*>& out) {
-    for (int i = 0; i < group.count(); ++i) {
+// Drops the staged writes that an item of the group (or of a group it refers to) targets.
+template <class Staged>
+void dropTargeted(const TChangeList& group, Staged& staged) {
+    for (int i = 0; i < group.count() && !staged.empty(); ++i) {
         const TChangeItem* item = group.itemAt(i);
-        out.insert(item->getTarget());
+        staged.erase(item->getTarget());
         if (auto* ref = dynamic_cast<const TChangeGroupRef*>(item))
             if (ref->group())
-                collectTargets(*ref->group(), out);
+                dropTargeted(*ref->group(), staged);
     }
 }
 
@@ -153,15 +155,15 @@ void TEditManagerSession::checkStagedWrites(const TChangeList& group) {
         outsideHistory_.clear();
         return;
     }
-    std::unordered_set<const TLDLineBase*> targets;
-    collectTargets(group, targets);
+    // What is left once the targeted lines are dropped (no set of the targets: a large paste
+    // would hold one entry per line twice).
+    dropTargeted(group, staged_);
     // Removing a subfile is a file-level step that no session records: its lines are exempt.
     std::vector<TLDSubFile*> present;
     if (subFile_ && subFile_->file())
         subFile_->file()->getSubFiles(present);
     for (const auto& [line, write] : staged_) {
-        if (targets.count(line) ||
-            (write.owner && std::find(present.begin(), present.end(), write.owner) == present.end()) ||
+        if ((write.owner && std::find(present.begin(), present.end(), write.owner) == present.end()) ||
             std::find(outsideHistory_.begin(), outsideHistory_.end(), write.owner) != outsideHistory_.end())
             continue;
         // The line is dereferenced only while its subfile still holds it.

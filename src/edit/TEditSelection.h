@@ -57,7 +57,11 @@ enum TSelectionKind : int { skUserGroup = 0, skSession = 1, skHiddenGroup = 2, s
 class TSelItem : public TLDRefChain {
 public:
     TSelItem() = default;
-    explicit TSelItem(TLDLineBase* line) { add(line); }
+    // Room for the one line only: a large selection (a big paste) holds one item per line.
+    explicit TSelItem(TLDLineBase* line) {
+        lines.setCapacity(1);
+        add(line);
+    }
     TEditSelection* nested = nullptr;  // not owned
 
     // The selected line (for a group item its main line), or null.

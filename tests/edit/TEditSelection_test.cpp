@@ -49,6 +49,20 @@ TEST(TEditSelection, RecountChoosesTheFirstCandidateWhenTheMainItemGoes) {
 }
 
 // Placed subfiles once each in selection order; the comment places nothing.
+// A selection holds one item per line (a large paste selects every pasted line): an item of
+// one line keeps room for that line only, not a growth step's worth.
+TEST(TEditSelection, OneLineItemsKeepRoomForTheirLineOnly) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kEditSelectionModel);
+    TEditSelection* sel = s->selection();
+    TLDSubFile* sub = s->subFile();
+    sel->selectLines({sub->lineAt(1), sub->lineAt(2), sub->lineAt(3)}, false, 0);
+    sel->addLine(sub->lineAt(0), true, false);
+    ASSERT_EQ(sel->count(), 4);
+    for (int i = 0; i < sel->count(); ++i)
+        EXPECT_EQ(sel->itemAt(i)->lines.capacity, 1) << i;
+}
+
 TEST(TEditSelection, CollectsReferencedSubFilesAndTheLinesPlacingThem) {
     EditFixture f;
     TEditManagerSession* s = f.open("\\m\\model.ldr", kEditSelectionModel);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "foundation/TBoundVolume.h"
@@ -434,6 +435,10 @@ public:
     // record that only ignores the work orientation. ignoreWorkOri (when given) receives that
     // entry's answer; target places the block. Answers the number of lines that stayed.
     int addNewLinesOf(const TStringList& texts, TLDInsertPos& pos, bool append, int& stepOut,
+                      const TMatrix& workMatrix, std::vector<TLDLineBase*>& added, bool* ignoreWorkOri,
+                      const TMatrix* target, TClipboardOptions* remembered);
+    // The same with the lines as views into one text (a paste: no copy of each line is kept).
+    int addNewLinesOf(const std::vector<std::u16string_view>& texts, TLDInsertPos& pos, bool append, int& stepOut,
                       const TMatrix& workMatrix, std::vector<TLDLineBase*>& added, bool* ignoreWorkOri,
                       const TMatrix* target, TClipboardOptions* remembered);
 

@@ -13,6 +13,16 @@
 int TLDSubFile::addNewLinesOf(const TStringList& texts, TLDInsertPos& pos, bool append, int& stepOut,
                               const TMatrix& workMatrix, std::vector<TLDLineBase*>& added, bool* ignoreWorkOri,
                               const TMatrix* target, TClipboardOptions* remembered) {
+    std::vector<std::u16string_view> views;
+    views.reserve(size_t(texts.count()));
+    for (int i = 0; i < texts.count(); ++i)
+        views.push_back(texts[i].view());
+    return addNewLinesOf(views, pos, append, stepOut, workMatrix, added, ignoreWorkOri, target, remembered);
+}
+
+int TLDSubFile::addNewLinesOf(const std::vector<std::u16string_view>& texts, TLDInsertPos& pos, bool append,
+                              int& stepOut, const TMatrix& workMatrix, std::vector<TLDLineBase*>& added,
+                              bool* ignoreWorkOri, const TMatrix* target, TClipboardOptions* remembered) {
     added.clear();
     if (ignoreWorkOri)
         *ignoreWorkOri = false;
@@ -20,16 +30,16 @@ int TLDSubFile::addNewLinesOf(const TStringList& texts, TLDInsertPos& pos, bool 
         logShouldNotHappen("TLDSubFile::addNewLinesOf {paste}");
         return 0;
     }
-    if (!canAddLines() || texts.count() == 0)
+    if (!canAddLines() || texts.empty())
         return 0;
     TLogContext log("LDraw lines paste");
     // Parsed and checked first, then placed as one block.
     std::vector<std::unique_ptr<TLDLineBase>> parsed;
-    parsed.reserve(size_t(texts.count()));
+    parsed.reserve(texts.size());
     TString rest;
-    for (int i = 0; i < texts.count(); ++i) {
-        const TString& text = texts[i];
-        std::unique_ptr<TLDLineBase> line = parseLDLine(file_, this, text, rest);
+    for (std::u16string_view view : texts) {
+        // One line's text at a time: the whole text is never held twice.
+        std::unique_ptr<TLDLineBase> line = parseLDLine(file_, this, TString(view), rest);
         // A line its own parse refused would become valid once its text is regenerated.
         TString reason;
         if (line) {
@@ -41,7 +51,7 @@ int TLDSubFile::addNewLinesOf(const TStringList& texts, TLDInsertPos& pos, bool 
             parsed.push_back(std::move(line));
         else {
             logMessage(&log, logLevelWarning, "Line not supported for paste or not allowed in target subfile, line: %s",
-                       text.toUtf8().c_str());
+                       TString(view).toUtf8().c_str());
             if (!reason.isEmpty())
                 logMessage(&log, logLevelWarning, "%s", reason.toUtf8().c_str());
         }
