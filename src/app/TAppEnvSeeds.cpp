@@ -5,6 +5,7 @@
 
 #include "app/TAppEnv.h"
 #include "foundation/TLogManager.h"
+#include "foundation/TStopRequest.h"
 #include "foundation/platform/FileSys.h"
 #include "ldraw/library/LibraryPaths.h"
 #include "ldraw/library/TZipArchive.h"
@@ -61,6 +62,9 @@ bool TAppEnv::checkFolders() {
     configFolderOk_ = ensureFolder("Config folder check", folders_.cfgDir, true, TString(), nullptr);
     const int order[] = {0, -1, 1, 2, 4, 5, 6, 3, 7, 8};  // -1: the resources folder
     for (int index : order) {
+        // Asked to end (a signal while starting): the folders synced so far are recorded below.
+        if (zstop::requested())
+            break;
         if (index < 0)
             ensureFolder("Resource folder check", folders_.resourcesDir, false, TString(), nullptr);
         else
@@ -73,7 +77,8 @@ bool TAppEnv::checkFolders() {
         if (dirty)
             exchangeSeedsCfg(false);
     }
-    moveOldFiles();
+    if (!zstop::requested())
+        moveOldFiles();
     if (options_.readOnly)
         logMessage(defaultLog(), logLevelWarning, "Readonly mode is not yet completly supported in this version.");
     return true;

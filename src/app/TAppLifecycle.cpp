@@ -8,6 +8,7 @@
 #include "app/TAppLifecycleFiles.h"
 #include "app/TNotifyHub.h"
 #include "foundation/TLogManager.h"
+#include "foundation/TStopRequest.h"
 #include "ldraw/library/LibraryPaths.h"
 
 const char* const appManagerNames[amManagerCount] = {
@@ -151,15 +152,26 @@ bool TAppLifecycle::initApplication(const TString& appFolder, TStringList& names
         return false;
     }
 
+    // A stop request (SIGINT or SIGTERM) ends the start-up at the next step, nothing saved.
+    endedByStop_ = false;
+    auto stopped = [this] { return endedByStop_ = zstop::requested(); };
     for (TAppManager id : managerCreationOrder)
-        if (id >= amNotifyHub)
+        if (id >= amNotifyHub) {
+            if (stopped())
+                return false;
             create(id);
+        }
 
+    if (stopped())
+        return false;
     env_->exchangeMainCfg(true);
     env_->cleanupLogs();
-    for (const Step& step : initSteps_)
+    for (const Step& step : initSteps_) {
+        if (stopped())
+            return false;
         step();
-    return true;
+    }
+    return !stopped();
 }
 
 void TAppLifecycle::shutdownApplication() {

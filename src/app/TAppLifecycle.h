@@ -96,6 +96,8 @@ public:
 
     // Why command-line names were dropped, one text for the user each.
     const std::vector<std::string>& inputProblems() const { return inputProblems_; }
+    // initApplication gave up because the program was asked to end (zstop) while it started.
+    bool endedByStop() const { return endedByStop_; }
 
     TAppEnv* env() const { return env_.get(); }
     TNotifyHub* hub() const { return hub_.get(); }
@@ -109,6 +111,7 @@ private:
     Step releaseSingleInstance_;
     TString exePath_;
     std::vector<std::string> inputProblems_;
+    bool endedByStop_ = false;
     std::vector<Step> create_[amManagerCount];
     std::vector<Step> destroy_[amManagerCount];
     std::vector<Step> initSteps_, saveSteps_, releaseSteps_;

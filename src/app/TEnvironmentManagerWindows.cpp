@@ -11,6 +11,7 @@
 #include "app/TNotifyHub.h"
 #include "foundation/TIniFile.h"
 #include "foundation/TLogManager.h"
+#include "foundation/TStopRequest.h"
 #include "render/TDrawList.h"
 #include "render/TGuiMouseEvent.h"
 
@@ -238,6 +239,10 @@ void TEnvironmentManager::drawWindows(TDrawList& list) {
         flagRedraw(-1);
     bool overlayDrawn = !editAreaOverlay_ || !editArea_;
     for (TGuiWidget* w : windows_) {
+        // The program is ending (a signal): the rest of the frame is left undrawn, so that the
+        // event loop reads the signal now rather than after a first frame's fonts and pictures.
+        if (zstop::requested())
+            return;
         if (!overlayDrawn && w->getLayer() > layerAbovePanels) {
             editAreaOverlay_->drawOverlay(list, editAreaRect_, clientWidth_, clientHeight_);
             overlayDrawn = true;

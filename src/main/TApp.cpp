@@ -33,6 +33,7 @@
 #include "dialogs/structure/TStructureDlgStartup.h"
 #include "edit/TEditManager.h"
 #include "foundation/TLogManager.h"
+#include "foundation/TStopRequest.h"
 #include "foundation/platform/FileSys.h"
 #include "foundation/platform/SpecialFolders.h"
 #include "foundation/wx/WxString.h"
@@ -97,10 +98,14 @@ bool TApp::OnInit() {
             pendingFiles_.add(handed.at(i));
     }
     cmdLineFiles_.reset();
+    if (!ok && lifecycle_->endedByStop())
+        return endStartOnSignal(false);
     if (!ok) {
         reportEndedStart();
         return false;  // the splash goes with the process
     }
+    if (stopRequested())
+        return endStartOnSignal(true);
     // The command line's models load on the workers while the window and OpenGL start; the
     // first tick finds them loaded (or loading) and opens them for editing.
     if (library_.manager)
@@ -118,18 +123,41 @@ bool TApp::OnInit() {
                    wxGetenv(wxS("DISPLAY")) ? wxString(wxGetenv(wxS("DISPLAY"))).utf8_str().data() : "");
         return endWithoutOpenGL();
     }
+    if (stopRequested())
+        return endStartOnSignal(true);
     frame_ = new TMainFrame(nullptr, wxID_ANY, *renderer_.renderer, this);
     setFrameIcon(frame_, TString());
     frame_->Show();
     if (!frame_->startOpenGL())
         return endWithoutOpenGL();
-    if (closingBySignal_)  // asked to end while starting
+    if (stopRequested())  // asked to end while starting
         CallAfter([this] {
             if (frame_ && mainFrame())
                 frame_->Close(true);
         });
     // The start page is shown here once the OpenGL-drawn interface exists.
     return true;
+}
+
+bool TApp::stopRequested() {
+    // The watcher's pipe is read by the event loop, which has not run yet: read it here.
+    if (!closingBySignal_ && zstop::requested() && signalWatcher_)
+        signalWatcher_->drain();
+    return closingBySignal_;
+}
+
+bool TApp::endStartOnSignal(bool started) {
+    if (!stopRequested())
+        onTerminateSignal(SIGTERM);  // the stop came without a watched signal's byte
+    // A start-up cut inside the lifecycle saves nothing (its managers are not all made); a
+    // finished one saves as an end on signal always does.
+    if (started)
+        lifecycle_->shutdownApplication();
+    else
+        logMessage(defaultLog(), logLevelProgress, "The start-up was cut short; nothing was saved.");
+    signalWatcher_.reset();
+    earlyExitStatus_ = 0;
+    return false;
 }
 
 bool TApp::endWithoutOpenGL() {

@@ -113,6 +113,11 @@ private:
     bool paintPartThumb(TLDSubFileRenderHelper& lists, const TMatrix& projection, const TMatrix& modelView);
     // No OpenGL: says so, saves and ends the start (false).
     bool endWithoutOpenGL();
+    // SIGINT or SIGTERM came while OnInit runs (before the event loop reads the watcher).
+    bool stopRequested();
+    // Ends the start-up on that signal with status 0; started: the lifecycle's start-up was
+    // complete, so the end saves as a signal's end does. False, for OnInit to return.
+    bool endStartOnSignal(bool started);
     void onIdle(wxIdleEvent& event);
     void onActivateApp(wxActivateEvent& event);
     // The first idle tick: the application has started and the command-line names are opened.

@@ -924,6 +924,40 @@ TEST_F(ZarvoProgram, SigtermEndsTheProgramWhileAWorkerExpandsNestedSnapIncludes)
     EXPECT_TRUE(logShows(root, "SNAP_INCL usage needs more than 4000000 steps, the rest is skipped.", 1s));
 }
 
+// SIGTERM while the program is still starting (its log just begun, the managers being made):
+// the start-up stops at its next step, before OpenGL is started, and the program ends with
+// status 0 and says why; the cut start-up saves nothing.
+TEST_F(ZarvoProgram, SigtermDuringTheStartUpEndsItAtItsNextStep) {
+    if (!onTestDisplay(kNoLDrawData))
+        return;
+    const std::string lib = makeTinyLibrary(root);
+    const std::string model = root + "/model.ldr";
+    zarvo_test::writeBytes(model, "0 Model\r\n0 Name: model.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    start(child, root, {model}, lib, true);
+    ASSERT_GT(child.pid, 0);
+    // The signal watcher is installed before the log starts.
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    bool ended = false;
+    while (findLog(root + "/state").empty() && std::chrono::steady_clock::now() < deadline &&
+           !(ended = waitpid(child.pid, &child.status, WNOHANG) == child.pid))
+        std::this_thread::sleep_for(2ms);
+    if (ended)
+        child.pid = -1;
+    ASSERT_FALSE(ended) << "the program ended before its log began: " << readAll(root + "/stderr.txt");
+    const auto sent = std::chrono::steady_clock::now();
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end on SIGTERM";
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+    child.pid = -1;
+    ASSERT_TRUE(WIFEXITED(child.status)) << "ended by signal " << WTERMSIG(child.status);
+    EXPECT_EQ(WEXITSTATUS(child.status), 0);
+    const std::string log = readAll(findLog(root + "/state"));
+    EXPECT_NE(log.find("Ending on signal 15 (SIGTERM)."), std::string::npos) << log;
+    EXPECT_EQ(log.find("Initializing render manager"), std::string::npos) << "the start-up ran on:\n" << log;
+    EXPECT_TRUE(readAll(root + "/config/zarvo/config/main.cfg").find("windowState=") == std::string::npos);
+    std::printf("SIGTERM during the start-up to the end: %lld ms\n", static_cast<long long>(took.count()));
+}
+
 // A missing model and a folder given as a model are each shown in a message and said on the
 // error stream; the folder never enters the recent files.
 TEST_F(ZarvoProgram, AMissingModelAndAFolderAreShownToTheUser) {
