@@ -2,6 +2,7 @@
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "foundation/TIniValueIO.h"
+#include "ldraw/model/TLDSubFile.h"
 
 namespace {
 const char* const intModeNames[4] = {"view", "editNorm", "editNest", "ani"};
@@ -60,6 +61,9 @@ void TEditManagerSession::stateIO(TString& text, bool reading) {
     }
     name("snapMode", snapMode_, snapModeNames, 3, 11);
     name("contentHandlerRegenMode", contentHandlerRegenMode_, regenModeNames, 4, -1);
+    // The subfile's generator refreshes by it.
+    if (reading && subFile_)
+        subFile_->setGeneratorUpdateMode(contentHandlerRegenMode_);
     if (!reading)
         text = io.toBracketText();
 }
@@ -71,6 +75,8 @@ void TEditManagerSession::copyViewState(const TEditManagerSession& other) {
     o.stateIO(text, false);
     stateIO(text, true);
     contentHandlerRegenMode_ = keepRegen;  // not copied
+    if (subFile_)
+        subFile_->setGeneratorUpdateMode(keepRegen);
 }
 
 void TEditManagerSession::initViewState(TEditManagerSession* other) {

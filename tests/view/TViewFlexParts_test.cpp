@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "app/TAppNotification.h"
 #include "edit/EditFixture.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
+#include "generated/TContentGenerator.h"
 #include "generated/path/TGeneratorStartup.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "render/ListDocs.h"
 #include "render/TDrawList.h"
@@ -188,4 +191,37 @@ TEST(TViewFlexParts, ABrickInsertedIntoASpringBecomesACap) {
     EXPECT_EQ(after.find("\n1 "), std::string::npos) << "no type 1 line";
     ASSERT_TRUE(e.session->undo());
     EXPECT_EQ(zarvo_test::savedText(file), before);
+}
+
+// The session's content regeneration mode decides what a generator's refresh does: prepared
+// again at once, only written at the next save (a forced refresh skipped in "minorDir"), or
+// nothing at all.
+TEST(TViewFlexParts, TheSessionsRegenerationModeSteersTheGeneratorsRefresh) {
+    struct Case {
+        const char* mode;
+        bool force;
+        bool dirty, preparedAgain;
+    };
+    const Case cases[] = {
+        {"majorBG", false, true, true},   {"majorDir", false, true, false},
+        {"minorDir", false, true, false}, {"minorDir", true, false, false},
+        {"manualBG", false, false, false},
+    };
+    for (const Case& c : cases) {
+        FlexEditing f;
+        ASSERT_TRUE(f.session) << c.mode;
+        TLDSubFile* part = f.session->subFile();
+        auto* generator = dynamic_cast<TContentGenerator*>(part->generator());
+        ASSERT_TRUE(generator) << c.mode;
+        TString state(("[contentHandlerRegenMode=" + std::string(c.mode) + "]").c_str());
+        f.session->stateIO(state, true);
+        ASSERT_EQ(part->loadState(), lsReady) << c.mode;
+        generator->contentDirty = false;
+        {
+            TLDChangeGroupScope group(*part->file());
+            generator->refresh(c.force);
+        }
+        EXPECT_EQ(generator->contentDirty, c.dirty) << c.mode << " " << c.force;
+        EXPECT_EQ(part->loadState() == lsNeedsPrep, c.preparedAgain) << c.mode << " " << c.force;
+    }
 }

@@ -463,6 +463,8 @@ bool TLDSubFile::isLineAllowed(TLDLineBase* line, bool generatorFlag, TString* c
 void TLDSubFile::setSession(TEditManagerSession* session, TLDDocKind docKind) {
     sessionDocKind_ = docKind;
     session_ = session;
+    if (!session)
+        generatorUpdateMode_ = 0;
 }
 
 bool TLDSubFile::canAddLines() const {

@@ -144,9 +144,10 @@ public:
     // a generator that has settings.
     TLDLineBase* getGenMetaLine();
     // The edit session's generator update mode, read by the generator's refresh: 0 prepare at
-    // once, 1 only write at the next save, 2 as 1 unless forced (then nothing). Nothing sets
-    // another mode yet.
+    // once, 1 only write at the next save, 2 as 1 unless forced (then nothing), others nothing.
+    // The session that edits the subfile sets it; without a session it is 0.
     int generatorUpdateMode() const { return generatorUpdateMode_; }
+    void setGeneratorUpdateMode(int mode) { generatorUpdateMode_ = mode; }
     // Rebuilds the header cache when a change made it stale. The subfile and its file call it
     // right after every change of the window or of a line that can affect it; const readers
     // only read the cache.
