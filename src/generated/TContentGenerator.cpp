@@ -263,9 +263,12 @@ void TContentGenerator::postChanged() {
     if (writing_)
         return;
     ++edits_;
+    const bool wasDirty = metasDirty;
     metasDirty = true;
     if (isManaged())
         contentDirty = true;
+    if (!wasDirty)
+        postGeneratorChanged();
 }
 
 void TContentGenerator::metaChanged(TLDLineBase* line) {
@@ -275,9 +278,19 @@ void TContentGenerator::metaChanged(TLDLineBase* line) {
     if (line && start >= 0 && line->getIndex() > start)
         return;  // a line of the generated block itself
     ++edits_;
+    const bool wasDirty = metasDirty;
     metasDirty = true;
     if (isManaged())
         contentDirty = true;
+    if (!wasDirty && line && line->getCategory() == lcMeta)
+        postGeneratorChanged();
+}
+
+void TContentGenerator::postGeneratorChanged() {
+    if (TLDNotifier* notifier = ldservices::notifier()) {
+        TGeneratorNotification msg(nkGeneratorChanged, TGeneratorNotice{this});
+        notifier->post(msg);
+    }
 }
 
 void TContentGenerator::markForRegeneration() {

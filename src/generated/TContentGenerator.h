@@ -30,8 +30,11 @@ public:
     int getContentType() const override { return ckNone; }
     void regenerate(TLogSink* log) override;
     void contentRenamed() override;
+    // Both post the generator-changed notification when the lists were collected (once until
+    // they are collected again); metaChanged only for a meta line.
     void postChanged() override;
     void metaChanged(TLDLineBase* line) override;
+    void postGeneratorChanged();
     // A placement the content depends on is being dragged: the part is prepared again.
     void markForRegeneration() override;
     void getEditCaption(TString& out) const override { (void)out; }

@@ -11,7 +11,10 @@
 #include "SpringFixture.h"
 #include "foundation/TStringList.h"
 #include "ldraw/meta/TPathMetas.h"
+#include "foundation/TNotifyKinds.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDNotifications.h"
+#include "ldraw/model/TLDServices.h"
 #include "render/TGLProjection.h"
 #include "render/THitTester.h"
 #include "render/TRenderLists.h"
@@ -289,3 +292,34 @@ TEST(PathEditing, TheHoseBetweenItsPointsPicksItsSkin) {
 }
 
 }  // namespace
+
+// A change of a describing meta, or a line inserted, posts the generator-changed notification
+// once until the metas are collected again.
+TEST(PathEditing, ChangedMetasPostTheGeneratorChangedNotificationOnce) {
+    struct Counter : TLDNotifier {
+        Counter() { ldservices::setNotifier(this); }
+        ~Counter() override { ldservices::setNotifier(nullptr); }
+        void post(TAppNotification& msg) override {
+            if (auto* m = notificationCast<TGeneratorNotification>(&msg); m && m->kind() == nkGeneratorChanged)
+                generators.push_back(m->payload().generator);
+        }
+        std::vector<TGeneratorBase*> generators;
+    };
+    Fixture f;
+    TLDSubFile* s = f.load(straightHose(100, kPathEditingSkin));
+    TPathGenerator* g = Fixture::generator(s);
+    Counter counter;
+    g->recollect();
+    TMatrix moved = *g->points.back()->getMatrix();
+    moved.setPos(TPoint3{10, -100, 0});
+    g->points.back()->setMatrix(moved);
+    ASSERT_EQ(counter.generators.size(), 1u);
+    EXPECT_EQ(counter.generators[0], g);
+    g->points.front()->setMatrix(moved);
+    EXPECT_EQ(counter.generators.size(), 1u);  // not collected again yet
+
+    g->recollect();
+    TLDInsertPos pos;
+    ASSERT_TRUE(s->addNewLine(TString("0 !ZARVO PATH_LENGTH [lenTarget=120]"), pos, true));
+    EXPECT_EQ(counter.generators.size(), 2u);
+}

@@ -86,11 +86,10 @@ bool TPathGenerator::applySettings(int addFallBack, bool looped, int displayKind
         lines[i]->setSuppressed(true, true, false);
     if (rows.size() < lines.size())
         postChanged();
-    if (loopChanged)
-        if (TLDNotifier* notifier = ldservices::notifier()) {
-            TGeneratorNotification msg(nkGeneratorChanged, TGeneratorNotice{this});
-            notifier->post(msg);
-        }
+    if (loopChanged && !metasDirty) {
+        metasDirty = true;
+        postGeneratorChanged();
+    }
     if (changed || loopChanged || linesChanged || rows.size() < lines.size()) {
         markForRegeneration();
         postCollectPendingChanges(owner);
