@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ldraw/meta/TGeneratedMetaLine.h"
 #include "ldraw/meta/TPathMetas.h"
 #include "render/TRenderColors.h"
 
@@ -48,7 +49,28 @@ void TPathHandleDrawing::clear() {
 
 bool isPathHandleMeta(const TLDLineBase& line) {
     const int id = line.getMetaID();
-    return (id == metaPathPoint || id == metaPathAnchor) && line.getTextState() == tsParsed;
+    return (id == metaPathPoint || id == metaPathAnchor || id == metaSpringPoint || id == metaSpringAnchor) &&
+           line.getTextState() == tsParsed;
+}
+
+void buildFlexHandleDrawing(const TLDLineBase& line, int highlight, const TRenderColors& colors,
+                            TPathHandleDrawing& out) {
+    const int id = line.getMetaID();
+    const auto* point = dynamic_cast<const TGenPointMetaLineBase*>(&line);
+    if (!point || (id != metaSpringPoint && id != metaSpringAnchor)) {
+        buildPathHandleDrawing(line, highlight, colors, out);
+        return;
+    }
+    out.clear();
+    const TVec4 c = highlight ? colors.color("editor_partSel")
+                              : colors.color(id == metaSpringPoint ? "springPoint_crossNor" : "springAnchor_crossNor");
+    const TVec4 all[3] = {c, c, c};
+    const float half[3] = {float(point->crossHalfX()), float(point->crossHalfY()), float(point->crossHalfZ())};
+    for (int axis = 0; axis < 3; ++axis) {
+        TVec3 tip;
+        (axis == 0 ? tip.x : axis == 1 ? tip.y : tip.z) = half[axis];
+        addLine(out, -tip, tip, all[axis]);
+    }
 }
 
 void buildPathHandleDrawing(const TLDLineBase& line, int highlight, const TRenderColors& colors,

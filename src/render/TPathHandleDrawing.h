@@ -32,8 +32,13 @@ struct TPathHandleDrawing {
     void clear();
 };
 
-// PATH_POINT and PATH_ANCHOR lines in the parsed state: their handles are drawn while their part is edited.
+// PATH_POINT, PATH_ANCHOR, SPRING_POINT and SPRING_ANCHOR lines in the parsed state: their
+// handles are drawn while their part is edited.
 bool isPathHandleMeta(const TLDLineBase& line);
+// A spring point's or anchor's cross (half sizes and colour of its kind); any other line as
+// buildPathHandleDrawing.
+void buildFlexHandleDrawing(const TLDLineBase& line, int highlight, const TRenderColors& colors,
+                            TPathHandleDrawing& out);
 // highlight: 0 plain, other values draw the cross in the selection colour.
 void buildPathHandleDrawing(const TLDLineBase& line, int highlight, const TRenderColors& colors,
                             TPathHandleDrawing& out);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/TBoundVolume.h"
+#include "ldraw/meta/TGeneratedMetaLine.h"
 #include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/meta/TMarkerMetaLine.h"
 #include "ldraw/model/TGeneratorBase.h"
@@ -194,10 +195,16 @@ private:
         return true;
     }
 
-    // A spring: its caps, then the coil's sections; a spring that draws no coil shows the line
+    // A spring: its points and anchors while their handles show, its caps, then the coil's
+    // sections; a spring that draws no coil shows the line
     // between its points, which picks its first point (so that it can be selected and mended).
     bool pickSpringContent(TLDSubFile& s) {
         bool any = false;
+        // The points by their crosses, the anchors by their boxes, while their handles show.
+        if (helper_.handlesShown(&s)) {
+            forContentMetas(s, metaSpringPoint, [&](TLDLineBase& line) { any = pickHandle(line) || any; });
+            forContentMetas(s, metaSpringAnchor, [&](TLDLineBase& line) { any = pickCrossBox(line) || any; });
+        }
         forContentMetas(s, metaSpringCap, [&](TLDLineBase& line) { any = pickCap(line) || any; });
         const TRenderMesh* mesh = renderMeshOf(&s);
         if (!mesh)
@@ -264,12 +271,35 @@ private:
         return any;
     }
 
+    // The box of a point meta's cross, placed by the meta.
+    bool pickCrossBox(TLDLineBase& line) {
+        const auto* point = dynamic_cast<const TGenPointMetaLineBase*>(&line);
+        const TMatrix* matrix = line.getMatrix();
+        if (!point || !matrix)
+            return false;
+        const float hx = float(point->crossHalfX()), hy = float(point->crossHalfY()), hz = float(point->crossHalfZ());
+        TVec3 c[8];
+        for (int i = 0; i < 8; ++i)
+            c[i] = TVec3(i & 1 ? hx : -hx, i & 2 ? hy : -hy, i & 4 ? hz : -hz);
+        static const int faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+        helper_.enterLine(&line, false);
+        tester_.pushMatrix(*matrix, true);
+        bool hit = false;
+        for (const auto& f : faces) {
+            hit = tester_.testTriangle(c[f[0]], c[f[1]], c[f[2]], 0, &line, 0) || hit;
+            hit = tester_.testTriangle(c[f[0]], c[f[2]], c[f[3]], 0, &line, 0) || hit;
+        }
+        tester_.popMatrix();
+        helper_.leaveLine(&line, &tester_);
+        return hit;
+    }
+
     // The handle's lines within kHandlePixels on screen, and its balls.
     bool pickHandle(TLDLineBase& line) {
         const TMatrix* matrix = line.getMatrix();
         if (!matrix)
             return false;
-        buildPathHandleDrawing(line, 0, handleColors_, handle_);
+        buildFlexHandleDrawing(line, 0, handleColors_, handle_);
         helper_.enterLine(&line, false);
         tester_.pushMatrix(*matrix, true);
         bool hit = tester_.testLineListPixels(handle_.linePositions.data(), handle_.linePositions.size(), 0,

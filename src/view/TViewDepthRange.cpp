@@ -65,7 +65,7 @@ bool TEditorView::depthExtras(TViewDepthExtras& out, TBoundBox& box) {
 
 void TEditorView::addHandleDepth(TViewDepthExtras& out) {
     const TLDSubFile* part = session_ ? session_->subFile() : nullptr;
-    if (!part || !part->generator() || part->generator()->getContentType() != ckPath)
+    if (!part || !part->generator() || (part->generator()->getContentType() != ckPath && part->generator()->getContentType() != ckSpring))
         return;
     // Depth along the view axis: what the camera's eye z follows.
     const TMatrix o = camera().viewOrientation();
@@ -88,7 +88,8 @@ void TEditorView::addHandleDepth(TViewDepthExtras& out) {
         const TMatrix& placement = *line->getMatrix();
         const auto* point = dynamic_cast<const TPathPointMetaLine*>(line);
         // The ball at the point itself, with the cross around it.
-        add(placement, TVec3(0, 0, 0), point ? 15 : 5);
+        const auto* cross = dynamic_cast<const TGenPointMetaLineBase*>(line);
+        add(placement, TVec3(0, 0, 0), point ? 15 : cross ? cross->crossHalfX() : 5);
         if (!point)
             continue;
         TVec3 handles[4];

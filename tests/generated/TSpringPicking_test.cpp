@@ -9,6 +9,8 @@
 #include "SpringFixture.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "render/TGLProjection.h"
+#include "render/TPathHandleDrawing.h"
+#include "render/TRenderColors.h"
 #include "render/THitTester.h"
 #include "render/TRenderLists.h"
 
@@ -67,7 +69,8 @@ TEST(SpringPicking, TheCoilPicksTheSectionUnderThePointer) {
     ASSERT_EQ(first->getMetaID(), metaSpringSection);
     EXPECT_EQ(pickAt(s, 50, row(-10), true), first);
     EXPECT_EQ(pickAt(s, 50, row(-90), true), last);
-    EXPECT_EQ(pickAt(s, 50, row(20), true), s->lineAt(9)) << "the cap";
+    // Beyond the reach of the start point's cross (10 LDU and 6 pixels).
+    EXPECT_EQ(pickAt(s, 50, row(23), true), s->lineAt(9)) << "the cap";
     EXPECT_EQ(pickAt(s, 90, row(-10), true), nullptr) << "beside the coil";
 }
 
@@ -103,6 +106,45 @@ TEST(SpringPicking, TheLineOfASpringWithoutCoilPicksItsFirstPointOrTheSpring) {
     TLDSubFile* model = f.load("0 Model\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 spring.ldr\n", "\\tmp\\model.ldr");
     ASSERT_EQ(model->lineAt(1)->getRefSubFile(), s);
     EXPECT_EQ(pickAt(model, 50, row(-40), true), model->lineAt(1));
+}
+
+}  // namespace
+
+namespace {
+
+// A spring whose coil is far beside its points: its points and anchors are picked by their
+// crosses and boxes in the editing view only, and the crosses are drawn only there.
+TEST(SpringPicking, PointsAndAnchorsArePickedAndDrawnWhileTheirHandlesShow) {
+    Fixture f;
+    std::string text = springtest::spring(100, "", "0 !ZARVO SPRING_SECTION [windingCnt=5] [proportion=1]\n");
+    text.insert(text.find("0 !ZARVO SPRING_POINT"),
+                "0 !ZARVO SPRING_ANCHOR [group=start] [posOri=60 -50 0 1 0 0 0 1 0 0 0 1]\n");
+    TLDSubFile* s = f.load(text, "\\tmp\\spring.ldr");
+    ASSERT_TRUE(Fixture::prep(s));
+    s->setPrepResult(true);
+    TLDLineBase* anchor = s->lineAt(4);
+    TLDLineBase* start = s->lineAt(5);
+    ASSERT_EQ(anchor->getMetaID(), metaSpringAnchor);
+    ASSERT_EQ(start->getMetaID(), metaSpringPoint);
+    // The start point's cross reaches 10 LDU (5 pixels) to each side; the anchor's box 5 LDU.
+    EXPECT_EQ(pickAt(s, 50 + 4, row(0), true), start);
+    EXPECT_EQ(pickAt(s, 50 + 30 + 2, row(-50 + 2), true), anchor) << "inside the box";
+    EXPECT_EQ(pickAt(s, 50 + 30 + 4, row(-50), true), nullptr) << "beside the box";
+    EXPECT_EQ(pickAt(s, 50 + 30, row(-50), false), nullptr) << "no handles outside the editing view";
+
+    TRenderColors colors;
+    TPathHandleDrawing drawing;
+    buildFlexHandleDrawing(*start, 0, colors, drawing);
+    ASSERT_EQ(drawing.linePositions.size(), 6u);
+    EXPECT_FLOAT_EQ(drawing.linePositions[1].x, 10);
+    EXPECT_TRUE(drawing.triPositions.empty());
+    EXPECT_EQ(drawing.lineColors[0].y, colors.color("springPoint_crossNor").y);
+    EXPECT_NE(drawing.lineColors[0].x, colors.color("springAnchor_crossNor").x);
+    buildFlexHandleDrawing(*anchor, 0, colors, drawing);
+    EXPECT_FLOAT_EQ(drawing.linePositions[1].x, 5);
+    EXPECT_EQ(drawing.lineColors[0].x, colors.color("springAnchor_crossNor").x);
+    EXPECT_TRUE(isPathHandleMeta(*start));
+    EXPECT_TRUE(isPathHandleMeta(*anchor));
 }
 
 }  // namespace

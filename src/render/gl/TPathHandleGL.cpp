@@ -9,7 +9,7 @@
 static_assert(sizeof(TVec4) == 4 * sizeof(float), "the handle colours are tightly packed");
 
 void drawPathHandle(TGLRenderer& renderer, const TLDLineBase& line, int highlight, TPathHandleDrawing& scratch) {
-    buildPathHandleDrawing(line, highlight, renderer.colors(), scratch);
+    buildFlexHandleDrawing(line, highlight, renderer.colors(), scratch);
     const TMatrix* placement = line.getMatrix();
     renderer.setCap(TGLCap::polygonStipple, false);
     renderer.setClientArray(TGLClientArray::texCoord, false);
