@@ -262,11 +262,15 @@ private:
         helper_.setGeneratedContent(false);
         if (keep && tester_.restoreSavedHit() && helper_.pickPath())
             *helper_.pickPath() = savedPath;
-        // The skins, where neither a handle nor a cap is nearer.
+        // The skins, where neither a handle nor a cap is nearer: by their faces, and a skin
+        // without donor by the lines its segments show.
         if (!keep)
             if (const TRenderMesh* mesh = renderMeshOf(&s)) {
                 tester_.saveHit();
-                any = attributeMeshHit(s, mesh->hitTestPolygons(tester_, 0, nullptr), nullptr) || any;
+                if (attributeMeshHit(s, mesh->hitTestPolygons(tester_, 0, nullptr), nullptr))
+                    return true;
+                tester_.saveHit();
+                any = attributeMeshHit(s, mesh->hitTestLines(tester_, 0, nullptr), nullptr) || any;
             }
         return any;
     }

@@ -323,3 +323,36 @@ TEST(PathEditing, ChangedMetasPostTheGeneratorChangedNotificationOnce) {
     ASSERT_TRUE(s->addNewLine(TString("0 !ZARVO PATH_LENGTH [lenTarget=120]"), pos, true));
     EXPECT_EQ(counter.generators.size(), 2u);
 }
+
+namespace {
+
+// A skin whose donor is missing shows its segments as lines: the editing view picks the skin
+// on them, and nothing beside them.
+TEST(PathEditing, ASkinWithoutDonorIsPickedOnItsSegmentLines) {
+    Fixture f;
+    TLDSubFile* s = f.load(straightHose(100, "0 !ZARVO PATH_SKIN [donPart=nothere.dat] [segSize=10]\n"));
+    ASSERT_TRUE(Fixture::prep(s));
+    s->setPrepResult(true);
+    TPathGenerator* g = Fixture::generator(s);
+    ASSERT_FALSE(g->path.segments.empty());
+    TLDLineBase* skin = g->skinMetas.at(0);
+    // Looking along -z at (0, -50): 100 x 100 pixels show 200 x 200 LDU.
+    TGLProjection view;
+    view.setViewport(0, 0, 100, 100);
+    TMatrix modelView, projection;
+    modelView.translate(0, 50, -100);
+    projection.setScale(0.01, 0.01, 0.001);
+    view.setModelView(modelView);
+    view.setProjection(projection);
+    view.setDepthRange(1, 1000);
+    TLDSubFileRenderHelper helper(s, {true});
+    THitTester on(50, 50, view);
+    std::vector<TLDLineBase*> path;
+    ASSERT_TRUE(helper.pick(on, path));
+    EXPECT_EQ(on.hitObject(), skin);
+    THitTester beside(80, 50, view);
+    path.clear();
+    EXPECT_FALSE(helper.pick(beside, path));
+}
+
+}  // namespace
