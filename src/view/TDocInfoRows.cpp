@@ -173,6 +173,8 @@ int TSpringInfoPanel::bricks(double length, double unit, double roundUpFrom) {
     return int(whole) + (n - whole >= roundUpFrom ? 1 : 0);
 }
 
+// The spring and path tables: a text line below each heading, a heading line before each
+// further heading.
 void TSpringInfoPanel::fillRows(int& h) {
     TLDSubFile* subFile = session_ ? session_->subFile() : nullptr;
     const TGeneratorBase* generator = subFile ? subFile->generator() : nullptr;
@@ -182,17 +184,20 @@ void TSpringInfoPanel::fillRows(int& h) {
     auto len = [](double ldu) { return numText(ldu * 0.4) + TString("mm"); };
     const int gap = headingLineHeight();
     h += addRow(h, TString("Spring length"));
+    h += textLineHeight();
     h += addRow2(h, TString("Available"), len(f.pointDistance));
     h += addRow2(h, TString("Used"), len(f.usedLength));
 
     h += gap;
     h += addRow(h, TString("Misc"));
+    h += textLineHeight();
     h += addRow2(h, TString("Sections"), count(f.sections));
     h += addRow2(h, TString("Windings"), numText(f.windings));
     h += addRow2(h, TString("Sub parts"), counts(f.caps, f.capParts));
 
     h += gap;
     h += addRow(h, TString("Spring size (XxYxZ)"));
+    h += textLineHeight();
     const double w = f.width, height = f.usedLength;
     const TString x("x");
     h += addRow2(h, TString("In ldu"), numText(w) + x + numText(height) + x + numText(w));
@@ -223,6 +228,7 @@ void TPathInfoPanel::fillRows(int& h) {
         return;
     const int gap = headingLineHeight();
     h += addRow(h, TString("Length"));
+    h += textLineHeight();
     h += addRow2(h, TString("Path"), mmText(f.pathLength));
     h += addRow2(h, TString("Drawn"), mmText(f.drawnLength));
     h += addRow2(h, TString("Part"), mmText(f.shownLength));
@@ -231,11 +237,13 @@ void TPathInfoPanel::fillRows(int& h) {
 
     h += gap;
     h += addRow(h, TString("Pieces"));
+    h += textLineHeight();
     h += addRow2(h, TString("Segments"), count(f.segments));
     h += addRow2(h, TString("Parts"), counts(f.pieces, f.pieceParts));
 
     h += gap;
     h += addRow(h, TString("Size (XxYxZ)"));
+    h += textLineHeight();
     subFile->refreshBounds();
     const TBoundBox& box = subFile->boundVolume();
     double d[3] = {0, 0, 0};

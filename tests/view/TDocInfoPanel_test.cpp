@@ -469,6 +469,11 @@ TEST(DocInfoSession, TheSpringTableShowsLengthsWindingsCapsAndSize) {
         EXPECT_EQ(rows[4], "Sections=2");
         EXPECT_EQ(rows[6], "Sub parts=2 (1)");
         EXPECT_EQ(rows[7], "Spring size (XxYxZ)");
+        // A text line below each heading, a heading line before the next heading.
+        const int line = face.lineHeight();
+        EXPECT_EQ(table->rowTop(1), 2 * line);
+        EXPECT_EQ(table->rowTop(3), 5 * line);
+        EXPECT_EQ(table->rowTop(7), 11 * line);
     }
     ldservices::setGenerators(nullptr);
 }
@@ -537,6 +542,9 @@ TEST(DocInfoSession, ThePathTableShowsLengthsPiecesAndSize) {
         ASSERT_EQ(shown.size(), rows.size() + 2);
         shown.resize(rows.size());
         EXPECT_EQ(shown, rows) << display;
+        const int line = face.lineHeight(), pieces = display ? 5 : 4;
+        EXPECT_EQ(table->rowTop(1), 2 * line);
+        EXPECT_EQ(table->rowTop(pieces), (pieces + 2) * line) << display;
     }
     ldservices::setGenerators(nullptr);
 }
