@@ -172,6 +172,8 @@ private:
         }
     }
 
+    static TPoint3 toPoint(const TVec3& v) { return TPoint3(v.x, v.y, v.z); }
+
     // A hit of the part's own mesh given to the meta the generator names for the hit point;
     // fallback: the line for a hit the generator names nothing for (null: the hit is undone).
     bool attributeMeshHit(TLDSubFile& s, bool hit, TLDLineBase* fallback) {
@@ -270,7 +272,16 @@ private:
                 if (attributeMeshHit(s, mesh->hitTestPolygons(tester_, 0, nullptr), nullptr))
                     return true;
                 tester_.saveHit();
-                any = attributeMeshHit(s, mesh->hitTestLines(tester_, 0, nullptr), nullptr) || any;
+                const bool lineHit = mesh->hitTestLines(tester_, 0, nullptr);
+                // The uncovered rest of the curve in the part's own editing view: no line.
+                if (lineHit && helper_.handlesShown(&s) && tester_.newHit() && !tester_.hitObject() &&
+                    s.generator()->deadSpaceAt(toPoint(tester_.hitPointLocal()))) {
+                    tester_.dropSavedHit();
+                    tester_.relabelHit(kDeadSpaceHitKind, nullptr);
+                    tester_.consumeNewHit();
+                    return true;
+                }
+                any = attributeMeshHit(s, lineHit, nullptr) || any;
             }
         return any;
     }

@@ -14,6 +14,7 @@
 #include "edit/TGridAlign.h"
 #include "foundation/TLogManager.h"
 #include "foundation/TPluckerRay.h"
+#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TGuiInputEvent.h"
 #include "render/TGuiMouseEvent.h"
@@ -345,6 +346,8 @@ void TEditorView::onPointerLeave() {
 
 // ---------------------------------------------------------------- hover
 
+static_assert(kDeadSpaceHitKind == hkPathDeadSpace, "a dead space hit is its hot object's kind");
+
 void TEditorView::onHover(TGuiMouseEvent& e) {
     if (!session_ || session_->intMode() == imAnimation)
         return;
@@ -375,6 +378,8 @@ void TEditorView::onHover(TGuiMouseEvent& e) {
             // The handles of a marker or a path point come back as the hit kind.
             const bool handles = kind == hkMarker || kind == hkPathPoint;
             target = THotTarget{path.back(), nullptr, handles ? std::max(tester.hitKind(), 0) : 0};
+        } else if (path.empty() && !tester.hitObject() && tester.hitKind() == kDeadSpaceHitKind) {
+            kind = hkPathDeadSpace;  // the uncovered rest of a path part's curve
         }
         if (cam.perspective() && hoverManipulator(tester, e, kind, target)) {
             handle = true;

@@ -356,3 +356,45 @@ TEST(PathEditing, ASkinWithoutDonorIsPickedOnItsSegmentLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// The uncovered rest of a path's curve is hit as the dead space (no line) in the part's own
+// editing view only; the covered part gives its skin.
+TEST(PathEditing, TheUncoveredRestOfTheCurveIsHitAsDeadSpace) {
+    Fixture f;
+    // One segment of about 30 LDU: the rest of the curve up to 100 is dead space.
+    TLDSubFile* s = f.load(straightHose(100, "0 !ZARVO PATH_SKIN [donPart=seg.dat] [segSize=30] [segsCnt=1]\n"));
+    ASSERT_TRUE(Fixture::prep(s));
+    s->setPrepResult(true);
+    TPathGenerator* g = Fixture::generator(s);
+    ASSERT_LT(g->path.coveredLength, 40);
+    EXPECT_TRUE(g->deadSpaceAt(TPoint3{0, -60, 0}));
+    EXPECT_FALSE(g->deadSpaceAt(TPoint3{0, -20, 0}));
+    EXPECT_FALSE(g->deadSpaceAt(TPoint3{5, -60, 0}));
+    // Looking along -z at (0, -50): 100 x 100 pixels show 200 x 200 LDU.
+    TGLProjection view;
+    view.setViewport(0, 0, 100, 100);
+    TMatrix modelView, projection;
+    modelView.translate(0, 50, -100);
+    projection.setScale(0.01, 0.01, 0.001);
+    view.setModelView(modelView);
+    view.setProjection(projection);
+    view.setDepthRange(1, 1000);
+    for (bool editor : {true, false}) {
+        TLDSubFileRenderHelper helper(s, {editor});
+        THitTester dead(50, 50 + (-60 + 50) * 0.5, view);
+        std::vector<TLDLineBase*> path;
+        EXPECT_EQ(helper.pick(dead, path), editor) << editor;
+        EXPECT_TRUE(path.empty()) << editor;
+        EXPECT_EQ(dead.hitObject(), nullptr) << editor;
+        EXPECT_EQ(dead.hitKind() == kDeadSpaceHitKind, editor) << editor;
+    }
+    TLDSubFileRenderHelper helper(s, {true});
+    THitTester covered(50, 50 + (-29 + 50) * 0.5, view);  // beyond the start point's cross
+    std::vector<TLDLineBase*> path;
+    ASSERT_TRUE(helper.pick(covered, path));
+    EXPECT_EQ(covered.hitObject(), g->skinMetas.at(0));
+}
+
+}  // namespace

@@ -100,6 +100,8 @@ public:
                            const TMatrix& placement, TLDrawColor* colour) const override;
     // The skin whose segment passes the point; null elsewhere (the caps, beyond the ends).
     TLDLineBase* contentMetaAt(const TPoint3& point) const override;
+    // Within 1.5 LDU of the curve between the covered length and its end.
+    bool deadSpaceAt(const TPoint3& point) const override;
     // Points by their cross ends, control points and circle handles, anchors by their crosses,
     // skins by their meshes from the last preparation (TPathBoxSelect.cpp).
     bool metaInVolume(const TLDLineBase& meta, TLDVolumeTest& volume, bool handles, bool& handled) const override;

@@ -102,6 +102,24 @@ TLDLineBase* TPathGenerator::contentMetaAt(const TPoint3& point) const {
     return best ? best->skin->meta : nullptr;
 }
 
+bool TPathGenerator::deadSpaceAt(const TPoint3& point) const {
+    if (!prepared(owner) || !built || !(path.length - 0.1 > path.coveredLength))
+        return false;
+    const double step = 1;
+    TPoint3 a = path.getPointAt(path.coveredLength);
+    for (double d = path.coveredLength; d < path.length;) {
+        d = std::min(d + step, path.length);
+        const TPoint3 b = path.getPointAt(d);
+        const TPoint3 ab = b - a, ap = point - a;
+        const double len2 = ab.x * ab.x + ab.y * ab.y + ab.z * ab.z;
+        const double t = len2 > 0 ? std::clamp((ap.x * ab.x + ap.y * ab.y + ap.z * ab.z) / len2, 0.0, 1.0) : 0;
+        if ((point - (a + ab * t)).length() <= 1.5)
+            return true;
+        a = b;
+    }
+    return false;
+}
+
 void TPathGenerator::collectExportDeps(TSubFileStats& counters, TSubFileStatsWalk& walk, bool bothLists,
                                        const TMatrix& placement, TLDrawColor* colour) const {
     // The caps and skins from the lines: a loading worker may be preparing from the lists.

@@ -42,6 +42,10 @@ struct TGenInfoFacts {
 
 class TGeneratorBase;
 
+// The hit kind a pick gives a path's dead space (no line carries it): the hot object kind of
+// the dead space.
+inline constexpr int kDeadSpaceHitKind = 12;
+
 // A selection volume as a generator tests its describing metas against it (the box selection's
 // frustum): points in the current local coordinates, placements pushed and popped.
 class TLDVolumeTest {
@@ -209,6 +213,12 @@ public:
     virtual TLDLineBase* contentMetaAt(const TPoint3& point) const {
         (void)point;
         return nullptr;
+    }
+    // Whether a point of the owner lies on the part of the content's curve that nothing covers
+    // (a path's dead space), from the last preparation (GUI thread).
+    virtual bool deadSpaceAt(const TPoint3& point) const {
+        (void)point;
+        return false;
     }
 
     TLDSubFile* owner;  // not owned
