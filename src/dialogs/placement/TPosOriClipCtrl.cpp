@@ -1,7 +1,10 @@
 #include "dialogs/placement/TPosOriClipCtrl.h"
 
+#include <wx/statbox.h>
 #include <wx/window.h>
 #include <wx/windowid.h>
+
+#include <vector>
 
 #include "app/TEnvironmentManager.h"
 #include "dialogs/placement/TRotateDlg.h"
@@ -9,6 +12,16 @@
 #include "ldraw/model/TLDServices.h"
 
 namespace {
+
+// The titled boxes of a window and of its boxes: their free area is the window's own (a click
+// there reaches the box, not the window, in this toolkit).
+void collectBoxes(wxWindow* window, std::vector<wxWindow*>& boxes) {
+    for (wxWindow* child : window->GetChildren())
+        if (wxDynamicCast(child, wxStaticBox)) {
+            boxes.push_back(child);
+            collectBoxes(child, boxes);
+        }
+}
 
 // Fifteen ids shared by every control, taken once.
 int firstId() {
@@ -42,8 +55,14 @@ void TPosOriClipCtrl::createMenu(const TString& word) {
     }
     for (int k = 1; k <= 15; ++k)
         owner_->Bind(wxEVT_MENU, &TPosOriClipCtrl::onMenuItem, this, menuId(k));
-    if (popupOnRightUp_)
-        owner_->Bind(wxEVT_RIGHT_UP, &TPosOriClipCtrl::onRightUp, this);
+    if (!popupOnRightUp_)
+        return;
+    owner_->Bind(wxEVT_RIGHT_UP, &TPosOriClipCtrl::onRightUp, this);
+    // The boxes drop the binding themselves should they go first.
+    std::vector<wxWindow*> boxes;
+    collectBoxes(owner_, boxes);
+    for (wxWindow* box : boxes)
+        box->Bind(wxEVT_RIGHT_UP, &TPosOriClipCtrl::onRightUp, this);
 }
 
 void TPosOriClipCtrl::onRightUp(wxMouseEvent& e) {

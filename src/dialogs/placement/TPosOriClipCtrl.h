@@ -1,7 +1,7 @@
 // The copy, paste and reset menu of a placement dialog or panel (its owner). A right-button
-// release over the owner window opens it; the chosen entry goes to the owner as an action record
-// (through its listener, else through onAction). The static functions put a point or a matrix
-// on the system clipboard as number text and read one back.
+// release over the owner window, or over one of its titled boxes, opens it; the chosen entry goes
+// to the owner as an action record (through its listener, else through onAction). The static
+// functions put a point or a matrix on the system clipboard as number text and read one back.
 #pragma once
 
 #include <wx/event.h>

@@ -2,6 +2,7 @@
 // session, driven while up, and the lines, the committed kinds and undo checked afterwards.
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -9,8 +10,10 @@
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/spinctrl.h>
+#include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <deque>
 #include <string>
@@ -525,6 +528,49 @@ TEST(GenDialogs, SkinUnitsAndOrientationThroughTheClipboard) {
     dialogtest::whenModal([](wxDialog* d) { accept(d); });
     EXPECT_TRUE(runPathSkinPropsDlg(nullptr, skin, f.session));
     EXPECT_EQ(f.changes(), (std::vector<int>{nkChangePathSkin}));
+}
+
+// A right click over the dialog's free area, inside a titled box as much as between them, opens
+// the orientation menu.
+TEST(GenDialogs, SkinOrientationMenuOverTheBoxes) {
+    ZARVO_NEED_DISPLAY();
+    GenDialogs f;
+    f.openText(kHose, "\\m\\hose.ldr");
+    auto* skin = dynamic_cast<TZRVPathSkinMetaLine*>(f.line(5));
+    f.select(skin);
+    dialogtest::whenModal([](wxDialog* d) {
+        auto* dlg = dynamic_cast<TPathSkinPropsDlg*>(d);
+        int opened = 0;
+        bool closing = false;
+        dlg->Bind(wxEVT_MENU_OPEN, [&opened, &closing, dlg](wxMenuEvent& e) {
+            if (e.GetMenu() != &dlg->clipCtrl()->menu() || closing)
+                return;
+            ++opened;
+            // The popup keeps the keyboard: Escape closes it (once).
+            closing = true;
+            wxTheApp->CallAfter([&closing] {
+                wxUIActionSimulator().Char(WXK_ESCAPE);
+                closing = false;
+            });
+        });
+        std::vector<wxWindow*> places{dlg};
+        for (wxWindow* child : dlg->GetChildren())
+            if (wxDynamicCast(child, wxStaticBox))
+                places.push_back(child);
+        ASSERT_EQ(places.size(), 7u);  // the dialog and its six boxes
+        for (wxWindow* place : places) {
+            const int before = opened;
+            wxMouseEvent up(wxEVT_RIGHT_UP);
+            up.SetEventObject(place);
+            up.SetPosition(wxPoint(3, place->GetSize().GetHeight() - 3));
+            place->GetEventHandler()->ProcessEvent(up);
+            dialogtest::pump(150);  // the closed popup lets go of the pointer
+            EXPECT_EQ(opened, before + 1) << fromWxString(place->GetLabel()).toUtf8();
+        }
+        dialogtest::pump();
+        discard(d);
+    });
+    EXPECT_FALSE(runPathSkinPropsDlg(nullptr, skin, f.session));
 }
 
 // ---------------------------------------------------------------- sections
