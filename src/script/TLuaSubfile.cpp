@@ -97,7 +97,12 @@ void TLuaSubfile::getSetBoolProp(bool& value, int propId, bool isGet, TLuaArgs& 
     case 1: value = s->isPart() && !s->isRedirected(); break;
     case 2: value = s->isColourPart(); break;
     case 3: value = s->isShortCut(); break;
-    case 4: value = !s->isPart() && !missing && location != lkDefTemplate && location != lkUserTemplate; break;
+    case 4: {
+        // A path or spring part is no model, unless only its header was read.
+        const bool flexPart = (s->isPathSubFile() || s->isSpringSubFile()) && !(s->file() && s->file()->headerOnly());
+        value = !s->isPart() && !missing && location != lkDefTemplate && location != lkUserTemplate && !flexPart;
+        break;
+    }
     case 5: value = s->generator() != nullptr; break;
     case 6: value = location == lkOffPrims || location == lkOffParts; break;
     case 7: value = s->isMoved(); break;

@@ -18,6 +18,7 @@
 #include "edit/TSelectionCommands.h"
 #include "foundation/TNotifyKinds.h"
 #include "ldraw/model/DocFixture.h"
+#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDNotifications.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -125,6 +126,36 @@ TEST_F(ModelTest, ListsLinesReferencesAndSteps) {
         {"l = zrv.srcLine(sf:getLine(2)) return l:getLineIndex(), l:hasSameLink(sf:getLine(2)), l:isRef()",
          "2 true true"},
         {"return zrv.srcLine.new", "nil"},
+    });
+}
+
+// A path or spring part is generated content, not a model, whatever its part flag says.
+TEST_F(ModelTest, PathAndSpringSubfilesAreNoModels) {
+    struct FlexGenerator : TGeneratorBase {
+        FlexGenerator(TLDSubFile* owner, TLDDocKind kind) : TGeneratorBase(owner), kind(kind) {}
+        TLDDocKind getDocKind() const override { return kind; }
+        TLDDocKind kind;
+    };
+    open("\\m\\flex.mpd",
+         "0 FILE main.ldr\n"
+         "1 16 0 0 0 1 0 0 0 1 0 0 0 1 p.ldr\n"
+         "1 16 0 0 0 1 0 0 0 1 0 0 0 1 s.ldr\n"
+         "0 NOFILE\n"
+         "0 FILE p.ldr\n"
+         "0 p\n"
+         "0 NOFILE\n"
+         "0 FILE s.ldr\n"
+         "0 s\n"
+         "0 NOFILE\n");
+    for (TLDDocKind kind : {dkPath, dkSpring}) {
+        TLDSubFile* flex = file->subFiles()[kind == dkPath ? 1 : 2];
+        flex->setGenerator(std::make_unique<FlexGenerator>(flex, kind));
+    }
+    script("");
+    luaModelCheck(*this, {
+        {"local m = zrv.subfile() return m:isGenerated(), m:isModel()", "false true"},
+        {"local p = zrv.subfile('p.ldr') return p:isGenerated(), p:isPart(), p:isModel()", "true false false"},
+        {"local s = zrv.subfile('s.ldr') return s:isGenerated(), s:isPart(), s:isModel()", "true false false"},
     });
 }
 
