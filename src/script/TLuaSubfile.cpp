@@ -376,15 +376,14 @@ int sfAddNewLine(lua_State* L) {
     int n = 0;
     TLuaSubfile* self = sfLinked(args, 2, 3, n);
     const auto& lines = self->lines();
+    // A number first is the index; the content follows it.
     int index = -1;
     int contentAt = 2;
-    if (n == 3) {
+    if (lua_type(L, 2) == LUA_TNUMBER) {
         contentAt = 3;
-        if (lua_type(L, 2) == LUA_TNUMBER) {
-            const int i = luaTruncInt(lua_tonumber(L, 2));
-            if (i >= 1 && size_t(i) <= lines.size())
-                index = i - 1;
-        }
+        const int i = luaTruncInt(lua_tonumber(L, 2));
+        if (i >= 1 && size_t(i) <= lines.size())
+            index = i - 1;
     }
     TString text;
     if (lua_type(L, contentAt) == LUA_TSTRING) {

@@ -159,6 +159,20 @@ TEST_F(ModelTest, PathAndSpringSubfilesAreNoModels) {
     });
 }
 
+// Without an index the first argument is the text, and a second one is not read; a lone
+// index has no text.
+TEST_F(ModelTest, AddNewLineTakesItsTextFirstWhenNoIndexLeads) {
+    open("\\m\\model.mpd", kMpd);
+    script("");
+    luaModelCheck(*this, {
+        {"sf = zrv.subfile() local l, n = sf:addNewLine('0 first', '0 second') return l:getString(), n, "
+         "l:getLineIndex() == sf:getLineCount()",
+         "0 first 1 true"},
+        {"local l, n = sf:addNewLine(1, '0 top') return l:getString(), n, l:getLineIndex()", "0 top 1 1"},
+        {"return sf:addNewLine(2)", "error: test:1: Invalid parameter value."},
+    });
+}
+
 TEST_F(ModelTest, AMacroRunIsOneUndoEntryAndModesZeroAndFourChangeNothing) {
     TEditManagerSession* s = open("\\m\\model.mpd", kMpd);
     const std::string before = savedText(file);
