@@ -137,7 +137,7 @@ TEST(SpringPicking, PointsAndAnchorsArePickedAndDrawnWhileTheirHandlesShow) {
     buildFlexHandleDrawing(*start, 0, colors, drawing);
     ASSERT_EQ(drawing.linePositions.size(), 6u);
     EXPECT_FLOAT_EQ(drawing.linePositions[1].x, 10);
-    EXPECT_TRUE(drawing.triPositions.empty());
+    EXPECT_EQ(drawing.balls.triangleCount(), 0u);
     EXPECT_EQ(drawing.lineColors[0].y, colors.color("springPoint_crossNor").y);
     EXPECT_NE(drawing.lineColors[0].x, colors.color("springAnchor_crossNor").x);
     buildFlexHandleDrawing(*anchor, 0, colors, drawing);
