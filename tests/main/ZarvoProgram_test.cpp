@@ -4191,14 +4191,18 @@ TEST_F(ZarvoProgram, TheAnimationTimelineShowsItsButtonPictures) {
     const std::vector<unsigned char> after = photograph(dpy, win, "zarvo_program_timeline.png", w2, h2);
     ASSERT_EQ(w2, w);
     ASSERT_EQ(h2, h);
-    // The timeline: what changed in the lower half of the editing area (but for the document
-    // info button in its corner, hidden in animation mode).
+    // The timeline: what changed in the lower half of the editing area into something that is
+    // not the view's background (the document info button in its corner and the compass hide in
+    // animation mode).
     int x0 = w, y0 = h, x1 = -1;
     for (int y = (area.y0 + area.y1) / 2; y <= area.y1; ++y)
         for (int x = area.x0; x < area.x1 - 80; ++x) {
             const size_t i = (size_t(y) * w + x) * 3;
+            const size_t bg = (size_t(y) * w + area.x1 - 40) * 3;
             if (std::abs(before[i] - after[i]) + std::abs(before[i + 1] - after[i + 1]) +
-                    std::abs(before[i + 2] - after[i + 2]) > 60) {
+                        std::abs(before[i + 2] - after[i + 2]) > 60 &&
+                std::abs(after[bg] - after[i]) + std::abs(after[bg + 1] - after[i + 1]) +
+                        std::abs(after[bg + 2] - after[i + 2]) > 30) {
                 x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x);
             }
         }
