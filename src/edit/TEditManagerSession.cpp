@@ -55,7 +55,8 @@ TEditManagerSession::TEditManagerSession(TLDSubFile* subFile)
     subscribe(nkFilesClosing);
     for (int kind = nkChangeFirst; kind <= nkChangeLast; ++kind)  // the change notifications
         subscribe(static_cast<TNotifyKind>(kind));
-    for (TNotifyKind kind : {nkSelectionChangeReason, nkCurrentSession, nkHiddenLines, nkWorkPart})
+    for (TNotifyKind kind : {nkEditFrameChanged, nkWorkPart, nkSelectionChangeReason, nkCurrentSession, nkHiddenLines,
+                             nkSubFileFlags, nkEditOption})
         subscribe(kind);
 }
 
@@ -548,19 +549,64 @@ void TEditManagerSession::onNotify(TAppNotification* msg) {
         dropRemovedNestLines();
         if (change->getSession() != this)
             return;
-        stepRotCache_.reset();  // the step lines may have changed
-        // Deleted lines may be what the pointer is on; the published centre follows the change.
-        if (msg->kind() == nkChangeLinesDeleted)
+        const int kind = msg->kind();
+        const auto* group = dynamic_cast<const TChangeList*>(change->payload().group);
+        const bool steps = group && group->touchesSteps();
+        // Deleted lines may be what the pointer is on.
+        if (kind == nkChangeLinesDeleted)
             setActiveHotObject(nullptr);
+        // A STEP line gone or moved: the current step is clamped to the new step count.
+        if (steps && (kind == nkChangeLinesDeleted || kind == nkChangeLinesReplaced))
+            gotoStep(getCurStep(), false, false);
+        stepRotCache_.reset();  // the step lines may have changed
         selBoundsDirty_ = true;
-        refreshSelCenter(true);
+        // Lines now after the current step leave the selection (its notice refreshes the
+        // centre); otherwise the published centre follows the change.
+        if (!selection_->dropLinesAfterStep())
+            refreshSelCenter(true);
+        if (!change->payload().forward)
+            updateModeHint();
         return;
     }
     if (msg->kind() == nkSelectionChangeReason) {
         auto* sel = notificationCast<TSelectionChangeNotification>(msg);
-        if (sel && sel->payload().selection == selection()) {
-            selChangedSinceWorkPart_ = true;
-            updateModeHint();
+        if (!sel || sel->payload().selection != selection())
+            return;
+        selChangedSinceWorkPart_ = true;
+        selBoundsDirty_ = true;
+        switch (sel->payload().reason) {
+            case srPaste: break;
+            case srUnspecified:
+            case srRemovedFew:
+            case srToolMode:
+            case srDuplicate:
+            case srHidden:
+            case srDropped: refreshSelCenter(true); break;
+            default:
+                // A selection the user made: the insertion context, working part and colour
+                // follow its main item.
+                refreshSelCenter(true);
+                refreshAfterChange(true);
+                break;
+        }
+        updateModeHint();
+        return;
+    }
+    if (msg->kind() == nkEditFrameChanged) {
+        if (auto* frame = notificationCast<TSessionNotification>(msg); frame && frame->payload().session == this)
+            refreshSelCenter(true);
+        return;
+    }
+    if (msg->kind() == nkSubFileFlags) {
+        updateModeHint();
+        return;
+    }
+    if (msg->kind() == nkEditOption) {
+        // Edited stepping presets: both indexes are clamped to the new lists.
+        const auto* option = notificationCast<TEditOptionNotification>(msg);
+        if (option && option->payload().option == 16) {
+            setStepMoveIndex(stepMoveIndex_);
+            setStepRotateIndex(stepRotateIndex_);
         }
         return;
     }

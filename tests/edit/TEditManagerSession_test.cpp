@@ -4,6 +4,7 @@
 #include <random>
 
 #include "edit/EditFixture.h"
+#include "edit/TEditManager.h"
 #include "edit/TChangeItems.h"
 #include "edit/TEditSelection.h"
 #include "edit/TSessionInfoSource.h"
@@ -553,6 +554,59 @@ TEST(TChangeItems, ReapplyAnnouncesThroughTheGroup) {
     EXPECT_EQ(rec.changes, (std::vector<std::pair<int, int>>{{nkChangeColor, 1}}));
     EXPECT_EQ(s->historyCount(), 1);
     EXPECT_EQ(EditFixture::placed(s).front()->getColor(), f.docs.getColor(2));
+}
+
+}  // namespace
+
+namespace {
+
+// The session follows what is announced to it: a selection the user made hands its single
+// line to the working part (other reasons leave it), a STEP line deleted under the current
+// step clamps it with a step notice, and edited stepping presets clamp the session's indexes.
+TEST(TEditManagerSessionNotices, SelectionStepsAndPresetsFollowTheirNotices) {
+    EditFixture f;
+    TEditManager manager;
+    setEditManager(&manager);
+    zarvo_test::DocOptions library;
+    library.locationKind = 2;
+    library.part = true;
+    library.sourceName = "3001.dat";
+    TLDSubFile* brick = f.docs.load("\\lib\\parts\\3001.dat", "0 brick\r\n", library)->mainSubFile();
+    TEditManagerSession* s = f.open("\\m\\steps.ldr", kStepped);
+    struct Case {
+        int reason;
+        bool picks;
+    } cases[] = {{srReplaced, true}, {srAdded, true}, {srToolMode, false}, {srPaste, false}, {srDuplicate, false}};
+    for (const Case& c : cases) {
+        manager.setWorkPart(nullptr, false);
+        ASSERT_TRUE(s->selection()->selectLines({s->subFile()->lineAt(1)}, false, c.reason));
+        EXPECT_EQ(manager.workPart().subFile(), c.picks ? brick : nullptr) << "reason " << c.reason;
+    }
+
+    struct StepNotices : TNotifyClient {
+        StepNotices() { subscribe(nkCurStep); }
+        void onNotify(TAppNotification*) override { ++count; }
+        int count = 0;
+    } steps;
+    ASSERT_EQ(s->getCurStep(), 3);
+    ASSERT_TRUE(s->selection()->selectLines({s->subFile()->lineAt(4)}, false, srReplaced));  // the second STEP
+    ASSERT_TRUE(s->deleteSelection());
+    EXPECT_EQ(s->getStepCount(), 2);
+    EXPECT_EQ(s->getCurStep(), 2);
+    EXPECT_EQ(steps.count, 1);
+
+    manager.settings().movePresets.resize(4);
+    manager.settings().rotatePresets.resize(4);
+    s->setStepMoveIndex(3);
+    s->setStepRotateIndex(2);
+    manager.settings().movePresets.resize(2);
+    manager.settings().rotatePresets.resize(1);
+    TEditOptionNotification edited(nkEditOption, TEditOptionNotice{16});
+    f.hub.post(edited);
+    EXPECT_EQ(s->stepMoveIndex(), 1);
+    EXPECT_EQ(s->stepRotateIndex(), 0);
+    f.sessions.clear();
+    setEditManager(nullptr);
 }
 
 }  // namespace

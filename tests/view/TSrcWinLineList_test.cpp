@@ -511,7 +511,9 @@ TEST_F(SrcWinList, ClicksOfThePlacingModesInsertAtTheRow) {
             } else {
                 TString text;
                 main->last()->getFileText(text);
-                EXPECT_EQ(text.toUtf8().substr(0, 5), "1 16 ");  // the working part's reference
+                // The working part's reference, in the colour of the brick the click selected
+                // (a selection made by hand sets the working colour).
+                EXPECT_EQ(text.toUtf8().substr(0, 4), "1 4 ");
                 EXPECT_EQ(text.toUtf8().substr(text.toUtf8().size() - 9), "brick.dat");
             }
         }
