@@ -312,10 +312,12 @@ bool TSrcWinLineList::openRow(int row, TGuiMouseEvent& e) {
 }
 
 bool TSrcWinLineList::rowProperties(int row, TGuiMouseEvent& e) {
+    (void)row;
     (void)e;
-    // The property dialog of the row's line.
-    TLDLineTree* node = idleLineRow(row);
-    return node && node->line->showPropsDialog(session_);
+    // The session's properties command: the hot object's, else the main item's or the header's.
+    if (!session_ || session_->toolMode() != tmNone)
+        return false;
+    return session_->editProperties();
 }
 
 bool TSrcWinLineList::canDragRow(int row, TGuiMouseEvent& e) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/TDragOp.h"
+#include "app/TEnvironmentManager.h"
 #include "edit/EditFixture.h"
 #include "edit/TEditManager.h"
 #include "gui/TGuiDrawHelpers.h"
@@ -18,6 +19,7 @@
 #include "render/font/TFontTexture.h"
 #include "view/THotObjects.h"
 #include "edit/TEditNotifications.h"
+#include "ldraw/model/TLDServices.h"
 
 namespace {
 
@@ -357,6 +359,47 @@ TEST_F(SrcWinList, OpeningAStepLineMakesItsStepCurrent) {
     ASSERT_TRUE(list->openRow(31, e));  // the last line, in step 2 (not a step line)
     EXPECT_EQ(session->getCurStep(), 1);
     EXPECT_FALSE(list->openRow(40, e));
+}
+
+namespace {
+// The dialogs the lines ask for; the header's through the environment manager.
+struct DialogLog : TLDDocUi {
+    DialogLog() {
+        ldservices::setUi(this);
+        setEnvironmentManager(&env);
+        env.setHeaderDialogRunner([this](TEditManagerSession*) {
+            lines.push_back(nullptr);
+            return true;
+        });
+    }
+    ~DialogLog() override {
+        ldservices::setUi(nullptr);
+        setEnvironmentManager(nullptr);
+    }
+    void showMessage(const TString&, const TString&) override {}
+    bool runLineDialog(const std::string&, TLDLineBase* line, TEditManagerSession*, const TString&) override {
+        lines.push_back(line);
+        return true;
+    }
+    TEnvironmentManager env;
+    std::vector<TLDLineBase*> lines;
+};
+}  // namespace
+
+// A row's properties are the session's properties command: the main item's (or the header's
+// with nothing selected), whichever row is under the pointer; nothing while a tool is active.
+TEST_F(SrcWinList, RowPropertiesRunTheSessionsPropertiesCommand) {
+    DialogLog ui;
+    session->setIntMode(imNormal);
+    TGuiMouseEvent e;
+    ASSERT_TRUE(list->clickRow(5, e));
+    EXPECT_TRUE(list->rowProperties(3, e));
+    list->clickRow(5, e);  // deselects
+    EXPECT_TRUE(list->rowProperties(3, e));
+    EXPECT_EQ(ui.lines, (std::vector<TLDLineBase*>{list->getRow(5)->line, nullptr}));
+    session->enterToolMode(tmInsertWorkPart);
+    EXPECT_FALSE(list->rowProperties(3, e));
+    EXPECT_EQ(ui.lines.size(), 2u);
 }
 
 TEST(SrcWinListShadow, TheFirstFinishedLoadScrollsToTheShadowContentOnce) {
