@@ -126,6 +126,11 @@ void addEditManagerParts(TEditManager& manager) {
 
 }  // namespace
 
+void xorGridColorCheck(const TGuiColorTable& colors) {
+    if (TEditManager* manager = editManager())
+        manager->checkXorGridLines(colors.editorBackgroundBlack());
+}
+
 void installView(TAppLifecycle& life, TViewParts& parts, const TViewShellLinks& links) {
     parts.editing = std::make_unique<TViewParts::Editing>(links.openFiles);
     life.addToManager(
@@ -165,6 +170,10 @@ void installView(TAppLifecycle& life, TViewParts& parts, const TViewShellLinks& 
                 return templates->fonts()[gfGuiLabelDefCap].prepFace(*manager);
             });
             setDocInfoIconSource(links.docInfoIcon);
+            // Colours read again (a reload of "main.gui") may leave the editor background
+            // not black: the XOR grid lines go off then.
+            if (TGuiTemplateManager* templates = guiTemplateManager())
+                templates->colors().setReadHook(xorGridColorCheck);
             // The start page while no session is open.
             TStartMenuLinks startLinks;
             startLinks.recentFiles = [library]() -> const TStringList* {
@@ -184,6 +193,8 @@ void installView(TAppLifecycle& life, TViewParts& parts, const TViewShellLinks& 
                 [] { return editManager() && editManager()->sessionCount() > 0; }, startLinks);
         },
         [&parts] {
+            if (TGuiTemplateManager* templates = guiTemplateManager())
+                templates->colors().setReadHook(nullptr);
             parts.startMenu.reset();
             parts.panels.reset();
             setDocInfoIconSource(nullptr);

@@ -10,6 +10,7 @@
 class TAppLifecycle;
 class TEditAreaPanelsInstaller;
 class TFontManager;
+class TGuiColorTable;
 class TLDrawManager;
 class TStartMenuInstaller;
 class TStringList;
@@ -42,5 +43,9 @@ struct TViewParts {
 };
 
 void installView(TAppLifecycle& life, TViewParts& parts, const TViewShellLinks& links);
+
+// After the GUI colours were read: the editing manager's XOR grid lines stay on only over a
+// black editor background. installView sets it as the template colour table's read hook.
+void xorGridColorCheck(const TGuiColorTable& colors);
 // After the menu-bar manager: the main menu's tree and the editing area's popups.
 void installMainMenus(TAppLifecycle& life, std::function<TLDrawManager*()> library);
