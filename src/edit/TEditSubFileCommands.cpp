@@ -84,7 +84,11 @@ bool TEditFileCommands::duplicateSubFile(TEditManagerSession* session) {
         return false;
     if (choice == 0)
         record.pushTo(session, copy);
-    return manager_.addSession(copy, false) != nullptr;
+    TEditManagerSession* added = manager_.addSession(copy, false);
+    if (!added)
+        return false;
+    added->showHeaderDialog(true, false);
+    return true;
 }
 
 bool TEditFileCommands::removeSubFile(TEditManagerSession* session) {
@@ -114,7 +118,11 @@ bool TEditFileCommands::detachSubFile(TEditManagerSession* session) {
     TLDSubFile* loose = file->detachSubFile(subFile, file->path());
     if (!loose)
         return false;
+    TEditManagerSession* added = manager_.addSession(loose, false);
+    if (!added)
+        return false;
+    added->showHeaderDialog(true, false);
     if (wasWorkPart)
         manager_.setWorkPart(loose, false);
-    return manager_.addSession(loose, false) != nullptr;
+    return true;
 }

@@ -195,6 +195,32 @@ TEST(TEditSubFileCommands, DuplicateGoesWhereTheUserChose) {
     EXPECT_EQ(x.manager->sessionCount(), 3);
 }
 
+// The subfile that a duplicate or a detach makes is a new document: its header dialog opens
+// for its own session when the setting shows it for new documents, and not otherwise.
+TEST(TEditSubFileCommands, DuplicateAndDetachOpenTheNewSubfilesHeaderDialog) {
+    for (int showKind : {0, 2}) {
+        zarvo_test::TempDir dir;
+        Fixture x;
+        std::vector<TEditManagerSession*> headers;
+        x.dialogs.env.setHeaderDialogRunner([&headers](TEditManagerSession* s) {
+            headers.push_back(s);
+            return true;
+        });
+        x.manager->settings().sfHeaderDlgShowKind = showKind;
+        x.open(filetest::internal(dir.file("car.mpd")).toUtf8());
+        x.choices.choice = 0;
+        ASSERT_TRUE(x.manager->fileCommands().duplicateSubFile(x.wheelSession));
+        TEditManagerSession* copy = x.manager->currentSession();
+        x.dialogs.answers = {qaYes};
+        ASSERT_TRUE(x.manager->fileCommands().detachSubFile(x.wheelSession));
+        TEditManagerSession* loose = x.manager->currentSession();
+        if (showKind == 0)
+            EXPECT_EQ(headers, (std::vector<TEditManagerSession*>{copy, loose}));
+        else
+            EXPECT_TRUE(headers.empty());
+    }
+}
+
 // The clean-up asks before it reshapes a changed file, starts from the default template, and
 // since it has no undo no session keeps an entry or a selected line of the file.
 TEST(TEditSubFileCommands, CleanUpStartsFromTheDefaultTemplateAndDropsTheFilesEntries) {
