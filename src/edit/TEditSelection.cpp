@@ -685,7 +685,8 @@ void TEditSelection::onNotify(TAppNotification* msg) {
 // ---------------------------------------------------------------- the session's selection
 
 TSessionSelection::TSessionSelection(TEditManagerSession* session) : TEditSelection(session, TString(), skSession) {
-    subscribe(nkCurrentSession);
+    for (TNotifyKind kind : {nkCurrentSession, nkSelectionLayerMask, nkIntMode})
+        subscribe(kind);
 }
 
 bool TSessionSelection::getCustomCenter(TPoint3& out) {
@@ -728,7 +729,34 @@ void TSessionSelection::onNotify(TAppNotification* msg) {
         stamp_ = nextSelectionStamp();
     if (kind == nkCurrentSession)
         return;
+    if (kind == nkIntMode) {
+        // Another interaction mode starts from an empty selection.
+        auto* mode = notificationCast<TSessionNotification>(msg);
+        if (mode && session_ && mode->payload().session == session_ && session_->intMode() <= imAnimation)
+            clear(srRemovedFew);
+        return;
+    }
+    if (kind == nkSelectionLayerMask) {
+        // A group that left the active grouping layer no longer acts as a group here.
+        auto* layers = notificationCast<TSelectionNotification>(msg);
+        if (layers && session_ && editable())
+            dropGroupOutsideLayer(layers->payload().selection, uint32_t(layers->payload().code));
+        return;
+    }
     TEditSelection::onNotify(msg);
+}
+
+void TSessionSelection::dropGroupOutsideLayer(TEditSelection* group, uint32_t mask) {
+    const int layer = session_->activeGroupLayer();
+    if (!group || (layer >= 1 && layer <= 32 && (mask & (1u << (layer - 1))) != 0))
+        return;
+    const TBeforeChange before = countBeforeChange();
+    bool removed = false;
+    for (int i = count() - 1; i >= 0; --i)
+        if (itemAt(i)->nested == group)
+            removed = removeAt(i, true) || removed;
+    if (removed)
+        afterChange(before.mainLine, before.total < 2 ? srRemovedFew : srRemoved, true);
 }
 
 void transformLineSet(const TEditSelection& set, const TMatrix& m,

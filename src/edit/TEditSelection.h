@@ -264,6 +264,9 @@ public:
     void onNotify(TAppNotification* msg) override;
 
 private:
+    // Removes the group items of a group whose layers (mask) leave out the active layer.
+    void dropGroupOutsideLayer(TEditSelection* group, uint32_t mask);
+
     bool staticCenter_ = false;
 };
 

@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "edit/TEditManagerSession.h"
+#include "app/TNotifyHub.h"
+#include "edit/TEditNotifications.h"
 #include "edit/TGroupLayers.h"
 #include "ldraw/meta/TGroupMetaLine.h"
 #include "ldraw/model/TLDChangeHook.h"
@@ -42,6 +44,10 @@ bool TSelGroupSet::setLayerMask(uint32_t mask) {
         return false;
     layers_ = mask;
     bindDefLines(false);
+    if (TNotifyHub* hub = notifyHub()) {
+        TSelectionNotification msg(nkSelectionLayerMask, TSelectionNotice{this, TString(), int(mask)});
+        hub->post(msg);
+    }
     return true;
 }
 

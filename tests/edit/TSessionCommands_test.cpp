@@ -9,6 +9,7 @@
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "edit/TGroupLayers.h"
+#include "edit/TSelGroupSet.h"
 #include "edit/THiddenLines.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDRefChain.h"
@@ -159,6 +160,35 @@ TEST(TEditNesting, MoveLinesToTheTopKeepTheirPlaceAndUndo) {
     EXPECT_EQ(zarvo_test::savedText(file), before);
     s->selection()->clear(srRemovedFew);
     EXPECT_FALSE(s->moveSelectionToTop());
+}
+
+}  // namespace
+
+namespace {
+
+// The session's selection follows two notices: a group taken out of the active grouping layer
+// leaves the selection (a group still in it stays), and another interaction mode starts from an
+// empty selection.
+TEST(TSessionCommands, SelectionDropsGroupsLeavingTheLayerAndClearsOnAModeChange) {
+    SessionCommandsFixture f;
+    TEditManagerSession* s = f.openBound();
+    std::vector<TLDLineBase*> placed = EditFixture::placed(s);
+    ASSERT_TRUE(s->selection()->selectLines({placed[0], placed[2]}, false, 0));
+    ASSERT_TRUE(s->newGroupFromSelection());
+    ASSERT_EQ(s->selection()->count(), 1);
+    auto* group = dynamic_cast<TSelGroupSet*>(s->selection()->itemAt(0)->nested);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(s->activeGroupLayer(), 1);
+    const TMatrix same = *placed[0]->getMatrix();
+    s->applyGroupProps(group, group->name(), 0x3, same, nullptr);  // layers 1 and 2: still active
+    EXPECT_EQ(s->selection()->count(), 1);
+    s->applyGroupProps(group, group->name(), 0x2, same, nullptr);  // layer 2 only
+    EXPECT_EQ(group->layers(), 0x2u);
+    EXPECT_EQ(s->selection()->count(), 0);
+
+    ASSERT_TRUE(s->selection()->selectLines({placed[1]}, false, 0));
+    ASSERT_TRUE(s->setIntMode(imNested, false, true));
+    EXPECT_EQ(s->selection()->totalLines(), 0);
 }
 
 }  // namespace
