@@ -435,6 +435,15 @@ bool TEditManagerSession::finishPastePlacement(bool cancel) {
             if (TLDLineBase* line = group->itemAt(i)->getTarget(); line && seen.insert(line).second)
                 added.push_back(line);
         pushAppliedChange(std::move(group));
+        setToolMode(tmNone);
+        refreshAfterChange(true);
+        // Missing parts the paste brought in are reported again.
+        TEditManager* manager = editManager();
+        TEditDocSource* source = manager ? manager->docSource() : nullptr;
+        if (source && source->reportMissing()) {
+            missingReportDone_ = false;
+            missingReportPending_ = true;
+        }
         announceInsertedLines(added);
     }
     setToolMode(tmNone);

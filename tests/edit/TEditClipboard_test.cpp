@@ -10,6 +10,7 @@
 
 #include "app/TEnvironmentManager.h"
 #include "edit/EditFixture.h"
+#include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "support/LogCapture.h"
@@ -251,6 +252,44 @@ TEST(TEditClipboard, PastedBlockKeepsEveryWindowAndUndoesToTheBytes) {
         EXPECT_EQ(zarvo_test::savedText(file), before);
         ASSERT_TRUE(s->redo());
         EXPECT_EQ(zarvo_test::savedText(file), after);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Finishing the placement of pasted lines hands a single pasted part to the working part and
+// arms the missing-files report again when the library reports missing files.
+TEST(TEditClipboard, FinishedPastePicksTheWorkingPartAndRearmsTheMissingReport) {
+    struct Source : TEditDocSource {
+        TLDSubFile* findLoadedSubFile(const TString&) override { return nullptr; }
+        TLDSubFile* openDocument(const TString&) override { return nullptr; }
+        void waitPrepIdle() override {}
+        bool reportMissing() override { return on; }
+        bool on = true;
+    };
+    for (bool on : {true, false}) {
+        ClipFixture f;
+        Source source;
+        source.on = on;
+        TEditManager manager(&source);
+        setEditManager(&manager);
+        TEditManagerSession* s = f.open("\\m\\a.ldr", kEditClipboardModel);
+        s->setMissingReportDone();
+        f.clipboard.text = TString("1 2 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
+        ASSERT_TRUE(s->paste(false, nullptr));
+        ASSERT_EQ(s->toolMode(), 9);
+        manager.setWorkPart(nullptr, false);
+        ASSERT_TRUE(s->finishPastePlacement(false));
+        TLDLineBase* pasted = s->selection()->mainItem() ? s->selection()->mainItem()->line() : nullptr;
+        ASSERT_NE(pasted, nullptr);
+        EXPECT_EQ(manager.workPart().subFile(), pasted->getRefSubFile());
+        EXPECT_NE(manager.workPart().subFile(), nullptr);
+        EXPECT_EQ(s->missingReportPending(), on);
+        EXPECT_EQ(s->missingReportDone(), !on);
+        f.sessions.clear();
+        setEditManager(nullptr);
     }
 }
 
