@@ -547,7 +547,10 @@ TEST_F(ModelTest, SessionsSelectionsAndTheBins) {
          "true true"},
         {"cb = zrv.colorBin() cb:setWorkColor(4) return cb:getWorkColor()", "4.0"},
         {"return zrv.partBin():setWorkPart(3)", "error: test:1: Invalid parameter value."},
-        {"pb = zrv.partBin() pb:setWorkPart('no such part.dat') return pb:getWorkPart():isLinked()", "false"},
+        // The part selected above became the working part; an unknown name changes nothing.
+        {"pb = zrv.partBin() w = pb:getWorkPart():getFileName() pb:setWorkPart('no such part.dat') "
+         "return pb:getWorkPart():isLinked(), pb:getWorkPart():getFileName() == w",
+         "true true"},
         {"pb:setWorkPart(zrv.subfile('sub.ldr')) return pb:getWorkPart():getFileName()", "sub.ldr"},
         {"return zrv.partBin(1)", "error: test:1: Invalid number of parameters."},
     });
