@@ -2,6 +2,8 @@
 // prefix and option rules they rest on run headless. Screenshots go to the build folder.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -398,6 +400,17 @@ TEST(GroupPropsDlg, AcceptWithoutChangesCommitsOnlyThePlacement) {
     const Case cases[] = {{nullptr, f.group->layers(), {89}}, {"2,5", 0x12u, {100, 89}}, {"0,33,abc", 1u, {100, 89}}};
     int run = 0;
     for (const Case& c : cases) {
+        f.s->selection()->recount();
+        if (!f.s->selection()->mainItem()) {
+            // Moved out of the active grouping layer the group left the selection: it is picked
+            // again in one of its layers.
+            ASSERT_TRUE(f.s->setGroupLayer(2));
+            auto again = std::make_unique<TSelItem>();
+            again->nested = f.group;
+            ASSERT_TRUE(f.s->selection()->appendItem(again, true, true));
+            f.s->selection()->recount();
+            ASSERT_NE(f.s->selection()->mainItem(), nullptr);
+        }
         whenModal([&](wxDialog* dialog) {
             auto* d = dynamic_cast<TGroupPropsDlg*>(dialog);
             ASSERT_NE(d, nullptr);
@@ -414,6 +427,9 @@ TEST(GroupPropsDlg, AcceptWithoutChangesCommitsOnlyThePlacement) {
                 kinds.push_back(ref->group()->kind());
         EXPECT_EQ(kinds, c.kinds) << run;
         EXPECT_EQ(f.group->layers(), c.want) << run;
+        f.s->selection()->recount();
+        const bool inActiveLayer = (c.want & (1u << (f.s->activeGroupLayer() - 1))) != 0;
+        EXPECT_EQ(f.s->selection()->count() > 0, inActiveLayer) << run;
         if (!c.layers) {
             EXPECT_EQ(savedText(f.s->subFile()->file()), f.before) << "the group stays where it is";
         }
