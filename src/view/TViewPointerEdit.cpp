@@ -106,6 +106,9 @@ void TEditorView::onPointerEvent(TGuiMouseEvent& e) {
     if (session_) {
         const TPoint3& point = session_->publishedCentre();
         e.gridPosText = point.toText();
+        // The pointer the session asks for: the hot object's, or the selection's.
+        if (e.cursor == 0)
+            e.cursor = session_->getPointerImage();
     }
     if (redrawNeeded)
         redraw();

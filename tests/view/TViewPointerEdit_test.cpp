@@ -243,6 +243,28 @@ TEST(TEditorView, HoverPicksThePartUnderThePointerAndAClickSelectsIt) {
     EXPECT_EQ(e.session->activeHotObject(), nullptr);
 }
 
+// The pointer over the view is the session's: the hot part's hand, the selection's arrow off the
+// model, none without a selection.
+TEST(TEditorView, ThePointerImageIsTheSessions) {
+    Editing e;
+    ASSERT_NE(e.view, nullptr);
+    int px = 0, py = 0;
+    e.view->camera().projection().projectToPixel(kInsideMiddle, px, py, false);
+    const int x = px, y = e.view->camera().viewportHeight() - py;
+    auto pointerAt = [&](int atX, int atY) {
+        TGuiMouseEvent m;
+        m.kind = mouseMove;
+        m.topX = atX;
+        m.topY = atY;
+        e.view->onPointerEvent(m);
+        return m.cursor;
+    };
+    EXPECT_EQ(pointerAt(x, y), 6);
+    EXPECT_EQ(pointerAt(2, 2), 0);
+    ASSERT_TRUE(e.session->selection()->selectLines({e.lines[1]}, false, srReplaced));
+    EXPECT_EQ(pointerAt(2, 2), 1);
+}
+
 // A press where no move was seen (the pointer came while a message box was up, or a script
 // moved and pressed at once) acts on what lies under it: on a fresh view, and after the last
 // move was over another part.
