@@ -2860,8 +2860,9 @@ TEST_F(ZarvoProgram, ABrickDraggedOverAPlateSnapsOntoItsStudsOnlyWithPartSnappin
     }
 }
 
-// Select all, nest and end nesting by key, then Shift+C shifts the selection to the origin:
-// the edited document differs and undoing every entry gives the original bytes.
+// Select all, nest and end nesting by key (each change of the interaction mode starts from an
+// empty selection), select all again, then Shift+C shifts the selection to the origin: the
+// edited document differs and undoing every entry gives the original bytes.
 TEST_F(ZarvoProgram, NestingKeysAndShiftToOriginRunInTheProgram) {
     if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted editing is checked in the plain build",
                       "xdotool not installed; skipping the scripted editing"))
@@ -2881,7 +2882,7 @@ TEST_F(ZarvoProgram, NestingKeysAndShiftToOriginRunInTheProgram) {
     const int cx = (shown.x0 + shown.x1) / 2, cy = (shown.y0 + shown.y1) / 2;
     const ShownFrames frames = shownFrames(dpy);
     frames.press(display, moveTo(win, cx, cy), 10s);
-    for (const char* keys : {"ctrl+a", "n", "shift+n", "shift+c"})
+    for (const char* keys : {"ctrl+a", "n", "shift+n", "ctrl+a", "shift+c"})
         frames.press(display, std::string("key ") + keys, 5s);
     steadyModel("zarvo_program_nest_shifted.png", 60s);
     kill(child.pid, SIGTERM);
