@@ -187,7 +187,8 @@ void TColorBinMenuView::mouseEvent(int viewX, int viewY, TGuiMouseEvent& e, bool
         }
         e.handled = true;
     }
-    if (hoverRow_ != before && (before == 0 || tracking))
+    // A highlight is only drawn with hot tracking on; leaving one always redraws.
+    if (!redraw && hoverRow_ != before && (before != 0 || tracking))
         redraw = true;
 }
 

@@ -303,4 +303,35 @@ TEST(TColorBinMenuView, ALongMenuScrollsByRowsAndPages) {
     EXPECT_EQ(over.cursor, 6);
 }
 
+
+TEST(TColorBinMenuView, HoverRedrawsOnlyWhatHotTrackingShows) {
+    WindowFixture f;
+    auto w = f.make();
+    auto* menu = dynamic_cast<TColorBinMenuView*>(w->currentStack().top());
+    ASSERT_NE(menu, nullptr);
+    menu->layout(200, 150);
+    ASSERT_GE(menu->rowCount(), 1);
+    const TRect row = menu->rowRect(0);
+    // tracking, from nothing onto a row, then off it again: {redraw on, redraw off}
+    const struct {
+        bool tracking;
+        bool onto;
+        bool off;
+    } cases[] = {{true, true, true}, {false, false, true}};
+    for (const auto& c : cases) {
+        f.bin->setHotTracking(c.tracking);
+        bool redraw = false;
+        TGuiMouseEvent over = mouseAt(row);
+        menu->mouseEvent(over.topX, over.topY, over, redraw);
+        EXPECT_EQ(menu->hoverRow(), 1);
+        EXPECT_EQ(redraw, c.onto) << "tracking " << c.tracking;
+        redraw = false;
+        TGuiMouseEvent away;
+        away.kind = mouseMove;
+        menu->mouseEvent(row.x + 1, 149, away, redraw);
+        EXPECT_EQ(menu->hoverRow(), 0);
+        EXPECT_EQ(redraw, c.off) << "tracking " << c.tracking;
+    }
+}
+
 }  // namespace
