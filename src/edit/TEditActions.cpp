@@ -405,9 +405,9 @@ constexpr int sesStaticCentre = -1;
 
 const char* const snapModeTexts[3] = {"Disabled", "Relative", "Absolute"};
 
-// The editing views are the program's only input so far: the selection filters work on what
-// they show.
-constexpr bool editFocus = true;
+// An editing window had the input last: the selection filters then work only on what the
+// views show; after a source window they take every line.
+bool editFocus(const TEditManager& m) { return m.activeFocus() == afEditWindow; }
 
 // The selection moves so that its centre lies at the origin.
 bool shiftSelectionToOrigin(TEditManagerSession& s) {
@@ -578,13 +578,13 @@ const TEditSesCommand editSesActionRows[] = {
      sesNoOption, animationPlayInstalled},
     {"editSes_selAll", "All", "CTRL+A", "Select",
      "Select all parts currently visible.",
-     [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectAll(editFocus, true); }},
+     [](TEditManager& m, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectAll(editFocus(m), true); }},
     {"editSes_selNone", "None", "CTRL+SHIFT+A", "Select",
      "Deselect all currently selected parts.",
      [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->clear(4); }},
     {"editSes_selInvert", "Invert", "", "Select",
      "Invert the current selection.",
-     [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->invert(editFocus); }},
+     [](TEditManager& m, TEditManagerSession& s, int) { return sel(s) && sel(s)->invert(editFocus(m)); }},
     {"editSes_selWorkCol", "Working color", "", "Select",
      "Select all visible parts using the current working color.",
      [](TEditManager& m, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectByColor(m.workColor()); }},
@@ -609,16 +609,16 @@ const TEditSesCommand editSesActionRows[] = {
      }},
     {"editSes_selSameSteps", "Same step(s)", "", "Select",
      "Select all visible parts part sharing building step(s) with the current selection.",
-     [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectSameSteps(editFocus); }},
+     [](TEditManager& m, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectSameSteps(editFocus(m)); }},
     {"editSes_selInStep", "Current step", "", "Select",
      "Select all visible parts in the current building step.",
-     [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectInStep(false, editFocus); }},
+     [](TEditManager& m, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectInStep(false, editFocus(m)); }},
     {"editSes_selNotInStep", "Except current step", "", "Select",
      "Select all visible parts not in the current building step.",
-     [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectInStep(true, editFocus); }},
+     [](TEditManager& m, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectInStep(true, editFocus(m)); }},
     {"editSes_selLimitToStep", "Limit to current step", "", "Select",
      "De-select all not in current building step.",
-     [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->limitToStep(0, editFocus); }},
+     [](TEditManager& m, TEditManagerSession& s, int) { return sel(s) && sel(s)->limitToStep(0, editFocus(m)); }},
     {"editSes_selMissing", "Missing parts", "", "Select",
      "Select all missing file items.",
      [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectMissing(nullptr); }},
@@ -648,9 +648,9 @@ const TEditSesCommand editSesActionRows[] = {
      [](TEditManager&, TEditManagerSession& s, int) { return s.deleteSelection(); }},
     {"editSes_selDup", "Duplicate", "CTRL+D", "Mutation",
      "Duplicate/clone selection.",
-     [](TEditManager&, TEditManagerSession& s, int) {
-         // The editing views are the only input so far: the copies are placed in the views.
-         return s.duplicateSelection();
+     [](TEditManager& m, TEditManagerSession& s, int) {
+         // After a source window the user picks the place there first.
+         return m.activeFocus() == afSourceWindow ? s.pickDuplicatePoint() : s.duplicateSelection();
      }},
     {"editSes_selRotateDlg", "Rotate ..", "CTRL+R", "Mutation",
      "Rotate the current selection.",

@@ -227,6 +227,13 @@ bool TEditManagerSession::insertCommand(bool fromLastSession) {
     return true;
 }
 
+bool TEditManagerSession::pickDuplicatePoint() {
+    if (!subFile_ || selection_->totalLines() == 0 || pendingPlaceGroup_ || !checkEditAllowed(false, true, true))
+        return false;
+    setToolMode(tmPickDuplicatePoint);
+    return true;
+}
+
 bool TEditManagerSession::duplicateSelection() {
     if (!subFile_ || selection_->totalLines() == 0 || pendingPlaceGroup_ || !checkEditAllowed(false, true, true))
         return false;

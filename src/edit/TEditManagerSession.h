@@ -455,6 +455,9 @@ public:
     bool insertCommand(bool fromLastSession);
     // Copies of the selected lines in place, selected; tool mode 7 until finishDuplicatePlacement.
     bool duplicateSelection();
+    // Tool mode 8: a click on a place in the line order (a source-window row) puts the copies
+    // there (duplicateSelectionAt). Refused without a selection or while editing is not allowed.
+    bool pickDuplicatePoint();
     // Copies of the selected lines into the nest destination, placed where they are seen.
     bool duplicateNested();
     // placement (null: none) moves the copies first; force: any tool mode.

@@ -856,6 +856,38 @@ TEST(TEditActions, PasteWaitsForAPickedPlaceOnlyAfterASourceWindow) {
     }
 }
 
+// After a source window, "Select all" takes hidden lines too and "Duplicate" waits for a picked
+// place; after an editing window they keep to what the views show and copy at once.
+TEST(TEditActions, SelectAllAndDuplicateFollowTheWindowThatHadTheInputLast) {
+    static char window;
+    for (int focus : {afEditWindow, afSourceWindow, afNone}) {
+        SCOPED_TRACE(focus);
+        Program p;
+        TLDFile* file = p.docs.load("\\m\\model.ldr", kModel);
+        TEditManagerSession* s = p.manager->addSession(file->mainSubFile(), false);
+        if (focus == afEditWindow)
+            p.manager->setActiveEditWindow(reinterpret_cast<TEditWindow*>(&window));
+        else if (focus == afSourceWindow)
+            p.manager->setActiveSrcWin(reinterpret_cast<TSourceWindow*>(&window));
+        ASSERT_TRUE(s->selection()->selectLine(EditFixture::placed(s)[2], false, 0));
+        ASSERT_TRUE(s->hideList()->hideSelection());
+        s->selection()->clear(4);
+
+        TAction* all = p.action("editSes_selAll");
+        ASSERT_TRUE(all->isEnabled());
+        EXPECT_TRUE(all->execute(1));
+        const bool viewsOnly = focus == afEditWindow;
+        EXPECT_EQ(s->selection()->totalLines(), viewsOnly ? 2 : 3);
+
+        TAction* dup = p.action("editSes_selDup");
+        ASSERT_TRUE(dup->isEnabled());
+        EXPECT_TRUE(dup->execute(1));
+        const bool picks = focus == afSourceWindow;
+        EXPECT_EQ(s->toolMode(), picks ? tmPickDuplicatePoint : tmPlaceDuplicates);
+        EXPECT_EQ(EditFixture::placed(s).size(), picks ? 3u : 3u + s->selection()->totalLines());
+    }
+}
+
 namespace {
 
 // A generated part's generator that counts the requests to write its block anew.
