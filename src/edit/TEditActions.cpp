@@ -662,7 +662,7 @@ const TEditSesCommand editSesActionRows[] = {
      sesNoOption, placementDialogsInstalled},
     {"editSes_selPartProps", "Properties ..", "ENTER", "Mutation",
      "Edit the properties of the selection's main part or group.",
-     [](TEditManager&, TEditManagerSession& s, int) { return s.editMainItemProps(true); }},
+     [](TEditManager&, TEditManagerSession& s, int) { return s.editMainItemProps(false); }},
     {"editSes_selCenDlg", "Center properties ..", "", "Mutation",
      "Edit the selection center location.",
      [](TEditManager& m, TEditManagerSession& s, int) { return m.openPlacementDlg(s, 2); },

@@ -956,6 +956,19 @@ private:
     int answer_;
 };
 
+// Counts the property dialogs shown; each is discarded.
+class DiscardingDialogUi : public TLDDocUi {
+public:
+    DiscardingDialogUi() { ldservices::setUi(this); }
+    ~DiscardingDialogUi() override { ldservices::setUi(nullptr); }
+    void showMessage(const TString&, const TString&) override {}
+    bool runLineDialog(const std::string& dialog, TLDLineBase*, TEditManagerSession*, const TString&) override {
+        shown.push_back(dialog);
+        return false;
+    }
+    std::vector<std::string> shown;
+};
+
 const char* const kTemplate = "0 Two bricks\n0 Name: pair.ldr\n0 Author: Zarvo\n"
                               "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n1 16 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\n";
 
@@ -1052,4 +1065,18 @@ TEST(TEditActions, AddingANewSubmodelUndoesInTheSessionItWasGivenIn) {
     EXPECT_EQ(zarvo_test::savedText(file), withSub);
     EXPECT_NE(p.manager->sessionOf(sub), nullptr);
     EXPECT_EQ(p.manager->currentSession(), s);
+}
+
+// ENTER opens the main item's dialog once: discarding it ends the key, it does not go on to
+// "Properties" and a second dialog of the same line.
+TEST(TEditActions, EnterShowsTheMainItemsDialogOnceEvenWhenItIsDiscarded) {
+    Program p;
+    DiscardingDialogUi ui;
+    TLDFile* file = p.docs.load("\\m\\model.ldr", kModel);
+    TEditManagerSession* s = p.manager->addSession(file->mainSubFile(), false);
+    ASSERT_TRUE(s->selection()->selectLine(EditFixture::placed(s)[0], false, 0));
+    TGuiInputEvent enter = namedKey(guiKeyReturn);
+    p.manager->contextOfKind(hkcEditSession)->handleKey(enter);
+    EXPECT_TRUE(enter.handled);
+    EXPECT_EQ(ui.shown.size(), 1u);
 }
