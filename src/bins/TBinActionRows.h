@@ -19,11 +19,11 @@ inline TActionRow binActionRow(int id, const char* name, const char* caption, co
     return row;
 }
 
-// The hint of a bin's "select view k" action: without a window just the view's number, else the
-// number and the group the view shows (empty when none).
-inline void appendBinViewHint(TString& out, int k, bool hasWindow, const TString& group) {
+// The hint of a bin's "select view k" action: the view's number; detailed, with a window, also the
+// group the view shows (empty when none).
+inline void appendBinViewHint(TString& out, int k, bool hasWindow, const TString& group, bool detailed) {
     char text[64];
-    if (!hasWindow) {
+    if (!hasWindow || !detailed) {
         std::snprintf(text, sizeof text, "Change current view to #%i.", k + 1);
         out += TString(text);
         return;

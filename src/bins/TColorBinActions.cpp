@@ -188,10 +188,10 @@ void registerColorBinActions(TColorBin& bin) {
             TColorBinWindow* w = b->lastWindow();
             return w && w->selectView(k);
         };
-        row.hintText = [b, k](TString& out, bool) {
+        row.hintText = [b, k](TString& out, bool detailed) {
             TColorBinWindow* w = b->lastWindow();
             TBinGroupList* g = w ? w->stack(k).group() : nullptr;
-            appendBinViewHint(out, k, w != nullptr, g ? g->displayText() : TString());
+            appendBinViewHint(out, k, w != nullptr, g ? g->displayText() : TString(), detailed);
         };
         row.refreshKinds = {nkColorBinState};
         bin.windowKeys().addRow(std::move(row));

@@ -189,10 +189,10 @@ void registerPartBinActions(TPartBin& bin) {
             TPartBinWindow* w = b->lastWindow();
             return w && w->acceptsInput() && w->selectView(k);
         };
-        row.hintText = [b, k](TString& out, bool) {
+        row.hintText = [b, k](TString& out, bool detailed) {
             TPartBinWindow* w = b->lastWindow();
             TPartBinGroupGrid* g = w ? w->view(k).top() : nullptr;
-            appendBinViewHint(out, k, w != nullptr, g ? groupText(g->group()) : TString());
+            appendBinViewHint(out, k, w != nullptr, g ? groupText(g->group()) : TString(), detailed);
         };
         row.refreshKinds = {nkPartBinState};
         bin.windowKeys()->addRow(std::move(row));

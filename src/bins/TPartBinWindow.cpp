@@ -441,7 +441,7 @@ TString TPartBinWindow::getZoneHint(int zone) {
         TString s;
         if (TEnvironmentManager* env = environmentManager())
             if (TAction* a = env->actionRegistry().findAction(TString(name)))
-                a->getHintWithHotKey(s, true, false);
+                a->getHintWithHotKey(s, true, true);
         return s;
     };
     if (zone == hzNone)

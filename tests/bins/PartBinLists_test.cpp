@@ -543,14 +543,18 @@ TEST(PartBinActions, DefaultKeysRunTheirCommands) {
     EXPECT_EQ(f.bin->favorites().count(), 0);
     EXPECT_TRUE(press("3"));
     EXPECT_EQ(w->curView(), 2);
-    // The view hint names the group at its top; going down and ESC back up follow.
+    // The detailed view hint names the group at its top; going down and ESC back up follow. The
+    // plain hint (the hot-key dialog's) names the view only.
     TString hint;
     f.action("partBinWin_viewSel3")->getHint(hint, false);
+    EXPECT_EQ(hint.toUtf8(), "Change current view to #3.");
+    hint.clear();
+    f.action("partBinWin_viewSel3")->getHint(hint, true);
     EXPECT_EQ(hint.toUtf8(), "Change current view to #3 (root).");
     TPartBinView& v = w->currentView();
     ASSERT_TRUE(v.pushGroup(f.group("his")));
     hint.clear();
-    f.action("partBinWin_viewSel3")->getHint(hint, false);
+    f.action("partBinWin_viewSel3")->getHint(hint, true);
     EXPECT_EQ(hint.toUtf8(), "Change current view to #3 (his).");
     EXPECT_TRUE(press("ESC"));
     EXPECT_EQ(v.depth(), 1);

@@ -128,8 +128,11 @@ TEST(TColorBinActions, EnabledStatesFollowTheLastWindowAndTheDockingLock) {
     EXPECT_TRUE(f.action("colBinMenu_scrollUp")->isEnabled());  // the bin's menu
     EXPECT_FALSE(f.action("colBinWheel_pageDown")->isEnabled());
     TString hint;
-    f.action("colBinWin_viewSel1")->getHint(hint, false);
+    f.action("colBinWin_viewSel1")->getHint(hint, true);
     EXPECT_EQ(hint.toUtf8(), "Change current view to #1 ().");  // the bins list has no caption
+    hint.clear();
+    f.action("colBinWin_viewSel1")->getHint(hint, false);
+    EXPECT_EQ(hint.toUtf8(), "Change current view to #1.");
 
     // The window closes; the actions lose their window.
     w->close();
