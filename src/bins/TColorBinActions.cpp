@@ -87,14 +87,16 @@ const TColorBinActionRow windowRows[] = {
     {41004, "colBin_hisClear", "Clear", "Clear color usage history.", "History", "",
      [](TColorBin& bin) { return bin.clearHistory(); }, nullptr},
     {41005, "colBinWin_grpNavUp", "?", "Navigate to the parent group.", "Navigation", "ESC",
+     // At the root group nothing changes, and the key is still taken.
      [](TColorBin& bin) {
          TColorBinWindow* w = target(bin);
-         if (!w || w->currentStack().levelCount() < 2)
+         if (!w)
              return false;
-         w->pushGroup(nullptr);
+         if (w->currentStack().levelCount() > 1)
+             w->pushGroup(nullptr);
          return true;
      },
-     nullptr},
+     hasWindow},
     {41006, "colBinWin_dirColNr", "?", "Enter a color number.", "Windows", "C",
      [](TColorBin& bin) {
          TColorBinWindow* w = target(bin);

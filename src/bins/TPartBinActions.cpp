@@ -110,12 +110,12 @@ const PartBinRow partWindowRows[] = {
      [](TPartBin&, TPartBinWindow* w) {
          return w && w->acceptsInput() && w->currentView().depth() > 1 && w->currentView().truncate(-1, true);
      },
-     nullptr},
+     partBinActionsHasWindow},
     {"partBinWin_partIns", "?", "Insert part below the mouse into the current subfile.", "Useage", "INS",
      [](TPartBin&, TPartBinWindow* w) { return w && w->acceptsInput() && w->insertHovered(); }, partBinActionsHasWindow},
     {"partBinWin_export", "Export ..",
      "Export the current group's items to an tab separated values (TSV) file.", "Windows", "",
-     [](TPartBin&, TPartBinWindow* w) { return w && w->exportGroup(); }, nullptr},
+     [](TPartBin&, TPartBinWindow* w) { return w && w->exportGroup(); }, partBinActionsHasWindow},
     {"partBinWin_flipUnOffLbl", "Unofficial indication", "Enable/disable unofficial part indication.", "Config", "",
      [](TPartBin&, TPartBinWindow* w) { return w && w->flipUnofficialLabel(); }, partBinActionsHasWindow},
 };

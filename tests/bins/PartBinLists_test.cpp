@@ -385,13 +385,13 @@ TEST(PartBinActions, IdsClashWithNoOtherActionAndTheGlobalOnesJoinTheChain) {
 TEST(PartBinActions, EnabledStatesFollowTheWindowTheSessionAndTheWorkingPart) {
     ListFixture f;
     f.start();
-    const std::vector<const char*> always = {"partBin_favClear", "partBin_hisClear", "partBinWin_groupUp",
-                                             "partBinWin_export", "partBinWin_new", "partBinWin_flipHotTracking"};
+    const std::vector<const char*> always = {"partBin_favClear", "partBin_hisClear", "partBinWin_new",
+                                             "partBinWin_flipHotTracking"};
     for (const char* id : always)
         EXPECT_TRUE(f.action(id)->isEnabled()) << id;
     for (const char* id : {"partBinWin_close", "partBinWin_cellsInc", "partBinWin_filterOpen", "partBinWin_viewSel1",
                            "partBinWin_navUp", "partBinWin_flipUnOffLbl", "partBinWin_selFind", "partBin_favAdd",
-                           "partBin_favDel", "partBinWin_partIns"})
+                           "partBin_favDel", "partBinWin_partIns", "partBinWin_groupUp", "partBinWin_export"})
         EXPECT_FALSE(f.action(id)->isEnabled()) << id;
     TString state;
     f.action("partBinWin_flipUnOffLbl")->getStateText(state);

@@ -114,9 +114,9 @@ TEST(TColorBinActions, IdsAreTheTablesAndClashWithNoOtherAction) {
 TEST(TColorBinActions, EnabledStatesFollowTheLastWindowAndTheDockingLock) {
     ActionFixture f;
     for (const char* id : {"colBinWin_close", "colBinWin_dirColNr", "colBinWin_viewSel1", "colBinMenu_scrollUp",
-                           "colBinWheel_pageDown"})
+                           "colBinWheel_pageDown", "colBinWin_grpNavUp"})
         EXPECT_FALSE(f.action(id)->isEnabled()) << id;
-    for (const char* id : {"colBin_favAdd", "colBin_hisClear", "colBinWin_grpNavUp", "colBinWin_new"})
+    for (const char* id : {"colBin_favAdd", "colBin_hisClear", "colBinWin_new"})
         EXPECT_TRUE(f.action(id)->isEnabled()) << id;
 
     TColorBinWindow* w = f.open(true);
@@ -193,6 +193,11 @@ TEST(TColorBinActions, DefaultKeysRunTheirCommandsInTheirContexts) {
     auto* menu = dynamic_cast<TColorBinMenuView*>(w->currentStack().top());
     ASSERT_NE(menu, nullptr);
     EXPECT_FALSE(f.press(*w, "DOWN"));  // everything fits: nothing to scroll
+    // At the root ESC changes nothing and is still taken.
+    ASSERT_EQ(w->currentStack().levelCount(), 1);
+    TBinGroupList* root = w->currentStack().group();
+    EXPECT_TRUE(f.press(*w, "ESC"));
+    EXPECT_EQ(w->currentStack().group(), root);
 }
 
 }  // namespace
