@@ -1,5 +1,6 @@
 #include "view/TEditorViewState.h"
 
+#include "edit/TEditSettings.h"
 #include "foundation/TIniValueIO.h"
 #include "foundation/TStringList.h"
 
@@ -13,7 +14,8 @@ const char* const kRotCtrlKindShortCaptions[2] = {"TBL", "SPN"};
 
 TEditorViewState::TEditorViewState(TViewCameraOwner* owner, const TEditSettings* settings)
     : owner_(owner), camera_(this, settings) {
-    setDefaults(false, false, false);
+    // New views start from the starting perspective angle the editing settings choose.
+    setDefaults(false, false, settings && settings->leftViewAngleIsDef);
 }
 
 void TEditorViewState::setDefaults(bool autoEditPlane, bool partSnapping, bool leftViewAngle) {

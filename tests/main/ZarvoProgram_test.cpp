@@ -699,6 +699,15 @@ std::string freshRoot(zarvo_test::TempDir& tmp) {
     return root;
 }
 
+// Settings under root that start new editing views from the right perspective angle (the
+// screen positions of some tests are worked out for it).
+void startFromTheRightViewAngle(const std::string& root) {
+    mkdir((root + "/config/zarvo").c_str(), 0777);
+    mkdir((root + "/config/zarvo/config").c_str(), 0777);
+    zarvo_test::writeBytes(root + "/config/zarvo/config/main.cfg",
+                           "[editing]\ndefSteppingVersion=1\nleftViewAngleIsDef=false\n");
+}
+
 // The display of the test run, or null (the caller skips).
 Display* openTestDisplay() {
     const char* name = std::getenv("DISPLAY");
@@ -2000,6 +2009,7 @@ TEST_F(ZarvoProgram, TheSessionToolbarInfoLabelsAndDocInfoSurroundTheView) {
         return;
     const std::string model = root + "/buggy.mpd";
     zarvo_test::writeBytes(model, withCrLf(readAll(data + kMoonBuggy)));
+    startFromTheRightViewAngle(root);
     ASSERT_NO_FATAL_FAILURE(editModel(model));
     const EditAreaPicture area = steadyModel("zarvo_program_surround_before.png", 180s);
     ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
@@ -2758,6 +2768,7 @@ TEST_F(ZarvoProgram, ABrickDraggedOverAPlateSnapsOntoItsStudsOnlyWithPartSnappin
         const std::string root = freshRoot(tmp);
         const std::string model = root + "/snap.ldr";
         zarvo_test::writeBytes(model, original);
+        startFromTheRightViewAngle(root);
         const std::string endState = root + "/end-state.ldr";
         setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
         Child child;

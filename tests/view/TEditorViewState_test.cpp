@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "edit/TEditSettings.h"
 #include "foundation/TStringList.h"
 #include "support/MatrixNear.h"
 
@@ -210,3 +211,20 @@ TEST(EditorViewState, FlagsFramesAndTheFirstDraw) {
     state.prepareFrame(800, 480, TBoundBox());  // a new size makes the matrices anew
     EXPECT_NEAR(state.camera().frustum().top, state.camera().frustum().right * 480 / 800, 1e-4);
 }
+
+namespace {
+
+// A new view starts from the perspective angle the editing setting "leftViewAngleIsDef" chooses:
+// the left one (preset 0 for the side plane) when set, the right one (preset 1) otherwise.
+TEST(EditorViewState, NewViewsTakeTheStartingAngleOfTheSettings) {
+    for (bool left : {true, false}) {
+        TEditSettings settings;
+        settings.leftViewAngleIsDef = left;
+        FakeView owner;
+        TEditorViewState state(&owner, &settings);
+        EXPECT_TRUE(zarvo_test::matrixNear(state.camera().orthoOrientation(TEditPlane::yz), preset(left ? 0 : 1)))
+            << "left " << left;
+    }
+}
+
+}  // namespace
