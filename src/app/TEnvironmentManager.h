@@ -28,6 +28,7 @@
 class TClipboardOptions;
 class TAppEnv;
 class TEditManagerSession;
+class TFileMonitor;
 class TDragOp;
 class TDrawList;
 class TIniFile;
@@ -157,10 +158,13 @@ public:
     }
     // Command-line names (dropped false) and dropped files; false only for an empty list.
     bool handleFiles(const TStringList& names, bool dropped);
-    // The main window's close request: the guard (the editing manager saving or discarding
-    // every changed file) must agree first.
+    // The main window's close request: refused while the file monitor holds changes not yet
+    // processed; then the guard (the editing manager saving or discarding every changed file)
+    // must agree.
     bool canClose();
     void setCloseGuard(std::function<bool()> guard) { closeGuard_ = std::move(guard); }
+    // The file monitor while it runs: its unprocessed changes keep the main window open.
+    void setFileMonitor(const TFileMonitor* monitor) { fileMonitor_ = monitor; }
     // The idle pass: closed windows go (no dialog open) and queued redraws are applied.
     void onIdle();
     // The hub kinds the manager reacts to: GUI colours reloaded (display lists rebuilt), the
@@ -278,6 +282,7 @@ private:
 
     std::function<bool()> shiftKeyDown_;
     std::function<bool()> closeGuard_;
+    const TFileMonitor* fileMonitor_ = nullptr;
     TEnvWindowLinks windowLinks_;
     TString busyText_;
     std::function<bool(TGuiInputEvent&)> globalKeyChain_;

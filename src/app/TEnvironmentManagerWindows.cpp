@@ -12,6 +12,7 @@
 #include "foundation/TIniFile.h"
 #include "foundation/TLogManager.h"
 #include "foundation/TStopRequest.h"
+#include "ldraw/library/TFileMonitor.h"
 #include "render/TDrawList.h"
 #include "render/TGuiMouseEvent.h"
 
@@ -585,12 +586,17 @@ void TEnvironmentManager::onAppActivate(bool active) {
 }
 
 bool TEnvironmentManager::canClose() {
+    if (fileMonitor_ && fileMonitor_->pendingCount() > 0)
+        return false;
     if (closeGuard_ && !closeGuard_())
         return false;
     if (editAreaZoomed_) {
         editAreaZoomed_ = false;
+        // Laid out below the menu bar as resize does, so the stored sizes are the shown ones.
+        const int top = menuBarWindow_ ? std::min(menuBarHeight, clientHeight_) : 0;
         if (mainLayout_)
-            mainLayout_->setRect(TRect(0, 0, clientWidth_, clientHeight_), clientHeight_, true, false, false);
+            mainLayout_->setRect(TRect(0, top, clientWidth_, clientHeight_ - top), clientHeight_, true, false,
+                                 false);
     }
     return true;
 }

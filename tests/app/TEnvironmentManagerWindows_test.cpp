@@ -8,6 +8,7 @@
 #include "app/TNotifyHub.h"
 #include "foundation/TIniFile.h"
 #include "foundation/TStringList.h"
+#include "ldraw/library/TFileMonitor.h"
 #include "support/LogCapture.h"
 #include "support/ShouldNotHappenWatch.h"
 
@@ -426,4 +427,51 @@ TEST_F(EnvWindows, AZoomedEditAreaFillsTheCanvasUntilTheProgramCloses) {
     EXPECT_FALSE(env.editAreaZoomed());
     EXPECT_EQ(editing->bounds(), TRect(275, 0, 725, 700));
     EXPECT_EQ(savedText(env, "mainLayout").toUtf8(), defaultMainLayout);
+}
+
+// Changes made by other programs that the user has not answered yet keep the program open,
+// before the editing manager is asked anything; once handled, closing goes on.
+TEST_F(EnvWindows, UnprocessedFileChangesKeepTheProgramOpen) {
+    struct Reaction : TFileChangeReaction {
+        using TFileChangeReaction::TFileChangeReaction;
+        bool execute(TLogSink*) override { return true; }
+    };
+    struct Host : TFileMonitorHost {
+        bool mainWindowExists() const override { return false; }
+        bool scriptsOrAnimationsActive() const override { return false; }
+        void consultClients(const TString& path, TFileChangeType, bool, TFileChangeList& reactions) override {
+            reactions.add(new Reaction(path));
+        }
+        std::unique_ptr<TFolderWatcher> createWatcher(TFolderChangeReceiver*) override { return nullptr; }
+        void processScheduledReloads() override {}
+    } host;
+    TFileMonitor monitor(&host, nullptr);
+    env.setFileMonitor(&monitor);
+    int asked = 0;
+    env.setCloseGuard([&] { return ++asked > 0; });
+    monitor.onFileChange(TString("C:\\models\\car.ldr"), fctChange);
+    ASSERT_EQ(monitor.pendingCount(), 1);
+    EXPECT_FALSE(env.canClose());
+    EXPECT_EQ(asked, 0);
+    monitor.dropPendingFor(TString("C:\\models\\car.ldr"));
+    EXPECT_TRUE(env.canClose());
+    EXPECT_EQ(asked, 1);
+    env.setFileMonitor(nullptr);
+}
+
+// With the menu bar shown, closing a zoomed edit area lays the layout out below the bar again,
+// as it was before the zoom.
+TEST_F(EnvWindows, ClosingAZoomedEditAreaKeepsTheMenuBarRow) {
+    FakeWindow bar(journal, "menuBar");
+    env.setMenuBarWindow(&bar);
+    env.initLayouts();
+    env.resize(1000, 700, false);
+    TGuiWidget* editing = env.editArea()->window();
+    ASSERT_NE(editing, nullptr);
+    const TRect before = editing->bounds();
+    EXPECT_EQ(before.h, 666);
+    env.setEditAreaZoomed(true, true);
+    EXPECT_TRUE(env.canClose());
+    EXPECT_EQ(editing->bounds(), before);
+    env.setMenuBarWindow(nullptr);
 }
