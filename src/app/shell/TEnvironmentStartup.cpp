@@ -16,6 +16,7 @@
 #include "app/shell/TMainFrame.h"
 #include "app/shell/TStdDialogRunner.h"
 #include "app/shell/TSystemClipboard.h"
+#include "foundation/TLogManager.h"
 #include "foundation/wx/TFileMonitorSink.h"
 #include "ldraw/library/TFileMonitor.h"
 #include "ldraw/model/TLDNotifications.h"
@@ -73,6 +74,17 @@ private:
 TEnvironmentParts::TEnvironmentParts() = default;
 TEnvironmentParts::~TEnvironmentParts() = default;
 
+void startFileMonitor(TEnvironmentParts& env) {
+    if (!env.manager || env.fileMonitor)
+        return;
+    if (!env.manager->useFileMon()) {
+        logText(defaultLog(), logLevelInfo, "File monitoring is disabled.");
+        return;
+    }
+    env.fileMonitor = std::make_unique<TFileMonitor>(env.monitorHost.get(), env.libraryQuestions.get());
+    env.manager->setFileMonitor(env.fileMonitor.get());
+}
+
 void installEnvironment(TAppLifecycle& life, TEnvironmentParts& env, const TEnvironmentHooks& hooks) {
     life.setManager(
         amEnvironmentManager,
@@ -108,7 +120,6 @@ void installEnvironment(TAppLifecycle& life, TEnvironmentParts& env, const TEnvi
                     if (hooks.processScheduledReloads)
                         hooks.processScheduledReloads();
                 });
-            env.fileMonitor = std::make_unique<TFileMonitor>(env.monitorHost.get(), env.libraryQuestions.get());
             env.hubClient = std::make_unique<EnvHubClient>(env, hooks.beforeIdle);
             if (hooks.windowLinks)
                 env.manager->setWindowLinks(hooks.windowLinks());
@@ -119,6 +130,8 @@ void installEnvironment(TAppLifecycle& life, TEnvironmentParts& env, const TEnvi
             if (TAppEnv* app = appEnv())
                 app->setSettingsParty(ssEnvironmentManager, nullptr);
             env.hubClient.reset();
+            if (env.manager)
+                env.manager->setFileMonitor(nullptr);
             env.fileMonitor.reset();
             env.monitorHost.reset();
             globalslots::scriptNotifier(nullptr);
@@ -137,6 +150,7 @@ void installEnvironment(TAppLifecycle& life, TEnvironmentParts& env, const TEnvi
         });
     // After "main.cfg": the layouts with their windows, then the floating windows.
     life.addInitStep([&env] {
+        startFileMonitor(env);
         env.manager->initLayouts();
         if (TAppEnv* app = appEnv())
             env.manager->undockedWindowsIO(app->mainCfg(), true);

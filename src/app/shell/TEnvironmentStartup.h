@@ -54,4 +54,7 @@ struct TEnvironmentHooks {
     std::function<void()> beforeIdle;
 };
 
+// Once "main.cfg" is read: the file monitor, unless "useFileMon" is off (then only a log line).
+void startFileMonitor(TEnvironmentParts& env);
+
 void installEnvironment(TAppLifecycle& life, TEnvironmentParts& env, const TEnvironmentHooks& hooks);

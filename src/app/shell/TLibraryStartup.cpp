@@ -69,7 +69,6 @@ void installLibrary(TAppLifecycle& life, TLibraryParts& library, TRendererParts&
             links.renderer = library.rendererLink.get();
             links.preparer = library.preparer.get();
             links.inventories = library.inventories.get();
-            links.watcher = env.fileMonitor.get();
             links.questions = env.libraryQuestions.get();
             links.dialogs = env.libraryDialogs.get();
             links.glData = &render.renderer->libraryGLData();
@@ -106,6 +105,10 @@ void installLibrary(TAppLifecycle& life, TLibraryParts& library, TRendererParts&
             library.poster.reset();
         });
     life.addInitStep([&library, &env] {
+        // The environment's step before this one made the file monitor, when it is on.
+        TLDManagerLinks links = library.manager->links();
+        links.watcher = env.fileMonitor.get();
+        library.manager->setLinks(links);
         TMainLibraryStart start;
         start.named = library.namedLibrary;
         start.namedBy = "--library";
