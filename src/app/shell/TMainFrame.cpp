@@ -264,7 +264,8 @@ TMainFrame::TMainFrame(wxWindow* parent, wxWindowID id, TGLRenderer& renderer, T
     Bind(wxEVT_TIMER, &TMainFrame::onEnvTimer, this, idEnvTimer);
     Bind(wxEVT_CLOSE_WINDOW, &TMainFrame::onClose, this);
 
-    applyTitleBarOption(false);
+    if (const TEnvironmentManager* env = environmentManager())
+        applyTitleBarOption(env->hideMainTitleBar());
 
     if (TAppEnv* env = appEnv()) {
         stateWindow_ = std::make_unique<StateWindow>(*this);
@@ -489,10 +490,15 @@ void TMainFrame::onNotify(TAppNotification* msg) {
         case nkFileRenamed: updateTitle(); break;
         case nkGuiTemplateLoaded: applyStatusColors(); break;
         case nkAnimationTick: tickDrained_ = true; break;
-        case nkEnvOption:
-            if (auto* env = notificationCast<TEnvNotification>(msg); env && env->payload().code == eoAbsFileNameInTitle)
+        case nkEnvOption: {
+            auto* option = notificationCast<TEnvNotification>(msg);
+            const TEnvironmentManager* env = environmentManager();
+            if (option && option->payload().code == eoAbsFileNameInTitle)
                 updateTitle();
+            else if (option && option->payload().code == eoHideMainTitleBar && env)
+                applyTitleBarOption(env->hideMainTitleBar());
             break;
+        }
         default: break;
     }
 }

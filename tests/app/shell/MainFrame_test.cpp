@@ -195,6 +195,21 @@ TEST_F(MainFrameWorld, TitleStatusTextsAndTimersOfTheShownWindow) {
     EXPECT_EQ(host.dropNames, (std::vector<std::string>{"\\models\\car.mpd", "\\models\\b.ldr"}));
 }
 
+// The caption bar follows the window manager's "hideMainTitleBar": at construction and on each change.
+TEST_F(MainFrameWorld, CaptionBarFollowsTheHideTitleBarOption) {
+    ZARVO_NEED_DISPLAY();
+    envManager.setHideMainTitleBar(true);
+    frame = new TMainFrame(nullptr, wxID_ANY, renderer, &host);
+    EXPECT_EQ(frame->GetWindowStyleFlag() & wxCAPTION, 0);
+    envManager.setHideMainTitleBar(false);
+    EXPECT_NE(frame->GetWindowStyleFlag() & wxCAPTION, 0);
+    envManager.setHideMainTitleBar(true);
+    EXPECT_EQ(frame->GetWindowStyleFlag() & wxCAPTION, 0);
+    // Other switches leave the caption as it is.
+    envManager.setLockDocking(true);
+    EXPECT_EQ(frame->GetWindowStyleFlag() & wxCAPTION, 0);
+}
+
 // The status panel takes "statusBarBG" and "statusBarText" of the GUI colours (each component
 // times 255, truncated; outside 0 .. 1 clamped), and takes them again when the template's
 // colours were reloaded (kind 5).
