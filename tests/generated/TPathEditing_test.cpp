@@ -311,8 +311,9 @@ TEST(PathEditing, ControlLinesAndBallsComeWithTheirNeighboursAndPickAsTheirHandl
         std::vector<TLDLineBase*> path;
         helper.pick(tester, path);
         EXPECT_EQ(tester.hitObject(), c.object) << c.at.y;
-        if (c.object)
+        if (c.object) {
             EXPECT_EQ(tester.hitKind(), c.sub) << c.at.y;
+        }
     }
 }
 
