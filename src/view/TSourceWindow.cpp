@@ -236,6 +236,7 @@ void TSourceWindow::layoutRows() {
     if (!font_)
         font_ = menuText::face(gfSourceWinText);
     TSrcWinRunWriter writer(&textBatch_, font_);
+    writer.textFormat = settings_.textFormat;
     lineSpacing_ = writer.lineHeight();
     indentStep_ = buttonSize + 6;
     buttons_.clear();
@@ -322,7 +323,7 @@ void TSourceWindow::drawContent(TDrawList& list) {
         } else {
             const int row = hotCode_ - 1;
             currentList_->rowRect(row, indentStep_, text, r);
-            const bool selectable = currentList_->isEditable();
+            const bool selectable = currentList_->canTarget(currentList_->getRow(row));
             list.addFrame(r, guiDrawColor(selectable ? "sourceWin_itemHot" : "sourceWin_itemHotNonSel"));
         }
     }

@@ -115,6 +115,7 @@ public:
     void redraw() override { contentChanged(true, false); }
     int followMode() const override { return settings_.followSel; }
     bool followsSteps() const override { return settings_.followStep; }
+    bool showsCurrentStep() const override { return settings_.showCurStep; }
     bool syncsHotLines() const override { return settings_.syncHotLines; }
     bool scrollsToShadow() const override { return settings_.scroll2Shadow; }
     bool isInputWindow() const override;

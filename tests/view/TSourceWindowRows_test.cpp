@@ -3,12 +3,14 @@
 // which moves its line there when let go (placeholder faces: size 12 is 16 high).
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "app/EnvWindowsFixture.h"
 #include "edit/EditFixture.h"
 #include "edit/TEditManager.h"
+#include "gui/TGuiDrawHelpers.h"
 #include "gui/TMenuBarManager.h"
 #include "render/font/TFontTexture.h"
 #include "view/TSourceWindow.h"
@@ -56,6 +58,17 @@ protected:
                 out.push_back(int(l->getMatrix()->pos().x));
         }
         return out;
+    }
+
+    // Vertices drawn in the colour of a GUI colour key.
+    int drawnIn(const char* key) {
+        TDrawList list;
+        window->drawContent(list);
+        const TDrawColor c = guiDrawColor(key);
+        int n = 0;
+        for (const TDrawVertex& v : list.vertices())
+            n += v.color == c;
+        return n;
     }
 
     zarvo_test::EditFixture fx;
@@ -122,4 +135,41 @@ TEST_F(SourceWindowRows, ARowDraggedToAnotherRowMovesItsLineThere) {
     EXPECT_EQ(session->toolMode(), 0);
     EXPECT_EQ(session->historyPos(), pos + 1);
     EXPECT_EQ(xs(), (std::vector<int>{20, 40, 60, 0, 80, 100}));
+}
+
+TEST_F(SourceWindowRows, TheDisplayOptionsChangeWhatIsDrawn) {
+    face.loadFont(nullptr);
+    TLDFile* steps = fx.docs.load("\\tmp\\steps.mpd",
+                                  "0 FILE main.ldr\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\n0 STEP\n"
+                                  "1 4 20 0 0 1 0 0 0 1 0 0 0 1 brick.dat\n"
+                                  "0 FILE sub.ldr\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 brick.dat\n");
+    TEditManagerSession* s2 = manager.addSession(steps->mainSubFile(), false);
+    TSrcWinLineList* list = window->currentList();
+    ASSERT_EQ(list->session(), s2);
+    window->clearHot();
+
+    // The short text format leaves the bricks' placement (drawn in the position colour) out.
+    EXPECT_GT(drawnIn("LDrawHL_pos"), 0);
+    window->setOption(swoTextFormat, 1);
+    EXPECT_EQ(drawnIn("LDrawHL_pos"), 0);
+    window->setOption(swoTextFormat, 0);
+
+    // The current step's rows get their background while the option is on.
+    EXPECT_GT(drawnIn("sourceWin_curStepBG"), 0);
+    window->setOption(swoShowCurStep, 0);
+    EXPECT_EQ(drawnIn("sourceWin_curStepBG"), 0);
+    window->setOption(swoShowCurStep, 1);
+
+    // A hot row is outlined in the non-selectable colour when its line cannot be selected: here
+    // a line of the expanded submodel, outside the nested mode.
+    int ref = 0;
+    while (ref < list->rowCount() && !list->getRow(ref)->canExpand())
+        ++ref;
+    ASSERT_TRUE(list->toggleRow(ref, nullptr));
+    ASSERT_EQ(list->getRow(ref + 1)->depth, 2);
+    const int red = drawnIn("sourceWin_itemHotNonSel");
+    window->setHotRow(ref + 1);
+    EXPECT_GT(drawnIn("sourceWin_itemHotNonSel"), red);
+    window->setHotRow(ref);
+    EXPECT_EQ(drawnIn("sourceWin_itemHotNonSel"), red);
 }

@@ -22,7 +22,9 @@ public:
     std::unique_ptr<TLDLineBase> clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file,
                                        TLDSubFile* subFile) const override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
-    void writeSourceRuns(TTextRunWriter& writer) const override { writeSourceText(writer, 0); }
+    void writeSourceRuns(TTextRunWriter& writer) const override {
+        writeSourceText(writer, writer.textFormat == 1 ? 1 : 0);
+    }
     bool hasBounds() const override { return true; }
     void invalidateBounds() override { boundsDirty = true; }
     // The referenced content's box placed by the matrix, measured again only when the line or

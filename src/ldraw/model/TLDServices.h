@@ -39,6 +39,8 @@ public:
     virtual ~TTextRunWriter() = default;
     virtual bool addRun(const TString& text, const char* style) = 0;
     virtual bool advance(int n) = 0;
+
+    int textFormat = 0;  // 0 official, 1 short (a reference leaves out its placement)
 };
 
 // Which of a display filter's two cases a line is tested against.
