@@ -15,6 +15,7 @@
 #include "gui/TGuiMenuBase.h"
 #include "gui/TMenuBarManager.h"
 #include "gui/TGuiMenuWindow.h"
+#include "gui/TGuiTemplateManager.h"
 #include "gui/TGuiFontSet.h"
 #include "gui/TMenuGroups.h"
 #include "gui/TScrollState.h"
@@ -22,6 +23,7 @@
 #include "render/TGuiInputEvent.h"
 #include "render/TGuiMouseEvent.h"
 #include "render/font/TFontTexture.h"
+#include "render/texture/TTexture.h"
 #include "view/TMainMenus.h"
 #include "view/TSelectionDragOp.h"
 #include "view/TSrcWinLineList.h"
@@ -235,10 +237,19 @@ TRect TSourceWindow::textRect() const {
 void TSourceWindow::layoutRows() {
     if (!font_)
         font_ = menuText::face(gfSourceWinText);
+    if (!iconsLoaded_) {
+        const TMenuBarManager* menus = menuBarManager();
+        if (menus && menus->links().image) {
+            expandedIcon_ = menus->links().image(giSrcWinExpandedNode);
+            collapsedIcon_ = menus->links().image(giSrcWinCollapsedNode);
+        }
+        iconsLoaded_ = true;
+    }
     TSrcWinRunWriter writer(&textBatch_, font_);
     writer.textFormat = settings_.textFormat;
     lineSpacing_ = writer.lineHeight();
-    indentStep_ = buttonSize + 6;
+    const int iconSize = expandedIcon_ ? expandedIcon_->imageWidth() : buttonSize;
+    indentStep_ = iconSize + 6;
     buttons_.clear();
     textBatch_.reset();
     textBatch_.ready = false;
@@ -254,7 +265,7 @@ void TSourceWindow::layoutRows() {
         currentList_->drawText(writer, indentStep_, currentList_->rootSubFile());
         writer.flush();
     }
-    currentList_->buildZones(buttons_, text, indentStep_, buttonSize);
+    currentList_->buildZones(buttons_, text, indentStep_, iconSize);
 }
 
 TDrawColor TSourceWindow::clearColor() const { return guiDrawColor("sourceWin_BG"); }
@@ -276,10 +287,16 @@ void TSourceWindow::drawContent(TDrawList& list) {
             textBatch_.draw(list);
             list.popWindow();
         }
-        // Node buttons: a box with a minus (expanded) or a plus (collapsed).
+        // Node buttons: the template's pictures, else a box with a minus (expanded) or a plus.
         const TDrawColor lines = guiDrawColor("sourceWin_mainLines");
         for (const TSrcWinLineView::TRowButton& b : buttons_) {
             const TRect& r = b.rect;
+            if (TTexture* icon = b.expanded ? expandedIcon_ : collapsedIcon_) {
+                TDrawTexture texture;
+                texture.picture = icon;
+                list.addTexturedQuad(r, 0, 0, icon->uMax(), icon->vMax(), texture);
+                continue;
+            }
             list.addFrame(r, lines);
             const float cy = r.y + r.h / 2.f, cx = r.x + r.w / 2.f;
             list.addLine(float(r.x + 2), cy, float(r.x + r.w - 2), cy, lines);

@@ -19,6 +19,7 @@ class TEditManagerSession;
 class TFontTexture;
 class TIniValueIO;
 class TSrcWinLineList;
+class TTexture;
 
 // The display options and their numbers in the option notification (kind 110).
 enum TSrcWinOption : int {
@@ -142,6 +143,9 @@ private:
     std::vector<std::unique_ptr<TSrcWinLineList>> lineLists_;
     TSrcWinLineList* currentList_ = nullptr;
     TFontTexture* font_ = nullptr;
+    TTexture* expandedIcon_ = nullptr;   // the template's node pictures; a drawn box without them
+    TTexture* collapsedIcon_ = nullptr;
+    bool iconsLoaded_ = false;
     TSrcWinTextBatch textBatch_;
     std::vector<TSrcWinLineView::TRowButton> buttons_;
     int indentStep_ = 14;

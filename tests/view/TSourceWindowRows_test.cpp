@@ -10,9 +10,12 @@
 #include "app/EnvWindowsFixture.h"
 #include "edit/EditFixture.h"
 #include "edit/TEditManager.h"
+#include "foundation/image/TImageData.h"
 #include "gui/TGuiDrawHelpers.h"
+#include "gui/TGuiTemplateManager.h"
 #include "gui/TMenuBarManager.h"
 #include "render/font/TFontTexture.h"
+#include "render/texture/TTexture.h"
 #include "view/TSourceWindow.h"
 #include "view/TSrcWinLineList.h"
 
@@ -172,4 +175,35 @@ TEST_F(SourceWindowRows, TheDisplayOptionsChangeWhatIsDrawn) {
     EXPECT_GT(drawnIn("sourceWin_itemHotNonSel"), red);
     window->setHotRow(ref);
     EXPECT_EQ(drawnIn("sourceWin_itemHotNonSel"), red);
+}
+
+TEST_F(SourceWindowRows, NodeButtonsShowTheTemplatesPicturesAndIndentByTheirWidth) {
+    TImageData picture;
+    ASSERT_TRUE(picture.create(12, 12, true));
+    TTexture expanded(&picture, false, false), collapsed(&picture, false, false);
+    TMenuLinks links;
+    links.face = [this](int) { return &face; };
+    links.image = [&](int image) -> TTexture* {
+        return image == giSrcWinExpandedNode ? &expanded : image == giSrcWinCollapsedNode ? &collapsed : nullptr;
+    };
+    menuBar.setLinks(links);
+    TLDFile* mpd = fx.docs.load("\\tmp\\nest.mpd",
+                                "0 FILE main.ldr\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\n"
+                                "0 FILE sub.ldr\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 brick.dat\n");
+    manager.addSession(mpd->mainSubFile(), false);
+    auto* docked = new TSourceWindow(true);
+    docked->setBounds(TRect(500, 100, 400, 400), true);
+    env.addWindow(docked);
+    auto pictures = [&](const TTexture* which) {
+        TDrawList list;
+        docked->drawContent(list);
+        int n = 0;
+        for (const TDrawCommand& c : list.commands())
+            n += c.texture.picture == which;
+        return n;
+    };
+    EXPECT_EQ(pictures(&collapsed), 1);
+    EXPECT_EQ(pictures(&expanded), 0);
+    EXPECT_EQ(docked->indentStep(), 12 + 6);
+    docked->close();
 }
