@@ -5,7 +5,6 @@
 #include "generated/spring/TSpringGenerator.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
-#include "render/TPathHandleDrawing.h"
 #include "render/TSubFileRenderPrep.h"
 
 namespace {
@@ -32,12 +31,6 @@ public:
     }
 };
 
-bool pathPointSides(const TPathPointMetaLine& point, TPathPointMetaLine::Derived& out) {
-    const TLDSubFile* owner = point.getSubFile();
-    const auto* path = owner ? dynamic_cast<const TPathGenerator*>(owner->generator()) : nullptr;
-    return path && path->pointSides(point, out);
-}
-
 TGeneratorFactory factory;
 TGeneratorPrep prepLink;
 
@@ -46,7 +39,6 @@ TGeneratorPrep prepLink;
 void installGenerators() {
     ldservices::setGenerators(&factory);
     setGeneratedPrep(&prepLink);
-    setPathPointSides(pathPointSides);
 }
 
 void removeGenerators() {
@@ -54,5 +46,4 @@ void removeGenerators() {
         ldservices::setGenerators(nullptr);
     if (generatedPrep() == &prepLink)
         setGeneratedPrep(nullptr);
-    setPathPointSides(nullptr);
 }

@@ -102,8 +102,8 @@ void clearCircleSide(TPathPointMetaLine::Derived& d, bool entry) {
     }
 }
 
-void pointToCircle(const TPathPointMetaLine& c, const TPathPointMetaLine& other, bool entry,
-                   TPathPointMetaLine::Derived& d) {
+void pointToCircle(TPathPointMetaLine& c, const TPathPointMetaLine& other, bool entry) {
+    TPathPointMetaLine::Derived& d = c.derived;
     TMatrix inv = c.posOri;
     inv.invert();
     TPoint3 pos = other.posOri.pos();
@@ -145,10 +145,9 @@ void pointToCircle(const TPathPointMetaLine& c, const TPathPointMetaLine& other,
     }
 }
 
-// The belt tangent from circle a (earlier) to circle b (later); fills out with a's exit side
-// (storeA) or b's entry side.
-void circleToCircle(const TPathPointMetaLine& a, const TPathPointMetaLine& b, bool storeA,
-                    TPathPointMetaLine::Derived& out) {
+// The belt tangent from circle a (earlier) to circle b (later); fills a's exit side (storeA)
+// or b's entry side.
+void circleToCircle(TPathPointMetaLine& a, TPathPointMetaLine& b, bool storeA) {
     TPoint3 refA, axisA, refB, axisB;
     bool ccwA = false, ccwB = false;
     pathpoint::circleBasis(a.cirDir, refA, axisA, ccwA);
@@ -178,6 +177,8 @@ void circleToCircle(const TPathPointMetaLine& a, const TPathPointMetaLine& b, bo
             }
         }
     }
+    TPathPointMetaLine& c = storeA ? a : b;
+    TPathPointMetaLine::Derived& out = c.derived;
     if (!ok) {
         clearCircleSide(out, !storeA);
         return;
@@ -277,9 +278,9 @@ void circleBasis(int cirDir, TPoint3& reference, TPoint3& axis, bool& ccw) {
     }
 }
 
-TPathPointMetaLine::Derived derive(const TPathPointMetaLine& point, const TPathPointMetaLine* prev,
-                                   const TPathPointMetaLine* next) {
-    TPathPointMetaLine::Derived d = TPathPointMetaLine::Derived();
+void updateDerived(TPathPointMetaLine& point, TPathPointMetaLine* prev, TPathPointMetaLine* next) {
+    TPathPointMetaLine::Derived& d = point.derived;
+    d = TPathPointMetaLine::Derived();
     d.hasPrev = prev != nullptr;
     d.hasNext = next != nullptr;
     if (point.type != pptCircle) {
@@ -290,15 +291,15 @@ TPathPointMetaLine::Derived derive(const TPathPointMetaLine& point, const TPathP
     } else {
         if (prev) {
             if (isCircle(prev))
-                circleToCircle(*prev, point, false, d);
+                circleToCircle(*prev, point, false);
             else
-                pointToCircle(point, *prev, true, d);
+                pointToCircle(point, *prev, true);
         }
         if (next) {
             if (isCircle(next))
-                circleToCircle(point, *next, true, d);
+                circleToCircle(point, *next, true);
             else
-                pointToCircle(point, *next, false, d);
+                pointToCircle(point, *next, false);
         }
         d.entryAngle = wrapPi(d.entryAngle);
         d.exitAngle = wrapPi(d.exitAngle);
@@ -315,11 +316,6 @@ TPathPointMetaLine::Derived derive(const TPathPointMetaLine& point, const TPathP
             d.circleHandles[3] = {0, h, 0};
         }
     }
-    return d;
-}
-
-void updateDerived(TPathPointMetaLine& point, TPathPointMetaLine* prev, TPathPointMetaLine* next) {
-    point.derived = derive(point, prev, next);
     point.dirty = false;
 }
 
