@@ -5268,6 +5268,8 @@ TEST_F(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEnt
     ASSERT_FALSE(original.empty());
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.ldr";
+    // The handle's drag direction is laid out for the right-hand start.
+    startFromTheRightViewAngle(root);
     ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
     const EditAreaPicture area = steadyModel("zarvo_program_hose_handles.png", 180s);
     const std::string winId = std::to_string(win);
