@@ -5,12 +5,12 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include <algorithm>
 #include <functional>
 
 #include "app/TEnvironmentManager.h"
 #include "dialogs/common/TDialogIcon.h"
 #include "dialogs/placement/TPlacementFields.h"
+#include "foundation/TStringList.h"
 #include "foundation/wx/WxString.h"
 #include "ldraw/library/TLDrawManager.h"
 
@@ -86,100 +86,111 @@ TCleanupTemplatesDlg::TCleanupTemplatesDlg(wxWindow* parent, TEmbedOptions& opti
     buttons_[bDelete]->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onDelete(); });
     buttons_[bDefault]->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onDefault(); });
     setDialogIcon(this, TString());
-    fillTemplateList(-1);
+    fillTemplateList(nullptr);
 }
 
-int TCleanupTemplatesDlg::getSelectedTemplate() const {
+const TEmbedOptions* TCleanupTemplatesDlg::getSelectedTemplate() const {
     const int sel = choice_->GetSelection();
-    if (sel <= 0 || sel > int(names_.size()))
-        return -1;
-    return library_.cleanupTemplates().indexOf(names_[size_t(sel - 1)]);
+    if (sel <= 0 || sel > int(records_.size()))
+        return nullptr;
+    return records_[size_t(sel - 1)];
+}
+
+int TCleanupTemplatesDlg::storeIndex(const TEmbedOptions* record) const {
+    const TCleanUpTemplates& store = library_.cleanupTemplates();
+    for (int i = 0; record && i < store.count(); ++i)
+        if (&store.optionsAt(i) == record)
+            return i;
+    return -1;
 }
 
 void TCleanupTemplatesDlg::updateButtons() {
-    const bool selected = getSelectedTemplate() >= 0;
+    const bool selected = getSelectedTemplate() != nullptr;
     for (int i : {int(bLoad), int(bRename), int(bDelete)})
         buttons_[i]->Enable(selected);
 }
 
-void TCleanupTemplatesDlg::fillTemplateList(int storeIndex) {
-    if (storeIndex < 0)
-        storeIndex = getSelectedTemplate();
-    TStringList listed(false, false);
-    library_.listCleanupTemplates(listed, false);
-    const TString wanted = storeIndex >= 0 && storeIndex < listed.count() ? listed[storeIndex] : TString();
-    names_.clear();
-    for (int i = 0; i < listed.count(); ++i)
-        names_.push_back(listed[i]);
+void TCleanupTemplatesDlg::fillTemplateList(const TEmbedOptions* wanted) {
+    if (!wanted)
+        wanted = getSelectedTemplate();
+    TStringList listed(false, true, false);
+    library_.listCleanupTemplates(listed, true);
     // By UTF-16 code unit, case-sensitive: "B" before "a".
-    std::sort(names_.begin(), names_.end(), [](const TString& a, const TString& b) { return a.compare(b) < 0; });
+    listed.sort();
+    records_.clear();
     choice_->Clear();
     choice_->Append(tr("[New template]"));
     int select = 0;
-    for (size_t i = 0; i < names_.size(); ++i) {
-        choice_->Append(toWxString(names_[i]));
-        if (storeIndex >= 0 && names_[i] == wanted)
-            select = int(i) + 1;
+    for (int i = 0; i < listed.count(); ++i) {
+        const auto* record = static_cast<const TEmbedOptions*>(listed.objectAt(i));
+        records_.push_back(record);
+        choice_->Append(toWxString(listed[i]));
+        if (wanted && record == wanted)
+            select = i + 1;
     }
     choice_->SetSelection(select);
     updateButtons();
 }
 
 void TCleanupTemplatesDlg::onSave() {
-    int index = getSelectedTemplate();
-    TString name;
-    if (index >= 0) {
-        name = library_.cleanupTemplates().nameAt(index);
-        library_.setCleanUpTemplate(name, options_);
+    const TEmbedOptions* record = getSelectedTemplate();
+    if (record) {
+        library_.setCleanUpTemplate(library_.getCleanupTemplateName(record), options_);
     } else {
+        TString typedName;
         const bool added = askName(TString(), true, [&](const TString& typed) {
             if (typed.isEmpty() || library_.cleanupTemplates().indexOf(typed) >= 0)
                 return false;
-            name = typed;
+            typedName = typed;
             return true;
         });
         if (!added)
             return;
-        index = library_.setCleanUpTemplate(name, options_);
+        const int index = library_.setCleanUpTemplate(typedName, options_);
+        record = index >= 0 ? &library_.cleanupTemplates().optionsAt(index) : nullptr;
     }
-    fillTemplateList(index);
-    message(quoted("Current settings have been saved into the \"", name, "\" template."));
+    fillTemplateList(record);
+    message(quoted("Current settings have been saved into the \"", library_.getCleanupTemplateName(record),
+                   "\" template."));
 }
 
 void TCleanupTemplatesDlg::onLoad() {
-    const int index = getSelectedTemplate();
-    if (index < 0)
+    const TEmbedOptions* record = getSelectedTemplate();
+    if (!record)
         return;
-    TCleanUpTemplates::copyOptions(options_, library_.cleanupTemplates().optionsAt(index));
+    TCleanUpTemplates::copyOptions(options_, *record);
     EndModal(wxID_OK);
 }
 
 void TCleanupTemplatesDlg::onRename() {
-    const int index = getSelectedTemplate();
-    if (index < 0)
+    const TEmbedOptions* record = getSelectedTemplate();
+    if (!record)
         return;
-    if (askName(library_.cleanupTemplates().nameAt(index), false,
+    const int index = storeIndex(record);
+    if (askName(library_.getCleanupTemplateName(record), false,
                 [&](const TString& typed) { return library_.renameCleanUpTemplate(index, typed); }))
-        fillTemplateList(index);
+        fillTemplateList(record);
 }
 
 void TCleanupTemplatesDlg::onDelete() {
-    const int index = getSelectedTemplate();
+    const TEmbedOptions* record = getSelectedTemplate();
     TEnvironmentManager* env = environmentManager();
-    if (index < 0 || !env)
+    if (!record || !env)
         return;
-    if (env->confirm(TString("Confirm"), quoted("Delete template \"", library_.cleanupTemplates().nameAt(index), "\"?"), 0) != qaYes)
+    if (env->confirm(TString("Confirm"), quoted("Delete template \"", library_.getCleanupTemplateName(record), "\"?"),
+                     0) != qaYes)
         return;
-    library_.deleteCleanUpTemplate(index);
+    library_.deleteCleanUpTemplate(storeIndex(record));
     choice_->SetSelection(0);
-    fillTemplateList(-1);
+    fillTemplateList(nullptr);
 }
 
 void TCleanupTemplatesDlg::onDefault() {
-    const int index = getSelectedTemplate();
-    library_.setDefaultCleanUpTemplate(index);
-    if (index >= 0)
-        message(quoted("Template \"", library_.cleanupTemplates().nameAt(index), "\" settings will be used as the default settings."));
+    const TEmbedOptions* record = getSelectedTemplate();
+    library_.setDefaultCleanUpTemplate(storeIndex(record));
+    if (record)
+        message(quoted("Template \"", library_.getCleanupTemplateName(record),
+                       "\" settings will be used as the default settings."));
     else
         message(TString("Clear settings will be used as the default settings."));
 }

@@ -18,11 +18,11 @@ class TCleanupTemplatesDlg : public wxDialog {
 public:
     TCleanupTemplatesDlg(wxWindow* parent, TEmbedOptions& options, TLDrawManager& library);
 
-    // The store index of the selected template; -1 for "[New template]" or none.
-    int getSelectedTemplate() const;
+    // The selected template's options (the store's); null for "[New template]" or none.
+    const TEmbedOptions* getSelectedTemplate() const;
     void updateButtons();
-    // Fills the choice sorted by name and selects the template (-1: keeps the current one).
-    void fillTemplateList(int storeIndex);
+    // Fills the choice sorted by name and selects the template (null: keeps the current one).
+    void fillTemplateList(const TEmbedOptions* wanted);
 
     wxChoice* templateChoice() const { return choice_; }
     wxButton* button(int i) const { return buttons_[i]; }
@@ -34,10 +34,12 @@ private:
     void onRename();
     void onDelete();
     void onDefault();
+    // The template's place in the store, -1 for none.
+    int storeIndex(const TEmbedOptions* record) const;
 
     TEmbedOptions& options_;
     TLDrawManager& library_;
-    std::vector<TString> names_;  // the choice's entries 1..n
+    std::vector<const TEmbedOptions*> records_;  // the choice's entries 1..n, the store's
     wxChoice* choice_ = nullptr;
     wxButton* buttons_[bCount] = {};
 };

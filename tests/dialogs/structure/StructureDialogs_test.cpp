@@ -598,6 +598,7 @@ TEST(CleanupTemplatesDlg, LoadFillsTheOptionsAndDeleteAsksFirst) {
     const TCleanUpTemplates& store = library.cleanupTemplates();
     TEmbedOptions edited;
     edited.kind = 7;
+    e.boxes.inputs = {"TWO"};
     whenModal([&](wxDialog* dialog) {
         auto* d = dynamic_cast<TCleanupTemplatesDlg*>(dialog);
         ASSERT_NE(d, nullptr);
@@ -608,10 +609,15 @@ TEST(CleanupTemplatesDlg, LoadFillsTheOptionsAndDeleteAsksFirst) {
         EXPECT_EQ(d->templateChoice()->GetSelection(), 0);
         d->templateChoice()->SetSelection(1);
         d->updateButtons();
+        // Its own name in another case: accepted, still selected, no message.
+        press(d->button(TCleanupTemplatesDlg::bRename));
+        EXPECT_EQ(structureDialogsUtf8(d->templateChoice()->GetStringSelection()), "TWO");
         press(d->button(TCleanupTemplatesDlg::bLoad));
     });
     EXPECT_TRUE(runCleanupTemplatesDlg(nullptr, edited, library));
     EXPECT_EQ(e.boxes.questions, std::vector<std::string>{"Delete template \"one\"?"});
+    EXPECT_TRUE(e.boxes.shown.empty());
+    EXPECT_EQ(e.boxes.offered, std::vector<std::string>{"two"});
     ASSERT_EQ(store.count(), 1);
     EXPECT_EQ(store.defaultIndex(), 0) << "the default stays on its template";
     EXPECT_EQ(edited.author.toUtf8(), "Second");
