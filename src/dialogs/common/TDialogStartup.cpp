@@ -17,7 +17,9 @@ std::unique_ptr<TCommonDialogs> makeCommonDialogs(TDialogParent parent) {
 TLibraryDialogRunners libraryDialogRunners(TDialogParent parent, std::function<TLDrawManager*()> library,
                                            std::function<TString()> appDir) {
     TLibraryDialogRunners runners;
-    runners.ldrawPaths = [parent](TLDSearchPathEntryList& list) { return runLDrawPathsDlg(parent(), list); };
+    runners.ldrawPaths = [parent, library](TLDSearchPathEntryList& list) {
+        return runLDrawPathsDlg(parent(), list, library ? library() : nullptr);
+    };
     // The first pick of an empty list starts at the library root, else at the program's folder.
     auto startFolder = [library, appDir] {
         TLDrawManager* manager = library ? library() : nullptr;

@@ -213,8 +213,8 @@ TLDrawPathsDlg::TLDrawPathsDlg(wxWindow* parent, wxWindowID id, const wxPoint& p
 
 TLDrawPathsDlg::~TLDrawPathsDlg() = default;
 
-void TLDrawPathsDlg::setEntryList(TLDSearchPathEntryList* list) {
-    edit_ = list ? std::make_unique<TLDrawPathsEdit>(*list) : nullptr;
+void TLDrawPathsDlg::setEntryList(TLDSearchPathEntryList* list, TLDrawManager* library) {
+    edit_ = list ? std::make_unique<TLDrawPathsEdit>(*list, library) : nullptr;
 }
 
 void TLDrawPathsDlg::fillList() {
@@ -327,7 +327,7 @@ void TLDrawPathsDlg::browse(bool shadow, bool archive) {
     if (archive) {
         const TString filter(shadow ? "Compressed shadow files|*.csl|All files|*.*"
                                     : "Compressed LDraw library files|*.zip|All files|*.*");
-        chosen = TLDrawPathsEdit::browseArchive(
+        chosen = edit_->browseArchive(
             path,
             [&](const TString& start, TString& picked) {
                 picked = start;
@@ -365,9 +365,9 @@ void TLDrawPathsDlg::onAccept() {
         wxMessageBox(toWxString(problem), wxGetTranslation(wxS("Message")), wxOK, this);
 }
 
-bool runLDrawPathsDlg(wxWindow* parent, TLDSearchPathEntryList& list) {
+bool runLDrawPathsDlg(wxWindow* parent, TLDSearchPathEntryList& list, TLDrawManager* library) {
     TLDrawPathsDlg dlg(parent);
-    dlg.setEntryList(&list);
+    dlg.setEntryList(&list, library);
     dlg.fillList();
     return dlg.ShowModal() == wxID_OK;
 }

@@ -22,7 +22,8 @@ public:
                    const wxSize& size = wxDefaultSize);
     ~TLDrawPathsDlg() override;
 
-    void setEntryList(TLDSearchPathEntryList* list);
+    // The library manager, when given, judges the archives it has open.
+    void setEntryList(TLDSearchPathEntryList* list, TLDrawManager* library = nullptr);
     // Shows the rows of the list; the last row becomes current.
     void fillList();
     bool Show(bool show = true) override;
@@ -67,4 +68,4 @@ private:
 };
 
 // Runs the dialog over the list; true when it ended with Accept. Edits are made on the list.
-bool runLDrawPathsDlg(wxWindow* parent, TLDSearchPathEntryList& list);
+bool runLDrawPathsDlg(wxWindow* parent, TLDSearchPathEntryList& list, TLDrawManager* library = nullptr);

@@ -4,9 +4,11 @@
 #include "ldraw/library/TLDZipLibrary.h"
 #include "ldraw/library/TLDrawManager.h"
 
-bool TLDrawPathsEdit::isLibraryArchive(const TString& path) {
+bool TLDrawPathsEdit::isLibraryArchive(const TString& path) const {
     if (!pathExists(path) || folderExists(path))
         return false;
+    if (library_)
+        return library_->isUsableZipLibrary(path);
     const TLDZipLibrary probe(path, nullptr);
     return probe.isOpen() && probe.entryCount() > 0 && probe.rootFound();
 }
@@ -29,7 +31,7 @@ bool TLDrawPathsEdit::browseFolder(TString& path, bool mustBeLibrary, const TPic
     }
 }
 
-bool TLDrawPathsEdit::browseArchive(TString& path, const TPick& pick, const TAsk& useAnyway) {
+bool TLDrawPathsEdit::browseArchive(TString& path, const TPick& pick, const TAsk& useAnyway) const {
     TString start = path;
     for (;;) {
         TString chosen;

@@ -8,12 +8,16 @@
 #include "foundation/TString.h"
 #include "ldraw/library/TLDSearchPathEntry.h"
 
+class TLDrawManager;
+
 class TLDrawPathsEdit {
 public:
     // What a row's location is on disk.
     enum TLocationState : int { lsOk, lsEmpty, lsFolderMissing, lsFileMissing, lsNotLibrary, lsShadowMissing };
 
-    explicit TLDrawPathsEdit(TLDSearchPathEntryList& list) : list_(list) {}
+    // With the library manager, an archive it has open is judged by that open archive.
+    explicit TLDrawPathsEdit(TLDSearchPathEntryList& list, TLDrawManager* library = nullptr)
+        : list_(list), library_(library) {}
 
     int count() const { return list_.count(); }
     const TLDSearchPathEntry& entry(int row) const { return list_.at(row); }
@@ -61,10 +65,12 @@ public:
     using TPick = std::function<bool(const TString& start, TString& chosen)>;
     using TAsk = std::function<bool()>;
     static bool browseFolder(TString& path, bool mustBeLibrary, const TPick& pick, const TAsk& useAnyway);
-    static bool browseArchive(TString& path, const TPick& pick, const TAsk& useAnyway);
-    static bool isLibraryArchive(const TString& path);
+    bool browseArchive(TString& path, const TPick& pick, const TAsk& useAnyway) const;
+    // An existing archive that opens with entries and an LDraw library root inside.
+    bool isLibraryArchive(const TString& path) const;
 
 private:
     TLDSearchPathEntryList& list_;
+    TLDrawManager* library_ = nullptr;
     int current_ = -1;
 };

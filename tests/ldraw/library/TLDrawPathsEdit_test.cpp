@@ -190,10 +190,33 @@ TEST(TLDrawPathsEdit, BrowsingAsksAboutWhatIsNoLibrary) {
     yes = false;
     answers = {tree.file("file.zip")};
     starts.clear();
-    EXPECT_FALSE(TLDrawPathsEdit::browseArchive(path, pick, ask));
+    TLDSearchPathEntryList none;
+    EXPECT_FALSE(TLDrawPathsEdit(none).browseArchive(path, pick, ask));
     EXPECT_EQ(asked, 3);
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_EQ(starts[1], tree.file("file.zip"));
+}
+
+// An archive the manager has open is judged by the open archive, not by what lies on disk now;
+// any other archive is opened for the test.
+TEST(TLDrawPathsEdit, TheManagersOpenArchiveDecidesItsRow) {
+    libtest::TempTree tree;
+    const std::string library =
+        libtest::buildZip({{"ldraw/parts/3001.dat", "0 brick\r\n"}, {"ldraw/p/x.dat", "0 x\r\n"}}).bytes;
+    ASSERT_TRUE(zarvo_test::writeBytes(tree.native("open.zip"), library));
+    ASSERT_TRUE(zarvo_test::writeBytes(tree.native("other.zip"), library));
+    TLDrawManager manager;
+    ASSERT_NE(manager.getZipLibrary(tree.file("open.zip")), nullptr);
+    ASSERT_TRUE(zarvo_test::writeBytes(tree.native("open.zip"), "no archive"));
+    TLDSearchPathEntryList list;
+    list.add(E(E::sptOfficial, tree.file("open.zip"), TString()));
+    list.add(E(E::sptOfficial, tree.file("other.zip"), TString()));
+    TLDrawPathsEdit alone(list), managed(list, &manager);
+    EXPECT_EQ(alone.rowText(0, 3).toUtf8(), "Not an LDraw library");
+    EXPECT_EQ(managed.rowText(0, 3).toUtf8(), "");
+    EXPECT_EQ(managed.rowText(1, 3).toUtf8(), "");
+    ASSERT_TRUE(zarvo_test::writeBytes(tree.native("other.zip"), "no archive"));
+    EXPECT_EQ(managed.rowText(1, 3).toUtf8(), "Not an LDraw library");
 }
 
 // Runs the dialog's steps: a new first location, accepted.
