@@ -17,7 +17,7 @@ namespace {
 // there reaches the box, not the window, in this toolkit).
 void collectBoxes(wxWindow* window, std::vector<wxWindow*>& boxes) {
     for (wxWindow* child : window->GetChildren())
-        if (wxDynamicCast(child, wxStaticBox)) {
+        if (dynamic_cast<wxStaticBox*>(child)) {
             boxes.push_back(child);
             collectBoxes(child, boxes);
         }

@@ -555,7 +555,7 @@ TEST(GenDialogs, SkinOrientationMenuOverTheBoxes) {
         });
         std::vector<wxWindow*> places{dlg};
         for (wxWindow* child : dlg->GetChildren())
-            if (wxDynamicCast(child, wxStaticBox))
+            if (dynamic_cast<wxStaticBox*>(child))
                 places.push_back(child);
         ASSERT_EQ(places.size(), 7u);  // the dialog and its six boxes
         for (wxWindow* place : places) {
