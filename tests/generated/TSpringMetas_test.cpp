@@ -71,7 +71,9 @@ TEST(SpringMetas, SettingsAreWrittenInTheirOrderAndCorrected) {
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->settings.cRes, 4);
     EXPECT_EQ(settings->settings.wRes, 5);
-    EXPECT_DOUBLE_EQ(settings->settings.wDia.toLdu(TUnitValue()), 1);
+    // A diameter below 1 LDU is raised in its own unit.
+    EXPECT_EQ(settings->settings.wDia.unit, unitMm);
+    EXPECT_DOUBLE_EQ(settings->settings.wDia.value, 0.4);
     EXPECT_DOUBLE_EQ(settings->settings.cDia.toLdu(TUnitValue()), 20);
     auto* a = lineOf<TSpringSectionMetaLine>(s, 6);
     auto* b = lineOf<TSpringSectionMetaLine>(s, 7);
@@ -82,7 +84,7 @@ TEST(SpringMetas, SettingsAreWrittenInTheirOrderAndCorrected) {
     settings->markChanged();
     EXPECT_EQ(fileText(settings),
               "0 !ZARVO CONTENT [type=spring] [addFallBack=always] [cRes=4] [cResLD=16] [cDia=20] [cRoll=0] "
-              "[wRes=5] [wResLD=8] [wDia=1] [wCol=16] [sepMesh=false]");
+              "[wRes=5] [wResLD=8] [wDia=0.4mm] [wCol=16] [sepMesh=false]");
 }
 
 TEST(SpringMetas, HandWrittenLimits) {

@@ -200,7 +200,10 @@ bool TSpringSettings::clampValues() {
     for (TUnitValue* d : {&wDia, &cDia}) {
         if (d->unit == unitPercent)
             *d = TUnitValue(d->value, unitLdu);
-        if (!(d->toLdu(TUnitValue()) >= 1))
+        // Raised to 1 LDU in its own unit (0.2mm becomes 0.4mm).
+        if (std::isfinite(d->value))
+            d->raiseTo(TUnitValue(1, unitLdu));
+        else
             *d = TUnitValue(1, unitLdu);
     }
     if (!std::isfinite(cRoll))
