@@ -36,6 +36,15 @@ TRect* TRectList::at(int index) {
     return list.items[index];
 }
 
+int TRectList::indexAt(int x, int y) const {
+    for (int i = 0; i < list.count; ++i) {
+        const TRect& r = *list.items[i];
+        if (x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h)
+            return i;
+    }
+    return -1;
+}
+
 void TRectList::setCount(int n) {
     if (n < 0)
         n = 0;

@@ -120,6 +120,8 @@ public:
     TRect* at(int index);
     // Exactly n rectangles (the pointer buffer too); new ones are 0, 0, 0, 0.
     void setCount(int n);
+    // The first rectangle holding the point (right and bottom edges outside); -1 when none.
+    int indexAt(int x, int y) const;
 };
 
 class TMatrixList : public TOwnedPtrList<TMatrix> {

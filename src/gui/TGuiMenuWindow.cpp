@@ -50,8 +50,7 @@ int TGuiMenuPanel::itemLineHeight() const { return menuText::lineHeight(itemFont
 int TGuiMenuPanel::rowPitch() const { return itemLineHeight() + 4; }
 
 int TGuiMenuPanel::addZone(int x, int y, int w, int h) {
-    zones_.push_back(TRect(x, y, w, h));
-    return int(zones_.size()) - 1;
+    return zones_.add(TRect(x, y, w, h));
 }
 
 void TGuiMenuPanel::releaseGLObjects() { displayListDirty_ = true; }
@@ -116,9 +115,9 @@ void TGuiMenuPanel::drawTitle(TDrawList& list) {
     const int pictures[4] = {miHome, miUp, keepOpen_ ? miPinDown : miPinUp, miClose};
     const int zones[4] = {mainMenuZone_, upZone_, pinZone_, closeZone_};
     for (int i = 0; i < 4; ++i) {
-        if (zones[i] < 0 || zones[i] >= int(zones_.size()))
+        if (zones[i] < 0 || zones[i] >= zones_.count())
             continue;
-        const TRect& z = zones_[size_t(zones[i])];
+        const TRect& z = *zones_[zones[i]];
         TTexture* image = menuImage(pictures[i]);
         if (!image) {
             drawButtonShape(list, pictures[i], z);
@@ -168,16 +167,16 @@ void TGuiMenuPanel::drawButtonShape(TDrawList& list, int picture, const TRect& z
 }
 
 void TGuiMenuPanel::drawHot(TDrawList& list) {
-    if (!hotTrackingAllowed() || hotZone_ <= 0 || hotZone_ > int(zones_.size()))
+    if (!hotTrackingAllowed() || hotZone_ <= 0 || hotZone_ > zones_.count())
         return;
-    list.addFrame(zones_[size_t(hotZone_ - 1)], guiDrawColor("menu_hot"), 1);
+    list.addFrame(*zones_[hotZone_ - 1], guiDrawColor("menu_hot"), 1);
 }
 
 int TGuiMenuPanel::hitTest(int x, int y) const {
-    for (int i = 0; i < int(zones_.size()); ++i)
-        if (inside(zones_[size_t(i)], x, y))
-            return isZoneSelectable(i) ? i + 1 : 0;
-    return 0;
+    const int i = zones_.indexAt(x, y);
+    if (i < 0)
+        return 0;
+    return isZoneSelectable(i) ? i + 1 : 0;
 }
 
 void TGuiMenuPanel::mouseEvent(TGuiMouseEvent& e) {
@@ -373,7 +372,7 @@ void TGuiMenuWindow::layoutContent() {
     scroll_.scrollTo(position, false, false);
     if (total > visible)
         scrollListDirty_ = true;
-    firstItemZone_ = int(zones_.size());
+    firstItemZone_ = zones_.count();
     for (int i = 0; i < visible; ++i)
         addZone(5, 37 + i * rowPitch(), rowWidth_, itemLineHeight());
 }

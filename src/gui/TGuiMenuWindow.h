@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/TGuiWidget.h"
+#include "foundation/TPtrArray.h"
 #include "foundation/TRect.h"
 #include "gui/TScrollState.h"
 #include "render/font/TGLText.h"
@@ -75,7 +76,7 @@ public:
     void setKeepOpen(bool keep) { keepOpen_ = keep; }
     bool moving() const { return moving_; }
     int hotZone() const { return hotZone_; }
-    const std::vector<TRect>& zones() const { return zones_; }
+    const TRectList& zones() const { return zones_; }
     const TRect& titleRect() const { return titleRect_; }
     int mainMenuZone() const { return mainMenuZone_; }
     int upZone() const { return upZone_; }
@@ -108,7 +109,7 @@ protected:
     TRect titleRect_;
     int separatorX_ = 0, separatorY_ = 0, separatorLength_ = 0, scrollHeight_ = 0;
     int contentX_ = 0, contentY_ = 0, contentWidth_ = 0, contentHeight_ = 0;
-    std::vector<TRect> zones_;
+    TRectList zones_;
     TFontTexture* titleFont_ = nullptr;
     TFontTexture* itemFont_ = nullptr;
     TGLText titleText_;

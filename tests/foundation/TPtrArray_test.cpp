@@ -93,6 +93,18 @@ TEST(TRectList, GrowsOnAccessAndSizesExactly) {
     EXPECT_EQ(rects.count(), 0);
 }
 
+TEST(TRectList, IndexAtTakesTheFirstRectangleHoldingThePoint) {
+    TRectList rects;
+    EXPECT_EQ(rects.indexAt(0, 0), -1);
+    rects.add(10, 10, 20, 10);  // x 10..29, y 10..19
+    rects.add(0, 0, 100, 100);
+    const struct {
+        int x, y, want;
+    } cases[] = {{10, 10, 0}, {29, 19, 0}, {30, 15, 1}, {20, 20, 1}, {9, 15, 1}, {100, 50, -1}, {-1, 0, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(rects.indexAt(c.x, c.y), c.want) << c.x << "," << c.y;
+}
+
 TEST(TMatrixList, CopiesFindsAndRemoves) {
     TMatrix moved;
     moved.m[3][0] = 10.0000004;

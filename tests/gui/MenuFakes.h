@@ -138,7 +138,7 @@ protected:
     }
     // A left or right press in the middle of a zone.
     static TGuiMouseEvent click(TGuiMenuWindow& w, int zone, int kind = mouseLeftDown) {
-        const TRect& z = w.zones()[size_t(zone)];
+        const TRect& z = *w.zones()[zone];
         TGuiMouseEvent e = at(w, kind, z.x + z.w / 2, z.y + z.h / 2, kind == mouseLeftDown);
         w.mouseEvent(e);
         return e;

@@ -323,15 +323,15 @@ TEST_F(MenuFixture, WindowLayoutFollowsEntriesRowsAndCaption) {
         EXPECT_EQ(w->bounds().x, 100);
         EXPECT_EQ(top(*w), 900);
         // Row zones below the title, one pitch apart; the buttons at their places.
-        ASSERT_EQ(int(w->zones().size()) - w->firstItemZone(), c.rows);
+        ASSERT_EQ(w->zones().count() - w->firstItemZone(), c.rows);
         if (c.rows > 1) {
-            EXPECT_EQ(w->zones()[size_t(w->firstItemZone())], TRect(5, 37, c.rowWidth, 14));
-            EXPECT_EQ(w->zones()[size_t(w->firstItemZone() + 1)].y, 37 + 18);
+            EXPECT_EQ(*w->zones()[w->firstItemZone()], TRect(5, 37, c.rowWidth, 14));
+            EXPECT_EQ(w->zones()[w->firstItemZone() + 1]->y, 37 + 18);
         }
-        EXPECT_EQ(w->zones()[size_t(w->closeZone())], TRect(c.width - 29, 4, 24, 24));
-        EXPECT_EQ(w->zones()[size_t(w->pinZone())], TRect(c.width - 57, 4, 24, 24));
-        EXPECT_EQ(w->zones()[size_t(w->mainMenuZone())], TRect(5, 4, 24, 24));
-        EXPECT_EQ(w->zones()[size_t(w->upZone())], TRect(33, 4, 24, 24));
+        EXPECT_EQ(*w->zones()[w->closeZone()], TRect(c.width - 29, 4, 24, 24));
+        EXPECT_EQ(*w->zones()[w->pinZone()], TRect(c.width - 57, 4, 24, 24));
+        EXPECT_EQ(*w->zones()[w->mainMenuZone()], TRect(5, 4, 24, 24));
+        EXPECT_EQ(*w->zones()[w->upZone()], TRect(33, 4, 24, 24));
         if (c.rows < c.entries) {
             // The bar runs down the right edge from under the title bar.
             EXPECT_EQ(w->scroll().trackRect(), TRect(c.width - 16, 32, 16, c.height - 32));
@@ -383,7 +383,7 @@ TEST_F(MenuFixture, PlainEntryRunsAndClosesUnlessPinned) {
 
     // Pinned: the hint says so, and the window survives the run.
     w = manager->openMenuAt(&menu, 100, 900, true);
-    TGuiMouseEvent hover = at(*w, mouseMove, w->zones()[size_t(w->pinZone())].x + 3, 10);
+    TGuiMouseEvent hover = at(*w, mouseMove, w->zones()[w->pinZone()]->x + 3, 10);
     w->mouseEvent(hover);
     EXPECT_EQ(hover.hint, caps("Keep menu open."));
     EXPECT_EQ(hover.cursor, TGuiMenuPanel::cursorHand);
@@ -430,9 +430,9 @@ TEST_F(MenuFixture, DisabledEntriesAndLabelsRefuseClicks) {
     });
     TGuiMenuWindow* w = manager->openMenuAt(&menu, 100, 900, true);
     // The separator row is no zone one can hit.
-    const TRect& sep = w->zones()[size_t(w->firstItemZone())];
+    const TRect& sep = *w->zones()[w->firstItemZone()];
     EXPECT_EQ(w->hitTest(sep.x + 2, sep.y + 2), 0);
-    EXPECT_EQ(w->hitTest(w->zones()[size_t(w->firstItemZone() + 1)].x + 2, w->zones()[size_t(w->firstItemZone() + 1)].y + 2),
+    EXPECT_EQ(w->hitTest(w->zones()[w->firstItemZone() + 1]->x + 2, w->zones()[w->firstItemZone() + 1]->y + 2),
               w->firstItemZone() + 2);
     click(*w, w->firstItemZone() + 1);
     click(*w, w->firstItemZone());
@@ -618,7 +618,7 @@ TEST_F(MenuFixture, HotTrackingOffShowsNoHotZoneButClicksWork) {
     TestMenu menu(nullptr, mgFile, [&](TestMenu& m) { m.addChild(new TGuiMenuItem(&m, open)); });
     TGuiMenuWindow* w = manager->openMenuAt(&menu, 100, 900, true);
     w->setKeepOpen(true);
-    const TRect row = w->zones()[size_t(w->firstItemZone())];
+    const TRect row = *w->zones()[w->firstItemZone()];
     TGuiMouseEvent hover = at(*w, mouseMove, row.x + 3, row.y + 3);
     w->mouseEvent(hover);
     EXPECT_EQ(w->hotZone(), w->firstItemZone() + 1);

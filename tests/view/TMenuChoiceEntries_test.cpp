@@ -65,7 +65,7 @@ protected:
     }
     // A left press in the middle of row i of the window.
     static void click(TGuiMenuWindow& w, int row) {
-        const TRect& z = w.zones()[size_t(w.firstItemZone() + row)];
+        const TRect& z = *w.zones()[w.firstItemZone() + row];
         TGuiMouseEvent e;
         e.kind = mouseLeftDown;
         e.leftHeld = true;

@@ -103,7 +103,7 @@ TEST_F(MenuWindowDraw, EntriesTitleBarAndScrollBarAreDrawnInsideTheWindow) {
     b->setKeepOpen(true);
     b->scrollBy(scrollStepDown);
     // The pointer over the "Save" row of the short menu.
-    const TRect save = a->zones()[size_t(a->firstItemZone() + 2)];
+    const TRect save = *a->zones()[a->firstItemZone() + 2];
     TGuiMouseEvent hover;
     hover.kind = mouseMove;
     hover.topX = save.x + 4;
