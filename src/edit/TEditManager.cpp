@@ -513,6 +513,12 @@ void TEditManager::setShowSnapInfo(bool on) {
     managerPostEditOption(escShowSnapInfo);
 }
 
+bool TEditManager::hotTrackEditors() const {
+    if (!settings_.useHotTracking)
+        return false;
+    return !windowLinks_.allowHotTracking || windowLinks_.allowHotTracking();
+}
+
 void TEditManager::setUseHotTracking(bool on) {
     settings_.useHotTracking = on;
     if (TNotifyHub* hub = notifyHub()) {

@@ -162,9 +162,13 @@ public:
         std::function<TEditorView*(TEditWindow*, const TEditManagerSession*)> viewOfSession;
         // The window's current view, whatever it shows.
         std::function<TEditorView*(TEditWindow*)> currentViewOf;
+        // The renderer's global "allowHotTracking"; allowed when unset.
+        std::function<bool()> allowHotTracking;
     };
     void setWindowLinks(TWindowLinks links) { windowLinks_ = std::move(links); }
     const TWindowLinks& windowLinks() const { return windowLinks_; }
+    // Hot tracking in the editing views: "useHotTracking" while the renderer allows any.
+    bool hotTrackEditors() const;
     const std::vector<TEditWindow*>& editWindows() const { return editWindows_; }
     const std::vector<TSourceWindow*>& srcWindows() const { return srcWindows_; }
     // Appends the window once (the windows list themselves when made).

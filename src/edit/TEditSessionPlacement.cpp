@@ -86,7 +86,7 @@ void TEditManagerSession::postSessionKind(TNotifyKind kind, int value0) {
 
 bool TEditManagerSession::hotTracking() const {
     TEditManager* manager = editManager();
-    return !manager || manager->settings().useHotTracking;
+    return !manager || manager->hotTrackEditors();
 }
 
 bool TEditManagerSession::isRetired(const THotIntObj* object) const {

@@ -199,7 +199,7 @@ void TEditorView::refreshSessionState() {
         if (const std::vector<TLDLineBase*>* excluded = session_->nestExclusion())
             st.nestExcluded.assign(excluded->begin(), excluded->end());
         TEditManager* manager = editManager();
-        st.hotTrackingAllowed = !manager || manager->settings().useHotTracking;
+        st.hotTrackingAllowed = !manager || manager->hotTrackEditors();
         TEditSelection* sel = session_->selection();
         // Lines carry the stamp of the selection that holds them; a new stamp marks them again.
         // While a box is dragged its highlight shows too: the selection and the caught lines

@@ -86,7 +86,7 @@ bool TEditorView::ManipHost::manipSelScreenRect(TRect& out, int& revision) {
 
 int TEditorView::ManipHost::manipHotSubId() {
     // Without hot tracking no handle lights up under the pointer.
-    if (TEditManager* manager = editManager(); manager && !manager->settings().useHotTracking)
+    if (TEditManager* manager = editManager(); manager && !manager->hotTrackEditors())
         return 0;
     TEditManagerSession* s = view_.session();
     THotIntObj* hot = s ? s->activeHotObject() : nullptr;

@@ -162,7 +162,7 @@ public:
     }
     bool compassHotTracking() override {
         TEditManager* m = editManager();
-        return !m || m->settings().useHotTracking;
+        return !m || m->hotTrackEditors();
     }
     void compassScreenAxes(int& horizontal, bool& rightwards, int& vertical, bool& upwards) override {
         TPoint3 first, second;

@@ -121,6 +121,10 @@ void addEditManagerParts(TEditManager& manager) {
         return view && view->session() == session ? view : nullptr;
     };
     windows.currentViewOf = [](TEditWindow* w) { return w ? w->currentView() : nullptr; };
+    windows.allowHotTracking = [] {
+        const TMenuBarManager* bar = menuBarManager();
+        return !bar || !bar->links().allowHotTracking || bar->links().allowHotTracking();
+    };
     manager.setWindowLinks(std::move(windows));
 }
 

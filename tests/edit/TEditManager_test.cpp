@@ -965,3 +965,29 @@ TEST(TEditManager, ExportFlagHoldsPreparationUntilEveryWayOut) {
     }
     setNotifyHub(nullptr);
 }
+
+TEST(TEditManager, EditorsHotTrackOnlyWhileTheRendererAllowsIt) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    {
+        DocFixture docs;
+        FakeSource source(docs);
+        TEditManager manager(&source);
+        // own option, renderer's switch (-1: not linked) -> effective
+        const struct {
+            bool own;
+            int allow;
+            bool want;
+        } cases[] = {{true, -1, true}, {false, -1, false}, {true, 1, true}, {true, 0, false}, {false, 1, false}};
+        for (const auto& c : cases) {
+            TEditManager::TWindowLinks links;
+            if (c.allow >= 0)
+                links.allowHotTracking = [&c] { return c.allow == 1; };
+            manager.setWindowLinks(std::move(links));
+            manager.setUseHotTracking(c.own);
+            EXPECT_EQ(manager.hotTrackEditors(), c.want) << c.own << " " << c.allow;
+        }
+        manager.setWindowLinks({});
+    }
+    setNotifyHub(nullptr);
+}
