@@ -10,12 +10,17 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-void addLine(TPathHandleDrawing& out, const TVec3& a, const TVec3& b, const TVec4& c) {
+TPathPointSides pointSides = nullptr;
+
+void addLine(TPathHandleDrawing& out, const TVec3& a, const TVec3& b, const TVec4& c, int pickId = 0) {
     out.linePositions.push_back(a);
     out.linePositions.push_back(b);
     out.lineColors.push_back(c);
     out.lineColors.push_back(c);
+    out.linePickIds.push_back(pickId);
 }
+
+TVec3 vec(const TPoint3& p) { return TVec3(float(p.x), float(p.y), float(p.z)); }
 
 void ball(TPathHandleDrawing& out, const TVec3& at, const TVec4& c, int pickId = 0) {
     out.balls.offset = at;
@@ -44,8 +49,11 @@ void cross(TPathHandleDrawing& out, float h, const TVec4 (&c)[3], const bool (&a
 void TPathHandleDrawing::clear() {
     linePositions.clear();
     lineColors.clear();
+    linePickIds.clear();
     balls.clear();
 }
+
+void setPathPointSides(TPathPointSides sides) { pointSides = sides; }
 
 bool isPathHandleMeta(const TLDLineBase& line) {
     const int id = line.getMetaID();
@@ -96,16 +104,30 @@ void buildPathHandleDrawing(const TLDLineBase& line, int highlight, const TRende
     const bool arrows[3] = {true, circle, true};
     cross(out, 15, axes, arrows);
     const TVec4 ctrl = colors.color("pathPoint_ctrlLine");
+    const TVec4 hot = colors.color("pathPoint_ctrlPntHot");
+    auto handleColor = [&](int id, const char* key) { return point->hotHandle == id ? hot : colors.color(key); };
     ball(out, TVec3(0, 0, 0), axes[1]);
+    TPathPointMetaLine::Derived sides;
+    if (!pointSides || !pointSides(*point, sides))
+        sides = TPathPointMetaLine::Derived();
     if (!circle) {
         const float prev = float(point->prevCPDist), next = float(point->nextCPDist);
-        addLine(out, TVec3(0, 15, 0), TVec3(0, prev, 0), ctrl);
-        addLine(out, TVec3(0, -15, 0), TVec3(0, -next, 0), ctrl);
-        ball(out, TVec3(0, prev, 0), point->hotHandle == phPrevControl ? sel : colors.color("pathPoint_ctrlPntPrv"),
-             phPrevControl);
-        ball(out, TVec3(0, -next, 0), point->hotHandle == phNextControl ? sel : colors.color("pathPoint_ctrlPntNxt"),
-             phNextControl);
+        if (sides.hasPrev)
+            addLine(out, TVec3(0, 15, 0), TVec3(0, prev, 0), ctrl, phPrevControl);
+        if (sides.hasNext)
+            addLine(out, TVec3(0, -15, 0), TVec3(0, -next, 0), ctrl, phNextControl);
+        ball(out, TVec3(0, prev, 0), handleColor(phPrevControl, "pathPoint_ctrlPntPrv"), phPrevControl);
+        ball(out, TVec3(0, -next, 0), handleColor(phNextControl, "pathPoint_ctrlPntNxt"), phNextControl);
         return;
+    }
+    // A circle point's sides: from the tangent point to the control point on each.
+    if (sides.hasPrev) {
+        addLine(out, vec(sides.entryLineStart), vec(sides.entryControl), ctrl, phPrevControl);
+        ball(out, vec(sides.entryControl), handleColor(phPrevControl, "pathPoint_ctrlPntPrv"), phPrevControl);
+    }
+    if (sides.hasNext) {
+        addLine(out, vec(sides.exitLineStart), vec(sides.exitControl), ctrl, phNextControl);
+        ball(out, vec(sides.exitControl), handleColor(phNextControl, "pathPoint_ctrlPntNxt"), phNextControl);
     }
     // The circle, its four turning arrows and the radial handles.
     const double r = point->cirR;
@@ -128,7 +150,7 @@ void buildPathHandleDrawing(const TLDLineBase& line, int highlight, const TRende
         addLine(out, at(q * kPi / 2, r), handle, ctrl);
         // The circle ids run from the negative first axis, turning as the quarters do.
         const int id = phCircleFirst + (q + 2) % 4;
-        ball(out, handle, point->hotHandle == id ? sel : colors.color("pathPoint_ctrlPntCir"), id);
+        ball(out, handle, handleColor(id, "pathPoint_ctrlPntCir"), id);
     }
 }
 

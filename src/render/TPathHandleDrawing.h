@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "foundation/TVector.h"
+#include "ldraw/meta/TPathMetas.h"
 #include "render/THotShape.h"
 
 class TLDLineBase;
-class TPathPointMetaLine;
 class TRenderColors;
 
 // The pick sub-ids of a path point's handles: its previous and next control points, and its
@@ -26,11 +26,17 @@ enum TPathHandleId : int {
 struct TPathHandleDrawing {
     std::vector<TVec3> linePositions;  // pairs
     std::vector<TVec4> lineColors;     // one per position
+    std::vector<int> linePickIds;      // one per line: 0, or the id of the control point it leads to
     THotShapeBatch balls;  // pick id 0 the point, else the handle's id
     TSphereShape ball;     // radius 2.5, resolution 8, at the origin; rendered into balls
 
     void clear();
 };
+
+// A path point's tangents and control points as its neighbours in its part's lines give them;
+// false when it has no path generator. The path generators install it.
+using TPathPointSides = bool (*)(const TPathPointMetaLine& point, TPathPointMetaLine::Derived& out);
+void setPathPointSides(TPathPointSides sides);
 
 // PATH_POINT, PATH_ANCHOR, SPRING_POINT and SPRING_ANCHOR lines in the parsed state: their
 // handles are drawn while their part is edited.
@@ -39,7 +45,8 @@ bool isPathHandleMeta(const TLDLineBase& line);
 // buildPathHandleDrawing.
 void buildFlexHandleDrawing(const TLDLineBase& line, int highlight, const TRenderColors& colors,
                             TPathHandleDrawing& out);
-// highlight: 0 plain, other values draw the cross in the selection colour.
+// highlight: 0 plain, other values draw the cross in the selection colour. The control line and
+// ball of a side come only with the neighbour on that side (a bezier point's balls always).
 void buildPathHandleDrawing(const TLDLineBase& line, int highlight, const TRenderColors& colors,
                             TPathHandleDrawing& out);
 

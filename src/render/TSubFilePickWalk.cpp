@@ -317,8 +317,16 @@ private:
         buildFlexHandleDrawing(line, 0, handleColors_, handle_);
         helper_.enterLine(&line, false);
         tester_.pushMatrix(*matrix, true);
-        bool hit = tester_.testLineListPixels(handle_.linePositions.data(), handle_.linePositions.size(), 0,
-                                              handle_.linePositions.size() / 2, kHandlePixels, 0, &line, 0);
+        // Each run of lines under its pick id (a control line picks its control point).
+        const std::vector<int>& ids = handle_.linePickIds;
+        bool hit = false;
+        for (size_t first = 0, end = 0; first < ids.size(); first = end) {
+            for (end = first + 1; end < ids.size() && ids[end] == ids[first];)
+                ++end;
+            hit = tester_.testLineListPixels(handle_.linePositions.data(), handle_.linePositions.size(), first,
+                                             end - first, kHandlePixels, ids[first], &line, 0) ||
+                  hit;
+        }
         const std::vector<TVec3>& t = handle_.balls.positions;
         for (size_t i = 0; i + 2 < t.size(); i += 3)
             hit = tester_.testTriangle(t[i], t[i + 1], t[i + 2], handle_.balls.pickIds[i / 3], &line, 0) || hit;

@@ -17,6 +17,8 @@
 #include "ldraw/model/TLDServices.h"
 #include "render/TGLProjection.h"
 #include "render/THitTester.h"
+#include "render/TPathHandleDrawing.h"
+#include "render/TRenderColors.h"
 #include "render/TRenderLists.h"
 #include "render/TRenderMesh.h"
 #include "support/LogCapture.h"
@@ -248,6 +250,71 @@ TEST(PathEditing, PointHandlesArePickedBeforeNearerCapsInTheEditingView) {
 }  // namespace
 
 namespace {
+
+// A circle point between two bezier points draws and picks its entry and exit control lines and
+// balls; the first bezier point has no entry side line. A pick on a control line names its handle.
+TEST(PathEditing, ControlLinesAndBallsComeWithTheirNeighboursAndPickAsTheirHandles) {
+    Fixture f;
+    TLDSubFile* s = f.load("0 Hose\n0 Name: hose.ldr\n0 Author: Tester\n"
+                           "0 !ZARVO CONTENT [type=path] [addFallBack=always]\n"
+                           "0 !ZARVO PATH_POINT [type=bezier] [posOri=0 0 0 1 0 0 0 1 0 0 0 1] [prevCPDist=40] "
+                           "[nextCPDist=40]\n"
+                           "0 !ZARVO PATH_POINT [type=circle] [posOri=0 -100 0 1 0 0 0 1 0 0 0 1] [cirR=20] "
+                           "[cirDir=xyCW]\n"
+                           "0 !ZARVO PATH_POINT [type=bezier] [posOri=0 -200 0 1 0 0 0 1 0 0 0 1]\n" +
+                           kPathEditingSkin);
+    ASSERT_TRUE(Fixture::prep(s));
+    s->setPrepResult(true);
+    TLDLineBase* first = s->lineAt(4);
+    TLDLineBase* circle = s->lineAt(5);
+    ASSERT_EQ(circle->getMetaID(), metaPathPoint);
+    TPathHandleDrawing drawing;
+    // The first point's lines by pick id: only its exit line leads to a control point.
+    buildPathHandleDrawing(*first, 0, renderColors(), drawing);
+    EXPECT_EQ(std::count(drawing.linePickIds.begin(), drawing.linePickIds.end(), phPrevControl), 0);
+    EXPECT_EQ(std::count(drawing.linePickIds.begin(), drawing.linePickIds.end(), phNextControl), 1);
+    // The circle's control lines run from its rim towards each neighbour, 25 long, each with its ball.
+    buildPathHandleDrawing(*circle, 0, renderColors(), drawing);
+    TVec3 mid[2];
+    for (int side = 0; side < 2; ++side) {
+        const int id = side == 0 ? phPrevControl : phNextControl;
+        const auto it = std::find(drawing.linePickIds.begin(), drawing.linePickIds.end(), id);
+        ASSERT_NE(it, drawing.linePickIds.end()) << id;
+        const size_t k = size_t(it - drawing.linePickIds.begin());
+        const TVec3 a = drawing.linePositions[2 * k], b = drawing.linePositions[2 * k + 1];
+        EXPECT_NEAR(a.length(), 20, 1e-3) << id;
+        EXPECT_NEAR((b - a).length(), 25, 1e-3) << id;
+        EXPECT_GT(side == 0 ? b.y - a.y : a.y - b.y, 20) << id;  // towards (0, 100) or (0, -100)
+        EXPECT_EQ(std::count(drawing.balls.pickIds.begin(), drawing.balls.pickIds.end(), id), 112) << id;
+        mid[side] = (a + b) * 0.5f;
+    }
+    // Looking along -z at each line's middle, and beyond the first point's missing entry line.
+    struct Case {
+        TVec3 at;
+        TLDLineBase* object;
+        int sub;
+    } cases[] = {{mid[0] + TVec3(0, -100, 0), circle, phPrevControl},
+                 {mid[1] + TVec3(0, -100, 0), circle, phNextControl},
+                 {TVec3(0, -30, 0), first, phNextControl},
+                 {TVec3(0, 30, 0), nullptr, 0}};
+    for (const Case& c : cases) {
+        TGLProjection view;
+        view.setViewport(0, 0, 100, 100);
+        TMatrix modelView, projection;
+        modelView.translate(-c.at.x, -c.at.y, -100);
+        projection.setScale(0.1, 0.1, 0.001);
+        view.setModelView(modelView);
+        view.setProjection(projection);
+        view.setDepthRange(1, 1000);
+        TLDSubFileRenderHelper helper(s, {true});
+        THitTester tester(50, 50, view);
+        std::vector<TLDLineBase*> path;
+        helper.pick(tester, path);
+        EXPECT_EQ(tester.hitObject(), c.object) << c.at.y;
+        if (c.object)
+            EXPECT_EQ(tester.hitKind(), c.sub) << c.at.y;
+    }
+}
 
 // Halfway along a straight hose, away from the point handles, the editing view picks the skin
 // the segment there shows; beside the hose nothing.

@@ -111,11 +111,12 @@ TEST(THotShape, PathPointHandlesFollowTheControlDistances) {
             sum += drawing.balls.positions[3 * t + k];
     }
     EXPECT_NEAR(sum.y / (3 * 112), 40, 0.1);
+    // Without neighbours (no part holds the point) no control line.
     bool prev = false, next = false;
     for (size_t i = 0; i + 1 < drawing.linePositions.size(); i += 2) {
         prev = prev || drawing.linePositions[i + 1] == TVec3(0, 40, 0);
         next = next || drawing.linePositions[i + 1] == TVec3(0, -30, 0);
     }
-    EXPECT_TRUE(prev);
-    EXPECT_TRUE(next);
+    EXPECT_FALSE(prev);
+    EXPECT_FALSE(next);
 }

@@ -5,6 +5,7 @@
 #include "generated/spring/TSpringGenerator.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "render/TPathHandleDrawing.h"
 #include "render/TSubFileRenderPrep.h"
 
 namespace {
@@ -31,6 +32,12 @@ public:
     }
 };
 
+bool pathPointSides(const TPathPointMetaLine& point, TPathPointMetaLine::Derived& out) {
+    const TLDSubFile* owner = point.getSubFile();
+    const auto* path = owner ? dynamic_cast<const TPathGenerator*>(owner->generator()) : nullptr;
+    return path && path->pointSides(point, out);
+}
+
 TGeneratorFactory factory;
 TGeneratorPrep prepLink;
 
@@ -39,6 +46,7 @@ TGeneratorPrep prepLink;
 void installGenerators() {
     ldservices::setGenerators(&factory);
     setGeneratedPrep(&prepLink);
+    setPathPointSides(pathPointSides);
 }
 
 void removeGenerators() {
@@ -46,4 +54,5 @@ void removeGenerators() {
         ldservices::setGenerators(nullptr);
     if (generatedPrep() == &prepLink)
         setGeneratedPrep(nullptr);
+    setPathPointSides(nullptr);
 }

@@ -55,6 +55,30 @@ bool TPathGenerator::ownsSettings(const TContentMetaLine& line) const {
 
 TPathGenMetaLine* TPathGenerator::pathSettings() const { return dynamic_cast<TPathGenMetaLine*>(findSettingsMeta()); }
 
+bool TPathGenerator::pointSides(const TPathPointMetaLine& point, TPathPointMetaLine::Derived& out) const {
+    // From the lines, not the lists: a loading worker may be building from those right now.
+    std::vector<const TPathPointMetaLine*> own;
+    size_t at = size_t(-1);
+    int index = -1;
+    TLDLineBase* line = nullptr;
+    while (nextContentMeta(index, line))
+        if (auto* p = dynamic_cast<const TPathPointMetaLine*>(line))
+            if (finitePosition(p->posOri.pos())) {
+                if (p == &point)
+                    at = own.size();
+                own.push_back(p);
+            }
+    if (at == size_t(-1))
+        return false;
+    const TPathGenMetaLine* settings = pathSettings();
+    const bool looped = settings && settings->looped;
+    const size_t n = own.size();
+    const TPathPointMetaLine* prev = at > 0 ? own[at - 1] : (looped && n > 1 ? own[n - 1] : nullptr);
+    const TPathPointMetaLine* next = at + 1 < n ? own[at + 1] : (looped && n > 1 ? own[0] : nullptr);
+    out = pathpoint::derive(point, prev, next);
+    return true;
+}
+
 // ---------------------------------------------------------------- metas
 
 void TPathGenerator::resetCounts() {

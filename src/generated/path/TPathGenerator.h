@@ -10,6 +10,7 @@
 #include "generated/path/TPathLengthProps.h"
 #include "generated/path/TPathSkin.h"
 #include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/meta/TPathMetas.h"
 
 class TPathAnchorMetaLine;
 class TPathCapMetaLine;
@@ -79,6 +80,10 @@ public:
     // achieved length with the cap extras and the display correction (LDU).
     TUnitValue getShownLength() const;
     TPathGenMetaLine* pathSettings() const;
+    // A point's tangents and control points from its neighbours in the lines, for its handles
+    // (GUI thread): the collected lists and the points' own derived data stay as they are.
+    // False when the point is not one of this part's points.
+    bool pointSides(const TPathPointMetaLine& point, TPathPointMetaLine::Derived& out) const;
     // The "Path" page (TPathSettingsApply.cpp): one row per present PATH_LENGTH line, in line
     // order, appended to rows.
     void getLengthRows(std::vector<TPathLengthProps>& rows) const;

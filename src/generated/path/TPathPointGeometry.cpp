@@ -102,8 +102,8 @@ void clearCircleSide(TPathPointMetaLine::Derived& d, bool entry) {
     }
 }
 
-void pointToCircle(TPathPointMetaLine& c, const TPathPointMetaLine& other, bool entry) {
-    TPathPointMetaLine::Derived& d = c.derived;
+void pointToCircle(const TPathPointMetaLine& c, const TPathPointMetaLine& other, bool entry,
+                   TPathPointMetaLine::Derived& d) {
     TMatrix inv = c.posOri;
     inv.invert();
     TPoint3 pos = other.posOri.pos();
@@ -145,9 +145,10 @@ void pointToCircle(TPathPointMetaLine& c, const TPathPointMetaLine& other, bool 
     }
 }
 
-// The belt tangent from circle a (earlier) to circle b (later); fills a's exit side (storeA)
-// or b's entry side.
-void circleToCircle(TPathPointMetaLine& a, TPathPointMetaLine& b, bool storeA) {
+// The belt tangent from circle a (earlier) to circle b (later); fills out with a's exit side
+// (storeA) or b's entry side.
+void circleToCircle(const TPathPointMetaLine& a, const TPathPointMetaLine& b, bool storeA,
+                    TPathPointMetaLine::Derived& out) {
     TPoint3 refA, axisA, refB, axisB;
     bool ccwA = false, ccwB = false;
     pathpoint::circleBasis(a.cirDir, refA, axisA, ccwA);
@@ -177,8 +178,6 @@ void circleToCircle(TPathPointMetaLine& a, TPathPointMetaLine& b, bool storeA) {
             }
         }
     }
-    TPathPointMetaLine& c = storeA ? a : b;
-    TPathPointMetaLine::Derived& out = c.derived;
     if (!ok) {
         clearCircleSide(out, !storeA);
         return;
@@ -278,9 +277,9 @@ void circleBasis(int cirDir, TPoint3& reference, TPoint3& axis, bool& ccw) {
     }
 }
 
-void updateDerived(TPathPointMetaLine& point, TPathPointMetaLine* prev, TPathPointMetaLine* next) {
-    TPathPointMetaLine::Derived& d = point.derived;
-    d = TPathPointMetaLine::Derived();
+TPathPointMetaLine::Derived derive(const TPathPointMetaLine& point, const TPathPointMetaLine* prev,
+                                   const TPathPointMetaLine* next) {
+    TPathPointMetaLine::Derived d = TPathPointMetaLine::Derived();
     d.hasPrev = prev != nullptr;
     d.hasNext = next != nullptr;
     if (point.type != pptCircle) {
@@ -291,15 +290,15 @@ void updateDerived(TPathPointMetaLine& point, TPathPointMetaLine* prev, TPathPoi
     } else {
         if (prev) {
             if (isCircle(prev))
-                circleToCircle(*prev, point, false);
+                circleToCircle(*prev, point, false, d);
             else
-                pointToCircle(point, *prev, true);
+                pointToCircle(point, *prev, true, d);
         }
         if (next) {
             if (isCircle(next))
-                circleToCircle(point, *next, true);
+                circleToCircle(point, *next, true, d);
             else
-                pointToCircle(point, *next, false);
+                pointToCircle(point, *next, false, d);
         }
         d.entryAngle = wrapPi(d.entryAngle);
         d.exitAngle = wrapPi(d.exitAngle);
@@ -316,6 +315,11 @@ void updateDerived(TPathPointMetaLine& point, TPathPointMetaLine* prev, TPathPoi
             d.circleHandles[3] = {0, h, 0};
         }
     }
+    return d;
+}
+
+void updateDerived(TPathPointMetaLine& point, TPathPointMetaLine* prev, TPathPointMetaLine* next) {
+    point.derived = derive(point, prev, next);
     point.dirty = false;
 }
 

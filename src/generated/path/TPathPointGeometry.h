@@ -7,8 +7,7 @@
 
 #include "foundation/TMatrix.h"
 #include "generated/path/TPath.h"
-
-class TPathPointMetaLine;
+#include "ldraw/meta/TPathMetas.h"
 
 // The curve as the points give it, before it is resampled: frames at distance 0 and sections.
 struct TPathPlan {
@@ -38,6 +37,9 @@ struct TPathPointLink {
 namespace pathpoint {
 
 void circleBasis(int cirDir, TPoint3& reference, TPoint3& axis, bool& ccw);
+// The point's derived geometry from its neighbours; changes nothing.
+TPathPointMetaLine::Derived derive(const TPathPointMetaLine& point, const TPathPointMetaLine* prev,
+                                   const TPathPointMetaLine* next);
 // Recomputes the point's derived geometry from its neighbours.
 void updateDerived(TPathPointMetaLine& point, TPathPointMetaLine* prev, TPathPointMetaLine* next);
 // The frame at the entry (side < 0), the exit (side > 0) or angle 0 (side 0) of a circle point;
