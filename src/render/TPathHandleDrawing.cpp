@@ -154,17 +154,25 @@ void buildPathHandleDrawing(const TLDLineBase& line, int highlight, const TRende
     }
 }
 
-int pathHandleCentres(const TPathPointMetaLine& point, TVec3 (&out)[4]) {
+int pathHandleCentres(const TPathPointMetaLine& point, TVec3 (&out)[6]) {
     if (point.type != pptCircle) {
         out[0] = TVec3(0, float(point.prevCPDist), 0);
         out[1] = TVec3(0, float(-point.nextCPDist), 0);
         return 2;
     }
+    int n = 0;
+    TPathPointMetaLine::Derived sides;
+    if (pointSides && pointSides(point, sides)) {
+        if (sides.hasPrev)
+            out[n++] = vec(sides.entryControl);
+        if (sides.hasNext)
+            out[n++] = vec(sides.exitControl);
+    }
     const float r = float(point.cirR + 15);
     const bool zy = point.cirDir == cdZyCW || point.cirDir == cdZyCCW;
-    out[0] = zy ? TVec3(0, 0, r) : TVec3(r, 0, 0);
-    out[1] = TVec3(0, r, 0);
-    out[2] = zy ? TVec3(0, 0, -r) : TVec3(-r, 0, 0);
-    out[3] = TVec3(0, -r, 0);
-    return 4;
+    out[n++] = zy ? TVec3(0, 0, r) : TVec3(r, 0, 0);
+    out[n++] = TVec3(0, r, 0);
+    out[n++] = zy ? TVec3(0, 0, -r) : TVec3(-r, 0, 0);
+    out[n++] = TVec3(0, -r, 0);
+    return n;
 }

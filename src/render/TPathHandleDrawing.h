@@ -51,5 +51,6 @@ void buildPathHandleDrawing(const TLDLineBase& line, int highlight, const TRende
                             TPathHandleDrawing& out);
 
 // The centres of a path point's handle balls in its own space: the previous and next control
-// points of a bezier point, the four circle handles of a circle point. Answers the count.
-int pathHandleCentres(const TPathPointMetaLine& point, TVec3 (&out)[4]);
+// points of a bezier point; of a circle point the entry and exit control points of the sides
+// it has, then its four circle handles. Answers the count.
+int pathHandleCentres(const TPathPointMetaLine& point, TVec3 (&out)[6]);

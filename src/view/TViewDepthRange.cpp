@@ -92,7 +92,7 @@ void TEditorView::addHandleDepth(TViewDepthExtras& out) {
         add(placement, TVec3(0, 0, 0), point ? 15 : cross ? cross->crossHalfX() : 5);
         if (!point)
             continue;
-        TVec3 handles[4];
+        TVec3 handles[6];
         const int n = pathHandleCentres(*point, handles);
         for (int k = 0; k < n; ++k)
             add(placement, handles[k], 0);

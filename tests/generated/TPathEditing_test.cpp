@@ -275,7 +275,7 @@ TEST(PathEditing, ControlLinesAndBallsComeWithTheirNeighboursAndPickAsTheirHandl
     EXPECT_EQ(std::count(drawing.linePickIds.begin(), drawing.linePickIds.end(), phNextControl), 1);
     // The circle's control lines run from its rim towards each neighbour, 25 long, each with its ball.
     buildPathHandleDrawing(*circle, 0, renderColors(), drawing);
-    TVec3 mid[2];
+    TVec3 mid[2], ctrl[2];
     for (int side = 0; side < 2; ++side) {
         const int id = side == 0 ? phPrevControl : phNextControl;
         const auto it = std::find(drawing.linePickIds.begin(), drawing.linePickIds.end(), id);
@@ -287,7 +287,13 @@ TEST(PathEditing, ControlLinesAndBallsComeWithTheirNeighboursAndPickAsTheirHandl
         EXPECT_GT(side == 0 ? b.y - a.y : a.y - b.y, 20) << id;  // towards (0, 100) or (0, -100)
         EXPECT_EQ(std::count(drawing.balls.pickIds.begin(), drawing.balls.pickIds.end(), id), 112) << id;
         mid[side] = (a + b) * 0.5f;
+        ctrl[side] = b;
     }
+    // Area selection and the depth range take the two control balls before the circle handles.
+    TVec3 centres[6];
+    ASSERT_EQ(pathHandleCentres(*static_cast<TPathPointMetaLine*>(circle), centres), 6);
+    EXPECT_NEAR((centres[0] - ctrl[0]).length(), 0, 1e-3);
+    EXPECT_NEAR((centres[1] - ctrl[1]).length(), 0, 1e-3);
     // Looking along -z at each line's middle, and beyond the first point's missing entry line.
     struct Case {
         TVec3 at;
@@ -311,8 +317,9 @@ TEST(PathEditing, ControlLinesAndBallsComeWithTheirNeighboursAndPickAsTheirHandl
         std::vector<TLDLineBase*> path;
         helper.pick(tester, path);
         EXPECT_EQ(tester.hitObject(), c.object) << c.at.y;
-        if (c.object)
+        if (c.object) {
             EXPECT_EQ(tester.hitKind(), c.sub) << c.at.y;
+        }
     }
 }
 

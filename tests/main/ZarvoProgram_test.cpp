@@ -5103,12 +5103,14 @@ ColourBlob ballNear(const std::vector<unsigned char>& rgb, int w, const EditArea
     return b;
 }
 
-// The next control handle's pale green and the hot handle's cyan (both as the unlit balls show
+// The next control handle's pale green and the hot handle's white (both as the lit balls show
 // them), and the hose's yellow.
 bool paleGreen(int r, int g, int b) {
     return g >= 50 && r >= 20 && b >= 20 && g > r + 25 && g > b + 25 && std::abs(r - b) < 15;
 }
-bool hotCyan(int r, int g, int b) { return r < 20 && g > 40 && b > 40 && std::abs(g - b) < 20; }
+bool hotWhite(int r, int g, int b) {
+    return r >= 50 && std::abs(r - g) < 12 && std::abs(g - b) < 12;
+}
 bool hoseYellow(int r, int g, int b) { return r > 150 && g > 120 && b < 110 && r > b + 80; }
 
 }  // namespace
@@ -5332,7 +5334,11 @@ TEST_F(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEnt
     moveTo(handle.cx(), handle.cy());
     frames.press(display, "mousemove_relative -- 1 0", 5s);
     const std::vector<unsigned char> hot = photograph(dpy, win, "zarvo_program_hose_handle_hot.png", w, h);
-    EXPECT_GT(ballNear(hot, w, area, handle.cx(), handle.cy(), 10, hotCyan).count, 6) << "the hovered ball is not lit";
+    const ColourBlob green = ballNear(hot, w, area, handle.cx(), handle.cy(), 10, paleGreen);
+    EXPECT_TRUE(green.count == 0 || std::hypot(green.cx() - handle.cx(), green.cy() - handle.cy()) > 20)
+        << "the hovered ball kept its own colour";
+    EXPECT_GT(ballNear(hot, w, area, handle.cx(), handle.cy(), 10, hotWhite).count, handle.count / 2)
+        << "the hovered ball is not lit";
 
     // Dragged outwards along its axis: the hose bends while the button is held.
     auto drag = [&](const std::string& shot) {
@@ -5349,7 +5355,7 @@ TEST_F(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEnt
     };
     const std::vector<unsigned char> held = drag("zarvo_program_hose_handle_dragging.png");
     // The handle, still lit, went along with the pointer; the hose bends a little from here.
-    const ColourBlob moved = ballNear(held, w, area, int(handle.cx() + dx * 96), int(handle.cy() + dy * 96), 12, hotCyan);
+    const ColourBlob moved = ballNear(held, w, area, int(handle.cx() + dx * 96), int(handle.cy() + dy * 96), 12, hotWhite);
     EXPECT_GT(std::hypot(moved.cx() - handle.cx(), moved.cy() - handle.cy()), 40) << "the handle stayed";
     const long bent = hoseDiffering(before, held);
     EXPECT_GT(bent, 80) << "the hose did not bend while dragging";

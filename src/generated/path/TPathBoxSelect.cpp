@@ -25,7 +25,7 @@ bool pathPointInVolume(const TPathPointMetaLine& point, TLDVolumeTest& volume) {
                            TVec3(0, h, 0),  TVec3(0, 0, -h), TVec3(0, 0, h)};
     volume.push(point.posOri);
     bool hit = volume.anyPointInside(ends, 0, 6);
-    TVec3 handles[4];
+    TVec3 handles[6];
     const int n = pathHandleCentres(point, handles);
     for (int i = 0; i < n && !hit; ++i)
         hit = volume.pointInside(handles[i], kPathBoxHandleRadius);
