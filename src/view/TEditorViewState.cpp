@@ -1,5 +1,6 @@
 #include "view/TEditorViewState.h"
 
+#include "app/TAppEnv.h"
 #include "edit/TEditSettings.h"
 #include "foundation/TIniValueIO.h"
 #include "foundation/TStringList.h"
@@ -14,8 +15,11 @@ const char* const kRotCtrlKindShortCaptions[2] = {"TBL", "SPN"};
 
 TEditorViewState::TEditorViewState(TViewCameraOwner* owner, const TEditSettings* settings)
     : owner_(owner), camera_(this, settings) {
-    // New views start from the starting perspective angle the editing settings choose.
-    setDefaults(false, false, settings && settings->leftViewAngleIsDef);
+    // New views start from the environment's plane and snapping defaults and the starting
+    // perspective angle the editing settings choose.
+    const TAppEnv* env = appEnv();
+    setDefaults(env && env->options().defEditAutoGrid, env && env->options().defEditPartSnap,
+                settings && settings->leftViewAngleIsDef);
 }
 
 void TEditorViewState::setDefaults(bool autoEditPlane, bool partSnapping, bool leftViewAngle) {

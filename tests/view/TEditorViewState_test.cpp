@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/TAppEnv.h"
 #include "edit/TEditSettings.h"
 #include "foundation/TStringList.h"
 #include "support/MatrixNear.h"
@@ -228,3 +229,23 @@ TEST(EditorViewState, NewViewsTakeTheStartingAngleOfTheSettings) {
 }
 
 }  // namespace
+
+// New views take the automatic editing plane and part snapping from the environment's defaults.
+TEST(EditorViewState, NewViewsTakeTheEnvironmentsPlaneAndSnappingDefaults) {
+    TAppEnv* previous = appEnv();
+    TAppEnv env(TString("/opt/zarvo/bin/"));
+    setAppEnv(&env);
+    const struct {
+        bool autoGrid, partSnap;
+    } cases[] = {{true, false}, {false, true}, {true, true}, {false, false}};
+    for (const auto& c : cases) {
+        env.options().defEditAutoGrid = c.autoGrid;
+        env.options().defEditPartSnap = c.partSnap;
+        FakeView view;
+        TEditorViewState state(&view);
+        EXPECT_EQ(state.camera().autoEditPlane(), c.autoGrid);
+        EXPECT_EQ(state.partSnapping(), c.partSnap);
+        EXPECT_TRUE(view.posts.empty());
+    }
+    setAppEnv(previous);
+}
