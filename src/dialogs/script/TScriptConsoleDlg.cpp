@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "app/TAppHubClients.h"
 #include "app/TAppNotification.h"
 #include "foundation/TNotifyKinds.h"
 #include "foundation/TWinState.h"
@@ -57,13 +58,6 @@ TScriptConsoleDlg::TScriptConsoleDlg(wxWindow* parent, TScriptConsole& console, 
     clear->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { console_.clear(); });
     close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(false); });
     Bind(wxEVT_CLOSE_WINDOW, &TScriptConsoleDlg::onClose, this);
-    // The state follows the window, so "main.cfg" has it also while the console is open.
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        if (state_ && state_->tracking)
-            state_->apply(false);
-    });
-
     for (const TString& line : console.lines()) {
         output_->AppendText(toWxString(line));
         output_->AppendText("\n");
@@ -72,6 +66,9 @@ TScriptConsoleDlg::TScriptConsoleDlg(wxWindow* parent, TScriptConsole& console, 
         stateWindow_ = new StateWindow(*this);
         state_->window = stateWindow_;
         state_->apply(true);
+        // The state follows the window on every idle tick, so "main.cfg" has it also while
+        // the console is open.
+        stateClient_ = std::make_unique<TWinStateClient>(*state_);
     } else {
         Centre();
     }
@@ -89,6 +86,7 @@ void TScriptConsoleDlg::detach() {
     if (detached_)
         return;
     detached_ = true;
+    stateClient_.reset();
     if (state_) {
         state_->apply(false);
         state_->window = nullptr;

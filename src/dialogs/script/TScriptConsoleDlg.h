@@ -4,10 +4,13 @@
 
 #include <wx/dialog.h>
 
+#include <memory>
+
 #include "app/TNotifyHub.h"
 #include "script/TScriptConsole.h"
 
 class TWinState;
+class TWinStateClient;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -36,6 +39,7 @@ private:
     TScriptConsole& console_;
     TWinState* state_;
     StateWindow* stateWindow_ = nullptr;
+    std::unique_ptr<TWinStateClient> stateClient_;  // while the state is bound
     wxTextCtrl* output_ = nullptr;
     wxStaticText* status_ = nullptr;
     bool detached_ = false;
