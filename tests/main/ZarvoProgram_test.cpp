@@ -2792,6 +2792,8 @@ TEST_F(ZarvoProgram, ABrickDraggedOverAPlateSnapsOntoItsStudsOnlyWithPartSnappin
         frames.press(display, moveTo(win, brick.cx(), brick.cy()));
         frames.press(display, "mousemove_relative -- 1 0", 5s);
         frames.press(display, "click 1");
+        // The ground plane (T): the automatic plane of this view angle is the side one.
+        frames.press(display, "key t", 3s);
         if (snapping)
             frames.press(display, "key shift+p", 5s);
 
@@ -3256,6 +3258,8 @@ TEST_F(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwo
     frames.press(display, "mousemove_relative -- 1 0", 5s);
     frames.press(display, "click 1");
     frames.press(display, moveTo(win, area.x0 + 8, area.y0 + 8), 10s);
+    // The ground plane (T): the automatic plane of this view angle is the side one.
+    frames.press(display, "key t", 3s);
     frames.press(display, "key m");
     int pinX = -1, pinY = -1;
     std::string why;
@@ -3426,6 +3430,8 @@ TEST_F(ZarvoProgram, TheFalconsPinDragShowsARenderTimeAfterEachOfTwentyMoves) {
     frames.press(display, "mousemove_relative -- 1 0", 10s);
     frames.press(display, "click 1");
     frames.press(display, moveTo(win, area.x0 + 8, area.y0 + 8), 10s);  // (no frame if nothing was hot)
+    // The ground plane (T): the automatic plane of this view angle is the side one.
+    frames.press(display, "key t", 3s);
     frames.press(display, "key m");
     int pinX = -1, pinY = -1;
     std::string why;
@@ -4718,6 +4724,8 @@ TEST_F(ZarvoProgram, ARightClickOnAnEditingPinHandleOpensTheHandlesMenuBesideThe
     frames.press(display, moveTo(win, cx, cy) + " mousemove_relative -- 1 0", 5s);
     frames.press(display, "click 1");
     frames.press(display, moveTo(win, area.x0 + 8, area.y0 + 8), 10s);
+    // The ground plane (T): the automatic plane of this view angle is the side one.
+    frames.press(display, "key t", 3s);
     frames.press(display, "key m");
     const std::vector<unsigned char> cross = photograph(dpy, win, "zarvo_program_handle_menu_pin.png", w, h);
     frames.press(display, "key r");
