@@ -89,6 +89,13 @@ public:
     // Buttons count as up and a queued move is dropped.
     virtual void dropInput() = 0;
     virtual void takeFocus() = 0;
+    // The application was deactivated (input is ignored until it is active again) or activated
+    // (input flows and the canvas takes the focus); either way the buttons count as up.
+    virtual void setActive(bool active) {
+        dropInput();
+        if (active)
+            takeFocus();
+    }
     // -1: every window.
     virtual void requestRedraw(int window) = 0;
 };

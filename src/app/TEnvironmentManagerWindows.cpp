@@ -558,7 +558,7 @@ void TEnvironmentManager::onNotify(int kind) {
         case nkAppActivated:
             requestRedraw(-1);
             if (links_.canvas)
-                links_.canvas->takeFocus();
+                links_.canvas->setActive(true);
             break;
         case nkRenderSettings: requestRedraw(-1); break;
         default: break;
@@ -578,7 +578,7 @@ void TEnvironmentManager::setBusyText(bool on, const TString& text) {
 void TEnvironmentManager::onAppActivate(bool active) {
     if (!active) {
         if (links_.canvas)
-            links_.canvas->dropInput();
+            links_.canvas->setActive(false);
         return;
     }
     if (TNotifyHub* hub = notifyHub())

@@ -19,8 +19,13 @@ namespace envtest {
 
 struct FakeCanvas : TModalCanvas {
     int refreshes = 0, drops = 0, focus = 0;
+    std::vector<bool> activations;
     void dropInput() override { ++drops; }
     void takeFocus() override { ++focus; }
+    void setActive(bool active) override {
+        activations.push_back(active);
+        TModalCanvas::setActive(active);
+    }
     void requestRedraw(int) override { ++refreshes; }
 };
 

@@ -367,22 +367,27 @@ TEST_F(EnvWindows, BusyTextActivationAndHubReactions) {
     EXPECT_EQ(cursors.size(), 1u);
     EXPECT_EQ(posts.seen, (std::vector<std::pair<int, int>>{{nkBusyText, 4}, {nkBusyText, 4}}));
 
-    // Activation arrives through the cross-thread queue; deactivation drops the canvas input.
+    // Activation arrives through the cross-thread queue; deactivation makes the canvas inactive.
     posts.seen.clear();
     env.onAppActivate(false);
+    EXPECT_EQ(canvas.activations, std::vector<bool>{false});
     EXPECT_EQ(canvas.drops, 1);
     env.onAppActivate(true);
     EXPECT_TRUE(posts.seen.empty());
+    EXPECT_EQ(canvas.activations.size(), 1u) << "activation waits for the notification";
     EXPECT_EQ(wakes, 1);
     hub.drainCrossThread();
     EXPECT_EQ(posts.seen, (std::vector<std::pair<int, int>>{{nkAppActivated, 4}}));
 
-    // Activation takes the focus back; colours and renderer settings only redraw.
+    // Activation makes the canvas active and takes the focus back; colours and renderer
+    // settings only redraw.
     for (int kind : TEnvironmentManager::notifyKinds) {
         const int focus = canvas.focus, refreshes = canvas.refreshes;
+        canvas.activations.clear();
         env.onNotify(kind);
         EXPECT_EQ(canvas.refreshes - refreshes, 1) << kind;
         EXPECT_EQ(canvas.focus - focus, kind == nkAppActivated ? 1 : 0) << kind;
+        EXPECT_EQ(canvas.activations, kind == nkAppActivated ? std::vector<bool>{true} : std::vector<bool>{}) << kind;
     }
     hub.closeCrossThread();
     setNotifyHub(nullptr);

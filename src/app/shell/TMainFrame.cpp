@@ -141,7 +141,11 @@ public:
     // ---- the modal bracket ----
     void dropInput() override {
         if (canvas_)
-            canvas_->setActive(true);
+            canvas_->dropInput();
+    }
+    void setActive(bool active) override {
+        if (canvas_)
+            canvas_->setActive(active);
     }
     void takeFocus() override {
         if (canvas_)

@@ -40,7 +40,10 @@ public:
     bool glReady() const { return glReady_; }
     void processQueuedMove();
     // A modal dialog opened: buttons count as up and a queued move is dropped.
-    void dropInput() { mouse_.dropInput(); }
+    void dropInput() {
+        mouse_.dropInput();
+        keys_.clear();
+    }
     // Asks the host to redraw a window (-1: every window) and repaints the canvas.
     void requestRedraw(int window);
     void setActive(bool active);

@@ -56,7 +56,8 @@ public:
     TGLCanvas* canvas = nullptr;
 
     // Canvas host
-    void processInput(TGuiMouseEvent&) override {}
+    int inputs = 0;
+    void processInput(TGuiMouseEvent&) override { ++inputs; }
     void statusUpdate(const TGuiMouseEvent&) override {}
     void setCanvas(TGLCanvas* c) override { canvas = c; }
     void resize(int, int) override {}
@@ -1033,6 +1034,21 @@ TEST_F(GLCanvasTest, KeysReachTheHostAsRecordsOncePerPress) {
     sendKey(canvas, wxEVT_KEY_DOWN, 'A', false);
     EXPECT_TRUE(sendKey(canvas, wxEVT_KEY_UP, 'A', false));
     EXPECT_EQ(keys.size(), 2u);
+}
+
+TEST_F(GLCanvasTest, AnInactiveCanvasIgnoresKeysAndKeepsItsQueuedMove) {
+    TGLCanvas& canvas = *env().canvas;
+    std::vector<TGuiInputEvent>& keys = env().host.keys;
+    keys.clear();
+    canvas.setActive(false);
+    sendKey(canvas, wxEVT_KEY_DOWN, '1', true);
+    sendKey(canvas, wxEVT_CHAR, '1', true);
+    sendKey(canvas, wxEVT_KEY_UP, '1', true);
+    EXPECT_TRUE(keys.empty());
+    canvas.setActive(true);
+    sendKey(canvas, wxEVT_KEY_DOWN, '1', true);
+    sendKey(canvas, wxEVT_CHAR, '1', true);
+    EXPECT_EQ(keys.size(), 1u);
 }
 
 TEST_F(GLCanvasTest, ZzDeinitReleasesEverythingAndInitWorksAgain) {
