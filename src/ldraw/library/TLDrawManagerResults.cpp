@@ -84,8 +84,6 @@ bool TLDrawManager::processResults() {
             if (r.subFile) {
                 r.subFile->setPrepResult(r.value != 0);
                 tellTaken(r.subFile);
-                if (r.subFile->generator())
-                    r.subFile->generator()->setQuiet(false);
                 // A generated part edited while it was prepared is prepared again.
                 if (r.subFile->generator() && r.subFile->generator()->prepOutdated()) {
                     r.subFile->resetRenderState();

@@ -220,6 +220,13 @@ void TLDSubFile::settleLoadState() {
     refreshHeader();
 }
 
+void TLDSubFile::setPrepResult(bool ok) {
+    prepSucceeded_ = ok;
+    loadState_ = ok ? lsReady : lsPrepFailed;
+    if (generator_)
+        generator_->setQuiet(false);
+}
+
 bool TLDSubFile::isMeshLevel() const { return !file_->headerOnly() && (level_ == 2 || level_ == 3); }
 
 int TLDSubFile::getDecimals(bool forFile) const {

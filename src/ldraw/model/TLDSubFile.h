@@ -642,10 +642,8 @@ public:
         loadState_ = lsInPrep;
         return true;
     }
-    void setPrepResult(bool ok) {
-        prepSucceeded_ = ok;
-        loadState_ = ok ? lsReady : lsPrepFailed;
-    }
+    // Stores a preparation's result; a generator's quiet regeneration ends with it.
+    void setPrepResult(bool ok);
     // The render data of the last preparation (null: none). A preparation replaces it on the
     // worker that owns the subfile while it is in preparation.
     TLDRenderData* renderData() const { return renderData_.get(); }

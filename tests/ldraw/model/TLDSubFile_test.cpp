@@ -180,3 +180,24 @@ TEST(TLDSubFile, CanAddLines) {
     EXPECT_TRUE(path->canAddLines());
     EXPECT_FALSE(undecided->canAddLines());
 }
+
+TEST(TLDSubFile, PrepResultEndsAQuietRegeneration) {
+    // However the preparation ran (pool or at once), its result ends the quiet spell of the
+    // generator, so that later preparations report again.
+    struct QuietGenerator : TGeneratorBase {
+        using TGeneratorBase::TGeneratorBase;
+        bool quiet = false;
+        bool isQuiet() const override { return quiet; }
+        void setQuiet(bool q) override { quiet = q; }
+    };
+    TLDFile file(TString("\\tmp\\spring.dat"), TString(), lkPlain, dkModel, true, false);
+    TLDSubFile* s = file.mainSubFile();
+    s->setGenerator(std::make_unique<QuietGenerator>(s));
+    for (bool ok : {true, false}) {
+        s->generator()->setQuiet(true);
+        s->setPrepResult(ok);
+        EXPECT_FALSE(s->generator()->isQuiet()) << ok;
+        EXPECT_EQ(s->loadState(), ok ? lsReady : lsPrepFailed);
+        EXPECT_EQ(s->prepSucceeded(), ok);
+    }
+}
