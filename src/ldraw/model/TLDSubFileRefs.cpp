@@ -588,8 +588,11 @@ void TLDSubFile::exportScene(TPovExportVisitor& exporter) {
 // ---------------------------------------------------------------- reference upkeep
 
 void TLDSubFile::updateRefs(TLogSink* log, bool includeDropped) {
-    if (logWanted(log, logLevelProgress))
-        logMessage(log, logLevelProgress, "Updating references used by \"%s\".", subFileName().toUtf8().c_str());
+    if (logWanted(log, logLevelProgress)) {
+        TString name;
+        getDisplayName(name, true, false);
+        logMessage(log, logLevelProgress, "Updating references used by \"%s\".", name.toUtf8().c_str());
+    }
     const int limit = getEditableCount();
     for (int i = 0; i < limit; ++i) {
         TLDLineBase* line = lineAt(i);

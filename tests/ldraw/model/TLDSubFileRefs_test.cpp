@@ -313,6 +313,16 @@ TEST(TLDSubFileRefs, UpdateReplaceAndCollectReferences) {
     EXPECT_EQ(subFileRefsRefAt(s, 3)->getRefSubFile(), nullptr);
     s->updateRefs(nullptr, true);
     EXPECT_EQ(subFileRefsRefAt(s, 3)->getRefSubFile(), target);
+
+    // The progress line names a subfile as lists do: its document, the subfile and its kind.
+    TLDFile* doc = docs.load("\\m\\doc.mpd", "0 FILE main.ldr\n0 Main\n" + subFileRefsRef("old.ldr") +
+                                                  "0 FILE sub.ldr\n" + subFileRefsRef("old.ldr"));
+    for (auto [sub, name] : {std::pair<int, const char*>{0, "doc.mpd?main.ldr {M}"}, {1, "doc.mpd?sub.ldr"}}) {
+        zarvo_test::LogCapture named;
+        doc->subFiles()[sub]->updateRefs(defaultLog(), false);
+        EXPECT_TRUE(named.has(logLevelProgress, std::string("Updating references used by \"") + name + "\"."))
+            << named.dump();
+    }
 }
 
 // Packed documents name their parts "parts/3001.dat" in the FILE line and reference them with
