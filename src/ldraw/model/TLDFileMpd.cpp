@@ -124,6 +124,8 @@ bool TLDFile::removeSubFile(TLDSubFile* subFile) {
         makeMainSubFile(subFiles_[1].get());
         it = std::find_if(subFiles_.begin(), subFiles_.end(), [&](const auto& s) { return s.get() == subFile; });
     }
+    // Nothing draws it any more: its mesh goes.
+    subFile->resetRenderState();
     if (subFile->loadState() > lsLoading) {
         for (int i = 0; i < subFile->lineCount(); ++i)
             subFile->lineAt(i)->setSuppressed(true, false, true);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,20 @@ TEST(TLDFileMpd, RemoveMakeMainAndRenameKeepTheWindowsRight) {
     ASSERT_TRUE(file->removeSubFile(wheel));
     EXPECT_FALSE(file->removeSubFile(main));  // the last subfile stays
     expectWindows(*file, {0});
+}
+
+TEST(TLDFileMpd, ARemovedSubfileLetsItsMeshGo) {
+    DocFixture docs;
+    TLDFile* file = docs.load("\\m\\car.mpd", kCar);
+    TLDSubFile* hub = file->subFiles()[2];
+    hub->startPrep();
+    hub->setRenderData(std::make_unique<TLDRenderData>());
+    hub->setPrepResult(true);
+    ASSERT_NE(hub->renderData(), nullptr);
+
+    ASSERT_TRUE(file->removeSubFile(hub));
+    EXPECT_EQ(hub->renderData(), nullptr);
+    EXPECT_EQ(hub->lineCount(), 3);
 }
 
 TEST(TLDFileMpd, EmbeddedFilesReferenceEachOtherByTheirNewNames) {
