@@ -8,6 +8,7 @@
 #include "app/TEnvironmentManager.h"
 #include "foundation/TNotifyKinds.h"
 #include "edit/TChangeItems.h"
+#include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "edit/TEditSubmodels.h"
@@ -107,6 +108,8 @@ bool TEditManagerSession::embedSelection() {
         showMessage("Could not embed the current selection.");
         return false;
     }
+    if (TEditManager* manager = editManager())
+        manager->addSessionsOf(added);
     // With a prefix only the selected references change; without, every one in the file.
     std::vector<TLDLineBase*> refs;
     if (prefix.isEmpty())

@@ -201,6 +201,12 @@ TEditManagerSession* TEditManager::addSession(TLDSubFile* subFile, bool dontActi
     return session;
 }
 
+void TEditManager::addSessionsOf(const std::vector<TLDSubFile*>& subFiles) {
+    for (TLDSubFile* s : subFiles)
+        if (s && s->wantsSession())
+            createSession(s);
+}
+
 void TEditManager::setCurrentSession(TEditManagerSession* session, bool wait) {
     if (session == current_)
         return;

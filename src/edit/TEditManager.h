@@ -114,6 +114,8 @@ public:
 
     TEditManagerSession* createSession(TLDSubFile* subFile);
     TEditManagerSession* addSession(TLDSubFile* subFile, bool dontActivate);
+    // Subfiles new in an open file get sessions of their own; the current session stays.
+    void addSessionsOf(const std::vector<TLDSubFile*>& subFiles);
     // wait: until the current session's file is loaded or failed (never longer).
     void setCurrentSession(TEditManagerSession* session, bool wait);
     void removeSession(TEditManagerSession* session);

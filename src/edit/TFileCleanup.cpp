@@ -1,4 +1,5 @@
 // The file clean-up command.
+#include <algorithm>
 #include <vector>
 
 #include "app/TEnvironmentManager.h"
@@ -41,5 +42,16 @@ bool TEditManager::cleanUpCurrentFile() {
         for (TLDSubFile* s : subFiles)
             sessionAt(i)->forgetSubFile(s);
     TLDChangeGroupScope expected(*file);
-    return file->cleanUp(options);
+    if (!file->cleanUp(options))
+        return false;
+    // The parts it embedded are subfiles of the file now.
+    std::vector<TLDSubFile*> after;
+    file->getSubFiles(after);
+    after.erase(std::remove_if(after.begin(), after.end(),
+                               [&](TLDSubFile* s) {
+                                   return std::find(subFiles.begin(), subFiles.end(), s) != subFiles.end();
+                               }),
+                after.end());
+    addSessionsOf(after);
+    return true;
 }

@@ -258,4 +258,43 @@ TEST(TEditSubFileCommands, CleanUpStartsFromTheDefaultTemplateAndDropsTheFilesEn
     x.manager->setTemplateLibrary(nullptr);
 }
 
+// Subfiles embedded into an open file, by the clean-up or from the selection, get sessions of
+// their own; the current session stays current.
+TEST(TEditSubFileCommands, EmbeddedSubfilesGetSessionsOfTheirOwn) {
+    for (const bool cleanUp : {true, false}) {
+        SCOPED_TRACE(cleanUp ? "clean-up" : "embed the selection");
+        Fixture x;
+        TLDSubFile* part = x.docs.load("\\unoff\\parts\\u9001.dat",
+                                       "0 Custom\r\n0 !LDRAW_ORG Unofficial_Part\r\n3 16 0 0 0 1 0 0 0 1 0\r\n",
+                                       {4, true})
+                               ->mainSubFile();
+        TLDFile* file = x.docs.load("\\m\\emb.mpd", "0 FILE main.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 u9001.dat\r\n"
+                                                      "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 wheel.ldr\r\n"
+                                                      "0 FILE wheel.ldr\r\n1 2 0 0 0 1 0 0 0 1 0 0 0 1 3004.dat\r\n");
+        std::vector<TLDSubFile*> subFiles;
+        file->getSubFiles(subFiles);
+        ASSERT_EQ(subFiles[0]->lineAt(1)->getRefSubFile(), part);
+        x.manager->addSession(subFiles[1], true);
+        TEditManagerSession* main = x.manager->addSession(subFiles[0], false);
+        if (cleanUp) {
+            x.dialogs.answers = {qaYes};
+            x.dialogs.cleanupEdit = [](TEmbedOptions& o) {
+                o.clear();
+                o.embedUnOffParts = true;
+            };
+            ASSERT_TRUE(x.manager->cleanUpCurrentFile());
+        } else {
+            x.dialogs.answers = {qaYes};
+            x.dialogs.inputs = {""};
+            ASSERT_TRUE(main->selection()->selectLine(subFiles[0]->lineAt(1), false, 0));
+            ASSERT_TRUE(main->embedSelection());
+        }
+        TLDSubFile* embedded = subFiles[0]->lineAt(1)->getRefSubFile();
+        ASSERT_NE(embedded, part);
+        ASSERT_EQ(embedded->file(), file);
+        EXPECT_NE(x.manager->sessionOf(embedded), nullptr);
+        EXPECT_EQ(x.manager->currentSession(), main);
+    }
+}
+
 }  // namespace
