@@ -114,6 +114,10 @@ void TLDrawManager::onDocNotice(const TLDDocNotice& notice) {
         TLDFileNotification msg(nkSubFileRemoved, {notice.file, nullptr, notice.subFile});
         links_.hub->post(msg);
     }
+    if (notice.kind == dnSubFileMadeMain && links_.hub) {
+        TLDFileNotification msg(nkMainSubFileChanged, {notice.file, nullptr, notice.subFile, notice.other});
+        links_.hub->post(msg);
+    }
     // A save as or a renamed submodel: titles, labels and lists that show the name follow.
     if (notice.kind == dnFileRenamed && notice.file && links_.hub) {
         TLDFileNotification msg(nkFileRenamed, {notice.file, nullptr, notice.file->mainSubFile()});

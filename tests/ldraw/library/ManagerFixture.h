@@ -42,11 +42,13 @@ public:
     void post(TLDFileNotification& msg) override {
         kinds.push_back(msg.kind());
         options.push_back(msg.payload().secondCode);
+        subFiles.emplace_back(msg.payload().subFile, msg.payload().secondSubFile);
         if (msg.payload().files)
             closing = *msg.payload().files;
     }
     std::vector<int> kinds;
     std::vector<int> options;
+    std::vector<std::pair<TLDSubFile*, TLDSubFile*>> subFiles;  // subfile and second subfile
     std::vector<TLDFile*> closing;
 };
 

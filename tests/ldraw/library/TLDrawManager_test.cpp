@@ -672,3 +672,26 @@ TEST(TLDrawManager, ARemovedSubfileIsAnnounced) {
     ASSERT_TRUE(file->removeSubFile(second));
     EXPECT_EQ(hub.kinds, std::vector<int>{nkSubFileRemoved});
 }
+
+// A subfile made main is announced with the former main subfile, so that lists and menus that
+// show the main subfile follow.
+TEST(TLDrawManager, ANewMainSubfileIsAnnounced) {
+    mantest::FakeHub hub;
+    TLDrawManager manager;
+    TLibraryInstall managerInstalled{manager};
+    TLDManagerLinks links;
+    links.hub = &hub;
+    manager.setLinks(links);
+    TLDSubFile* main = manager.newFile(dkModel, nullptr);
+    ASSERT_TRUE(main);
+    TLDFile* file = main->file();
+    TLDSubFile* second = file->addNewMPDSubFileCore(dkModel, TString("sub"), true, nullptr, false);
+    ASSERT_TRUE(second);
+    hub.kinds.clear();
+    hub.subFiles.clear();
+    ASSERT_TRUE(file->makeMainSubFile(second));
+    EXPECT_EQ(hub.kinds, std::vector<int>{nkMainSubFileChanged});
+    ASSERT_EQ(hub.subFiles.size(), 1u);
+    EXPECT_EQ(hub.subFiles[0].first, second);
+    EXPECT_EQ(hub.subFiles[0].second, main);
+}
