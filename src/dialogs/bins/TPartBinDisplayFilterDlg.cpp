@@ -14,6 +14,7 @@
 #include "bins/TPartBinDisplayFilter.h"
 #include "bins/TPartBinGrid.h"
 #include "bins/TPartBinWindow.h"
+#include "dialogs/common/TDialogIcon.h"
 #include "foundation/TLogManager.h"
 #include "foundation/wx/WxString.h"
 
@@ -132,6 +133,7 @@ TPartBinDisplayFilterDlg::TPartBinDisplayFilterDlg(wxWindow* parent, TPartBinDis
 
     filterIO(true, nullptr);
     text_->SelectAll();
+    setDialogIcon(this, TString());
 }
 
 void TPartBinDisplayFilterDlg::onInit(wxInitDialogEvent& event) {

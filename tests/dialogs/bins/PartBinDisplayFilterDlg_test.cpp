@@ -13,6 +13,7 @@
 #include "bins/TPartBinGrid.h"
 #include "bins/TPartBinWindow.h"
 #include "dialogs/common/DialogDisplay.h"
+#include "foundation/platform/FileSys.h"
 
 namespace {
 
@@ -152,3 +153,13 @@ TEST(PartBinDisplayFilterDlg, ApplyToTheCurrentBinReachesOnlyTheLastUsedWindow) 
 }
 
 }  // namespace
+
+TEST(PartBinDisplayFilterDlg, CarriesTheApplicationIcon) {
+    ZARVO_NEED_DISPLAY();
+    Defaults defaults;
+    defaults.env.folders().resourcesDir =
+        TString(zplat::fromNativePath(std::string(ZARVO_SOURCE_RESOURCES) + "/"), true);
+    TPartBinDisplayFilter filter;
+    TPartBinDisplayFilterDlg d(nullptr, filter, nullptr);
+    EXPECT_TRUE(d.GetIcon().IsOk());
+}
