@@ -10,6 +10,7 @@
 
 #include "app/TAppHubClients.h"
 #include "app/TAppNotification.h"
+#include "dialogs/common/TDialogIcon.h"
 #include "foundation/TNotifyKinds.h"
 #include "foundation/TWinState.h"
 #include "foundation/wx/WxString.h"
@@ -74,6 +75,7 @@ TScriptConsoleDlg::TScriptConsoleDlg(wxWindow* parent, TScriptConsole& console, 
     }
     subscribe(nkScriptFunctionRun);
     subscribe(nkScriptFileRun);
+    setDialogIcon(this, TString());
 }
 
 TScriptConsoleDlg::~TScriptConsoleDlg() {
