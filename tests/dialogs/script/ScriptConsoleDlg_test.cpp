@@ -1,19 +1,29 @@
 #include <gtest/gtest.h>
 
+#include "app/TAppEnv.h"
 #include "app/TAppNotification.h"
 #include "app/TNotifyHub.h"
 #include "dialogs/common/DialogDisplay.h"
 #include "dialogs/script/TScriptConsoleDlg.h"
 #include "foundation/TWinState.h"
+#include "foundation/platform/FileSys.h"
 
 namespace {
 
 class ScriptConsoleDlgTest : public ::testing::Test {
 protected:
-    void SetUp() override { setNotifyHub(&hub); }
-    void TearDown() override { setNotifyHub(nullptr); }
+    void SetUp() override {
+        setNotifyHub(&hub);
+        env.folders().resourcesDir = TString(zplat::fromNativePath(std::string(ZARVO_SOURCE_RESOURCES) + "/"), true);
+        setAppEnv(&env);
+    }
+    void TearDown() override {
+        setAppEnv(nullptr);
+        setNotifyHub(nullptr);
+    }
 
     TNotifyHub hub;
+    TAppEnv env{TString("/opt/zarvo/bin/")};
 };
 
 // A move alone sends no size event: the idle tick still brings the new place into the state,
@@ -25,6 +35,7 @@ TEST_F(ScriptConsoleDlgTest, StateFollowsTheWindowOnIdleTicksWhileOpen) {
     auto* dlg = new TScriptConsoleDlg(nullptr, console, &state);
     dlg->Show();
     dialogtest::pump();
+    EXPECT_TRUE(dlg->GetIcon().IsOk()) << "no application icon of its own";
     ASSERT_TRUE(state.tracking);
     EXPECT_EQ(state.w, 400);
 
