@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "foundation/TLogManager.h"
+#include "foundation/TPluckerRay.h"
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDReadNumbers.h"
@@ -19,8 +20,6 @@ constexpr double samePointTolerance = 0.0001;
 constexpr double floatOverflow = 0x1.ffffffp127;
 
 bool same(const TVec3& a, const TVec3& b) { return a.sameAs(b, samePointTolerance); }
-
-TPoint3 toPoint(const TVec3& v) { return TPoint3(double(v.x), double(v.y), double(v.z)); }
 
 // A coordinate with at most `decimals` decimals, but no more than the float needs to read back
 // unchanged, so that 24.2 stays 24.2 rather than showing the float's 24.200001. A value that
@@ -77,8 +76,9 @@ void appendColour(TString& out, const TLDReadNumbers& read, uint32_t colour) {
 }
 
 bool hasDuplicates(const TVec3* points, int count) {
-    int first = -1;
-    return countDuplicatePoints(points, count, first) > 0;
+    int pairs = 0, first = -1;
+    findDuplicatePoints(points, count, pairs, first);
+    return pairs > 0;
 }
 
 // Candidate quad orders, tried until one is not twisted.
@@ -94,8 +94,8 @@ struct TQuadForm {
 
 TQuadForm classifyQuad(const TVec3* p) {
     TQuadForm form;
-    int first = -1;
-    const int pairs = countDuplicatePoints(p, 4, first);
+    int pairs = 0, first = -1;
+    findDuplicatePoints(p, 4, pairs, first);
     if (pairs >= 2)
         return form;
     if (pairs == 1) {
@@ -107,7 +107,7 @@ TQuadForm classifyQuad(const TVec3* p) {
     for (int k = 0; k < 6; ++k) {
         const int* o = quadOrders[k];
         bool nf = false;
-        if (checkQuadOrder(p[o[0]], p[o[1]], p[o[2]], p[o[3]], nf)) {
+        if (quadFlatness(p[o[0]], p[o[1]], p[o[2]], p[o[3]], nf)) {
             form.order = k;
             nonFlat = nf;
             break;
@@ -131,38 +131,6 @@ uint32_t computedEdgeColour(const TLineSegmentRecord& r) {
 }
 
 }  // namespace
-
-int countDuplicatePoints(const TVec3* points, int count, int& firstIndex) {
-    int pairs = 0;
-    firstIndex = -1;
-    for (int i = 0; i < count; ++i) {
-        for (int j = i + 1; j < count; ++j) {
-            if (same(points[i], points[j])) {
-                if (pairs == 0)
-                    firstIndex = i;
-                ++pairs;
-            }
-        }
-    }
-    return pairs;
-}
-
-bool checkQuadOrder(const TVec3& a, const TVec3& b, const TVec3& c, const TVec3& d, bool& nonFlat) {
-    TPoint3 pa = toPoint(a), pb = toPoint(b), pc = toPoint(c), pd = toPoint(d);
-    TPoint3 normalA = (pb - pa).cross(pd - pa).normalize();
-    TPoint3 normalB = (pc - pb).cross(pd - pb).normalize();
-    double dot = normalA.dot(normalB);
-    if (dot >= quadFlatnessLimit) {
-        nonFlat = false;
-        return true;
-    }
-    if (dot >= 0) {
-        nonFlat = true;
-        return true;
-    }
-    nonFlat = false;
-    return false;
-}
 
 // ---------------------------------------------------------------- TLDPointLine
 

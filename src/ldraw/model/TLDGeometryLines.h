@@ -18,14 +18,6 @@ struct TLineSegmentRecord {
     float red = 0, green = 0, blue = 0, alpha = 1;
 };
 
-// Counts the pairs i < j of points that are the same within 0.0001; firstIndex gets the
-// smaller index of the first pair found, -1 when none.
-int countDuplicatePoints(const TVec3* points, int count, int& firstIndex);
-
-// The twist and flatness test of a quad order (a, b, c, d): false when twisted; nonFlat
-// tells whether the two triangle normals differ by more than about 3.14 degrees.
-bool checkQuadOrder(const TVec3& a, const TVec3& b, const TVec3& c, const TVec3& d, bool& nonFlat);
-constexpr double quadFlatnessLimit = 0.9984999999869615;
 
 class TLDPointLine : public TLDLineBase {
 public:

@@ -98,18 +98,6 @@ TEST(TLDGeometryLines, ChecksAndCorrections) {
     }
 }
 
-TEST(TLDGeometryLines, FlatnessLimit) {
-    EXPECT_EQ(quadFlatnessLimit, 0.9984999999869615);
-    bool nonFlat = true;
-    EXPECT_TRUE(checkQuadOrder({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, nonFlat));
-    EXPECT_FALSE(nonFlat);
-    EXPECT_FALSE(checkQuadOrder({0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}, nonFlat));  // bow tie
-    int first = 0;
-    const TVec3 pts[4] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 0, 0.00009f}};
-    EXPECT_EQ(countDuplicatePoints(pts, 4, first), 2);
-    EXPECT_EQ(first, 0);
-}
-
 TEST(TLDGeometryLines, OrientedPointsAndTriangleCounts) {
     auto quad = parseLine("4 16 0 0 0 1 0 0 1 1 0 0 1 0.1", nullptr);
     auto& q = static_cast<TLDQuadLine&>(*quad);
