@@ -1,9 +1,5 @@
 #include "ldraw/meta/TTexmapProjection.h"
 
-#include <algorithm>
-#include <cmath>
-#include <vector>
-
 #include "ldraw/model/TLDServices.h"
 
 namespace {
@@ -30,15 +26,13 @@ TPoint3 texRotated(const TPoint3& p, const TMatrix& m) {
 
 // The unit direction from the line through c along the unit k to x; zero on the line.
 TPoint3 radial(const TPoint3& x, const TPoint3& c, const TPoint3& k) {
-    const TPoint3 foot = c + k * (x - c).dot(k);
-    return unit(x - foot);
+    TPoint3 toLine;
+    x.perpToLine(c, k, toLine, true);
+    return -toLine;
 }
 
-// The angle from ref to w about k, negative on the far side.
-double signedAngle(const TPoint3& k, const TPoint3& w, const TPoint3& ref) {
-    const double a = std::acos(std::clamp(w.dot(ref), -1.0, 1.0));
-    return k.cross(ref).dot(w) < 0 ? -a : a;
-}
+// The angle from ref to w about k (both perpendicular to k), negative on the far side.
+double signedAngle(const TPoint3& k, const TPoint3& w, const TPoint3& ref) { return k.angleAround(w, ref, true); }
 
 // A coordinate from an angle: the middle of the image at angle 0; no extent, the middle.
 float fromAngle(double angle, double extent) { return float(extent != 0 ? angle / extent + 0.5 : 0.5); }
