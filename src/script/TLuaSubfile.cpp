@@ -7,6 +7,7 @@
 #include "edit/TGroupLayers.h"
 #include "edit/TScriptSessionOps.h"
 #include "edit/TSelGroupSet.h"
+#include "foundation/Conversions.h"
 #include "ldraw/meta/TSnapInfo.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
@@ -104,7 +105,7 @@ void TLuaSubfile::getSetBoolProp(bool& value, int propId, bool isGet, TLuaArgs& 
         break;
     }
     case 5: value = s->generator() != nullptr; break;
-    case 6: value = location == lkOffPrims || location == lkOffParts; break;
+    case 6: value = mapCode1to8(location) == 1; break;  // origin class 1: the official library
     case 7: value = s->isMoved(); break;
     case 8: value = s->isRedirected() && !s->isColourPart(); break;
     case 9: value = missing; break;
