@@ -101,6 +101,7 @@ void TLDrawManager::applySettings() {
     auto published = std::make_shared<TLDDocSettings>(*ldservices::docSettings());
     published->numbers.modelFileDecCnt = settings_.modelFileDecCnt;
     published->numbers.partFileDecCnt = settings_.partFileDecCnt;
+    published->numbers.snapMetaDecCnt = settings_.snapMetaDecCnt;
     published->numbers.clipBoardDecCnt = settings_.clipBoardDecCnt;
     ldservices::setDocSettings(published);
 }

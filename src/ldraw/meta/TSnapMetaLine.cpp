@@ -5,6 +5,7 @@
 
 #include "foundation/TLogManager.h"
 #include "ldraw/meta/TSnapPropsObj.h"
+#include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TStrPool.h"
 
@@ -311,6 +312,13 @@ const TSnapLineBuffer& TSnapMetaLineBase::currentPreview(const TSnapPreviewColou
                        int(maxPreviewLines));
     }
     return preview;
+}
+
+int TSnapMetaLineCore::getDecimals(bool forFile) const {
+    if (!forFile)
+        return TZarvoMetaLine::getDecimals(false);
+    const TLDFile* file = getFile();
+    return (file ? file->docSettings() : *ldservices::docSettings()).numbers.snapMetaDecCnt;
 }
 
 bool TSnapMetaLineCore::showPropsDialog(TEditManagerSession* session) {

@@ -27,6 +27,8 @@ public:
         : TZarvoMetaLine(file, text, subFile, metaID, true) {}
 
     bool isObject() const override { return true; }
+    // Written with the library's decimals for snap metas, whatever the kind of file.
+    int getDecimals(bool forFile) const override;
     bool hasGroup() const { return hasGroupKey(); }
     virtual bool hasGroupKey() const { return true; }
     virtual bool isClearable() const { return true; }

@@ -235,6 +235,7 @@ public:
 struct TLDNumberSettings {
     int modelFileDecCnt = 3;
     int partFileDecCnt = 6;
+    int snapMetaDecCnt = 8;
     int clipBoardDecCnt = 8;
 };
 

@@ -597,9 +597,11 @@ TEST(TLDrawManager, OptionChangesArePublishedAndNewFilesAreReady) {
     EXPECT_TRUE(manager.useShadowFiles());
     manager.editSettings().useShadowFiles = false;
     manager.editSettings().partFileDecCnt = 4;
+    manager.editSettings().snapMetaDecCnt = 5;
     manager.notifyOptionChanged(loShadowFiles);
     EXPECT_FALSE(manager.useShadowFiles());
     EXPECT_EQ(ldservices::docSettings()->numbers.partFileDecCnt, 4);
+    EXPECT_EQ(ldservices::docSettings()->numbers.snapMetaDecCnt, 5);
     EXPECT_EQ(hub.kinds, std::vector<int>{nkLDrawOption});
     EXPECT_EQ(hub.options, std::vector<int>{loShadowFiles});
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,8 @@
 #include "ldraw/meta/TSnapInfo.h"
 #include "ldraw/meta/TSnapRefMetas.h"
 #include "ldraw/meta/TSnapShapeMetas.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDSubFile.h"
 #include "MetaTestSupport.h"
 #include "support/LogCapture.h"
 
@@ -145,4 +148,25 @@ TEST(TSnapMetaLines, FactoryMakesTheSnapClassesOfEveryKind) {
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->getLineKind(), k.second);
     }
+}
+
+// Snap metas take the library's decimals for snap metas; the other lines of the part keep the
+// part file's.
+TEST(TSnapMetaLines, WrittenWithSnapMetaDecimals) {
+    auto settings = std::make_shared<TLDDocSettings>();
+    settings->numbers.partFileDecCnt = 6;
+    settings->numbers.snapMetaDecCnt = 2;
+    ldservices::setDocSettings(settings);
+    TLDFile file(TString("\\tmp\\p.dat"), TString(), lkPlain, dkPart, true, false);
+    ldservices::setDocSettings(nullptr);
+    TLDInsertPos at;
+    TLDLineBase* snap =
+        file.mainSubFile()->addNewLine(TString("0 !ZARVO SNAP_INCL [pos=0.123456 8 0] [grid=C 3 1 20 0]"), at, true);
+    TLDLineBase* ref = file.mainSubFile()->addNewLine(TString("1 16 0.123456 0 0 1 0 0 0 1 0 0 0 1 b.dat"), at, true);
+    ASSERT_TRUE(snap && ref);
+    EXPECT_EQ(snap->getDecimals(true), 2);
+    EXPECT_EQ(rebuilt(*snap), "0 !ZARVO SNAP_INCL [pos=0.12 8 0] [grid=C 3 1 20 0]");
+    EXPECT_EQ(ref->getDecimals(true), 6);
+    EXPECT_EQ(written(*ref), "1 16 0.123456 0 0 1 0 0 0 1 0 0 0 1 b.dat");
+    EXPECT_EQ(snap->getDecimals(false), ref->getDecimals(false));  // the clipboard's count
 }
