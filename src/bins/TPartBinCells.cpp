@@ -110,12 +110,24 @@ void TPartBinThumb::release() {
 
 void TPartBinThumb::fit(TLDSubFile* subFile, const TMatrix& orientation, const TRect& rect) {
     TBoundBox box;
-    const bool complete = subFile->addPlacedBounds(box, orientation);
+    bool complete = subFile->addPlacedBounds(box, orientation);
+    TMatrix placed = orientation;
+    if (complete) {
+        // The part's own preview orientation (its HINTS) comes first, then the view's. Asked
+        // only once the part and what it uses are loaded: the search walks their lines.
+        TMatrix own;
+        subFile->getBinMatrix(own);
+        if (!own.isIdentity(false)) {
+            placed.mul(own, orientation);
+            box = TBoundBox();
+            complete = subFile->addPlacedBounds(box, placed);
+        }
+    }
     fitWidth_ = rect.w;
     fitHeight_ = rect.h;
     if (!box.valid)
         return;
-    cellFitCamera(box, orientation, rect, projection_, modelView_);
+    cellFitCamera(box, placed, rect, projection_, modelView_);
     if (lists_)
         lists_->setNeedTransform();
     fitGeneration_ = complete ? 0 : -1;

@@ -16,6 +16,7 @@
 #include "bins/ColorBinFixture.h"
 #include "bins/PartBinFixture.h"
 #include "bins/TPartBinActions.h"
+#include "bins/TPartBinCells.h"
 #include "bins/TPartBinGrid.h"
 #include "bins/TPartBinItem.h"
 #include "bins/TPartBinListGroups.h"
@@ -35,6 +36,7 @@
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDGeometryLines.h"
 #include "ldraw/model/TLDNotifications.h"
+#include "ldraw/model/TLDPartMeasure.h"
 #include "render/TDrawList.h"
 #include "render/TGuiInputEvent.h"
 #include "render/TGuiMouseEvent.h"
@@ -813,6 +815,57 @@ TEST(PartBinCells, EditIconFollowsHoverAndTheRenderersHotTracking) {
     f.bin->windowClosed(w);
     delete w;
     setMenuBarManager(nullptr);
+}
+
+// A part's HINTS turn its thumbnail first, then the view's orientation; a part without one
+// is shown in the view's orientation alone.
+TEST(PartBinCells, AThumbnailTurnsThePartByItsHintsFirst) {
+    ListFixture f;
+    // Both parts measure as a prepared mesh of 40 x 10 x 5.
+    struct Prepared : TLDPartMeasure {
+        bool partBounds(TLDSubFile*, TBoundBox& out) override {
+            out.setBox(TVec3(0, 0, 0), TVec3(40, 10, 5));
+            return true;
+        }
+        bool updateDeps(TLDSubFile*) override { return true; }
+        bool boundsStale(TLDSubFile*) override { return false; }
+        TLDStandIn standInBounds(const TLDSubFile&, TBoundBox& out) override {
+            partBounds(nullptr, out);
+            return siMesh;
+        }
+    } prepared;
+    ldservices::setPartMeasure(&prepared);
+    struct MeasureOff {
+        ~MeasureOff() { ldservices::setPartMeasure(nullptr); }
+    } measureOff;
+    const char* shape = "3 16 0 0 0 40 0 0 0 10 5\n";
+    TLDSubFile* plain = f.docs.load("\\lib\\plain.dat", std::string("0 Plain\n") + shape, {2, true})->mainSubFile();
+    TLDSubFile* hinted = f.docs.load("\\lib\\hinted.dat",
+                                     std::string("0 Hinted\n0 !ZARVO HINTS [binOri=0 0 1 0 1 0 -1 0 0]\n") + shape,
+                                     {2, true})->mainSubFile();
+    TMatrix view;
+    view.rotate(30, 1, 0, 0, true);
+    TMatrix own;
+    own.set3x3(0, 0, 1, 0, 1, 0, -1, 0, 0);
+    TMatrix hintedThenView;
+    hintedThenView.mul(own, view);
+    const struct {
+        const char* name;
+        TLDSubFile* part;
+        const TMatrix& expected;
+    } cases[] = {{"plain", plain, view}, {"hinted", hinted, hintedThenView}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPartBinThumb thumb;
+        TDrawList list;
+        bool redraw = false;
+        thumb.draw(list, TRect(0, 0, 100, 80), c.part, nullptr, view, 0, redraw);
+        ASSERT_TRUE(thumb.fitted());
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(thumb.modelView().m[r][k], c.expected.m[r][k], 1e-9) << r << "," << k;
+        thumb.release();
+    }
 }
 
 // INS over a tool cell inserts its line into the current subfile, each press one more line as
