@@ -27,8 +27,18 @@ double TEditorView::ManipHost::manipCameraDistance() { return view_.camera().eye
 TMatrix TEditorView::ManipHost::manipPlaneRotation(bool& flipped) {
     flipped = false;
     TMatrix m;
-    if (TEditManagerSession* s = view_.session())
-        s->editFrame().planeMatrix(int(view_.camera().editPlane()), m, false);
+    TEditManagerSession* s = view_.session();
+    if (!s)
+        return m;
+    const int plane = int(view_.camera().editPlane());
+    s->editFrame().planeMatrix(plane, m, false);
+    // The plane's own Y pointing at the eye: the flipped variant, so the pin rises towards it.
+    TPoint3 y = m.row(1);
+    y.rotateBy(manipProjection().modelView());
+    if (y.z > 0) {
+        s->editFrame().planeMatrix(plane, m, true);
+        flipped = true;
+    }
     return m;
 }
 

@@ -19,6 +19,7 @@
 #include "view/TEditManipulator.h"
 #include "view/TEditWindow.h"
 #include "view/TEditorView.h"
+#include "view/TEditingPin.h"
 #include "view/TManipulatorBase.h"
 #include "view/TextDocSource.h"
 
@@ -170,6 +171,51 @@ TEST(TViewManipulators, AnEdgeHandleMovesAlongTheAxisThatRunsAcrossTheScreen) {
         }
         setNotifyHub(nullptr);
     }
+}
+
+// Seen from the side the plane's own Y points at, the handles take the flipped plane rotation:
+// the pin then rises towards the eye.
+TEST(TViewManipulators, ThePlaneRotationFlipsWhenItsNormalPointsAtTheEye) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    {
+        ListDocs docs;
+        docs.part("plate.dat", 16);
+        zarvo_test::TextDocSource<ListDocs> source(docs);
+        source.texts["\\m\\one.ldr"] = "0 Model\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 plate.dat\n";
+        TEditManager manager(&source);
+        setEditManager(&manager);
+        setOpenSessions(&manager);
+        ASSERT_NE(manager.openFile(TString("\\m\\one.ldr")), nullptr);
+        auto window = std::make_unique<TEditWindow>(&manager);
+        TEditorView* view = window->currentView();
+        ASSERT_NE(view, nullptr);
+        TViewCamera& cam = view->camera();
+        cam.setPerspective(false, false);
+        cam.setEditPlane(TEditPlane::xz, true);
+        int flips = 0;
+        // Presets 2 and 3: the XZ plane from its two sides.
+        for (int preset : {2, 3}) {
+            TMatrix ori;
+            presetViewRotation(preset, ori);
+            cam.setOrthoOrientation(ori);
+            bool incomplete = false;
+            TDrawList list;
+            view->draw(list, 400, 300, incomplete);
+            TPoint3 y = cam.modelView().row(1);
+            const bool flipped = y.z > 0;  // the plane's own Y points at the eye
+            flips += flipped ? 1 : 0;
+            const TMatrix m = view->pin().selCenterRotation(nullptr);
+            TPoint3 normal = m.row(1);
+            normal.rotateBy(cam.modelView());
+            EXPECT_LT(normal.z, 0) << preset << ": the plane's Y now points away from the eye";
+            EXPECT_NEAR(m.row(1).y, flipped ? -1 : 1, 1e-9) << preset;
+        }
+        EXPECT_EQ(flips, 1) << "the two presets look at the plane from its two sides";
+        window.reset();
+        setEditManager(nullptr);
+    }
+    setNotifyHub(nullptr);
 }
 
 }  // namespace
