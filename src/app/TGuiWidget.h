@@ -46,6 +46,9 @@ const char* dockKindName(int kind);
 // The kind of a name ignoring case; 0 for an unknown one.
 int dockKindOfName(const TString& name);
 
+// What kind of window a widget is, as drag targets and the session ask.
+enum TGuiWindowType : int { gwtPartBin = 0, gwtColorBin = 1, gwtEditWindow = 2, gwtSourceWindow = 3, gwtOther = 4 };
+
 class TGuiWidget {
 public:
     TGuiWidget() = default;
@@ -88,8 +91,7 @@ public:
     // After the canvas changed size and the layout was laid out again.
     virtual void screenResized() {}
     virtual bool persistsState() const { return false; }
-    // 0 part bin, 1 colour bin, 2 editing window, 3 source window, 4 any other.
-    virtual int getWindowType() const { return 4; }
+    virtual TGuiWindowType getWindowType() const { return gwtOther; }
     virtual int getLayer() const { return layerDocked; }
     // Kind under which an undocked window is saved (TGuiDockKind); -1 none.
     virtual int getDockKind() const { return -1; }

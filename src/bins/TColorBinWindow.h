@@ -96,7 +96,7 @@ public:
     void boundsChanged() override;
     void stateIO(TIniFile& ini, bool reading) override;
     bool persistsState() const override { return true; }
-    int getWindowType() const override { return 1; }
+    TGuiWindowType getWindowType() const override { return gwtColorBin; }
     int getDockKind() const override { return dockKindColBin; }
     int getMinWidth() const override;
     int getMinHeight() const override;

@@ -169,7 +169,7 @@ public:
     void boundsChanged() override;
     void stateIO(TIniFile& ini, bool reading) override;
     bool persistsState() const override { return true; }
-    int getWindowType() const override { return 0; }
+    TGuiWindowType getWindowType() const override { return gwtPartBin; }
     int getDockKind() const override { return dockKindPartBin; }
     int getMinWidth() const override;
     int getMinHeight() const override;

@@ -604,7 +604,7 @@ void TEditManagerSession::onNotify(TAppNotification* msg) {
     if (msg->kind() == nkEditOption) {
         // Edited stepping presets: both indexes are clamped to the new lists.
         const auto* option = notificationCast<TEditOptionNotification>(msg);
-        if (option && option->payload().option == 16) {
+        if (option && option->payload().option == escStepping) {
             setStepMoveIndex(stepMoveIndex_);
             setStepRotateIndex(stepRotateIndex_);
         }
@@ -753,7 +753,7 @@ bool TEditManagerSession::mainItemHasProps() {
 
 bool TEditManagerSession::canUseMainItemProps() {
     if (const TEnvironmentManager* env = environmentManager())
-        if (const TGuiWidget* under = env->hoveredWindow(); under && under->getWindowType() == 3)
+        if (const TGuiWidget* under = env->hoveredWindow(); under && under->getWindowType() == gwtSourceWindow)
             return false;
     if (toolMode_ != tmPlaceSelection && toolMode_ != tmMoveDrag && toolMode_ != tmPlaceDuplicates && toolMode_ != tmPlacePasted)
         return false;

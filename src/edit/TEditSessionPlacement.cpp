@@ -277,7 +277,7 @@ void TEditManagerSession::onDragTarget(TGuiWidget* target) {
         if (TDragOp* drag = env->dragOperation())
             drag->setTarget(target);
     const TMatrix identity;
-    const bool lineList = target && target->getWindowType() == 3;
+    const bool lineList = target && target->getWindowType() == gwtSourceWindow;
     setSelCenter(&identity, lineList ? &dragStartPos_ : nullptr, lineList ? &dragStartPos_ : nullptr, false);
 }
 

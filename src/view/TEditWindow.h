@@ -72,7 +72,7 @@ public:
     // the session's interaction mode; the empty area's popup without a view.
     TGuiContextMenu* getContextMenu() override;
     void releaseGLObjects() override;
-    int getWindowType() const override { return 2; }
+    TGuiWindowType getWindowType() const override { return gwtEditWindow; }
     int getLayer() const override { return layerEditWindow; }
     int getDockKind() const override { return -1; }
 

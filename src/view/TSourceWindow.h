@@ -104,7 +104,7 @@ public:
     void activate() override;
     void dropObject(TDragOp& op, TGuiMouseEvent& e, bool& accepted) override;
     bool persistsState() const override { return true; }
-    int getWindowType() const override { return 3; }
+    TGuiWindowType getWindowType() const override { return gwtSourceWindow; }
     int getDockKind() const override { return dockKindSrcWin; }
     int getMinWidth() const override { return 50; }
     int getMinHeight() const override { return 50; }

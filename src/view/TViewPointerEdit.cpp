@@ -50,7 +50,7 @@ void TSelectionDragOp::onDrop(TGuiWidget* underMouse) {
         return;
     // The drag's target (the editing view or line list it last entered) decides: a view moves
     // the selection by the preview; a line list has placed it already.
-    if (target() && target()->getWindowType() == 2)
+    if (target() && target()->getWindowType() == gwtEditWindow)
         session_->transformSelection(session_->centreMatrix(), true);
     else
         session_->placePasteBuffer(false, nullptr);

@@ -531,7 +531,7 @@ namespace {
 
 // The source window as its line list sees it: a widget of kind 3 while a drag runs.
 struct DragSourceWindow : TGuiWidget {
-    int getWindowType() const override { return 3; }
+    TGuiWindowType getWindowType() const override { return gwtSourceWindow; }
 };
 struct DragListOwner : TSrcWinOwner {
     DragSourceWindow window;

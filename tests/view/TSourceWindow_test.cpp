@@ -92,7 +92,7 @@ TEST_F(SourceWindow, AFloatingWindowPlacesItsRowsBelowTheTitleBand) {
     EXPECT_EQ(docked->textArea(), TRect(8, 8, 270, 260 - 23 - 8 + 1));
     EXPECT_EQ(docked->textRect(), TRect(14, 14, 258, 260 - 23 - 8 + 1 - 12));
     EXPECT_EQ(floating->getDockKind(), dockKindSrcWin);
-    EXPECT_EQ(floating->getWindowType(), 3);
+    EXPECT_EQ(floating->getWindowType(), gwtSourceWindow);
 }
 
 TEST_F(SourceWindow, CommandTableAndNothingEnabledWithoutAWindow) {

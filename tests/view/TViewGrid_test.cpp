@@ -41,7 +41,7 @@ struct Canvas : TModalCanvas {
 
 // A window that reports the source window's type.
 struct SourceLike : TGuiWidget {
-    int getWindowType() const override { return 3; }
+    TGuiWindowType getWindowType() const override { return gwtSourceWindow; }
 };
 
 enum Sel { selNone, selPart, selComment };
