@@ -7,6 +7,8 @@
 #include "app/TAppNotification.h"
 #include "edit/TChangeItems.h"
 #include "edit/TEditManagerSession.h"
+#include "edit/TGroupLayers.h"
+#include "edit/TSelGroupSet.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDServices.h"
@@ -276,11 +278,19 @@ void TEditSelection::selectFromList(const TEditSelection& source, bool all, int 
     afterChange(oldMain, reason, true);
 }
 
-int TEditSelection::indexOfLine(const TLDLineBase* line) {
+int TEditSelection::indexOfLine(const TLDLineBase* line, bool descend) {
     for (int i = 0; i < count(); ++i)
         if (!items_[size_t(i)]->nested && items_[size_t(i)]->last() == line)
             return i;
+    if (descend && line)
+        for (int i = 0; i < count(); ++i)
+            if (items_[size_t(i)]->nested && items_[size_t(i)]->nested->holdsLine(line))
+                return i;
     return -1;
+}
+
+bool TEditSelection::holdsLine(const TLDLineBase* line) const {
+    return line && anyItemTest([&](const TSelItem& item) { return item.last() == line; });
 }
 
 int TEditSelection::indexOfTarget(const TLDLineBase* line) const {
@@ -351,7 +361,14 @@ void TEditSelection::setMainByLine(const TLDRefChain& path) {
         return;
     recount();
     const int i = indexOfLine(path.last());
-    if (i < 0 || items_[size_t(i)].get() == main_)
+    if (i < 0) {
+        // A line of a group: its group item becomes the main item, quietly.
+        const int g = indexOfLine(path.last(), true);
+        if (g >= 0)
+            main_ = items_[size_t(g)].get();
+        return;
+    }
+    if (items_[size_t(i)].get() == main_)
         return;
     const TLDLineBase* oldMain = main_ ? main_->line() : nullptr;
     main_ = items_[size_t(i)].get();
@@ -509,11 +526,14 @@ bool TEditSelection::addLinePaths(const std::vector<TLDRefChain>& paths) {
     for (const TLDRefChain& path : paths) {
         if (!path.last())
             continue;
-        if (path.count() == 1) {
+        std::unique_ptr<TSelItem> item = itemForPath(path);
+        if (item->nested) {
+            added = appendItem(item, true, false) || added;
+        } else if (path.count() == 1) {
             if (single.insert(path.last()).second)
                 added = addLine(path.last(), false, false) || added;
         } else {
-            added = addChainCopy(path, true, false) || added;
+            added = appendItem(item, true, false) || added;
         }
     }
     if (!added)
@@ -537,12 +557,71 @@ void TEditSelection::replaceFromSet(const std::vector<TLDRefChain>* paths) {
     stamp_ = nextSelectionStamp();
 }
 
+std::unique_ptr<TSelItem> TEditSelection::itemForPath(const TLDRefChain& path) const {
+    auto item = std::make_unique<TSelItem>();
+    TGroupManager* groups = groupManager();
+    TSelGroupSet* group = groups && session_ ? groups->groupOf(session_, path.last()) : nullptr;
+    const TLDSubFile* home = group ? group->getSubFile() : nullptr;
+    int upTo = -1;
+    for (int i = 0; home && i < path.count() && upTo < 0; ++i)
+        if (path.at(i) && path.at(i)->getSubFile() == home)
+            upTo = i;
+    if (upTo < 0) {
+        static_cast<TLDRefChain&>(*item) = path;
+        return item;
+    }
+    for (int i = 0; i < upTo; ++i)
+        item->add(path.at(i));
+    item->nested = group;
+    return item;
+}
+
+int TEditSelection::indexOfPathItem(const TLDRefChain& path, bool exact) const {
+    if (!path.last())
+        return -1;
+    const std::unique_ptr<TSelItem> item = itemForPath(path);
+    for (int i = 0; i < count(); ++i) {
+        const TSelItem& have = *items_[size_t(i)];
+        if (item->nested || exact ? have.sameAs(*item) : !have.nested && have.last() == path.last())
+            return i;
+    }
+    return -1;
+}
+
+bool TEditSelection::addItem(const TLDRefChain* path, TEditSelection* set, bool keep, int reason, bool makeMain) {
+    if (!editable() || (!set && (!path || !path->last())))
+        return false;
+    const TBeforeChange before = countBeforeChange();
+    const bool hadMain = main_ != nullptr;
+    std::unique_ptr<TSelItem> item;
+    if (set) {
+        item = std::make_unique<TSelItem>();
+        if (path)
+            item->copyUpTo(*path, set->getSubFile(), false);
+        item->nested = set;
+    } else {
+        item = itemForPath(*path);
+    }
+    if (!keep)
+        removeItems(false);
+    TSelItem* raw = item.get();
+    appendItem(item, false, false);
+    if (makeMain) {
+        recount();
+        main_ = raw;
+        if (hadMain && keep)
+            reason = srMainChanged;
+    }
+    postContentChanged();
+    afterChange(before.mainLine, reasonFor(reason, before.total, keep), true);
+    return true;
+}
+
 bool TEditSelection::removeItem(const TLDRefChain& path, int reason) {
     if (!editable() || !path.last())
         return false;
     const TBeforeChange before = countBeforeChange();
-    const int i = indexOfLine(path.last());
-    if (!removeAt(i, true))
+    if (!removeAt(indexOfPathItem(path, false), true))
         return false;
     afterChange(before.mainLine, reason ? reason : (before.total < 2 ? srRemovedFew : srRemoved), true);
     return true;
@@ -651,6 +730,12 @@ void TEditSelection::onNotify(TAppNotification* msg) {
         dirty_ = true;
         return;
     }
+    if (kind == nkSelectionDissolved || kind == nkSelectionMerged) {
+        auto* gone = notificationCast<TSelectionNotification>(msg);
+        if (gone && gone->payload().selection && gone->payload().selection != this)
+            dropGroupItemsOf(gone->payload().selection);
+        return;
+    }
     auto* change = notificationCast<TChangeNotification>(msg);
     if (!change)
         return;
@@ -680,6 +765,19 @@ void TEditSelection::onNotify(TAppNotification* msg) {
     }
     if (changed)
         postContentChanged();
+}
+
+void TEditSelection::dropGroupItemsOf(TEditSelection* sender) {
+    const TBeforeChange before = countBeforeChange();
+    bool removed = false;
+    for (int i = count() - 1; i >= 0; --i)
+        if (items_[size_t(i)]->nested == sender)
+            removed = removeAt(i, false) || removed;
+    if (!removed)
+        return;
+    postContentChanged();
+    if (kind_ == skSession)
+        afterChange(before.mainLine, before.total < 2 ? srRemovedFew : srRemoved, true);
 }
 
 // ---------------------------------------------------------------- the session's selection

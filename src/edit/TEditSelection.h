@@ -113,7 +113,11 @@ public:
     // Replaces everything by copies of the items of the nested sets of source's items (every
     // item when all, else the last one); the change is announced with reason.
     void selectFromList(const TEditSelection& source, bool all, int reason);
-    int indexOfLine(const TLDLineBase* line);
+    // The first plain item whose line is the line; with descend also the first group item whose
+    // set holds the line at any depth. -1 when none.
+    int indexOfLine(const TLDLineBase* line, bool descend = false);
+    // The set or a set nested in it holds a plain item for the line.
+    bool holdsLine(const TLDLineBase* line) const;
     // The first item whose selected line is the object; -1 for null or none.
     int indexOfTarget(const TLDLineBase* line) const;
     // The first item with the same target and an equal line path; -1 when none.
@@ -164,10 +168,22 @@ public:
     // ---- session-level operations (interaction modes 1 and 2 only)
     bool selectLine(TLDLineBase* line, bool keep, int reason);
     bool selectLines(const std::vector<TLDLineBase*>& lines, bool keep, int reason);
+    // The path's item: the group item of its top-level group when its line is grouped in the
+    // current pass, else the plain item of the path.
     bool removeItem(const TLDRefChain& path, int reason);
-    // Adds the line paths (kept unique; the selection stays), then one change of reason
-    // srAdded. False when nothing was added.
+    // Adds the line paths (kept unique; the selection stays; a grouped line adds its group),
+    // then one change of reason srAdded. False when nothing was added.
     bool addLinePaths(const std::vector<TLDRefChain>& paths);
+    // Adds one item: with a set a group item of it (its chain from path when given); else the
+    // item the path stands for (a grouped line: its group). Unless keep, the set is emptied
+    // first. makeMain: the item becomes the main item (reason 10 when one was kept).
+    bool addItem(const TLDRefChain* path, TEditSelection* set, bool keep, int reason, bool makeMain);
+    // The item a path stands for: a group item of the line's top-level group in the current
+    // grouping pass (its chain leads to the group's subfile), else a plain copy of the path.
+    std::unique_ptr<TSelItem> itemForPath(const TLDRefChain& path) const;
+    // The index of the path's item (itemForPath): a group item, or a plain item with the same
+    // chain, or without exact with the same line; -1 when none.
+    int indexOfPathItem(const TLDRefChain& path, bool exact) const;
     // The set becomes exactly the paths (none: empty) under a new stamp, quietly: a temporary
     // set (the box selection's highlight) that no listener follows.
     void replaceFromSet(const std::vector<TLDRefChain>* paths);
@@ -229,6 +245,8 @@ public:
     void onNotify(TAppNotification* msg) override;
 
 protected:
+    // A set that dissolved or merged (kinds 32, 33): its group items go.
+    virtual void dropGroupItemsOf(TEditSelection* sender);
     bool editable() const;
     void postContentChanged();
     int reasonFor(int reason, int oldTotal, bool kept) const;

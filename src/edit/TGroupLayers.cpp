@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
@@ -46,18 +47,6 @@ void addMembership(TChangeList& change, TLDLineBase* line, TGroupDefMetaLine* de
     change.addItem(std::move(item));
 }
 
-void removeMembership(TChangeList& change, TLDLineBase* line, TGroupDefMetaLine* def) {
-    auto* nxt = dynamic_cast<TGroupNxtMetaLine*>(line->getGroupNxtMeta());
-    if (!nxt || nxt->getTextState() != tsParsed || nxt->ids.indexOf(def->localId) < 0)
-        return;
-    auto item = std::make_unique<TGroupRefMutation>(nxt, false);
-    nxt->removeGroup(def->localId);
-    if (nxt->ids.isEmpty())
-        nxt->setSuppressed(true, true, false);
-    item->takeNewState();
-    change.addItem(std::move(item));
-}
-
 // Items of the selection that point at the set go (the set left the model).
 void dropFromSelection(TSelGroupSet* set) {
     TEditManagerSession* s = set->session();
@@ -72,6 +61,26 @@ void dropFromSelection(TSelGroupSet* set) {
         sel->markDirty();
         sel->afterChange(nullptr, srRemoved, true);
     }
+}
+
+// Kind 32 or 33 for every group; what the other sets change is recorded in change.
+void postGone(TChangeList& change, const std::vector<TSelGroupSet*>& groups, TNotifyKind kind) {
+    TNotifyHub* hub = notifyHub();
+    if (!hub)
+        return;
+    TGroupChangeRecording record(&change);
+    for (TSelGroupSet* g : groups) {
+        TSelectionNotification msg(kind, TSelectionNotice{g, g->name(), 1});
+        hub->post(msg);
+    }
+}
+
+// A GROUP_OBJ line whose cap group is not found goes, as its warning says.
+void dropUnresolved(TLDLineBase* line) {
+    std::optional<TLDChangeApplyScope> quiet;
+    if (line->getFile())
+        quiet.emplace(*line->getFile());
+    line->setSuppressed(true, true, false);
 }
 
 bool memberOfHome(const TSelItem& item, const TLDSubFile* home) {
@@ -308,7 +317,7 @@ TSelGroupSet* TGroupManager::newUserGroup(TEditManagerSession* session, const TS
 }
 
 TSelGroupSet* TGroupManager::groupSelection(TEditManagerSession* session, const TString& name,
-                                            const std::function<bool()>& askCentre) {
+                                            const std::function<std::optional<bool>()>& askCentre) {
     if (!session || !session->subFile() || !session->checkEditAllowed(false, true, true))
         return nullptr;
     TEditSelection* sel = session->selection();
@@ -327,14 +336,21 @@ TSelGroupSet* TGroupManager::groupSelection(TEditManagerSession* session, const 
         const double d = std::max({std::fabs(centre.x - mainPos.x), std::fabs(centre.y - mainPos.y),
                                    std::fabs(centre.z - mainPos.z)});
         if (d > 0.0001) {
+            std::optional<bool> answer = false;
             if (askCentre) {
-                useCentre = askCentre();
+                answer = askCentre();
             } else if (TEnvironmentManager* env = environmentManager()) {
-                useCentre = env->confirm(TString(),
-                                         TString("Current selection has a custom center, do you want to use it as "
-                                                 "the group center?"),
-                                         0) == qaYes;
+                const TQuestionAnswer a = env->confirm(
+                    TString(), TString("Current selection has a custom center, do you want to use it as the group center?"),
+                    1);
+                if (a == qaCancel)
+                    answer.reset();
+                else
+                    answer = a == qaYes;
             }
+            if (!answer)
+                return nullptr;
+            useCentre = *answer;
         }
     }
     TSelGroupSet* set = newUserGroup(session, name);
@@ -421,6 +437,7 @@ bool TGroupManager::ungroupSelection(TEditManagerSession* session) {
     sel->markDirty();
     for (TSelGroupSet* g : groups)
         g->setActive(false);
+    postGone(*change, groups, nkSelectionMerged);
     session->pushAppliedChange(std::move(change));
     sel->afterChange(oldMain, srReplaced, true);
     ++counter_;
@@ -436,7 +453,7 @@ void TGroupManager::removeGroupMetas(TChangeList& change, const std::vector<TSel
         TGroupDefMetaLine* def = g->defAt(0);
         for (int k = 0; k < g->count(); ++k)
             if (TLDLineBase* line = TSelGroupSet::memberLine(*g->itemAt(k)))
-                removeMembership(change, line, def);
+                removeGroupMembership(change, line, def);
         for (int d = 0; d < g->defCount(); ++d) {
             auto gone = std::make_unique<TLinePresenceMutation>(g->defAt(d), true);
             gone->apply();
@@ -461,6 +478,7 @@ bool TGroupManager::dissolveSessionGroups(TEditManagerSession* session, bool all
     removeGroupMetas(*change, groups);
     for (TSelGroupSet* g : groups)
         setSetActive(g, false);
+    postGone(*change, groups, nkSelectionDissolved);
     session->pushAppliedChange(std::move(change));
     ++counter_;
     return true;
@@ -634,6 +652,8 @@ void TGroupManager::fillFromMetas(TSelGroupSet* set) {
             TLDGroupSet* cap = nullptr;
             if (obj->getSpecialGroup(cap))
                 added = set->addGroupItem(dynamic_cast<TSelGroupSet*>(cap), &prefix, false);
+            else
+                dropUnresolved(obj);
         } else {
             TLDRefChain chain = prefix;
             chain.add(last);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/TNotifyHub.h"
@@ -76,10 +77,10 @@ public:
     // ---- commands (one undoable entry each)
     // The selection of the session becomes one group item of a new group on the session's
     // active layer. askCentre answers the centre question (asked only when the selection's
-    // custom centre lies more than 0.0001 from its main item); null asks through the
-    // environment manager.
+    // custom centre lies more than 0.0001 from its main item; no answer: cancelled, nothing is
+    // grouped); null asks through the environment manager (Yes, No and Cancel).
     TSelGroupSet* groupSelection(TEditManagerSession* session, const TString& name,
-                                 const std::function<bool()>& askCentre = nullptr);
+                                 const std::function<std::optional<bool>()>& askCentre = nullptr);
     // Every selected group item is replaced by the items of its group, which dissolves.
     bool ungroupSelection(TEditManagerSession* session);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/TAppNotification.h"
+
 #include "edit/TEditManagerSession.h"
 #include "app/TNotifyHub.h"
 #include "edit/TEditNotifications.h"
@@ -34,8 +36,13 @@ bool TSelGroupSet::ownCenter(TPoint3& out) const {
 bool TSelGroupSet::setName(const TString& name) {
     if (name == name_)
         return false;
+    const TString old = name_;
     name_ = name;
     bindDefLines(false);
+    if (TNotifyHub* hub = notifyHub()) {
+        TSelectionNotification msg(nkSelectionRenamed, TSelectionNotice{this, old, 1});
+        hub->post(msg);
+    }
     return true;
 }
 
@@ -116,6 +123,151 @@ void TSelGroupSet::setMainIndex(int index) {
         main_ = itemAt(index);
 }
 
+void TSelGroupSet::insertItemCopy(int index, const TSelItem& item, bool main) {
+    auto copy = std::make_unique<TSelItem>(item);
+    TSelItem* raw = copy.get();
+    items_.insert(items_.begin() + std::clamp(index, 0, count()), std::move(copy));
+    if (main)
+        main_ = raw;
+    dirty_ = true;
+}
+
+TGroupDefMetaLine* TSelGroupSet::defFor(const TLDSubFile* subFile) const {
+    for (const DefEntry& e : defs_)
+        if (e.line->getSubFile() == subFile)
+            return e.line;
+    return defs_.empty() ? nullptr : defs_.back().line;
+}
+
+// ---------------------------------------------------------------- following the model
+
+namespace {
+TChangeList* recording = nullptr;
+
+bool present(const TLDLineBase* line) { return line && line->getTextState() == tsParsed; }
+}  // namespace
+
+TGroupChangeRecording::TGroupChangeRecording(TChangeList* change) : previous_(recording) { recording = change; }
+
+TGroupChangeRecording::~TGroupChangeRecording() { recording = previous_; }
+
+TChangeList* TGroupChangeRecording::current() { return recording; }
+
+void removeGroupMembership(TChangeList& change, TLDLineBase* line, TGroupDefMetaLine* def) {
+    auto* nxt = dynamic_cast<TGroupNxtMetaLine*>(line->getGroupNxtMeta());
+    if (!nxt || !present(nxt) || nxt->ids.indexOf(def->localId) < 0)
+        return;
+    std::optional<TLDChangeApplyScope> quiet;
+    if (nxt->getFile())
+        quiet.emplace(*nxt->getFile());
+    auto item = std::make_unique<TGroupRefMutation>(nxt, false);
+    nxt->removeGroup(def->localId);
+    if (nxt->ids.isEmpty())
+        nxt->setSuppressed(true, true, false);
+    item->takeNewState();
+    change.addItem(std::move(item));
+}
+
+void TSelGroupSet::removeMember(int index, TChangeList& change) {
+    if (index < 0 || index >= count())
+        return;
+    if (TLDLineBase* member = memberLine(*itemAt(index)))
+        if (TGroupDefMetaLine* def = defFor(member->getSubFile()))
+            removeGroupMembership(change, member, def);
+    auto item = std::make_unique<TSetMemberMutation>(this, index);
+    item->apply();
+    change.addItem(std::move(item));
+}
+
+void TSelGroupSet::dissolveInto(TChangeList& change) {
+    for (const DefEntry& e : defs_)
+        if (present(e.line)) {
+            auto gone = std::make_unique<TLinePresenceMutation>(e.line, true);
+            gone->apply();
+            change.addItem(std::move(gone));
+        }
+    auto gone = std::make_unique<TGroupPresenceMutation>(this, true);
+    gone->apply();
+    change.addItem(std::move(gone));
+    if (TNotifyHub* hub = notifyHub()) {
+        TSelectionNotification msg(nkSelectionDissolved, TSelectionNotice{this, name_, 1});
+        hub->post(msg);
+    }
+}
+
+void TSelGroupSet::dropGroupItemsOf(TEditSelection* sender) {
+    TChangeList* change = TGroupChangeRecording::current();
+    if (!change || kind_ != skUserGroup || defs_.empty()) {
+        TEditSelection::dropGroupItemsOf(sender);
+        return;
+    }
+    bool removed = false;
+    for (int i = count() - 1; i >= 0; --i)
+        if (itemAt(i)->nested == sender) {
+            removeMember(i, *change);
+            removed = true;
+        }
+    if (!removed)
+        return;
+    if (count() == 0)
+        dissolveInto(*change);
+    else
+        postContentChanged();
+}
+
+void TSelGroupSet::onNotify(TAppNotification* msg) {
+    const int kind = msg->kind();
+    const bool lineKind = kind == nkChangeLinesAdded || kind == nkChangeNeverPosted || kind == nkChangeLinesDeleted ||
+                          kind == nkChangeLinesReplaced;
+    auto* note = lineKind ? notificationCast<TChangeNotification>(msg) : nullptr;
+    auto* change = note ? dynamic_cast<TChangeList*>(note->payload().group) : nullptr;
+    if (!active_ || kind_ != skUserGroup || defs_.empty() || !change) {
+        TEditSelection::onNotify(msg);
+        return;
+    }
+    const bool applied = note->payload().forward;
+    const bool removing = (kind == nkChangeLinesDeleted && applied) || (kind != nkChangeLinesDeleted &&
+                                                                        kind != nkChangeLinesReplaced && !applied);
+    if (!removing && kind != nkChangeLinesReplaced)
+        return;
+    // The lines that go, and for a replacement in the same subfile the line that comes.
+    std::vector<std::pair<TLDLineBase*, TLDLineBase*>> swaps;
+    for (int i = 0; i < change->count(); ++i) {
+        if (kind != nkChangeLinesReplaced) {
+            if (TLDLineBase* target = change->itemAt(i)->getTarget())
+                swaps.emplace_back(target, nullptr);
+            continue;
+        }
+        TLDLineBase* gone = nullptr;
+        TLDLineBase* came = nullptr;
+        if (change->getSwapPair(applied, i, gone, came) && gone)
+            swaps.emplace_back(gone, came && came->getSubFile() == gone->getSubFile() ? came : nullptr);
+    }
+    TGroupChangeRecording record(change);
+    bool changed = false;
+    bool dropped = false;
+    for (const auto& [gone, came] : swaps) {
+        if (came) {
+            changed = replaceLine(gone, came, false) || changed;
+            continue;
+        }
+        for (int i = count() - 1; i >= 0; --i) {
+            const TSelItem& item = *itemAt(i);
+            if (!item.nested && std::find(item.lines.begin(), item.lines.end(), gone) != item.lines.end()) {
+                removeMember(i, *change);
+                changed = dropped = true;
+            }
+        }
+    }
+    if (!changed)
+        return;
+    // An emptied group dissolves; so does a group left with one item by a replacement.
+    if (count() == 0 || (kind == nkChangeLinesReplaced && dropped && count() == 1))
+        dissolveInto(*change);
+    else
+        postContentChanged();
+}
+
 void TSelGroupSet::stampGroupMembers(int32_t stamp, int layer, std::vector<TSelGroupSet*>& done, TSelGroupSet* top) {
     if (layer < 1 || layer > 32 || !(layers_ & (1u << (layer - 1))))
         return;
@@ -187,6 +339,22 @@ TCapGroupSet::TCapGroupSet(TEditManagerSession* session, int capKind)
       capKind_(std::clamp(capKind, 0, 3)) {}
 
 // ---------------------------------------------------------------- change items
+
+TSetMemberMutation::TSetMemberMutation(TSelGroupSet* set, int index)
+    : TGroupSetItem(set), item_(*set->itemAt(index)), index_(index), wasMain_(set->mainItem() == set->itemAt(index)) {}
+
+void TSetMemberMutation::apply() {
+    for (int i = 0; i < set_->count(); ++i)
+        if (set_->itemAt(i)->sameAs(item_)) {
+            set_->removeAt(i, false);
+            return;
+        }
+}
+
+bool TSetMemberMutation::revert() {
+    set_->insertItemCopy(index_, item_, wasMain_);
+    return true;
+}
 
 void TGroupPresenceMutation::apply() { setPresent(!removes_); }
 

@@ -52,6 +52,8 @@ public:
     // Whether set is this one or nested in it at any depth (each set visited once).
     bool reaches(const TEditSelection* set) const;
     void setMainIndex(int index);
+    // A copy of item at index (clamped); it becomes the main item when main is set.
+    void insertItemCopy(int index, const TSelItem& item, bool main);
     // Writes stamp and the outermost set into every plain member line when the layer is one of
     // the set's; nested sets are stamped with the same top. A set met before is skipped.
     void stampGroupMembers(int32_t stamp, int layer, std::vector<TSelGroupSet*>& done, TSelGroupSet* top);
@@ -63,6 +65,21 @@ public:
     static TLDLineBase* memberLine(const TSelItem& item);
 
     bool isCenterDynamic() const override { return true; }
+
+    // The definition line of the subfile (the last one when the subfile has none), or null.
+    TGroupDefMetaLine* defFor(const TLDSubFile* subFile) const;
+    // A model group follows the change groups that delete, bring back or replace its member
+    // lines, and the groups nested in it that dissolve; what it changes in the model and in
+    // itself is added to the change group (TGroupChangeRecording), so undo takes it back.
+    void onNotify(TAppNotification* msg) override;
+    // Removes the item, its number from the member's GROUP_NXT line (the line goes when no
+    // number is left) and records both in change.
+    void removeMember(int index, TChangeList& change);
+    // Takes the set and its definition lines out of the model and out of use; posts kind 32.
+    void dissolveInto(TChangeList& change);
+
+protected:
+    void dropGroupItemsOf(TEditSelection* sender) override;
 
 private:
     struct DefEntry {
@@ -82,6 +99,38 @@ public:
 
 private:
     int capKind_;
+};
+
+// While one lives, the groups record their own follow-up changes into this change group.
+class TGroupChangeRecording {
+public:
+    explicit TGroupChangeRecording(TChangeList* change);
+    ~TGroupChangeRecording();
+    TGroupChangeRecording(const TGroupChangeRecording&) = delete;
+    TGroupChangeRecording& operator=(const TGroupChangeRecording&) = delete;
+    // The change group being recorded into, or null.
+    static TChangeList* current();
+
+private:
+    TChangeList* previous_;
+};
+
+// Takes the group number of def out of the line's GROUP_NXT line; a GROUP_NXT line left
+// without numbers goes. Recorded in change.
+void removeGroupMembership(TChangeList& change, TLDLineBase* line, TGroupDefMetaLine* def);
+
+// One item of a group going (apply) or coming back at its place (revert).
+class TSetMemberMutation : public TGroupSetItem {
+public:
+    TSetMemberMutation(TSelGroupSet* set, int index);
+    void apply() override;
+    bool revert() override;
+    size_t memoryBytes() const override { return sizeof(*this) + size_t(item_.count()) * sizeof(void*); }
+
+private:
+    TSelItem item_;
+    int index_;
+    bool wasMain_;
 };
 
 // A group coming or going: active after apply, inactive after revert (or the reverse).

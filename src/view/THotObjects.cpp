@@ -75,9 +75,7 @@ bool TLineHotObj::isSelected() const {
     TEditSelection* sel = session_ ? session_->selection() : nullptr;
     if (!sel || path_->empty())
         return false;
-    TSelItem item;
-    static_cast<TLDRefChain&>(item) = linePathChain(*path_);
-    return sel->indexOfEqual(item) >= 0;
+    return sel->indexOfPathItem(linePathChain(*path_), true) >= 0;
 }
 
 void TLineHotObj::handleMouse(TGuiMouseEvent& e) {
@@ -95,12 +93,9 @@ void TLineHotObj::handleMouse(TGuiMouseEvent& e) {
                 clickState_ = csIdle;
             } else if (!isSelected()) {
                 clickState_ = e.ctrlDown ? csIdle : csJustSelected;
-                sel->recount();
-                const TLDLineBase* oldMain = sel->mainItem() ? sel->mainItem()->line() : nullptr;
-                if (!e.ctrlDown)
-                    sel->removeItems(false);
-                sel->addChainCopy(linePathChain(*path_), true, true);
-                sel->afterChange(oldMain, e.ctrlDown ? srAdded : srReplaced, true);
+                // A grouped line selects its group.
+                const TLDRefChain chain = linePathChain(*path_);
+                sel->addItem(&chain, nullptr, e.ctrlDown, e.ctrlDown ? srAdded : srReplaced, false);
             } else if (e.ctrlDown && e.shiftDown) {
                 clickState_ = csIdle;
                 sel->setMainByLine(linePathChain(*path_));

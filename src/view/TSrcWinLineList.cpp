@@ -181,8 +181,11 @@ void TSrcWinLineList::addPaths(const std::vector<TLinePath>& paths, bool keep, b
     const TLDLineBase* oldMain = main ? main->line() : nullptr;
     if (!keep)
         sel->removeItems(false);
-    for (size_t i = 0; i < paths.size(); ++i)
-        sel->addChainCopy(linePathChain(paths[i]), true, i + 1 == paths.size());
+    // A grouped line stands for its group.
+    for (size_t i = 0; i < paths.size(); ++i) {
+        std::unique_ptr<TSelItem> item = sel->itemForPath(linePathChain(paths[i]));
+        sel->appendItem(item, true, i + 1 == paths.size());
+    }
     if (makeMain && !paths.empty()) {
         sel->recount();
         sel->setMainByLine(linePathChain(paths.back()));
@@ -198,7 +201,7 @@ void TSrcWinLineList::removePaths(const std::vector<TLinePath>& paths) {
     bool removed = false;
     for (const TLinePath& p : paths)
         if (!p.empty())
-            removed = sel->removeAt(sel->indexOfLine(p.back()), true) || removed;
+            removed = sel->removeAt(sel->indexOfPathItem(linePathChain(p), false), true) || removed;
     if (removed)
         sel->afterChange(oldMain, srRemoved, true);
 }

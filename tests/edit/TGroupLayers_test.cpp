@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 #include "edit/EditFixture.h"
@@ -7,6 +8,8 @@
 #include "edit/THiddenLines.h"
 #include "edit/TSelGroupSet.h"
 #include "ldraw/meta/TGroupMetaLine.h"
+#include "ldraw/model/TLDChangeHook.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -305,3 +308,244 @@ TEST(TGroupManager, RandomGroupingOnARealModelUndoesToTheFileRead) {
 }
 
 }  // namespace
+
+namespace {
+
+TLDRefChain chainOf(TLDLineBase* line) {
+    TLDRefChain c;
+    c.add(line);
+    return c;
+}
+
+int countOf(const std::string& text, const char* what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// Records the selection notices of kinds 32, 33 and 35 (sender and text).
+struct SetNotices : TNotifyClient {
+    SetNotices() {
+        for (TNotifyKind k : {nkSelectionDissolved, nkSelectionMerged, nkSelectionRenamed})
+            subscribe(k);
+    }
+    void onNotify(TAppNotification* msg) override {
+        if (auto* n = notificationCast<TSelectionNotification>(msg))
+            seen.push_back({msg->kind(), n->payload().selection, n->payload().text.toUtf8()});
+    }
+    struct Seen {
+        int kind;
+        TEditSelection* set;
+        std::string text;
+    };
+    std::vector<Seen> seen;
+};
+
+}  // namespace
+
+// A click, a box (line paths), a removal and the main item all take a grouped line as its group
+// in the group's layer; on another layer the line is itself again.
+TEST(TGroupManager, AGroupedLineIsSelectedAsItsGroup) {
+    GroupFixture f;
+    TEditManagerSession* s = f.openBound("\\m\\sel.mpd", kGroupLayersMpd);
+    auto lines = EditFixture::placed(s);
+    TEditSelection* sel = s->selection();
+    sel->selectLines({lines[0], lines[1], lines[2]}, false, 0);
+    TSelGroupSet* g = f.groups.groupSelection(s, TString());
+    ASSERT_NE(g, nullptr);
+    sel->clear(0);
+
+    const TLDRefChain member = chainOf(lines[1]);
+    ASSERT_TRUE(sel->addItem(&member, nullptr, false, 0, false));
+    ASSERT_EQ(sel->count(), 1);
+    EXPECT_EQ(sel->itemAt(0)->nested, g);
+    EXPECT_EQ(sel->itemAt(0)->count(), 0) << "the group lives in the session subfile";
+    EXPECT_EQ(sel->totalLines(), 3);
+    EXPECT_EQ(sel->indexOfPathItem(chainOf(lines[2]), true), 0);
+    const TLDRefChain free = chainOf(lines[3]);
+    ASSERT_TRUE(sel->addItem(&free, nullptr, true, 0, true));
+    ASSERT_EQ(sel->count(), 2);
+    EXPECT_EQ(sel->itemAt(1)->nested, nullptr);
+    EXPECT_EQ(sel->mainItem(), sel->itemAt(1));
+
+    // A member's line makes the group item the main item, without a notice.
+    zarvo_test::ChangeRecorder rec;
+    sel->setMainByLine(chainOf(lines[0]));
+    EXPECT_EQ(sel->mainItem(), sel->itemAt(0));
+    EXPECT_TRUE(rec.reasons.empty());
+    EXPECT_EQ(sel->indexOfLine(lines[0]), -1);
+    EXPECT_EQ(sel->indexOfLine(lines[0], true), 0);
+
+    // Removing a member's path removes the group item.
+    ASSERT_TRUE(sel->removeItem(chainOf(lines[2]), 0));
+    ASSERT_EQ(sel->count(), 1);
+    EXPECT_EQ(sel->itemAt(0)->last(), lines[3]);
+
+    // Paths of two members and a free line: the group once, the line once.
+    sel->clear(0);
+    ASSERT_TRUE(sel->addLinePaths({chainOf(lines[0]), chainOf(lines[3]), chainOf(lines[1])}));
+    ASSERT_EQ(sel->count(), 2);
+    EXPECT_EQ(sel->itemAt(0)->nested, g);
+    EXPECT_EQ(sel->itemAt(1)->last(), lines[3]);
+
+    // On layer 2 the group (layer 1 only) does not group its lines.
+    s->setGroupLayer(2);
+    sel->clear(0);
+    ASSERT_TRUE(sel->addItem(&member, nullptr, false, 0, false));
+    ASSERT_EQ(sel->count(), 1);
+    EXPECT_EQ(sel->itemAt(0)->nested, nullptr);
+    EXPECT_EQ(sel->itemAt(0)->last(), lines[1]);
+}
+
+// Deleting members takes their GROUP_NXT lines; deleting the last one (or the whole group)
+// leaves no group metas and dissolves the group; undo and redo give the bytes back each way.
+TEST(TGroupManager, DeletedMembersLeaveNoMetasAndAnEmptiedGroupDissolves) {
+    GroupFixture f;
+    TEditManagerSession* s = f.openBound("\\m\\del.mpd", kGroupLayersMpd);
+    const std::string original = savedText(s->subFile()->file());
+    auto lines = EditFixture::placed(s);
+    TEditSelection* sel = s->selection();
+    sel->selectLines({lines[0], lines[1], lines[2]}, false, 0);
+    TSelGroupSet* g = f.groups.groupSelection(s, TString());
+    ASSERT_NE(g, nullptr);
+    const std::string grouped = savedText(s->subFile()->file());
+    ASSERT_EQ(countOf(grouped, "GROUP_NXT"), 3);
+
+    // One member deleted as a plain line: its GROUP_NXT goes, the group keeps two.
+    sel->selectLines({lines[1]}, false, 0);
+    ASSERT_TRUE(s->deleteSelection());
+    const std::string oneGone = savedText(s->subFile()->file());
+    EXPECT_EQ(countOf(oneGone, "GROUP_NXT"), 2);
+    EXPECT_EQ(countOf(oneGone, "GROUP_DEF"), 1);
+    EXPECT_EQ(g->count(), 2);
+    EXPECT_TRUE(g->isActive());
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(savedText(s->subFile()->file()), grouped);
+    EXPECT_EQ(g->count(), 3);
+
+    // The group deleted through a click on a member: no group metas are left.
+    SetNotices notices;
+    const TLDRefChain member = chainOf(lines[2]);
+    ASSERT_TRUE(sel->addItem(&member, nullptr, false, 0, false));
+    ASSERT_TRUE(s->deleteSelection());
+    const std::string deleted = savedText(s->subFile()->file());
+    EXPECT_EQ(deleted.find("GROUP_"), std::string::npos) << deleted;
+    EXPECT_FALSE(g->isActive());
+    EXPECT_EQ(sel->count(), 0);
+    ASSERT_EQ(notices.seen.size(), 1u);
+    EXPECT_EQ(notices.seen[0].kind, nkSelectionDissolved);
+    EXPECT_EQ(notices.seen[0].set, g);
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(savedText(s->subFile()->file()), grouped);
+    EXPECT_TRUE(g->isActive());
+    EXPECT_EQ(g->count(), 3);
+    EXPECT_EQ(f.groups.groupOf(s, lines[0]), g);
+    ASSERT_TRUE(s->redo());
+    EXPECT_EQ(savedText(s->subFile()->file()), deleted);
+    ASSERT_TRUE(s->undo());
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(savedText(s->subFile()->file()), original);
+}
+
+// A nested group emptied by a delete dissolves (kind 32); its parent drops it with its
+// membership and keeps its other member.
+TEST(TGroupManager, ADissolvedNestedGroupLeavesItsParent) {
+    GroupFixture f;
+    TEditManagerSession* s = f.openBound("\\m\\nest.mpd", kGroupLayersMpd);
+    auto lines = EditFixture::placed(s);
+    TEditSelection* sel = s->selection();
+    sel->selectLines({lines[0], lines[1]}, false, 0);
+    TSelGroupSet* inner = f.groups.groupSelection(s, TString("inner"));
+    ASSERT_NE(inner, nullptr);
+    sel->addLine(lines[2], true, true);
+    TSelGroupSet* outer = f.groups.groupSelection(s, TString("outer"));
+    ASSERT_NE(outer, nullptr);
+    const std::string nested = savedText(s->subFile()->file());
+    ASSERT_EQ(countOf(nested, "GROUP_DEF"), 2);
+
+    sel->selectLines({lines[0], lines[1]}, false, 0);
+    ASSERT_TRUE(s->deleteSelection());
+    const std::string after = savedText(s->subFile()->file());
+    EXPECT_FALSE(inner->isActive());
+    EXPECT_TRUE(outer->isActive());
+    ASSERT_EQ(outer->count(), 1);
+    EXPECT_EQ(outer->itemAt(0)->last(), lines[2]);
+    EXPECT_EQ(countOf(after, "GROUP_DEF"), 1);
+    EXPECT_EQ(countOf(after, "GROUP_NXT"), 1) << after;
+    EXPECT_EQ(after.find("name=inner"), std::string::npos);
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(savedText(s->subFile()->file()), nested);
+    EXPECT_TRUE(inner->isActive());
+    ASSERT_EQ(outer->count(), 2);
+    EXPECT_EQ(outer->itemAt(0)->nested, inner);
+}
+
+// Renaming posts 35 with the old name; ungrouping posts 33 and ending all groups 32, each once
+// per group.
+TEST(TGroupManager, RenameMergeAndDissolveAreAnnounced) {
+    GroupFixture f;
+    TEditManagerSession* s = f.openBound("\\m\\n.mpd", kGroupLayersMpd);
+    auto lines = EditFixture::placed(s);
+    s->selection()->selectLines({lines[0], lines[1]}, false, 0);
+    TSelGroupSet* a = f.groups.groupSelection(s, TString("a"));
+    ASSERT_NE(a, nullptr);
+    SetNotices notices;
+    {
+        TLDChangeApplyScope quiet(*s->subFile()->file());
+        EXPECT_TRUE(a->setName(TString("b")));
+        EXPECT_FALSE(a->setName(TString("b")));
+    }
+    ASSERT_TRUE(f.groups.ungroupSelection(s));
+    ASSERT_TRUE(s->undo());
+    ASSERT_TRUE(f.groups.dissolveSessionGroups(s, true));
+    ASSERT_EQ(notices.seen.size(), 3u);
+    EXPECT_EQ(notices.seen[0].kind, nkSelectionRenamed);
+    EXPECT_EQ(notices.seen[0].text, "a");
+    EXPECT_EQ(notices.seen[1].kind, nkSelectionMerged);
+    EXPECT_EQ(notices.seen[2].kind, nkSelectionDissolved);
+    for (const auto& n : notices.seen)
+        EXPECT_EQ(n.set, a);
+}
+
+// Cancel to the centre question groups nothing: no entry, no metas, the selection as it was.
+TEST(TGroupManager, CancelToTheCentreQuestionGroupsNothing) {
+    GroupFixture f;
+    TEditManagerSession* s = f.openBound("\\m\\c.mpd", kGroupLayersMpd);
+    const std::string original = savedText(s->subFile()->file());
+    auto lines = EditFixture::placed(s);
+    s->selection()->selectLines({lines[0], lines[1]}, false, 0);
+    s->selection()->updateCustomCenter(TPoint3{100, 0, 0});
+    const int entries = s->historyCount();
+    EXPECT_EQ(f.groups.groupSelection(s, TString(), [] { return std::optional<bool>(); }), nullptr);
+    EXPECT_EQ(s->historyCount(), entries);
+    EXPECT_EQ(savedText(s->subFile()->file()), original);
+    EXPECT_EQ(s->selection()->count(), 2);
+    EXPECT_TRUE(s->selection()->hasCustomCenter());
+    std::vector<TSelGroupSet*> sets;
+    f.groups.collectSets(s, sets);
+    EXPECT_TRUE(sets.empty());
+}
+
+// A GROUP_OBJ line naming a cap group that does not exist is warned about and removed.
+TEST(TGroupManager, AnUnresolvedGroupObjLineIsRemovedWhenLoading) {
+    const char* text =
+        "0 Main\r\n"
+        "0 !ZARVO GROUP_DEF [topLevel=true] [LID=0] [GID=Abc123] [name=G1]\r\n"
+        "0 !ZARVO GROUP_OBJ [ids=0] [nrs=1] [refName=pathStart]\r\n"
+        "0 !ZARVO GROUP_NXT [ids=0] [nrs=2]\r\n"
+        "1 4 10 0 -20 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+        "0 !ZARVO GROUP_NXT [ids=0] [nrs=3]\r\n"
+        "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\r\n";
+    GroupFixture f;
+    TEditManagerSession* s = f.openBound("\\m\\obj.ldr", text);
+    zarvo_test::LogCapture log;
+    f.groups.loadGroups(s);
+    EXPECT_TRUE(log.contains("Could not find group \"pathStart\"")) << log.dump();
+    const std::string saved = savedText(s->subFile()->file());
+    EXPECT_EQ(saved.find("GROUP_OBJ"), std::string::npos) << saved;
+    EXPECT_EQ(countOf(saved, "GROUP_NXT"), 2);
+    TSelGroupSet* g = f.groups.findByName(s, skUserGroup, TString("G1"), false);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->count(), 2);
+}
