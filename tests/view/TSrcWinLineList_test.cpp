@@ -12,6 +12,8 @@
 #include "app/TEnvironmentManager.h"
 #include "edit/EditFixture.h"
 #include "edit/TEditManager.h"
+#include "edit/TGroupLayers.h"
+#include "edit/TSelGroupSet.h"
 #include "gui/TGuiDrawHelpers.h"
 #include "gui/TSrcWinRunWriter.h"
 #include "render/TDrawList.h"
@@ -574,4 +576,40 @@ TEST_F(SrcWinList, ARowsContextMenuIsTheSelectionsOrTheSelectOne) {
     list->getContextMenu(5);
     EXPECT_EQ(list->getContextMenu(-1), nullptr);
     EXPECT_EQ(owner.menusAsked, (std::vector<bool>{true, false}));
+}
+
+// A click on the row of a grouped line selects its group (both rows show selected); another
+// click on a member's row takes the group out, a plain line stays.
+TEST_F(SrcWinList, AClickOnAGroupedRowSelectsItsGroup) {
+    TGroupManager groups;
+    setGroupManager(&groups);
+    session->setIntMode(imNormal);
+    session->subFile()->setSession(session, dkModel);
+    TLDLineBase* a = list->getRow(3)->line;
+    TLDLineBase* b = list->getRow(4)->line;
+    TLDLineBase* c = list->getRow(6)->line;
+    TEditSelection* sel = session->selection();
+    sel->selectLines({a, b}, false, 0);
+    TSelGroupSet* pair = groups.groupSelection(session, TString("Pair"), [] { return false; });
+    ASSERT_NE(pair, nullptr);
+    sel->clear(0);
+    auto rowOf = [&](const TLDLineBase* line) {
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (list->getRow(r)->line == line)
+                return r;
+        return -1;
+    };
+    TGuiMouseEvent plain = click(false, false), add = click(true, false);
+    ASSERT_TRUE(list->clickRow(rowOf(b), plain));
+    ASSERT_EQ(sel->count(), 1);
+    EXPECT_EQ(sel->itemAt(0)->nested, pair);
+    EXPECT_EQ(selectedRows(), (std::vector<int>{rowOf(a), rowOf(b)}));
+    list->clickRow(rowOf(c), add);
+    EXPECT_EQ(sel->count(), 2);
+    list->clickRow(rowOf(a), plain);
+    ASSERT_EQ(sel->count(), 1);
+    EXPECT_EQ(sel->itemAt(0)->last(), c);
+    groups.clear(session);
+    session->subFile()->setSession(nullptr);
+    setGroupManager(nullptr);
 }

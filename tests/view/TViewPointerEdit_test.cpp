@@ -16,6 +16,7 @@
 #include "ldraw/model/TLDServices.h"
 #include "edit/TGroupLayers.h"
 #include "edit/THiddenLines.h"
+#include "edit/TSelGroupSet.h"
 #include "render/TRenderLists.h"
 #include "render/TRenderMesh.h"
 #include "render/TSubFileRenderPrep.h"
@@ -630,6 +631,72 @@ TEST(TLineHotObj, AGroupedPartDescribesItsGroup) {
             TGuiMouseEvent hint;
             hot->getHintText(hint);
             EXPECT_EQ(hint.hint, text) << c.name;
+        }
+        e.session->setIntMode(imNormal);
+    }
+    setGroupManager(nullptr);
+}
+
+// A click on a part of a group on the active layer selects its group (a submodel's group in
+// nested mode through the reference that leads to it); off the layer the part alone. A Ctrl
+// click on a member of the selected group takes the group out again.
+TEST(TLineHotObj, AClickOnAGroupedPartSelectsItsGroup) {
+    TGroupManager groups;
+    setGroupManager(&groups);
+    {
+        Editing e(kNestedModel, "\\m\\c.mpd");
+        ASSERT_NE(e.view, nullptr);
+        TLDLineBase* plate = e.session->subFile()->lineAt(1);
+        TLDLineBase* subRef = e.session->subFile()->lineAt(2);
+        TLDSubFile* sub = subRef->getRefSubFile();
+        ASSERT_NE(sub, nullptr);
+        TLDLineBase* left = sub->lineAt(1);
+        TLDLineBase* right = sub->lineAt(2);
+        TEditManagerSession* inner = e.manager->addSession(sub, true);
+        ASSERT_NE(inner, nullptr);
+        ASSERT_TRUE(inner->selection()->selectLines({right, left}, false, 0));
+        TSelGroupSet* innerGroup = groups.groupSelection(inner, TString("Inner"), [] { return false; });
+        ASSERT_NE(innerGroup, nullptr);
+        ASSERT_TRUE(e.session->selection()->selectLines({plate, subRef}, false, 0));
+        TSelGroupSet* pair = groups.groupSelection(e.session, TString("Pair"), [] { return false; });
+        ASSERT_NE(pair, nullptr);
+        struct Case {
+            const char* name;
+            int mode, layer;
+            THotPath path;
+            TSelGroupSet* group;
+            int chain;
+        } cases[] = {
+            {"a part of a group", imNormal, 1, {plate}, pair, 0},
+            {"a submodel's group", imNested, 1, {subRef, left}, innerGroup, 1},
+            {"no active layer", imNormal, 0, {plate}, nullptr, 1},
+        };
+        TEditSelection* sel = e.session->selection();
+        for (const Case& c : cases) {
+            e.session->setIntMode(c.mode);
+            e.session->setGroupLayer(c.layer);
+            sel->clear(0);
+            THotPath path = c.path;
+            auto* hot = static_cast<TLineHotObj*>(e.session->setHotIntObj(
+                THotTarget{path.back(), nullptr, 0}, hkRefLine, e.view, std::make_unique<THotPath>(path)));
+            ASSERT_NE(hot, nullptr) << c.name;
+            TGuiMouseEvent down;
+            down.kind = mouseLeftDown;
+            hot->handleMouse(down);
+            TGuiMouseEvent up;
+            up.kind = mouseLeftUp;
+            hot->handleMouse(up);
+            ASSERT_EQ(sel->count(), 1) << c.name;
+            EXPECT_EQ(sel->itemAt(0)->nested, c.group) << c.name;
+            EXPECT_EQ(sel->itemAt(0)->count(), c.chain) << c.name;
+            if (c.group) {
+                // A Ctrl click on the member: down keeps, up removes the group item.
+                TGuiMouseEvent ctrlDown = down, ctrlUp = up;
+                ctrlDown.ctrlDown = ctrlUp.ctrlDown = true;
+                hot->handleMouse(ctrlDown);
+                hot->handleMouse(ctrlUp);
+                EXPECT_EQ(sel->count(), 0) << c.name;
+            }
         }
         e.session->setIntMode(imNormal);
     }
