@@ -1910,6 +1910,52 @@ TEST_F(ZarvoProgram, CtrlGGroupsTheSelectionAndUndoGivesTheOriginalBytes) {
     EXPECT_EQ(allLogs(root + "/state").find("Grouping is currently disabled"), std::string::npos);
 }
 
+// Three bricks grouped: a click on one selects the group, Delete takes all three and the save
+// keeps no group metas; undoing everything gives the file's bytes back.
+TEST_F(ZarvoProgram, AClickSelectsAGroupDeleteLeavesNoGroupMetasAndUndoGivesTheBytes) {
+    if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted editing is checked in the plain build",
+                      "xdotool not installed; skipping the scripted editing"))
+        return;
+    const std::string model = root + "/three.ldr";
+    const std::string original = "0 Three bricks\r\n0 Name: three.ldr\r\n0 Author: Test\r\n"
+                                 "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+                                 "1 14 0 -48 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
+    zarvo_test::writeBytes(model, original);
+    const std::string endState = root + "/end-state.ldr";
+    ASSERT_NO_FATAL_FAILURE(editModel(model, endState));
+    const EditAreaPicture before = steadyModel("zarvo_program_group_click_before.png", 180s);
+    ASSERT_GT(before.modelPixels, 100) << "no model in the editing area";
+
+    const ShownFrames frames = shownFrames(dpy);
+    frames.press(display, moveTo(win, (before.mx0 + before.mx1) / 2, (before.my0 + before.my1) / 2), 10s);
+    frames.press(display, "click 1", 10s);
+    frames.press(display, "key ctrl+a", 10s);
+    frames.press(display, "key ctrl+g", 10s);
+    // The group is selected: a click on the middle brick lets it go, the next selects it again.
+    frames.press(display, "click 1", 10s);
+    frames.press(display, "click 1", 10s);
+    photograph(dpy, win, "zarvo_program_group_clicked.png", w, h);
+    frames.press(display, "key Delete", 10s);
+
+    const long long saved = modifiedNs(model);
+    std::this_thread::sleep_for(1100ms);
+    xdotool(display, "key ctrl+s");
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (modifiedNs(model) == saved && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(200ms);
+    const std::string written = readAll(model);
+    EXPECT_EQ(written.find("3001.dat"), std::string::npos) << "the whole group is deleted:\n" << written;
+    EXPECT_EQ(written.find("GROUP_"), std::string::npos) << written;
+
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
+    ASSERT_FALSE(readAll(endState + ".edited").empty()) << readAll(root + "/stderr.txt");
+    EXPECT_EQ(readAll(endState), original) << "undo through the session gives the original bytes";
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
 // Enter on a group opens its properties; a new name there is one undo entry: one Ctrl+Z
 // saves the file as it was before.
 TEST_F(ZarvoProgram, AGroupsNewNameFromItsPropertiesIsUndoneByOneCtrlZ) {
