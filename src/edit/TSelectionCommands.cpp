@@ -302,8 +302,24 @@ bool TEditSelection::selectSameSteps(bool scope) {
     TSelFilter filter;
     filter.shownOnly = scope;
     const int cur = session_->getCurStep();
-    for (const auto& item : items_) {
-        const TLDLineBase* line = item->count() > 0 ? item->at(0) : nullptr;
+    // The line of this subfile that leads to each selected line; a group item of a group in
+    // this subfile stands for its members (at any depth).
+    std::vector<const TLDLineBase*> lines;
+    std::vector<const TEditSelection*> entered;
+    std::function<void(const TEditSelection&)> collect = [&](const TEditSelection& set) {
+        if (std::find(entered.begin(), entered.end(), &set) != entered.end())
+            return;
+        entered.push_back(&set);
+        for (int i = 0; i < set.count(); ++i) {
+            const TSelItem& item = *set.itemAt(i);
+            if (item.count() > 0)
+                lines.push_back(item.at(0));
+            else if (item.nested)
+                collect(*item.nested);
+        }
+    };
+    collect(*this);
+    for (const TLDLineBase* line : lines) {
         if (!line || line->getSubFile() != getSubFile())
             continue;
         const int step = stepOfLine(getSubFile(), line);
@@ -409,7 +425,8 @@ bool TEditManagerSession::setGroupLayer(int layer) {
 }
 
 bool TEditManagerSession::moveSelectionToStep(int step) {
-    if (!subFile_)
+    // Steps belong to models.
+    if (!subFile_ || contentLevel() != clModel)
         return false;
     if (step <= 0)
         step = getCurStep();

@@ -182,6 +182,34 @@ TEST(TSelectionCommands, MoveToStepIsOneUndoEntry) {
     EXPECT_EQ(savedText(s->subFile()->file()), moved);
 }
 
+// A selected group stands for its members: their steps are the same steps.
+TEST(TSelectionCommands, SameStepsOfASelectedGroupAreItsMembersSteps) {
+    SelectionCommandsFixture f;
+    TEditManagerSession* s = f.open("\\m\\g.ldr", kSelectionCommandsModel);
+    s->subFile()->setSession(s, dkModel);
+    auto lines = EditFixture::placed(s);
+    TEditSelection* sel = s->selection();
+    sel->selectLines({lines[2]}, false, 0);  // step 2
+    ASSERT_NE(f.groups.groupSelection(s, TString()), nullptr);
+    sel->selectLines({lines[0]}, false, 0);  // step 1
+    ASSERT_NE(f.groups.groupSelection(s, TString()), nullptr);
+    ASSERT_EQ(sel->count(), 1);
+    ASSERT_NE(sel->itemAt(0)->nested, nullptr);
+    ASSERT_TRUE(sel->selectSameSteps(false));
+    EXPECT_EQ(selectionCommandsSelectedLines(s), (std::vector<TLDLineBase*>{lines[0], lines[1]}));
+}
+
+// Moving to a step is for models only: in a part nothing moves.
+TEST(TSelectionCommands, MoveToStepOnlyInAModel) {
+    SelectionCommandsFixture f;
+    TEditManagerSession* s = f.open("\\m\\p.dat", kSelectionCommandsModel);
+    s->subFile()->setSession(s, dkPart);
+    auto lines = EditFixture::placed(s);
+    s->selection()->selectLines({lines[0]}, false, 0);  // step 1
+    EXPECT_FALSE(s->moveSelectionToStep(2));
+    EXPECT_EQ(s->historyCount(), 0);
+}
+
 // Swap items pair an old and a new line only when both exist; fill hands the old line on.
 TEST(TSelectionCommands, SwapItemsPairBothLinesAndAnswerTheirDirection) {
     SelectionCommandsFixture f;
