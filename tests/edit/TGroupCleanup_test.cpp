@@ -21,8 +21,9 @@ using zarvo_test::savedText;
 
 class ScriptedQuestions : public TStdDialogs {
 public:
-    TQuestionAnswer runQuestionBox(const TString&, const TString& message, int) override {
+    TQuestionAnswer runQuestionBox(const TString&, const TString& message, int withCancel) override {
         questions.push_back(message.toUtf8());
+        cancels.push_back(withCancel);
         if (answers.empty())
             return qaCancel;
         const TQuestionAnswer a = answers.front();
@@ -36,6 +37,7 @@ public:
     bool runFolderDlg(const TString&, const TString&, TString&) override { return false; }
     std::deque<TQuestionAnswer> answers;
     std::vector<std::string> questions;
+    std::vector<int> cancels;
 };
 
 struct CleanupFixture : EditFixture {
@@ -162,3 +164,41 @@ TEST(TGroupCleanup, OnlyWhileEditingTheModel) {
 }
 
 }  // namespace
+
+// The group-centre question offers Cancel: Cancel groups nothing and leaves the selection and
+// its centre; Yes and No group, with and without the centre.
+TEST(TGroupCleanup, TheGroupCentreQuestionCanBeCancelled) {
+    CleanupFixture f;
+    TEditManagerSession* s = f.openAll("\\m\\centre.ldr",
+                                       "0 Main\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+                                       "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    const std::string original = savedText(s->subFile()->file());
+    auto lines = EditFixture::placed(s);
+    struct Case {
+        TQuestionAnswer answer;
+        bool grouped, centre;
+    } cases[] = {{qaCancel, false, false}, {qaYes, true, true}, {qaNo, true, false}};
+    for (const Case& c : cases) {
+        s->selection()->selectLines({lines[0], lines[1]}, false, 0);
+        s->selection()->updateCustomCenter(TPoint3{50, 0, 0});
+        f.dialogs.answers = {c.answer};
+        f.dialogs.questions.clear();
+        f.dialogs.cancels.clear();
+        TSelGroupSet* g = f.groups.groupSelection(s, TString());
+        ASSERT_EQ(f.dialogs.questions.size(), 1u);
+        EXPECT_EQ(f.dialogs.questions[0],
+                  "Current selection has a custom center, do you want to use it as the group center?");
+        EXPECT_EQ(f.dialogs.cancels[0], 1);
+        EXPECT_EQ(g != nullptr, c.grouped) << c.answer;
+        if (!g) {
+            EXPECT_EQ(s->historyCount(), 0);
+            EXPECT_EQ(savedText(s->subFile()->file()), original);
+            EXPECT_EQ(s->selection()->count(), 2);
+            EXPECT_TRUE(s->selection()->hasCustomCenter());
+            continue;
+        }
+        EXPECT_EQ(g->hasCustomCenter(), c.centre) << c.answer;
+        ASSERT_TRUE(s->undo());
+        EXPECT_EQ(savedText(s->subFile()->file()), original);
+    }
+}

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <random>
 
 #include "edit/EditFixture.h"
@@ -506,25 +505,6 @@ TEST(TGroupManager, RenameMergeAndDissolveAreAnnounced) {
     EXPECT_EQ(notices.seen[2].kind, nkSelectionDissolved);
     for (const auto& n : notices.seen)
         EXPECT_EQ(n.set, a);
-}
-
-// Cancel to the centre question groups nothing: no entry, no metas, the selection as it was.
-TEST(TGroupManager, CancelToTheCentreQuestionGroupsNothing) {
-    GroupFixture f;
-    TEditManagerSession* s = f.openBound("\\m\\c.mpd", kGroupLayersMpd);
-    const std::string original = savedText(s->subFile()->file());
-    auto lines = EditFixture::placed(s);
-    s->selection()->selectLines({lines[0], lines[1]}, false, 0);
-    s->selection()->updateCustomCenter(TPoint3{100, 0, 0});
-    const int entries = s->historyCount();
-    EXPECT_EQ(f.groups.groupSelection(s, TString(), [] { return std::optional<bool>(); }), nullptr);
-    EXPECT_EQ(s->historyCount(), entries);
-    EXPECT_EQ(savedText(s->subFile()->file()), original);
-    EXPECT_EQ(s->selection()->count(), 2);
-    EXPECT_TRUE(s->selection()->hasCustomCenter());
-    std::vector<TSelGroupSet*> sets;
-    f.groups.collectSets(s, sets);
-    EXPECT_TRUE(sets.empty());
 }
 
 // A GROUP_OBJ line naming a cap group that does not exist is warned about and removed.
