@@ -21,6 +21,7 @@
 #include "foundation/TLogManager.h"
 #include "ldraw/library/TMissingDependencyList.h"
 #include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDGroupLink.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/meta/TLDStepMetaLine.h"
@@ -86,6 +87,18 @@ TEditSelection* TEditManagerSession::selection() const { return selection_.get()
 
 
 // ---------------------------------------------------------------- the undo check
+
+namespace {
+
+// The set holds lines and no group items.
+bool holdsPlainLinesOnly(const TEditSelection& set) {
+    for (int i = 0; i < set.count(); ++i)
+        if (set.itemAt(i)->nested)
+            return false;
+    return set.count() > 0;
+}
+
+}  // namespace
 
 namespace {
 
@@ -502,8 +515,9 @@ void TEditManagerSession::refreshAfterChange(bool pickWorkPart) {
     if (sel->totalLines() == 0)
         return;
     TSelItem* main = sel->mainItem();
+    TLDLineBase* line = nullptr;
     if (sel->totalLines() == 1 && main && !main->nested && main->line()) {
-        TLDLineBase* line = main->line();
+        line = main->line();
         mainLinePath_.clear();
         for (int i = 0; i < main->count(); ++i) {
             TLDLineBase* entry = main->at(i);
@@ -512,18 +526,30 @@ void TEditManagerSession::refreshAfterChange(bool pickWorkPart) {
             mainLinePath_.push_back(entry);
         }
         mainLineSubFile_ = line->getSubFile();
-        TWorkPart candidate;
-        candidate.setLine(line);
-        TEditManager* manager = editManager();
-        if (!candidate.isEmpty() && pickWorkPart && manager) {
-            // Part content keeps the working colour.
-            TLDrawColor* color = line->getColor();
-            if (contentLevel() != clPart && color && !manager->workColorLocked() && color != manager->workColor())
-                manager->setWorkColorCore(color);
-            manager->assignWorkPart(candidate, true);
+    } else if (sel->count() == 1 && main && main->nested && holdsPlainLinesOnly(*main->nested)) {
+        // One group: the content generator may name the line standing for it; else the
+        // insertion context stays as it was.
+        const auto* group = dynamic_cast<const TLDGroupSet*>(main->nested);
+        line = group && subFile_ ? subFile_->groupMainLine(*group) : nullptr;
+        if (line) {
+            selChangedSinceWorkPart_ = false;
+            mainLinePath_.assign(main->lines.begin(), main->lines.end());
+            mainLineSubFile_ = line->getSubFile();
         }
     } else {
         mainLineSubFile_ = nullptr;
+    }
+    TWorkPart candidate;
+    if (line)
+        candidate.setLine(line);
+    TEditManager* manager = editManager();
+    if (!candidate.isEmpty() && pickWorkPart && manager) {
+        // Part content keeps the working colour.
+        TLDLineBase* mainLine = main->line();
+        TLDrawColor* color = mainLine ? mainLine->getColor() : nullptr;
+        if (contentLevel() != clPart && color && !manager->workColorLocked() && color != manager->workColor())
+            manager->setWorkColorCore(color);
+        manager->assignWorkPart(candidate, true);
     }
     // The next insertion starts where the main item is.
     insertFromSelection();

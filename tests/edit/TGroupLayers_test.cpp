@@ -7,6 +7,7 @@
 #include "edit/THiddenLines.h"
 #include "edit/TSelGroupSet.h"
 #include "ldraw/meta/TGroupMetaLine.h"
+#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDChangeHook.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
@@ -528,4 +529,45 @@ TEST(TGroupManager, AnUnresolvedGroupObjLineIsRemovedWhenLoading) {
     TSelGroupSet* g = f.groups.findByName(s, skUserGroup, TString("G1"), false);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->count(), 2);
+}
+
+namespace {
+
+// Names a fixed line for every group.
+struct NamingGenerator : TGeneratorBase {
+    NamingGenerator(TLDSubFile* owner, TLDLineBase* named) : TGeneratorBase(owner), named(named) {}
+    TLDLineBase* groupMainLine(const TLDGroupSet&) const override { return named; }
+    TLDLineBase* named;
+};
+
+}  // namespace
+
+// One selected group: the line the content generator names sets the insertion context; when
+// none is named (no generator) the context stays as it was.
+TEST(TGroupManager, OneSelectedGroupTakesTheGeneratorsLineOrKeepsTheContext) {
+    for (const bool named : {false, true}) {
+        GroupFixture f;
+        TEditManagerSession* s = f.openBound("\\m\\ctx.mpd", kGroupLayersMpd);
+        auto lines = EditFixture::placed(s);
+        TEditSelection* sel = s->selection();
+        sel->selectLines({lines[0], lines[1]}, false, 0);
+        TSelGroupSet* g = f.groups.groupSelection(s, TString());
+        ASSERT_NE(g, nullptr);
+        if (named)
+            s->subFile()->setGenerator(std::make_unique<NamingGenerator>(s->subFile(), lines[1]));
+        // Before: one line gives its subfile, two lines none.
+        if (named)
+            sel->selectLines({lines[2], lines[3]}, false, 0);
+        else
+            sel->selectLines({lines[2]}, false, 0);
+        s->refreshAfterChange(false);
+        ASSERT_EQ(s->mainLineSubFile(), named ? nullptr : s->subFile());
+        const TLDRefChain member = chainOf(lines[0]);
+        ASSERT_TRUE(sel->addItem(&member, nullptr, false, 0, false));
+        ASSERT_EQ(sel->itemAt(0)->nested, g);
+        s->refreshAfterChange(false);
+        EXPECT_EQ(s->mainLineSubFile(), s->subFile()) << named;
+        if (named)
+            s->subFile()->setGenerator(nullptr);
+    }
 }

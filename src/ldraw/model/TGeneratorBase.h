@@ -14,6 +14,7 @@ class TBoundBox;
 class TGenPropsPage;
 class TLDFile;
 class TLDLineBase;
+class TLDGroupSet;
 class TLDSubFile;
 class TLDrawColor;
 class TLogContext;
@@ -133,6 +134,13 @@ public:
     virtual bool exportMeshes(TPovExportVisitor& exporter) {
         (void)exporter;
         return false;
+    }
+
+    // The line that stands for a group of the owner's lines when the session editing the owner
+    // takes its insertion context from a selected group; null when the content names none.
+    virtual TLDLineBase* groupMainLine(const TLDGroupSet& set) const {
+        (void)set;
+        return nullptr;
     }
 
     // The property page the edit header dialog hosts for this content (kept by the generator);

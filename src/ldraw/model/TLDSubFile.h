@@ -548,6 +548,9 @@ public:
     // The member paths of the group here and, through references, in nested subfiles that are
     // edited in a session; the collector is cleared first. Nothing without an edit session.
     void collectGroupPaths(const TLDGroupSet* group, TLDGroupPathCollector& paths) const;
+    // The line the content generator names for the group (TGeneratorBase::groupMainLine); null
+    // without a generator or when it names none.
+    TLDLineBase* groupMainLine(const TLDGroupSet& group) const;
     // The GROUP_DEF line of the group (by global id); a missing one is made with the next free
     // local id and inserted behind the last GROUP_DEF line, or at the header end for the first.
     TGroupDefMetaLine* getGroupDefLine(const TLDGroupSet* group);

@@ -8,6 +8,7 @@
 #include "ldraw/model/TLDGroupLink.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "ldraw/model/TGeneratorBase.h"
 
 namespace {
 
@@ -111,6 +112,11 @@ void TLDSubFile::collectGroupDefIds(std::vector<int>& ids, bool topLevelOnly) co
         if (auto* def = validMeta<TGroupDefMetaLine>(lineAt(i), metaGroupDef))
             if (!topLevelOnly || def->topLevel)
                 ids.push_back(def->localId);
+}
+
+TLDLineBase* TLDSubFile::groupMainLine(const TLDGroupSet& group) const {
+    const TGeneratorBase* gen = generator();
+    return gen ? gen->groupMainLine(group) : nullptr;
 }
 
 void TLDSubFile::collectGroupPaths(const TLDGroupSet* group, TLDGroupPathCollector& paths) const {
