@@ -1936,6 +1936,7 @@ TEST_F(ZarvoProgram, AClickSelectsAGroupDeleteLeavesNoGroupMetasAndUndoGivesTheB
     frames.press(display, "click 1", 10s);
     photograph(dpy, win, "zarvo_program_group_clicked.png", w, h);
     frames.press(display, "key Delete", 10s);
+    photograph(dpy, win, "zarvo_program_group_deleted.png", w, h);
 
     const long long saved = modifiedNs(model);
     std::this_thread::sleep_for(1100ms);
