@@ -582,7 +582,7 @@ int TEditSelection::indexOfPathItem(const TLDRefChain& path, bool exact) const {
     const std::unique_ptr<TSelItem> item = itemForPath(path);
     for (int i = 0; i < count(); ++i) {
         const TSelItem& have = *items_[size_t(i)];
-        if (item->nested || exact ? have.sameAs(*item) : !have.nested && have.last() == path.last())
+        if ((item->nested || exact) ? have.sameAs(*item) : !have.nested && have.last() == path.last())
             return i;
     }
     return -1;

@@ -389,12 +389,7 @@ TSelGroupSet* TGroupManager::groupSelection(TEditManagerSession* session, const 
         }
     }
     session->pushAppliedChange(std::move(change));
-    const TLDLineBase* oldMain = main ? main->line() : nullptr;
-    sel->removeItems(false);
-    auto groupItem = std::make_unique<TSelItem>();
-    groupItem->nested = set;
-    sel->appendItem(groupItem, false, true);
-    sel->afterChange(oldMain, srReplaced, true);
+    sel->addItem(nullptr, set, false, srReplaced, false);
     ++counter_;
     return set;
 }
