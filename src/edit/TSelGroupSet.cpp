@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "app/TAppNotification.h"
-
 #include "edit/TEditManagerSession.h"
 #include "app/TNotifyHub.h"
 #include "edit/TEditNotifications.h"
