@@ -136,6 +136,11 @@ void writeTestEndState() {
         }
     };
     write(std::string(target) + ".edited");
+    // The step label's text.
+    if (FILE* f = std::fopen((std::string(target) + ".step").c_str(), "wb")) {
+        std::fprintf(f, "Step %i/%i\n", session->getCurStep(), session->getStepCount());
+        std::fclose(f);
+    }
     // Every selected path, its lines' texts from the session's subfile down joined by " > ".
     if (FILE* f = std::fopen((std::string(target) + ".selection").c_str(), "wb")) {
         std::vector<const TSelItem*> paths;
