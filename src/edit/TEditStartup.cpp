@@ -63,7 +63,9 @@ public:
     }
     TLDSubFile* openDocument(const TString& path) override { return library_.loadFileByPath(path, false, nullptr); }
     void waitPrepIdle() override { library_.waitIdle(); }
-    TLDSubFile* newDocument(int docKind) override { return library_.newFile(TLDDocKind(docKind), nullptr); }
+    TLDSubFile* newDocument(int docKind, const TTemplateUse* header) override {
+        return library_.newFile(TLDDocKind(docKind), header);
+    }
     TLDFile* findLoadedFile(const TString& fullPath) override { return library_.findFileByFullPath(fullPath); }
     bool closeFiles(const std::vector<TLDFile*>& files) override { return library_.closeFiles(files); }
     bool loadingBusy() override { return library_.pool().isBusy(); }
