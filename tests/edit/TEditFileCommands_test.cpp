@@ -402,7 +402,7 @@ TEST(TEditFileCommands, AWriteErrorLeavesTheOldFileIntact) {
 }
 
 // A save as whose write fails leaves the document under its former name, with its Name: line
-// and its unsaved mark as they were, changed or not.
+// and its unsaved mark as they were, changed or not; a new model stays unnamed.
 TEST(TEditFileCommands, AFailedSaveAsKeepsTheFormerNameAndState) {
     for (const bool edited : {false, true}) {
         SCOPED_TRACE(edited);
@@ -425,6 +425,21 @@ TEST(TEditFileCommands, AFailedSaveAsKeepsTheFormerNameAndState) {
         EXPECT_FALSE(zplat::fileInfo(f.path("copy.ldr")).exists);
         EXPECT_FALSE(f.onDiskChanged("a.ldr", text));
     }
+    // A new model's first save keeps it unnamed.
+    Fixture f;
+    f.docs.files.push_back(std::make_unique<TLDFile>(TString(), TString(), lkPlain, dkModel, true, false));
+    TLDFile* fresh = f.docs.files.back().get();
+    fresh->markChanged();
+    f.manager->addSession(fresh->mainSubFile(), false);
+    const TString folder = fresh->path();
+    f.dialogs.names = {f.internal("new.ldr").toUtf8()};
+    zplat::failNextAtomicWrites(1);
+    EXPECT_FALSE(f.manager->fileCommands().saveSessionFile(f.manager->sessionOf(fresh->mainSubFile()), false));
+    zplat::failNextAtomicWrites(0);
+    EXPECT_TRUE(fresh->name().isEmpty()) << fresh->name().toUtf8();
+    EXPECT_EQ(fresh->path().toUtf8(), folder.toUtf8());
+    EXPECT_TRUE(fresh->mainChanged());
+    EXPECT_FALSE(zplat::fileInfo(f.path("new.ldr")).exists);
 }
 
 TEST(TEditFileCommands, SaveAsOfALibraryFileIsNotSupported) {
