@@ -7,7 +7,7 @@
 # --library names the official LDraw library for a start on which none is configured yet (the
 # first start): the question for its location is then not asked. The same can be given in the
 # environment as ZARVO_LIBRARY. Model files (.ldr, .mpd, .dat) are opened after the start.
-# Relative paths are taken against the caller's working folder.
+# Relative paths are taken against the caller's working folder, where the program starts.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -28,14 +28,12 @@ while [ $# -gt 0 ]; do
     --library)
       [ $# -ge 2 ] || { echo "run.sh: --library needs a path (the library's zip archive or folder)" >&2; exit 2; }
       [ -e "$2" ] || { echo "run.sh: the library \"$2\" does not exist" >&2; exit 2; }
-      ZARVO_LIBRARY=$(absolute "$2")
-      export ZARVO_LIBRARY
+      args+=(--library "$(absolute "$2")")
       shift 2 ;;
     --library=*)
       lib=${1#--library=}
       [ -e "$lib" ] || { echo "run.sh: the library \"$lib\" does not exist" >&2; exit 2; }
-      ZARVO_LIBRARY=$(absolute "$lib")
-      export ZARVO_LIBRARY
+      args+=(--library "$(absolute "$lib")")
       shift ;;
     -h|--help)
       sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
@@ -49,14 +47,15 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-cd "$repo"
 # shellcheck source=scripts/install_missing.sh
-. scripts/install_missing.sh
+. "$repo/scripts/install_missing.sh"
 
 # Configure once; later builds re-run it by themselves when a CMake file changed.
-if [ ! -f build-run/CMakeCache.txt ]; then
-  cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVO_TESTS=OFF -DZARVO_BENCH=OFF >/dev/null
+if [ ! -f "$repo/build-run/CMakeCache.txt" ]; then
+  cmake -S "$repo" -B "$repo/build-run" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVO_TESTS=OFF \
+    -DZARVO_BENCH=OFF >/dev/null
 fi
-cmake --build build-run -j"$(nproc)" --target zarvo
+cmake --build "$repo/build-run" -j"$(nproc)" --target zarvo
 
-exec build-run/bin/zarvo "${args[@]+"${args[@]}"}"
+# Started in the caller's folder: its save and open dialogs begin there.
+exec "$repo/build-run/bin/zarvo" "${args[@]+"${args[@]}"}"

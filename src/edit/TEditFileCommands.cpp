@@ -193,8 +193,15 @@ bool TEditFileCommands::saveFile(TLDFile* file, bool askFirst, bool saveAs, bool
         if (saveAs && session && !file->name().isEmpty())
             if (TGroupManager* groups = groupManager())
                 groups->renewIds(session, false);
+        const TLDFileNameState before = file->nameState();
         if (!askName(file, cancelled))
             return true;
+        // A failed write leaves the document as it was: its name, title and unsaved marks.
+        if (!writeFile(file)) {
+            file->restoreNameState(before);
+            return false;
+        }
+        return true;
     }
     return writeFile(file);
 }

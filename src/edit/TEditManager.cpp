@@ -18,6 +18,7 @@
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "ldraw/model/TTemplateUse.h"
 #include "edit/TEditNotifications.h"
 
 namespace {
@@ -363,7 +364,10 @@ bool TEditManager::chooseNewFileKind(int& kind) {
 TEditManagerSession* TEditManager::newFileOfKind(int kind) {
     if (!source_ || kind < ndModel || kind > ndSpring)
         return nullptr;
-    TLDSubFile* subFile = source_->newDocument(kind);
+    // The user's default author, licence and Name: line go into the new header.
+    TTemplateUse header;
+    header.loadDefaults(false);
+    TLDSubFile* subFile = source_->newDocument(kind, &header);
     return subFile ? createSession(subFile) : nullptr;
 }
 
@@ -379,7 +383,9 @@ TEditManagerSession* TEditManager::newSubFileInFile(int kind, TLDFile* file) {
         if (sessions_[i]->subFile()->file() == file)
             recorder = sessions_[i].get();
     const TSubFileAddRecord record(file);
-    TLDSubFile* subFile = file->addNewMPDSubFileCore(TLDDocKind(kind), TString("subModel"), true, nullptr, false);
+    TTemplateUse header;
+    header.loadDefaults(false);
+    TLDSubFile* subFile = file->addNewMPDSubFileCore(TLDDocKind(kind), TString("subModel"), true, &header, false);
     if (!subFile)
         return nullptr;
     record.pushTo(recorder, subFile);

@@ -28,6 +28,7 @@ class TEditFileCommands;
 class TEditManagerSession;
 class TLDFile;
 class TLDSubFile;
+class TTemplateUse;
 class TLDrawColor;
 class TMissingDependencyList;
 class TEditWindow;
@@ -63,9 +64,12 @@ public:
     virtual TLDSubFile* openDocument(const TString& path) = 0;
     // Waits until no preparation job is queued or running, taking results in meanwhile.
     virtual void waitPrepIdle() = 0;
-    // A new in-memory document of the kind (0 model, 2 path part, 3 spring part); null when
-    // none can be made.
-    virtual TLDSubFile* newDocument(int docKind) { (void)docKind; return nullptr; }
+    // A new in-memory document of the kind (0 model, 2 path part, 3 spring part) with the
+    // header values (none when null); null when none can be made.
+    virtual TLDSubFile* newDocument(int docKind, const TTemplateUse* header) {
+        (void)docKind, (void)header;
+        return nullptr;
+    }
     // The loaded file at that full path, or null.
     virtual TLDFile* findLoadedFile(const TString& fullPath) { (void)fullPath; return nullptr; }
     // Closes the files (their sessions go with the library's notification); false when refused.

@@ -220,8 +220,13 @@ int TEditManagerSession::getStepCount() const { return subFile_ ? subFile_->step
 int TEditManagerSession::getCurStep() {
     if (intMode_ == imNested && getTargetSubFile() != subFile_)
         return 0;
-    if (curStep_ <= 0)
+    if (curStep_ <= 0) {
+        // A file still being read has not all its steps yet: nothing is stored before it is.
+        const TLDFile* file = subFile_ ? subFile_->file() : nullptr;
+        if (!file || !file->ready() || subFile_->loadState() == lsLoading)
+            return 1;
         curStep_ = getStepCount();
+    }
     return curStep_;
 }
 

@@ -76,7 +76,8 @@ public:
     // step n; the last step has no ending line. The current step starts at the last one.
     int getStepCount() const;
     // 0 in nested mode when new lines go to another subfile than the session's (the target
-    // subfile); else the current step, the last one until it is set.
+    // subfile); else the current step, the last one until it is set (1, not stored, while the
+    // file is still being read).
     int getCurStep();
     // The subfile new lines and step operations address: the main line's subfile when the
     // working part is a line inserted beside the selected line and the selection holds at most

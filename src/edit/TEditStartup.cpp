@@ -63,7 +63,9 @@ public:
     }
     TLDSubFile* openDocument(const TString& path) override { return library_.loadFileByPath(path, false, nullptr); }
     void waitPrepIdle() override { library_.waitIdle(); }
-    TLDSubFile* newDocument(int docKind) override { return library_.newFile(TLDDocKind(docKind), nullptr); }
+    TLDSubFile* newDocument(int docKind, const TTemplateUse* header) override {
+        return library_.newFile(TLDDocKind(docKind), header);
+    }
     TLDFile* findLoadedFile(const TString& fullPath) override { return library_.findFileByFullPath(fullPath); }
     bool closeFiles(const std::vector<TLDFile*>& files) override { return library_.closeFiles(files); }
     bool loadingBusy() override { return library_.pool().isBusy(); }
@@ -136,6 +138,11 @@ void writeTestEndState() {
         }
     };
     write(std::string(target) + ".edited");
+    // The step label's text.
+    if (FILE* f = std::fopen((std::string(target) + ".step").c_str(), "wb")) {
+        std::fprintf(f, "Step %i/%i\n", session->getCurStep(), session->getStepCount());
+        std::fclose(f);
+    }
     // Every selected path, its lines' texts from the session's subfile down joined by " > ".
     if (FILE* f = std::fopen((std::string(target) + ".selection").c_str(), "wb")) {
         std::vector<const TSelItem*> paths;

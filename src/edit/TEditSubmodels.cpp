@@ -243,7 +243,7 @@ bool TEditManagerSession::moveSelectionToNewSubFile() {
                                             TString(makePart ? "unOffPart" : "subModel"), true, nullptr, false);
     } else if (TEditManager* manager = editManager()) {
         if (TEditDocSource* source = manager->docSource())
-            newSub = source->newDocument(0);
+            newSub = source->newDocument(0, nullptr);
     }
     if (!newSub) {
         showMessage("Could not create the new subfile.");

@@ -211,13 +211,6 @@ void TApp::onTerminateSignal(int signal) {
         frame_->Close(true);  // cannot be refused: nothing is asked
 }
 
-void TApp::reportFailure(const std::string& text) {
-    std::fprintf(stderr, "%s\n", text.c_str());
-    logText(defaultLog(), logLevelWarning, text);
-    if (environment_.manager)
-        environment_.manager->showMessage(TString(text, true), TString());
-}
-
 void TApp::installManagers() {
     TAppLifecycle& life = *lifecycle_;
     life.setShowStartupError(showStartupError);
@@ -302,22 +295,4 @@ void TApp::firstTick() {
     names.assignFrom(pendingFiles_);
     pendingFiles_.clear();
     handleFiles(names, false);
-}
-
-void TApp::openFiles(const TStringList& names) {
-    if (!library_.manager)
-        return;
-    for (int i = 0; i < names.count(); ++i) {
-        const TString& name = names.at(i);
-        const std::string shown = ldlib::shownPath(name);
-        if (const std::string problem = fileOpenProblem(name); !problem.empty()) {
-            reportFailure(problem);  // a folder or a missing file never reaches the recent files
-            continue;
-        }
-        logMessage(defaultLog(), logLevelProgress, "Loading \"%s\".", shown.c_str());
-        if (TEditManager* edit = editManager())
-            edit->openFile(name, ndAsk);
-        else
-            library_.manager->loadFileByPath(name, false, nullptr);
-    }
 }

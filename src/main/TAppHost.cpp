@@ -4,8 +4,14 @@
 
 #include "main/TApp.h"
 
+#include <cstdio>
+
+#include "app/TAppLifecycleFiles.h"
 #include "app/TEnvironmentManager.h"
 #include "app/shell/TMainFrame.h"
+#include "edit/TEditManager.h"
+#include "foundation/TLogManager.h"
+#include "ldraw/library/LibraryPaths.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "render/TDrawList.h"
 #include "render/canvas/TGLCanvas.h"
@@ -80,4 +86,29 @@ void TApp::openFileFromIpc(const TString& fileName) {
 void TApp::showMessage(const TString& text) {
     if (environment_.manager)
         environment_.manager->showMessage(text, TString());
+}
+
+void TApp::reportFailure(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    logText(defaultLog(), logLevelWarning, text);
+    if (environment_.manager)
+        environment_.manager->showMessage(TString(text, true), TString());
+}
+
+void TApp::openFiles(const TStringList& names) {
+    if (!library_.manager)
+        return;
+    for (int i = 0; i < names.count(); ++i) {
+        const TString& name = names.at(i);
+        const std::string shown = ldlib::shownPath(name);
+        if (const std::string problem = fileOpenProblem(name); !problem.empty()) {
+            reportFailure(problem);  // a folder or a missing file never reaches the recent files
+            continue;
+        }
+        logMessage(defaultLog(), logLevelProgress, "Loading \"%s\".", shown.c_str());
+        if (TEditManager* edit = editManager())
+            edit->openFile(name, ndAsk);
+        else
+            library_.manager->loadFileByPath(name, false, nullptr);
+    }
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/TEnvironmentManager.h"
+#include "edit/EditFixture.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "foundation/platform/FileSys.h"
@@ -398,6 +399,47 @@ TEST(TEditFileCommands, AWriteErrorLeavesTheOldFileIntact) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     // Unchanged now: nothing to do.
     EXPECT_FALSE(f.manager->fileCommands().saveSessionFile(f.manager->sessionOf(a->mainSubFile()), false));
+}
+
+// A save as whose write fails leaves the document under its former name, with its Name: line
+// and its unsaved mark as they were, changed or not; a new model stays unnamed.
+TEST(TEditFileCommands, AFailedSaveAsKeepsTheFormerNameAndState) {
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited);
+        Fixture f;
+        const std::string text = "0 Name: a.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
+        zarvo_test::writeBytes(f.path("a.ldr"), text);
+        TLDFile* a = f.docs.load(f.internal("a.ldr").toUtf8(), text);
+        f.manager->addSession(a->mainSubFile(), false);
+        if (edited)
+            Fixture::edit(a);
+        const std::string before = zarvo_test::savedText(a);
+        f.dialogs.names = {f.internal("copy.ldr").toUtf8()};
+        zplat::failNextAtomicWrites(1);  // as in a folder without write permission
+        EXPECT_FALSE(f.manager->fileCommands().saveSessionFile(f.manager->sessionOf(a->mainSubFile()), true));
+        zplat::failNextAtomicWrites(0);
+        EXPECT_EQ(f.dialogs.messages.size(), 1u);
+        EXPECT_EQ(a->name().toUtf8(), "a.ldr");
+        EXPECT_EQ(zarvo_test::savedText(a), before) << "the Name: line follows the former name";
+        EXPECT_EQ(a->mainChanged(), edited);
+        EXPECT_FALSE(zplat::fileInfo(f.path("copy.ldr")).exists);
+        EXPECT_FALSE(f.onDiskChanged("a.ldr", text));
+    }
+    // A new model's first save keeps it unnamed.
+    Fixture f;
+    f.docs.files.push_back(std::make_unique<TLDFile>(TString(), TString(), lkPlain, dkModel, true, false));
+    TLDFile* fresh = f.docs.files.back().get();
+    fresh->markChanged();
+    f.manager->addSession(fresh->mainSubFile(), false);
+    const TString folder = fresh->path();
+    f.dialogs.names = {f.internal("new.ldr").toUtf8()};
+    zplat::failNextAtomicWrites(1);
+    EXPECT_FALSE(f.manager->fileCommands().saveSessionFile(f.manager->sessionOf(fresh->mainSubFile()), false));
+    zplat::failNextAtomicWrites(0);
+    EXPECT_TRUE(fresh->name().isEmpty()) << fresh->name().toUtf8();
+    EXPECT_EQ(fresh->path().toUtf8(), folder.toUtf8());
+    EXPECT_TRUE(fresh->mainChanged());
+    EXPECT_FALSE(zplat::fileInfo(f.path("new.ldr")).exists);
 }
 
 TEST(TEditFileCommands, SaveAsOfALibraryFileIsNotSupported) {

@@ -333,6 +333,31 @@ TEST(TEditManagerSessionSteps, NavigationClampsAndPostsOnlyOnChange) {
     EXPECT_EQ(s->selection()->totalLines(), 1);
 }
 
+// Asked while its file is still being read, a session stores no step: once the file is
+// read it opens at its last step.
+TEST(TEditManagerSessionSteps, AStepAskedWhileLoadingLeavesTheSessionAtTheLastStep) {
+    EditFixture f;
+    // A file registered for reading: its main subfile exists, its lines come later.
+    f.docs.files.push_back(
+        std::make_unique<TLDFile>(TString("\\m\\late.ldr"), TString(), lkPlain, dkUnknown, false, false));
+    TLDFile* file = f.docs.files.back().get();
+    f.sessions.push_back(std::make_unique<TEditManagerSession>(file->mainSubFile()));
+    TEditManagerSession* s = f.sessions.back().get();
+    EXPECT_EQ(s->getCurStep(), 1) << "not read yet";
+    EXPECT_FALSE(s->setCurStep(1, false));
+    TLogContext log("Loading", "late.ldr");
+    for (const char* text : {"1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat", "0 STEP", "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat",
+                             "0 STEP", "1 2 0 -48 0 1 0 0 0 1 0 0 0 1 3001.dat"})
+        file->parseAndAddLine(&log, TString(text), false);
+    file->splitMPD(&log);
+    ASSERT_EQ(file->mainSubFile(), s->subFile());
+    s->subFile()->analyse(&log, true);
+    s->subFile()->resolveRefs(&log, true);
+    file->markChanged();
+    EXPECT_EQ(s->getStepCount(), 3);
+    EXPECT_EQ(s->getCurStep(), 3);
+}
+
 // Part, path and spring content have no steps: every step command refuses quietly and the
 // session stays where it was.
 TEST(TEditManagerSessionSteps, StepCommandsRefuseQuietlyOnPartPathAndSpringContent) {

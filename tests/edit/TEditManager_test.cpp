@@ -6,6 +6,7 @@
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "foundation/TIniFile.h"
+#include "ldraw/meta/TCommentMetaLine.h"
 #include "ldraw/model/TLDLineParser.h"
 #include <algorithm>
 #include <limits>
@@ -297,9 +298,13 @@ struct EditManagerScriptedDialogs : TCommonDialogs {
 
 struct NewDocSource : FakeSource {
     using FakeSource::FakeSource;
-    TLDSubFile* newDocument(int kind) override {
+    // An in-memory file with the header values, as the library makes one.
+    TLDSubFile* newDocument(int kind, const TTemplateUse* header) override {
         kinds.push_back(kind);
-        return docs->load("\\new" + std::to_string(kinds.size()) + ".ldr", "0 New\r\n")->mainSubFile();
+        docs->files.push_back(
+            std::make_unique<TLDFile>(TString(), TString(), lkPlain, TLDDocKind(kind), true, false, header));
+        docs->files.back()->markChanged();
+        return docs->files.back()->mainSubFile();
     }
     DocFixture* docs = nullptr;
     std::vector<int> kinds;
@@ -354,6 +359,38 @@ TEST(TEditManager, NewDocumentsFollowTheKindChoiceAndItsNotices) {
         EXPECT_EQ(manager.askOpenFile(), nullptr);
     }
     setEnvironmentManager(nullptr);
+    setNotifyHub(nullptr);
+}
+
+// The default author the user chose reaches the header of every new file and new subfile.
+TEST(TEditManager, NewFilesAndSubfilesTakeTheDefaultAuthor) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    TLDMetaDefaults& defaults = metaDefaults();
+    const TLDMetaDefaults kept = defaults;
+    defaults.defAuthor = TString("Jane Doe");
+    defaults.defUser = TString("jdoe");
+    defaults.defUserIsLDraw = true;
+    {
+        DocFixture docs;
+        NewDocSource source(docs);
+        source.docs = &docs;
+        TEditManager manager(&source);
+        setEditManager(&manager);
+        setOpenSessions(&manager);
+        TEditManagerSession* s = manager.openFile(TString(), ndModel);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->subFile()->getAuthor().toUtf8(), "Jane Doe");
+        TEditManagerSession* sub = manager.newSubFileInFile(ndModel, s->subFile()->file());
+        ASSERT_NE(sub, nullptr);
+        ASSERT_NE(sub->subFile(), s->subFile());
+        EXPECT_EQ(sub->subFile()->getAuthor().toUtf8(), "Jane Doe");
+        EXPECT_NE(zarvo_test::savedText(s->subFile()->file()).find("\n0 Author: Jane Doe [jdoe]\n"), std::string::npos)
+            << zarvo_test::savedText(s->subFile()->file());
+        setEditManager(nullptr);
+        setOpenSessions(nullptr);
+    }
+    defaults = kept;
     setNotifyHub(nullptr);
 }
 

@@ -2492,6 +2492,88 @@ TEST_F(ZarvoProgram, PovRayViewExportWritesASceneThatPovRayRenders) {
     EXPECT_NEAR(double(rx0) / pw, double(vx0) / areaW, 0.04);
 }
 
+// A model opens at its last step however it arrives: on the command line, from the Open
+// dialog, handed over by a second start and from the start page's recent files.
+TEST_F(ZarvoProgram, AModelOpensAtItsLastStepHoweverItArrives) {
+    if (!onOwnDisplay(kNoLDrawData, "sanitizer build: the scripted clicks are checked in the plain build",
+                      "xdotool not installed; skipping the ways of opening"))
+        return;
+    const std::string library = makeTinyLibrary(root);
+    const std::string model = root + "/steps.ldr";
+    zarvo_test::writeBytes(model, "0 Steps\r\n0 Name: steps.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n0 STEP\r\n"
+                                  "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n1 14 0 -48 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+                                  "0 STEP\r\n");
+    // Runs the program (the model among args or not), lets open() bring the model in, and
+    // answers the step label shown once the model is drawn.
+    auto stepShown = [&](const std::string& way, const std::vector<std::string>& args,
+                         const std::function<void(Child&, Window)>& open) {
+        SCOPED_TRACE(way);
+        const std::string endState = root + "/end" + way;
+        setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
+        Child program;
+        start(program, root, args, library, true, display, way);
+        unsetenv("ZARVO_TEST_END_STATE");
+        Window main = waitFor(program, [&] { return mainWindowOf(dpy, program.pid); }, 120s);
+        EXPECT_NE(main, 0u) << readAll(root + "/stderr" + way + ".txt");
+        if (!main)
+            return std::string();
+        waitForSteadyWindow(dpy, main);
+        open(program, main);
+        Window edited = waitFor(program, [&] { return findWindow(dpy, model + " - Zarvo", program.pid); }, 60s);
+        EXPECT_NE(edited, 0u) << "the model did not open";
+        if (edited)
+            waitForSteadyWindow(dpy, edited);
+        kill(program.pid, SIGTERM);
+        EXPECT_TRUE(program.wait(120s));
+        program.pid = -1;
+        return readAll(endState + ".step");
+    };
+    auto nothing = [](Child&, Window) {};
+    EXPECT_EQ(stepShown("-cmdline", {model}, nothing), "Step 3/3\n");
+
+    EXPECT_EQ(stepShown("-dialog", {},
+                        [&](Child& program, Window main) {
+                            xdotool(display, moveTo(main, 500, 300));
+                            xdotool(display, "key ctrl+o");
+                            Window dialog = waitFor(
+                                program, [&] { return findAnyWindow(dpy, "Open file for editing", program.pid); }, 60s);
+                            ASSERT_NE(dialog, 0u) << "no file dialog after Ctrl+O";
+                            waitForSteadyWindow(dpy, dialog);
+                            // A typed "/" opens the dialog's location field.
+                            keyToDialog(dpy, display, dialog, "slash");
+                            xdotool(display, "type --delay 20 '" + model.substr(1) + "'");
+                            std::this_thread::sleep_for(500ms);
+                            xdotool(display, "key Return");
+                        }),
+              "Step 3/3\n");
+
+    EXPECT_EQ(stepShown("-handover", {},
+                        [&](Child&, Window) {
+                            Child second;
+                            start(second, root, {model}, std::string(), true, display, "-second");
+                            EXPECT_TRUE(second.wait(60s)) << "the second start did not end";
+                            second.pid = -1;
+                        }),
+              "Step 3/3\n");
+
+    EXPECT_EQ(stepShown("-recent", {},
+                        [&](Child&, Window main) {
+                            // The start page's first recent file lies 170 pixels below its top.
+                            rgb = photograph(dpy, main, "zarvo_program_laststep_recent.png", w, h);
+                            for (int y = 0; y < h; ++y)
+                                std::fill_n(rgb.begin() + (size_t(y) * w) * 3, size_t(std::min(w, 280)) * 3, 0);
+                            const ColourBox page = colourBox(rgb, w, h - 60, 77, 115, 166, 40);
+                            ASSERT_GT(page.count, 10000) << "no start page";
+                            xdotool(display, moveTo(main, (page.x0 + page.x1) / 2, page.y0 - 1 + 170 + 9) +
+                                                 " mousemove_relative -- 1 0");
+                            std::this_thread::sleep_for(500ms);
+                            xdotool(display, "click 1");
+                        }),
+              "Step 3/3\n");
+    XCloseDisplay(dpy);
+    dpy = nullptr;
+}
+
 TEST_F(ZarvoProgram, TheStartPageShowsWithoutASessionAndOpensTheFileDialog) {
     if (!onOwnDisplay(kNoLDrawData, "sanitizer build: the scripted clicks are checked in the plain build",
                       "xdotool not installed; skipping the start page"))

@@ -58,6 +58,14 @@ struct TLDSubFileWithdrawal {
     bool madeSingle = false;  // the file stopped being a multi-part document
 };
 
+// A file's name and unsaved-change marks, taken before a save as renames it and put back
+// when the write fails.
+struct TLDFileNameState {
+    TString fullName;
+    bool mainChanged = false, shadowChanged = false;
+    int64_t mainFileTime = 0, shadowFileTime = 0;
+};
+
 // What a save had to leave out because it lies inside a zip library.
 enum TLDSaveOutcome : int {
     soMainSkipped = 11,    // changed main content
@@ -245,6 +253,9 @@ public:
     int purgeUnusedSubFiles(int mode);
     // A new folder and name; with notify the file is classified and its references rebound.
     void rename(const TString& newFullName, bool notify);
+    TLDFileNameState nameState() const;
+    // Renames the file back (with notify) and restores its change marks.
+    void restoreNameState(const TLDFileNameState& state);
     void relocate();
     // Applies the clean-up options to every subfile (TLDFileCleanUp.cpp); false unless ready.
     bool cleanUp(const TEmbedOptions& options);

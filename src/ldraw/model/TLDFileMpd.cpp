@@ -565,6 +565,21 @@ void TLDFile::rename(const TString& newFullName, bool notify) {
     post(dnFileRenamed, this, nullptr, nullptr, oldKind);
 }
 
+TLDFileNameState TLDFile::nameState() const {
+    return {path_ + name_, mainChanged_, shadowChanged_, mainFileTime_, shadowFileTime_};
+}
+
+void TLDFile::restoreNameState(const TLDFileNameState& state) {
+    {
+        TLDChangeGroupScope scope(*this);  // the Name: lines follow the name back
+        rename(state.fullName, true);
+    }
+    mainChanged_ = state.mainChanged;
+    shadowChanged_ = state.shadowChanged;
+    mainFileTime_ = state.mainFileTime;
+    shadowFileTime_ = state.shadowFileTime;
+}
+
 void TLDFile::relocate() {
     TLDLibraryLink* lib = ldservices::library();
     if (!lib)
