@@ -148,6 +148,8 @@ bool TFrameBuffer::savePng(const TString& fileName, bool transparent, uint32_t b
     } catch (const std::bad_alloc&) {
         TLogWriter log(logLevelProgress, TLogWriter::closeWithResult, "FBO PNG Export");
         logIf(&log, logLevelError, "Could not create or write png file \"%s\"", zplat::toNativePath(fileName.toUtf8()).c_str());
+        if (!reason.empty())
+            logIf(&log, logLevelError, "%s", reason.c_str());
         return false;
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
