@@ -63,9 +63,10 @@ struct TWalkFrame {
     std::vector<TTexmapState> texmap;
 };
 
-// What the mesh dump's walk does differently: no lines (the dump writes none), and a generated
-// part placed as its prepared mesh, as the view draws it; one without a mesh is noted.
+// What the mesh dump's walk does differently: lines only when asked (the dump writes none), and
+// a generated part placed as its prepared mesh, as the view draws it; one without a mesh is noted.
 struct TDumpWalk {
+    bool withLines = true;
     std::vector<const TLDSubFile*> leftOut;
 };
 
@@ -222,7 +223,7 @@ private:
             reference(f, static_cast<TLDRefLine*>(line), texture);
             break;
         case lcEdge: {
-            if (dump_)
+            if (dump_ && !dump_->withLines)
                 break;
             const auto* edge = static_cast<const TLDPointLine*>(line);
             const bool edgeColor = edge->colourCode() == 24;
@@ -231,7 +232,7 @@ private:
             break;
         }
         case lcCondLine: {
-            if (dump_)
+            if (dump_ && !dump_->withLines)
                 break;
             const auto* con = static_cast<const TCondEdgeLine*>(line);
             const bool edgeColor = con->colourCode() == 24;
@@ -577,13 +578,22 @@ bool TRenderPrepLink::writeMeshJsonOf(TLDSubFile* subFile, const TLDrawSettings&
         return false;
     }
     meshSettings.vpmPotVCntLimit = 0;
+    // Without vertex processing (off, or a mesh that large) the lines, which the dump does not
+    // write, are left out: they would take about as much memory as the polygons. With it they
+    // stay, as the vertices they share decide the polygons' ones: the same dump either way.
+    const int64_t potential = written + counts.lines * 2 + counts.conLines * 4;
+    if (meshSettings.vpmPotVCntAutoDisable > 0 && potential > meshSettings.vpmPotVCntAutoDisable)
+        meshSettings.vertexProcessingMode = vpmNone;
+    const bool withLines = meshSettings.vertexProcessingMode > vpmNone;
     TRenderMesh mesh(subFile, subFile->bfcCertify() != 0, false, meshSettings);
-    if (!mesh.beginPrep(counts.triangles, counts.quads, 0, 0, false, &log)) {
+    if (!mesh.beginPrep(counts.triangles, counts.quads, withLines ? counts.lines : 0, withLines ? counts.conLines : 0,
+                        false, &log)) {
         reason = TString(kDumpOutOfMemory);
         return false;
     }
     TLDCullingWalk culling(subFile, &log);
     TDumpWalk dump;
+    dump.withLines = withLines;
     TMeshWalk(mesh, culling, &log, &dump).run(subFile);
     mesh.setCullingAllowed(culling.culling);
     if (!mesh.finishPrep() || !writeDump(mesh, fileName, log, reason))
