@@ -100,7 +100,8 @@ bool TEditFileCommands::askName(TLDFile* file, bool& cancelled) {
                 // Memory ran out: a refusal, never the program's end (other documents may hold edits).
                 reason = TString("There is not enough memory for the mesh dump; nothing was written.");
             }
-            if (!written) {
+            // a dump written without something the view shows says what is missing
+            if (!written || !reason.isEmpty()) {
                 if (reason.isEmpty()) {
                     TString text("Could not create or write \"%s\"");
                     TString left, right;

@@ -79,7 +79,8 @@ public:
     // The library's "reportMissing" setting: a session reports its missing files by itself.
     virtual bool reportMissing() { return false; }
     // The subfile's render mesh written as a JSON mesh dump; false when nothing was written,
-    // with a refusal's reason for the user in reason (empty: the file could not be written).
+    // with a refusal's reason for the user in reason (empty: the file could not be written);
+    // true with a note in reason when the dump was written without something the view shows.
     virtual bool writeMeshJson(TLDSubFile* subFile, const TString& fileName, TString& reason) {
         (void)subFile;
         (void)fileName;

@@ -18,6 +18,7 @@
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TGuiInputEvent.h"
+#include "render/TSubFileRenderPrep.h"
 
 // The editing manager and what it asks of the library: documents to open, loaded files to take
 // up. Made after the library manager, deleted before it.
@@ -59,6 +60,8 @@ public:
 
     TLDSubFile* findLoadedSubFile(const TString& nameOrPath) override { return library_.findOpenSubFile(nameOrPath); }
     bool writeMeshJson(TLDSubFile* subFile, const TString& fileName, TString& reason) override {
+        // generated parts are prepared first, as the view draws them (the POV-Ray export does the same)
+        waitForModelMeshes(library_, subFile);
         return library_.writeMeshJson(subFile, fileName, reason);
     }
     TLDSubFile* openDocument(const TString& path) override { return library_.loadFileByPath(path, false, nullptr); }

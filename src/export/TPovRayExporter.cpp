@@ -157,11 +157,14 @@ bool TPovRayExporter::confirmOverwrite(const TString& path) {
 bool TPovRayExporter::writeTextFile(const TStringList& lines, const TString& path, bool confirm, TString& error) {
     if (confirm && !confirmOverwrite(path))
         return false;
-    if (lines.saveToFile(path, "\r\n"))
+    std::string why;
+    if (lines.saveToFile(path, "\r\n", &why))
         return true;
     const std::string shown = ldlib::shownPath(path);
     error = TString(strFormat("Could not create or write \"%s\"", shown.c_str()), true);
     logMessage(log_ ? log_ : defaultLog(), logLevelError, "Could not open or write to file \"%s\".", shown.c_str());
+    if (!why.empty())
+        logMessage(log_ ? log_ : defaultLog(), logLevelError, "%s", why.c_str());
     return false;
 }
 

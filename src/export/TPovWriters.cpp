@@ -108,7 +108,9 @@ void TPovRefObject::addFrame(int frame, bool isVisible) {
     } else {
         placement.skip(frame);
     }
-    if (const TLDrawColor* c = l->getColor())
+    // the inherited colour is none: the reference takes its user's material
+    const TLDrawColor* c = l->getColor();
+    if (c && !isInheritedColour(c))
         colour.record(frame, addColourIndex(c, colours));
     else
         colour.skip(frame);

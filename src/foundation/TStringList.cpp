@@ -556,10 +556,15 @@ void TStringList::loadFromBuffer(const char* bytes, int length) {
                  true, true);
 }
 
-bool TStringList::saveToFile(const TString& path, const std::string& lineEnd) const {
+bool TStringList::saveToFile(const TString& path, const std::string& lineEnd, std::string* why) const {
     zplat::AtomicFileWriter writer(path.toUtf8());
-    if (!writer.isOpen())
+    auto failed = [&] {
+        if (why)
+            *why = writer.error();
         return false;
+    };
+    if (!writer.isOpen())
+        return failed();
     constexpr size_t kChunk = 64 * 1024;
     std::string buf;
     buf.reserve(kChunk + 1024);
@@ -568,13 +573,13 @@ bool TStringList::saveToFile(const TString& path, const std::string& lineEnd) co
         buf += lineEnd;
         if (buf.size() >= kChunk) {
             if (!writer.write(buf.data(), buf.size()))
-                return false;
+                return failed();
             buf.clear();
         }
     }
     if (!buf.empty() && !writer.write(buf.data(), buf.size()))
-        return false;
-    return writer.commit();
+        return failed();
+    return writer.commit() || failed();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -98,7 +98,8 @@ public:
     static constexpr size_t kReadBlockSize = 64 * 1024;
     void loadFromBuffer(const char* bytes, int length);
     void loadFromBuffer(const std::string& bytes) { loadFromBuffer(bytes.data(), static_cast<int>(bytes.size())); }
-    bool saveToFile(const TString& path, const std::string& lineEnd = "\r\n") const;
+    // why, when given, gets the reason of a failure (a read-only target, a full disk).
+    bool saveToFile(const TString& path, const std::string& lineEnd = "\r\n", std::string* why = nullptr) const;
 
     // Text operations: cut a text into items and join items into a text.
     void setText(const TString& text, bool trim = false, int caseMode = 0, bool keepEmpty = true, bool append = false);

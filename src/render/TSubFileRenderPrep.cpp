@@ -63,10 +63,17 @@ struct TWalkFrame {
     std::vector<TTexmapState> texmap;
 };
 
+// What the mesh dump's walk does differently: lines only when asked (the dump writes none), and
+// a generated part placed as its prepared mesh, as the view draws it; one without a mesh is noted.
+struct TDumpWalk {
+    bool withLines = true;
+    std::vector<const TLDSubFile*> leftOut;
+};
+
 class TMeshWalk {
 public:
-    TMeshWalk(TRenderMesh& mesh, TLDCullingWalk& culling, TLogSink* log)
-        : mesh_(mesh), culling_(culling), log_(log), texturesOn_(mesh.useTextures()) {}
+    TMeshWalk(TRenderMesh& mesh, TLDCullingWalk& culling, TLogSink* log, TDumpWalk* dump = nullptr)
+        : mesh_(mesh), culling_(culling), log_(log), texturesOn_(mesh.useTextures()), dump_(dump) {}
 
     void run(TLDSubFile* top) {
         enter(top, TMatrix(), TLDrawColorRef(16), nullptr, false);
@@ -216,6 +223,8 @@ private:
             reference(f, static_cast<TLDRefLine*>(line), texture);
             break;
         case lcEdge: {
+            if (dump_ && !dump_->withLines)
+                break;
             const auto* edge = static_cast<const TLDPointLine*>(line);
             const bool edgeColor = edge->colourCode() == 24;
             mesh_.addLine(placed(edge->point(0), f.matrix), placed(edge->point(1), f.matrix),
@@ -223,6 +232,8 @@ private:
             break;
         }
         case lcCondLine: {
+            if (dump_ && !dump_->withLines)
+                break;
             const auto* con = static_cast<const TCondEdgeLine*>(line);
             const bool edgeColor = con->colourCode() == 24;
             const TLDrawColorRef color = edgeColor ? f.color : colorOf(con->colourCode(), f.color);
@@ -295,6 +306,13 @@ private:
         TMatrix m;
         m.mul(ref->matrix(), f.matrix);
         const TLDrawColorRef color = ref->colorCode() == 16 ? f.color : colorOf(uint32_t(ref->colorCode()), f.color);
+        if (dump_ && target->generator()) {
+            if (const TRenderMesh* prepared = renderMeshOf(target))
+                mesh_.addInstance(prepared, m, color.color, f.invert != ref->bfcInvert);
+            else if (std::find(dump_->leftOut.begin(), dump_->leftOut.end(), target) == dump_->leftOut.end())
+                dump_->leftOut.push_back(target);
+            return;
+        }
         enter(target, m, color, texture, f.invert != ref->bfcInvert);
     }
 
@@ -307,6 +325,7 @@ private:
     std::unordered_map<uint32_t, TLDrawColor*> colors_;
     bool cycleReported_ = false;
     bool depthReported_ = false;
+    TDumpWalk* dump_;
 };
 
 }  // namespace
@@ -327,7 +346,7 @@ TRenderMeshSettings meshSettingsFrom(const TLDrawSettings& settings, const TRend
     return out;
 }
 
-void countGeometry(const TLDSubFile* subFile, TGeometryCount& counts) {
+void countGeometry(const TLDSubFile* subFile, TGeometryCount& counts, bool preparedGenerated) {
     if (!subFile)
         return;
     // Each subfile is counted once and its total reused for every reference to it; a
@@ -367,6 +386,13 @@ void countGeometry(const TLDSubFile* subFile, TGeometryCount& counts) {
             const TLDSubFile* target = refTarget(line);
             if (!target || onPath.count(target) > 0)
                 break;
+            if (preparedGenerated && target->generator()) {
+                if (const TRenderMesh* prepared = renderMeshOf(target)) {
+                    f.own.triangles = capped(f.own.triangles + prepared->triangleCount());
+                    f.own.quads = capped(f.own.quads + prepared->quadCount());
+                }
+                break;
+            }
             auto known = done.find(target);
             if (known != done.end()) {
                 f.own.triangles = capped(f.own.triangles + known->second.triangles);
@@ -539,7 +565,7 @@ bool TRenderPrepLink::writeMeshJsonOf(TLDSubFile* subFile, const TLDrawSettings&
     static const TLibraryTextureInfo library;
     TRenderMeshSettings meshSettings = meshSettingsFrom(settings, textures_ ? textures_ : &library);
     TGeometryCount counts;
-    countGeometry(subFile, counts);
+    countGeometry(subFile, counts, true);
     // The limit counts what the dump holds: the polygons' corners (lines are not written).
     const int64_t written = counts.triangles * 3 + counts.quads * 4;
     if (meshSettings.vpmPotVCntLimit > 0 && written > meshSettings.vpmPotVCntLimit) {
@@ -552,14 +578,37 @@ bool TRenderPrepLink::writeMeshJsonOf(TLDSubFile* subFile, const TLDrawSettings&
         return false;
     }
     meshSettings.vpmPotVCntLimit = 0;
+    // Without vertex processing (off, or a mesh that large) the lines, which the dump does not
+    // write, are left out: they would take about as much memory as the polygons. With it they
+    // stay, as the vertices they share decide the polygons' ones: the same dump either way.
+    const int64_t potential = written + counts.lines * 2 + counts.conLines * 4;
+    if (meshSettings.vpmPotVCntAutoDisable > 0 && potential > meshSettings.vpmPotVCntAutoDisable)
+        meshSettings.vertexProcessingMode = vpmNone;
+    const bool withLines = meshSettings.vertexProcessingMode > vpmNone;
     TRenderMesh mesh(subFile, subFile->bfcCertify() != 0, false, meshSettings);
-    if (!mesh.beginPrep(counts.triangles, counts.quads, counts.lines, counts.conLines, false, &log)) {
+    if (!mesh.beginPrep(counts.triangles, counts.quads, withLines ? counts.lines : 0, withLines ? counts.conLines : 0,
+                        false, &log)) {
         reason = TString(kDumpOutOfMemory);
         return false;
     }
     TLDCullingWalk culling(subFile, &log);
-    addToRenderMesh(mesh, subFile, culling, &log);
-    return mesh.finishPrep() && writeDump(mesh, fileName, log, reason);
+    TDumpWalk dump;
+    dump.withLines = withLines;
+    TMeshWalk(mesh, culling, &log, &dump).run(subFile);
+    mesh.setCullingAllowed(culling.culling);
+    if (!mesh.finishPrep() || !writeDump(mesh, fileName, log, reason))
+        return false;
+    if (!dump.leftOut.empty()) {
+        // written, but not whole: said instead of a silent success
+        std::string names;
+        for (const TLDSubFile* s : dump.leftOut)
+            names += (names.empty() ? "\"" : ", \"") + shownPath(s->subFilePath()) + "\"";
+        const std::string text = "The mesh dump was written without " + std::to_string(dump.leftOut.size()) +
+                                 " generated part(s) whose mesh is not prepared: " + names + ".";
+        logText(&log, logLevelWarning, text);
+        reason = TString(text, true);
+    }
+    return true;
 }
 
 int waitForModelMeshes(TLDrawManager& manager, TLDSubFile* top) {

@@ -54,7 +54,9 @@ struct TGeometryCount {
     int64_t lines = 0;
     int64_t conLines = 0;
 };
-void countGeometry(const TLDSubFile* subFile, TGeometryCount& counts);
+// With preparedGenerated, a reference to a generated part counts the polygons of its prepared
+// mesh (none without one) instead of its lines (the mesh dump's count).
+void countGeometry(const TLDSubFile* subFile, TGeometryCount& counts, bool preparedGenerated = false);
 
 // Walks the subfile's tree into the mesh (which must be preparing): top matrix identity,
 // colour 16, no texture, no inversion. The culling walk gets every subfile and quad met.
@@ -102,7 +104,9 @@ public:
     bool prepData(TLDSubFile* subFile, const TLDrawSettings& settings) override;
     void workerIdle() override;
     // A model's tree is refused (with the reason) when the dump would hold more vertices than
-    // "vpmPotVCntLimit"; a model without polygons gives an empty dump.
+    // "vpmPotVCntLimit"; a model without polygons gives an empty dump. Generated parts go in as
+    // their prepared meshes; a dump written without one (no mesh) answers true with the note
+    // in reason.
     bool writeMeshJson(TLDSubFile* subFile, const TLDrawSettings& settings, const TString& fileName,
                        TString& reason) override;
 

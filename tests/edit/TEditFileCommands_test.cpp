@@ -365,6 +365,14 @@ TEST(TEditFileCommands, SaveAsAJldNameDumpsTheMeshAndKeepsTheDocument) {
     EXPECT_TRUE(f.manager->fileCommands().saveSessionFile(s, true));
     EXPECT_EQ(f.dialogs.messages, std::vector<std::string>{"too large"});
 
+    // A dump written without a part the view shows is no silent success.
+    f.dialogs.messages.clear();
+    f.source.dumpOk = true;
+    f.source.dumpRefusal = "written without hose.ldr";
+    f.dialogs.names = {f.internal("e.jld").toUtf8()};
+    EXPECT_TRUE(f.manager->fileCommands().saveSessionFile(s, true));
+    EXPECT_EQ(f.dialogs.messages, std::vector<std::string>{"written without hose.ldr"});
+
     // Memory running out while the mesh is dumped is a refusal too; the document stays.
     f.dialogs.messages.clear();
     f.source.dumpThrows = true;

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "ExportRunFixture.h"
 
@@ -43,6 +47,34 @@ TEST(PovExportRun, StartFailuresSayWhyAndGatherNothing) {
     EXPECT_FALSE(run.exporter->exportModel(run.view.get(), error, 1, 1));
     EXPECT_EQ(error.toUtf8(), "Could not create folder (or one of its parents) \"" + run.dir.path() + "/blocked/out/\"");
     EXPECT_EQ(run.exporter->subfileNames().count(), 0);
+}
+
+// A read-only script and a link to nothing in its place are refused and left as they are,
+// as a model save leaves them.
+TEST(PovExportRun, AReadOnlyScriptOrALinkToNothingIsLeftAsItIs) {
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link to nothing" : "a read-only file");
+        ExportRun run;
+        run.exporter.answer = true;  // overwrite: yes
+        const std::string script = run.outFile("car.pov");
+        std::filesystem::create_directories(run.dir.file("out"));
+        if (link) {
+            ASSERT_EQ(::symlink(run.dir.file("absent.pov").c_str(), script.c_str()), 0);
+        } else {
+            ASSERT_TRUE(zarvo_test::writeBytes(script, "old"));
+            ::chmod(script.c_str(), 0444);
+        }
+        TString error;
+        bool cancelled = false;
+        EXPECT_FALSE(run.still(error, cancelled));
+        EXPECT_EQ(error.toUtf8(), "Could not create or write \"" + run.dir.path() + "/out/car.pov\"");
+        if (link) {
+            EXPECT_TRUE(std::filesystem::is_symlink(script));
+            EXPECT_FALSE(std::filesystem::exists(run.dir.file("absent.pov")));
+        } else {
+            EXPECT_EQ(zarvo_test::readBytes(script), "old");
+        }
+    }
 }
 
 }  // namespace

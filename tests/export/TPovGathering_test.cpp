@@ -141,6 +141,24 @@ TEST(PovGathering, ScriptHiddenReferenceGetsVisibilityState) {
     EXPECT_TRUE(has(lines, " 1,0,-1,1"));
 }
 
+TEST(PovGathering, InheritedColourOfAReferenceRecordsNoMaterial) {
+    FramesRun run;
+    TLDLineBase* wheel = nullptr;
+    for (int i = 0; !wheel && i < run.file->mainSubFile()->lineCount(); ++i)
+        if (run.rootLine(i)->getRefSubFile() && run.rootLine(i)->getRefSubFile()->subFileName() == TString("wheel.ldr"))
+            wheel = run.rootLine(i);
+    ASSERT_NE(wheel, nullptr);
+    // colour 16 in the first two frames, red after
+    const std::vector<std::string> lines =
+        run.run(4, [&](int f) { wheel->setColor(run.paths.docs.getColor(f < 2 ? 16 : 4), true); });
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& l : lines) {
+        EXPECT_EQ(l.find("ldMat16"), std::string::npos) << l;
+        EXPECT_EQ(l.find("getMaterialState("), std::string::npos) << l;
+    }
+    EXPECT_TRUE(has(lines, "#declare ldMat4=material {"));
+}
+
 TEST(PovGathering, CamerasAndLightsOfTheAnimation) {
     TCameraDef one = TCameraDef::makeTwoPoints(TPoint3(0, -100, -200), TPoint3(), 0);
     TCameraDef two = TCameraDef::makeTwoPoints(TPoint3(200, -100, 0), TPoint3(), 0);

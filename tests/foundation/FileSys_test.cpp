@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "support/TestSupport.h"
 
@@ -141,6 +142,71 @@ TEST(FileSys, AtomicWriterLeavesPipesAndSocketsAlone) {
     int entries = 0;
     zplat::listDir(dir.path(), [&](const std::string&, bool, bool) { ++entries; });
     EXPECT_EQ(entries, 4);
+}
+
+// A read-only file (no write bit: refused for root too), a link to one, a link to nothing and a
+// loop of links are refused with a reason and stay as they were; nothing is left behind.
+TEST(FileSys, AtomicWriterRefusesReadOnlyFilesAndLinksToNothing) {
+    struct Case {
+        const char* name;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"readonly.ldr", "the file is read-only"},
+        {"to-readonly.ldr", "the file is read-only"},
+        {"dangling.ldr", "the target is a symbolic link to a file that does not exist; it was left as it is"},
+        {"loop-a.ldr", "the target is a loop of symbolic links; it was left as it is"},
+    };
+    TempDir dir;
+    const std::string readOnly = dir.file("readonly.ldr");
+    ASSERT_TRUE(zarvo_test::writeBytes(readOnly, "old"));
+    ::chmod(readOnly.c_str(), 0444);
+    ASSERT_EQ(::symlink(readOnly.c_str(), dir.file("to-readonly.ldr").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("absent.ldr").c_str(), dir.file("dangling.ldr").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("loop-b.ldr").c_str(), dir.file("loop-a.ldr").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("loop-a.ldr").c_str(), dir.file("loop-b.ldr").c_str()), 0);
+    for (const Case& c : cases) {
+        zplat::AtomicFileWriter w(zplat::fromNativePath(dir.file(c.name)));
+        EXPECT_FALSE(w.isOpen()) << c.name;
+        EXPECT_FALSE(w.write("new", 3)) << c.name;
+        EXPECT_FALSE(w.commit()) << c.name;
+        EXPECT_EQ(w.error(), c.error) << c.name;
+    }
+    EXPECT_EQ(zarvo_test::readBytes(readOnly), "old");
+    for (const char* link : {"to-readonly.ldr", "dangling.ldr", "loop-a.ldr", "loop-b.ldr"})
+        EXPECT_TRUE(zplat::fileInfo(dir.file(link)).isSymlink) << link;
+    EXPECT_FALSE(zplat::fileInfo(dir.file("absent.ldr")).exists);
+    int entries = 0;
+    zplat::listDir(dir.path(), [&](const std::string&, bool, bool) { ++entries; });
+    EXPECT_EQ(entries, 5);
+}
+
+// Names up to the longest the file system takes are written: the temporary name is cut to fit.
+TEST(FileSys, AtomicWriterTakesTheLongestFileNames) {
+    TempDir dir;
+    const long longest = ::pathconf(dir.path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 20);
+    std::vector<std::string> names;
+    for (long n : {longest - 12, longest - 11, longest - 1, longest})
+        names.push_back(std::string(size_t(n) - 4, 'a') + ".ldr");
+    // two-byte characters, the cut falling inside one
+    std::string wide;
+    while (wide.size() + 2 <= size_t(longest) - 4)
+        wide += "\xC3\xA9";
+    names.push_back(wide + std::string(size_t(longest) - 4 - wide.size(), 'b') + ".ldr");
+    for (const std::string& name : names) {
+        const std::string target = dir.file(name);
+        ASSERT_TRUE(zarvo_test::writeBytes(target, "old")) << name.size();
+        zplat::AtomicFileWriter w(zplat::fromNativePath(target));
+        ASSERT_TRUE(w.isOpen()) << name.size() << ": " << w.error();
+        ASSERT_TRUE(w.write("new", 3));
+        ASSERT_TRUE(w.commit()) << w.error();
+        EXPECT_EQ(zarvo_test::readBytes(target), "new") << name.size();
+        ASSERT_TRUE(zplat::removeFile(target));
+    }
+    int entries = 0;
+    zplat::listDir(dir.path(), [&](const std::string&, bool, bool) { ++entries; });
+    EXPECT_EQ(entries, 0);
 }
 
 TEST(FileSys, WritableFilesAndFolders) {

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -25,14 +27,35 @@ std::string errnoText(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
 }
 
-// Missing or a regular file (links followed): a rename may put a new file there.
+// Missing or a writable regular file (links followed): a rename may put a new file there. A file
+// without any write permission bit is read-only for root too, whom access() lets through.
 bool replaceableTarget(const std::string& nativePath, std::string& error) {
     struct stat st;
-    if (::stat(nativePath.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+    if (::stat(nativePath.c_str(), &st) != 0)
         return true;
+    if (S_ISREG(st.st_mode)) {
+        if ((st.st_mode & 0222) != 0 && ::access(nativePath.c_str(), W_OK) == 0)
+            return true;
+        error = "the file is read-only";
+        return false;
+    }
     error = S_ISDIR(st.st_mode) ? "the target is a folder"
                                 : "the target is not a regular file (a device, pipe or socket); it was left as it is";
     return false;
+}
+
+// The temporary name beside a target called name: "." name ".tmp-XXXXXX", the name cut (at a
+// UTF-8 character start) so that the whole stays within the folder's longest file name.
+std::string temporaryName(const std::string& folder, const std::string& name) {
+    static const char suffix[] = ".tmp-XXXXXX";
+    long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (longest <= 0)
+        longest = NAME_MAX;
+    const size_t room = size_t(longest) - 1 - (sizeof suffix - 1);
+    size_t keep = std::min(name.size(), room);
+    while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+        --keep;
+    return "." + name.substr(0, keep) + suffix;
 }
 
 }  // namespace
@@ -188,11 +211,17 @@ void setAtomicWriteSync(bool on) { atomicSync = on; }
 void failNextAtomicWrites(int count) { atomicFailures = count; }
 
 AtomicFileWriter::AtomicFileWriter(const std::string& path) : target_(toNativePath(path)) {
-    // Saving through a symbolic link replaces the file it points to, not the link.
-    if (char* real = ::realpath(target_.c_str(), nullptr)) {
-        struct stat lst;
-        if (::lstat(target_.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode))
-            target_ = real;
+    // Saving through a symbolic link replaces the file it points to, not the link; a link to
+    // nothing (or a loop of links) is left as it is.
+    struct stat lst;
+    if (::lstat(target_.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        char* real = ::realpath(target_.c_str(), nullptr);
+        if (!real) {
+            error_ = errno == ELOOP ? "the target is a loop of symbolic links; it was left as it is"
+                                    : "the target is a symbolic link to a file that does not exist; it was left as it is";
+            return;
+        }
+        target_ = real;
         std::free(real);
     }
     // A device, pipe or socket is never replaced by a regular file: the node stays as it is.
@@ -205,7 +234,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) : target_(toNativePa
         folder = slash == 0 ? "/" : target_.substr(0, slash);
         name = target_.substr(slash + 1);
     }
-    std::string tmpl = (folder == "/" ? "/" : folder + "/") + "." + name + ".tmp-XXXXXX";
+    std::string tmpl = (folder == "/" ? "/" : folder + "/") + temporaryName(folder, name);
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
         error_ = errnoText("cannot create a temporary file");

@@ -71,7 +71,10 @@ bool listDirKinds(const std::string& path, const std::function<void(const std::s
 // Writes a file through a temporary file in the same folder that is renamed over the target
 // on commit(), so an interrupted save never destroys the old file. The target's permission
 // bits are kept. A target that exists and is not a regular file (a folder, device, pipe or
-// socket) is refused: the writer does not open, and error() says why. Destroying an uncommitted writer removes the temporary file.
+// socket), a read-only file (no write permission bit, or not writable for the user) and a
+// symbolic link to nothing are refused: the writer does not open, and error() says why. The
+// temporary name stays within the folder's longest file name. Destroying an uncommitted writer
+// removes the temporary file.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(const std::string& path);

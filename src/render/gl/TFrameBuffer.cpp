@@ -194,6 +194,8 @@ bool TFrameBuffer::savePixelsPng(std::vector<uint8_t> rgb, int width, int height
         ok = writePngFile(image, zplat::toNativePath(fileName.toUtf8()), reason);
     if (!ok) {
         logIf(&log, logLevelError, "Could not create or write png file \"%s\"", zplat::toNativePath(fileName.toUtf8()).c_str());
+        if (!reason.empty())
+            logIf(&log, logLevelError, "%s", reason.c_str());
         return false;
     }
     logIf(&log, logLevelInfo, "\"%s\" successfully created and saved to disk.", zplat::toNativePath(fileName.toUtf8()).c_str());

@@ -117,3 +117,30 @@ TEST(PovExportDlg, PagesRowsDonorsAndIncludeListEditing) {
     EXPECT_EQ(o.includeFiles[0].toUtf8(), "c.inc");
     EXPECT_EQ(o.cfgSubName.toUtf8(), "default");
 }
+
+TEST(PovExportDlg, EscapeAndCloseBoxStoreNothingDefaultsStay) {
+    ZARVO_NEED_DISPLAY();
+    PovExportDlgEnv e;
+    for (const bool byEscape : {true, false}) {
+        TPovExportOptions o;
+        o.baseName = TString("mine");
+        bool ended = false;
+        dialogtest::whenModal([&](wxDialog* d) {
+            dialogtest::press(button(d, "Defaults"));  // resets the record at once
+            find<wxTextCtrl>(d, "Base filename to use for generated files.")->SetValue("typed");
+            if (byEscape) {
+                static_cast<TPovExportDlg*>(d)->notebook()->SetFocus();
+                dialogtest::escape(d);
+            } else {
+                d->Close();
+            }
+            dialogtest::pump();
+            ended = !d->IsModal();
+            if (!ended)
+                d->EndModal(wxID_CANCEL);
+        });
+        EXPECT_FALSE(runPovExportDlg(nullptr, o, nullptr));
+        EXPECT_TRUE(ended) << (byEscape ? "Escape" : "close box");
+        EXPECT_EQ(o.baseName.toUtf8(), TPovExportOptions().baseName.toUtf8()) << "the defaults stay, the typed name is not stored";
+    }
+}

@@ -146,7 +146,7 @@ TEST(TLDFileSave, AFailedWriteKeepsTheOldFileAndTheChangeFlags) {
          }},
         {"a read-only folder", true,
          [](const zarvo_test::TempDir& d, TLDFile&) { ::chmod(d.path().c_str(), 0500); }},
-        {"a read-only file", true,
+        {"a read-only file", false,
          [](const zarvo_test::TempDir& d, TLDFile&) { ::chmod(d.file("a.ldr").c_str(), 0444); }},
     };
     const bool root = ::geteuid() == 0;
