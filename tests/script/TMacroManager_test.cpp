@@ -118,6 +118,33 @@ TEST_F(MacroTest, GlobalMacrosGetActionsFromTheMacroIdsAndKeepThemAcrossAReload)
     EXPECT_EQ(macros.list().parkedCount(), 1);
 }
 
+// Another run function: the same action, hot key and id, found under the new name; the macro
+// hot key runs the new function.
+TEST_F(MacroTest, RebindingAGlobalMacroKeepsItsActionAndHotKey) {
+    TLuaEnv* env = global("hi.lua", "function hello() print('hello') end\nfunction hello2() print('hello2') end\n"
+                                    "m = zrv.macro('Hello') m:setEvent('run', 'hello')\n");
+    TMacro* hello = macro("Hello", env);
+    ASSERT_NE(hello, nullptr);
+    TMacroAction* action = hello->action();
+    ASSERT_NE(action, nullptr);
+    action->setHotKey(textToHotKey(TString("CTRL+J")));
+    eval(env, "m:setEvent('run', 'hello2')");
+    EXPECT_EQ(hello->action(), action);
+    EXPECT_EQ(action->hotKey(), textToHotKey(TString("CTRL+J")));
+    EXPECT_EQ(macros.list().count(), 1);
+    EXPECT_EQ(macros.list().parkedCount(), 0);
+    EXPECT_EQ(registry.findAction(TString("base\\global\\hi.lua:hello2")), action);
+    EXPECT_EQ(registry.findAction(TString("base\\global\\hi.lua:hello")), nullptr);
+    EXPECT_EQ(registry.findActionById(action->getId()), action);
+    EXPECT_TRUE(action->execute(1));
+    EXPECT_EQ(console().back(), "hello2");
+    // Unbound, it is parked under the name it had.
+    eval(env, "m:setEvent('run', '')");
+    EXPECT_EQ(hello->action(), nullptr);
+    EXPECT_EQ(macros.list().count(), 0);
+    EXPECT_EQ(macros.list().parkedCount(), 1);
+}
+
 TEST_F(MacroTest, AModelScriptsMacroHasNoAction) {
     DocFixture docs;
     TLDFile* file = docs.load("\\m\\a.ldr", "0 a\n");
