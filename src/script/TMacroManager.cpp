@@ -178,6 +178,18 @@ int TMacroList::storedHotKey(const TString& displayName) const {
     return i < 0 ? noHotKey : textToHotKey(group->store.valueAt(i));
 }
 
+void TMacroList::hotKeysIO(TIniFile& ini, bool load) {
+    THotKeyGroup::hotKeysIO(ini, load);
+    if (load || parked_.empty())
+        return;
+    TIniKeyGroup* group = ini.getKeyGroup(TString(hotKeyContextKeys[hkcMacros]));
+    if (!group)
+        return;
+    for (const auto& entry : parked_)
+        entry.second->hotKeyIO(group->store, false);
+    group->store.sortKeys(0, group->store.count() - 1);
+}
+
 void TMacroList::add(TMacro* macro) {
     if (!macro || !macro->env() || macro->env()->session() || macro->runFunction().isEmpty())
         return;

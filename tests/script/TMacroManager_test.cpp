@@ -11,6 +11,7 @@
 #include "app/THotKeyGroup.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
+#include "foundation/TIniFile.h"
 #include "foundation/TNotifyKinds.h"
 #include "ldraw/model/DocFixture.h"
 #include "ldraw/model/TLDFile.h"
@@ -116,6 +117,14 @@ TEST_F(MacroTest, GlobalMacrosGetActionsFromTheMacroIdsAndKeepThemAcrossAReload)
     EXPECT_EQ(macros.count(), 0);
     EXPECT_EQ(macros.list().count(), 0);
     EXPECT_EQ(macros.list().parkedCount(), 1);
+    // The hot key file written after the scripts closed (the end of the program) keeps its key.
+    TIniFile ini;
+    macros.list().hotKeysIO(ini, false);
+    TIniKeyGroup* keys = ini.getKeyGroup(TString("macroHotKeys"));
+    ASSERT_NE(keys, nullptr);
+    const int at = keys->store.indexOf(TString("base\\global\\lift.lua:lift"), true);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(textToHotKey(keys->store.valueAt(at)), textToHotKey(TString("CTRL+L")));
 }
 
 // Another run function: the same action, hot key and id, found under the new name; the macro
