@@ -86,7 +86,7 @@ public:
     void getContextKey(TString& out) const;
     // Exchanges the hot keys with the group of the context key; nothing for hkcNone. Saving
     // sorts the group's lines by key, case-sensitive.
-    void hotKeysIO(TIniFile& ini, bool load);
+    virtual void hotKeysIO(TIniFile& ini, bool load);
     // Every action gets its default hot key.
     void resetToDefaults();
 

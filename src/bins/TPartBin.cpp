@@ -12,6 +12,7 @@
 #include "bins/TPartBinWindow.h"
 #include "edit/TEditManager.h"
 #include "edit/TWorkPart.h"
+#include "foundation/TStopRequest.h"
 #include "gui/TGuiContextMenu.h"
 #include "gui/TMenuBarManager.h"
 #include "bins/TPartBinGroupKinds.h"
@@ -548,7 +549,8 @@ void TPartBin::syncAll() {
         syncWanted_ = true;  // the groups are not loaded yet: the sync runs after init
         return;
     }
-    if (syncState_ > ssNeverSynced)
+    // The program is ending: the groups stay as stored.
+    if (syncState_ > ssNeverSynced || zstop::requested())
         return;
     TLogWriter log(logLevelProgress, TLogWriter::closeDone, "Syncing partbin content");
     post(nkPartBinList);

@@ -596,7 +596,7 @@ void TEditManagerSession::onNotify(TAppNotification* msg) {
         if (!selection_->dropLinesAfterStep())
             refreshSelCenter(true);
         if (!change->payload().forward)
-            updateModeHint();
+            updateModeHintAfterUndo();
         return;
     }
     if (msg->kind() == nkSelectionChangeReason) {

@@ -220,6 +220,8 @@ public:
     bool toggleAnimationMode(bool leave);
     // The hint of the tool mode and the selection's visibility (kind 65 on a change).
     void updateModeHint();
+    // The same after an undone group; while change items still revert, once they are through.
+    void updateModeHintAfterUndo();
     // viewStateSource becomes 3 and kind 75 carries the code.
     void requestInfoUpdate(int code);
     void setUseBufExChg(bool on);
@@ -608,7 +610,8 @@ public:
     const TString& lastMessage() const { return lastMessage_; }
 
     // Writes made while change items apply or revert are theirs to undo: the undo check skips them.
-    void itemsApplying(bool begin) { applyDepth_ += begin ? 1 : -1; }
+    // The mode hint an undo asked for is made once, when the outermost items are through.
+    void itemsApplying(bool begin);
     // The lines a new subfile is filled with directly are a file-level step, not in the history:
     // the undo check leaves them out.
     void fillOutsideHistory(const TLDSubFile* subFile) { outsideHistory_.push_back(subFile); }
@@ -693,6 +696,7 @@ private:
     };
     std::unordered_map<const TLDLineBase*, StagedWrite> staged_;
     int applyDepth_ = 0;
+    bool modeHintPending_ = false;  // an undo inside applying items asked for the mode hint
     std::vector<const TLDSubFile*> outsideHistory_;  // new subfiles filled directly (file-level steps)
     TIntMode intMode_ = imNormal;
     TToolMode toolMode_ = tmNone;

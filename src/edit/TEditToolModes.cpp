@@ -82,6 +82,22 @@ void TEditManagerSession::updateModeHint() {
         setModeHint(TString("Selection is invisible."));
 }
 
+void TEditManagerSession::updateModeHintAfterUndo() {
+    // A group of groups posts once per group: the selection is looked through once at the end.
+    if (applyDepth_ > 0)
+        modeHintPending_ = true;
+    else
+        updateModeHint();
+}
+
+void TEditManagerSession::itemsApplying(bool begin) {
+    applyDepth_ += begin ? 1 : -1;
+    if (applyDepth_ == 0 && modeHintPending_) {
+        modeHintPending_ = false;
+        updateModeHint();
+    }
+}
+
 void TEditManagerSession::requestInfoUpdate(int code) {
     viewStateSource_ = 3;
     postSessionKind(nkInfoUpdate, code);

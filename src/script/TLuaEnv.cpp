@@ -487,6 +487,9 @@ bool TLuaEnv::reload() {
         return true;
     }
     postScriptNotice(nkScriptReloading, this);
+    // This reload reads the file as it is now: a reload waiting for it would do it twice.
+    if (TLDFileWatcher* watcher = owner_ ? owner_->watcher() : nullptr)
+        watcher->dropPendingFor(path_);
     deinit();
     const bool ok = init();
     postScriptNotice(nkScriptReloaded, this);

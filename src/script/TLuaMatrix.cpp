@@ -1,5 +1,6 @@
 #include "script/TLuaMatrix.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -56,14 +57,26 @@ TPoint3 vectorArg(TLuaArgs& args, TLuaMatrix*& me) {
     return p;
 }
 
-TPoint3 normalized(const TPoint3& a) {
-    const double l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
-    return l != 0 ? TPoint3(a.x / l, a.y / l, a.z / l) : a;
+// a scaled to length 1; false for a zero or not finite a. Scaled by its largest component first:
+// the squares of very short or very long vectors under- or overflow.
+bool unitVector(const TPoint3& a, TPoint3& out) {
+    const double big = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)});
+    if (!(big > 0) || !std::isfinite(big))
+        return false;
+    const double x = a.x / big, y = a.y / big, z = a.z / big;
+    const double l = std::sqrt(x * x + y * y + z * z);
+    out = TPoint3(x / l, y / l, z / l);
+    return true;
 }
 
-// R(angle, axis) with translation 0; a zero axis stays zero.
-TMatrix rotation(double angle, const TPoint3& axis) {
-    const TPoint3 u = normalized(axis);
+// a scaled to length 1; a zero vector stays zero.
+TPoint3 normalized(const TPoint3& a) {
+    TPoint3 u;
+    return unitVector(a, u) ? u : a;
+}
+
+// R(angle, axis) with translation 0; u has length 1.
+TMatrix rotation(double angle, const TPoint3& u) {
     const double t = angle * 0.017453292519943295;
     const double c = std::cos(t), s = std::sin(t), x = u.x, y = u.y, z = u.z;
     TMatrix r;
@@ -79,14 +92,17 @@ TMatrix rotation(double angle, const TPoint3& axis) {
     return r;
 }
 
-// Angle then axis (1 to 3 values).
+// Angle then axis (1 to 3 values); an axis that has no direction is refused.
 TMatrix rotationArg(TLuaArgs& args, TLuaMatrix*& me) {
     int n = 0;
     me = self(args, 3, n, 5);
     const double angle = luaL_checknumber(args.L(), 2);
     TPoint3 axis;
     args.readVector(3, n, axis, true);
-    return rotation(angle, axis);
+    TPoint3 u;
+    if (!unitVector(axis, u))
+        args.raise(luaErrParamValue);
+    return rotation(angle, u);
 }
 
 TMatrix translation(const TPoint3& v) {

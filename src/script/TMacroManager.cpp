@@ -105,8 +105,9 @@ bool TMacro::setRunFunction(const TString& functionName, TString& error) {
         return false;
     }
     if (functionName != runFunction_) {
-        // A registered action is filed under the display name: it leaves and comes back.
-        if (list_ && action_)
+        // Unbound, the action is parked under the name it had; bound to another function it
+        // stays the macro's, with its hot key (add files it under the new display name).
+        if (list_ && action_ && functionName.isEmpty())
             list_->remove(this);
         runFunction_ = functionName;
         if (list_)
@@ -177,12 +178,28 @@ int TMacroList::storedHotKey(const TString& displayName) const {
     return i < 0 ? noHotKey : textToHotKey(group->store.valueAt(i));
 }
 
+void TMacroList::hotKeysIO(TIniFile& ini, bool load) {
+    THotKeyGroup::hotKeysIO(ini, load);
+    if (load || parked_.empty())
+        return;
+    TIniKeyGroup* group = ini.getKeyGroup(TString(hotKeyContextKeys[hkcMacros]));
+    if (!group)
+        return;
+    for (const auto& entry : parked_)
+        entry.second->hotKeyIO(group->store, false);
+    group->store.sortKeys(0, group->store.count() - 1);
+}
+
 void TMacroList::add(TMacro* macro) {
     if (!macro || !macro->env() || macro->env()->session() || macro->runFunction().isEmpty())
         return;
     for (int i = 0; i < count(); ++i)
-        if (static_cast<TMacroAction*>(at(i))->macro() == macro) {
-            macro->setAction(static_cast<TMacroAction*>(at(i)));
+        if (auto* own = static_cast<TMacroAction*>(at(i)); own->macro() == macro) {
+            // The registry finds actions by name: taken out and back in, it is found under
+            // the macro's display name now.
+            takeAt(i);
+            addAction(own);
+            macro->setAction(own);
             return;
         }
     const TString name = macro->displayName();

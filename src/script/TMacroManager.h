@@ -95,6 +95,8 @@ public:
     explicit TMacroList(TActionRegistry& registry);
     ~TMacroList() override;
     int getKind() const override { return hkcMacros; }
+    // Saving writes the parked actions' keys too: a script closed before the save keeps them.
+    void hotKeysIO(TIniFile& ini, bool load) override;
 
     // Only macros of scripts without a session get an action.
     void add(TMacro* macro);

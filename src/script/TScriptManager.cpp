@@ -165,6 +165,9 @@ void TScriptManager::removeEnv(int index) {
         return;
     std::unique_ptr<TLuaEnv> env = std::move(envs_[size_t(index)]);
     envs_.erase(envs_.begin() + index);
+    // A reload waiting for its file would find no environment, or load it again as new.
+    if (watcher_)
+        watcher_->dropPendingFor(env->path());
     postEnv(nkScriptEnvRemoved, env.get());
     dispose(std::move(env));
 }

@@ -37,7 +37,9 @@ bool TScriptReloadRequest::execute(TLogSink* log) {
     if (sub && sub->file()) {
         TLDFile* file = sub->file();
         const TString model = file->path() + file->name();
-        if (list() && list()->findPath(model) >= 0) {
+        // The model's own reaction, waiting or in the batch being processed, reloads it.
+        TLDFileWatcher* monitor = manager->watcher();
+        if (monitor && monitor->findPending(model) >= 0) {
             logIf(log, logLevelInfo, "Skipping script reload, as script owner \"%s\" is also scheduled for reload.",
                   zplat::toNativePath(model.toUtf8()).c_str());
             return true;

@@ -169,7 +169,14 @@ TEST_F(LuaClassTest, MatrixTable) {
         {"local m = M(0,0,0, 0,0,0,0,0,0,0,0,0) m:invert() return tostring(m)", "0 0 0 1 0 0 0 1 0 0 0 1"},
         {"local m = M() m:setOriRows(V(2,0,0), V(0,2,0), V(0,0,2)) return tostring(m)", "0 0 0 1 0 0 0 1 0 0 0 1"},
         {"M():setOriRows(V(), V(), V(), V())", "error: test:1: Invalid number of parameters."},
-        {"local m = M() m:setRotate(60, 0,0,0) return tostring(m)", "0 0 0 0.5 0 0 0 0.5 0 0 0 0.5"},
+        // An axis of any length is a direction; one without a direction is refused.
+        {"local m = M() m:setRotate(90, 0,0,1e-200) return tostring(V(m:getTransformed(1,0,0)))", "0 1 0"},
+        {"local m = M() m:setRotate(90, 0,0,1e200) return tostring(V(m:getTransformed(1,0,0)))", "0 1 0"},
+        {"local m = M() m:setRotate(120, 1e-300) return tostring(V(m:getTransformed(1,0,0)))", "0 1 0"},
+        {"local m = M() m:mulRotateAB(90, V(0,0,5e-324)) return tostring(m)", "0 0 0 0 -1 0 1 0 0 0 0 1"},
+        {"local m = M() m:setRotate(60, 0,0,0) return tostring(m)", "error: test:1: Invalid parameter value."},
+        {"return M():getMulRotateBA(60, 1/0,0,0)", "error: test:1: Invalid parameter value."},
+        {"return M():getMulRotateAB(60, 0/0)", "error: test:1: Invalid parameter value."},
         {"return M():getOriCol(4)", "error: test:1: Index out of bound."},
         {"return M():getOriRow(0)", "error: test:1: Index out of bound."},
     });

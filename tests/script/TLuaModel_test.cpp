@@ -477,6 +477,10 @@ TEST_F(ModelTest, PlacementsALineCannotHoldAreRefusedAndChangeNothing) {
              "g:setPosOri(zrv.matrix(0, 0, 0, 1e-12, 0, 0, 0, 1, 0, 0, 0, 1))",
              // Finite, but the member 40 LDU beside the main one would land beyond the doubles.
              "sel:setOri(1e308, 0, 0, 0, 1, 0, 0, 0, 1)",
+             // Finite, but written beyond what a single precision reader takes.
+             "r:setPos(1e308, 0, 0)", "r:setPos(0, -4e38, 0)", "r:setPosOri(0, 0, 0, 1e300, 0, 0, 0, 1, 0, 0, 0, 1)",
+             "sf:getRef(3):setPos(1e39, 0, 0)", "sel:setPos(0, 0, 1e300)", "g:setPosOri(zrv.matrix(1e200, 0, 0))",
+             "sf:addNewRef('3003.dat', 4, zrv.matrix(0, 1e308, 0))",
              "sf:addNewRef('3003.dat', 4, zrv.matrix(1/0, 0, 0))",
              "sf:addNewRef('3003.dat', 4, zrv.matrix(0, 0, 0, 0, 0, 0, 0, 0, 0))",
              "sf:addNewRef(r, 4, zrv.matrix(1e-12, 0, 0, 0, 1, 0, 0, 0, 1))",

@@ -11,6 +11,7 @@
 #include "app/THotKeyGroup.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
+#include "foundation/TIniFile.h"
 #include "foundation/TNotifyKinds.h"
 #include "ldraw/model/DocFixture.h"
 #include "ldraw/model/TLDFile.h"
@@ -114,6 +115,41 @@ TEST_F(MacroTest, GlobalMacrosGetActionsFromTheMacroIdsAndKeepThemAcrossAReload)
     // Closing the state: parked until the script comes back.
     env->close();
     EXPECT_EQ(macros.count(), 0);
+    EXPECT_EQ(macros.list().count(), 0);
+    EXPECT_EQ(macros.list().parkedCount(), 1);
+    // The hot key file written after the scripts closed (the end of the program) keeps its key.
+    TIniFile ini;
+    macros.list().hotKeysIO(ini, false);
+    TIniKeyGroup* keys = ini.getKeyGroup(TString("macroHotKeys"));
+    ASSERT_NE(keys, nullptr);
+    const int at = keys->store.indexOf(TString("base\\global\\lift.lua:lift"), true);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(textToHotKey(keys->store.valueAt(at)), textToHotKey(TString("CTRL+L")));
+}
+
+// Another run function: the same action, hot key and id, found under the new name; the macro
+// hot key runs the new function.
+TEST_F(MacroTest, RebindingAGlobalMacroKeepsItsActionAndHotKey) {
+    TLuaEnv* env = global("hi.lua", "function hello() print('hello') end\nfunction hello2() print('hello2') end\n"
+                                    "m = zrv.macro('Hello') m:setEvent('run', 'hello')\n");
+    TMacro* hello = macro("Hello", env);
+    ASSERT_NE(hello, nullptr);
+    TMacroAction* action = hello->action();
+    ASSERT_NE(action, nullptr);
+    action->setHotKey(textToHotKey(TString("CTRL+J")));
+    eval(env, "m:setEvent('run', 'hello2')");
+    EXPECT_EQ(hello->action(), action);
+    EXPECT_EQ(action->hotKey(), textToHotKey(TString("CTRL+J")));
+    EXPECT_EQ(macros.list().count(), 1);
+    EXPECT_EQ(macros.list().parkedCount(), 0);
+    EXPECT_EQ(registry.findAction(TString("base\\global\\hi.lua:hello2")), action);
+    EXPECT_EQ(registry.findAction(TString("base\\global\\hi.lua:hello")), nullptr);
+    EXPECT_EQ(registry.findActionById(action->getId()), action);
+    EXPECT_TRUE(action->execute(1));
+    EXPECT_EQ(console().back(), "hello2");
+    // Unbound, it is parked under the name it had.
+    eval(env, "m:setEvent('run', '')");
+    EXPECT_EQ(hello->action(), nullptr);
     EXPECT_EQ(macros.list().count(), 0);
     EXPECT_EQ(macros.list().parkedCount(), 1);
 }

@@ -6,11 +6,15 @@
 #include <utility>
 
 #include "app/TActionRegistry.h"
+#include "app/TAppHubClients.h"
 #include "app/THotKeyGroup.h"
 #include "app/TScriptHubNotifier.h"
 #include "edit/TEditManagerSession.h"
 #include "foundation/TIniFile.h"
 #include "ldraw/library/TFileChangeNotification.h"
+#include "ldraw/library/TFileMonitor.h"
+#include "ldraw/library/TFileReloadList.h"
+#include "ldraw/library/TLibraryQuestions.h"
 #include "ldraw/meta/TScriptMetaLine.h"
 #include "ldraw/model/DocFixture.h"
 #include "ldraw/model/TLDFile.h"
@@ -75,9 +79,9 @@ struct ScriptManagerTest : ScriptFixture, ::testing::Test {
         msg.reactions().clear();
         return out;
     }
-    static void touchLater(const TString& path) {
+    static void touchLater(const TString& path, int seconds = 10) {
         const std::string native = zplat::toNativePath(path.toUtf8());
-        utimbuf times{std::time(nullptr) + 10, std::time(nullptr) + 10};
+        utimbuf times{std::time(nullptr) + seconds, std::time(nullptr) + seconds};
         ::utime(native.c_str(), &times);
     }
 
@@ -245,22 +249,82 @@ TEST_F(ScriptManagerTest, SavingAGlobalScriptReloadsItAndANewOneLoads) {
     EXPECT_EQ(manager->envCount(), 2);
 }
 
+// The program's file monitor over the fixture's hub: the clients give their reactions, the
+// reload list is accepted as it is.
+struct MonitorForScripts : TLibraryQuestions {
+    struct Folders : TFolderWatcher {
+        bool addFolder(const TString&) override { return true; }
+        bool removeFolder(const TString&) override { return true; }
+    };
+    bool selectFolder(const TString&, const TString&, TString&) override { return false; }
+    TConfirmAnswer confirm(const TString&, const TString&, bool) override { return caNo; }
+    bool runFileReloadDlg(TFileReloadList& list) override { return list.accept(); }
+    THubFileMonitorHost host{[] { return true; }, [](TFolderChangeReceiver*) { return std::make_unique<Folders>(); },
+                             nullptr};
+    TFileMonitor monitor{&host, this};
+};
+
+// A client that reloads the model file: its reaction, wanted or not.
+struct ModelReloadClient : TNotifyClient {
+    ModelReloadClient(const TString& model, bool wanted) : model(model), wanted(wanted) { subscribe(nkFileChanged); }
+    void onNotify(TAppNotification* msg) override {
+        auto* change = notificationCast<TFileChangeNotification>(msg);
+        if (change && change->path().equals(model, true))
+            change->addReaction(new OtherReaction(model, wanted), false);
+    }
+    TString model;
+    bool wanted;
+};
+
+// A script saved with its model is reloaded by the model's reload, unless the user leaves that
+// out of the batch.
 TEST_F(ScriptManagerTest, AScriptChangedWithItsModelWaitsForTheModelsReload) {
-    LogCapture log;
-    TEditManagerSession* session = openModel("scripts/base/models", "x = 1\n");
-    makeCurrent(session);
+    for (bool modelWanted : {true, false}) {
+        LogCapture log;
+        MonitorForScripts files;
+        manager->setWatcher(&files.monitor);
+        TEditManagerSession* session = openModel(modelWanted ? "scripts/base/m1" : "scripts/base/m2", "x = 1\n");
+        makeCurrent(session);
+        ASSERT_EQ(manager->envCount(), 1);
+        TLDFile* file = session->subFile()->file();
+        ModelReloadClient client(file->path() + file->name(), modelWanted);
+        const TString script = manager->envAt(0)->path();
+        touchLater(script);
+        files.monitor.onFileChange(script, fctChange);
+        files.monitor.onFileChange(file->path() + file->name(), fctChange);
+        ASSERT_EQ(files.monitor.pendingCount(), 2);
+        const int reloads = recorder->count(nkScriptReloading);
+        files.monitor.processExternalChanges();
+        EXPECT_EQ(files.monitor.pendingCount(), 0);
+        EXPECT_EQ(log.contains("Skipping script reload, as script owner"), modelWanted);
+        EXPECT_EQ(recorder->count(nkScriptReloading) - reloads, modelWanted ? 0 : 1);
+        manager->clear();
+        manager->setWatcher(nullptr);
+    }
+}
+
+// A reload or a removal of the environment takes its waiting reload out of the batch.
+TEST_F(ScriptManagerTest, AResetOrRemovedScriptDropsItsWaitingReload) {
+    MonitorForScripts files;
+    manager->setWatcher(&files.monitor);
+    const TString path = write("scripts/base/global/g.lua", "print('g')\n");
+    manager->loadGlobalScripts();
     ASSERT_EQ(manager->envCount(), 1);
-    TLDFile* file = session->subFile()->file();
-    TFileChangeList batch;
-    auto* model = new OtherReaction(file->path() + file->name());
-    auto* request = new TScriptReloadRequest(manager->envAt(0)->path(), true);
-    batch.add(model);
-    batch.add(request);
-    EXPECT_TRUE(request->execute(defaultLog()));
-    EXPECT_TRUE(log.contains("Skipping script reload, as script owner"));
-    EXPECT_EQ(recorder->count(nkScriptReloading), 0);
-    delete model;
-    delete request;
+    touchLater(path);
+    files.monitor.onFileChange(path, fctChange);
+    ASSERT_EQ(files.monitor.pendingCount(), 1);
+    ASSERT_TRUE(manager->envAt(0)->reload());
+    EXPECT_EQ(files.monitor.pendingCount(), 0);
+    touchLater(path, 20);
+    files.monitor.onFileChange(path, fctChange);
+    ASSERT_EQ(files.monitor.pendingCount(), 1);
+    manager->removeEnv(0);
+    EXPECT_EQ(files.monitor.pendingCount(), 0);
+    const int reloads = recorder->count(nkScriptReloading);
+    files.monitor.processExternalChanges();
+    EXPECT_EQ(manager->envCount(), 0) << "not loaded again as a new script";
+    EXPECT_EQ(recorder->count(nkScriptReloading), reloads);
+    manager->setWatcher(nullptr);
 }
 
 TEST_F(ScriptManagerTest, TheActionsJoinTheGlobalChainAndNeedACurrentSession) {

@@ -86,7 +86,7 @@ void TFileMonitor::onFileChange(const TString& path, TFileChangeType type) {
     TLogWriter log(logLevelProgress, TLogWriter::closeDone, "File change event");
     logMessage(&log, logLevelProgress, "Notify (%s) for \"%s\".", fileChangeTypeName(type),
                ldlib::shownPath(path).c_str());
-    if (findPending(path) >= 0) {
+    if (pendingIndex(path) >= 0) {
         logMessage(&log, logLevelInfo, "A similar event is already scheduled, skipping.");
         return;
     }
@@ -151,6 +151,7 @@ void TFileMonitor::processExternalChanges() {
     std::vector<std::unique_ptr<TFileChangeReaction>> work;
     work.swap(pending_);
     logMessage(&log, logLevelInfo, "%i files pending", static_cast<int>(work.size()));
+    batch_ = &work;
     for (const auto& r : work) {
         if (r->wanted()) {
             logMessage(&log, logLevelInfo, "Processing \"%s\".", ldlib::shownPath(r->path()).c_str());
@@ -159,6 +160,7 @@ void TFileMonitor::processExternalChanges() {
             logMessage(&log, logLevelInfo, "Ignoring \"%s\" per client's request.", ldlib::shownPath(r->path()).c_str());
         }
     }
+    batch_ = nullptr;
     work.clear();
     if (host_)
         host_->processScheduledReloads();
@@ -178,10 +180,20 @@ int TFileMonitor::dropPendingFor(const TString& path) {
     return pendingCount();
 }
 
-int TFileMonitor::findPending(const TString& path) const {
+int TFileMonitor::pendingIndex(const TString& path) const {
     for (size_t i = 0; i < pending_.size(); ++i)
         if (pending_[i]->path().equals(path, true))
             return static_cast<int>(i);
+    return -1;
+}
+
+int TFileMonitor::findPending(const TString& path) const {
+    const int i = pendingIndex(path);
+    if (i >= 0 || !batch_)
+        return i;
+    for (size_t k = 0; k < batch_->size(); ++k)
+        if ((*batch_)[k]->wanted() && (*batch_)[k]->path().equals(path, true))
+            return pendingCount() + static_cast<int>(k);
     return -1;
 }
 

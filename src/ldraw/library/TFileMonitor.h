@@ -68,10 +68,13 @@ public:
     // Asks the user about the pending batch and carries out the wanted reactions.
     void processExternalChanges();
 
-    // Deletes the pending reactions for a path (ignoring case); answers how many are left.
-    int dropPendingFor(const TString& path);
-    // The pending reaction with that path ignoring case: its index, -1 when none.
-    int findPending(const TString& path) const;
+    // Deletes the pending reactions for a path (ignoring case); answers how many are left. The
+    // batch being processed is not touched.
+    int dropPendingFor(const TString& path) override;
+    // The pending reaction with that path ignoring case: its index, -1 when none. While a
+    // batch is processed, its wanted reactions follow the pending ones (their reloads are
+    // still to come).
+    int findPending(const TString& path) const override;
     // The pending reaction with that id, null when it is gone.
     TFileChangeReaction* findPendingById(int id) const;
     // The pending reactions in order (not owned by the caller).
@@ -94,12 +97,15 @@ private:
     void startWaitingWatches();
     // Deletes the pending reaction at the index; an open reload list loses its row.
     void erasePending(size_t index);
+    // The index in the pending list alone, -1 when none.
+    int pendingIndex(const TString& path) const;
 
     TFileMonitorHost* host_;
     TLibraryQuestions* questions_;
     std::unique_ptr<TFolderWatcher> watcher_;
     TFileWatchList watched_;
     std::vector<std::unique_ptr<TFileChangeReaction>> pending_;
+    const std::vector<std::unique_ptr<TFileChangeReaction>>* batch_ = nullptr;  // being processed
     int nextId_ = 1;
     bool deferred_ = false;
     bool waiting_ = false;  // watched_ holds folders no watcher has been given yet

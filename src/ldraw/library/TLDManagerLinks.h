@@ -101,6 +101,10 @@ class TLDFileWatcher {
 public:
     virtual ~TLDFileWatcher() = default;
     virtual void watchFolder(const TString& folder, bool add) = 0;
+    // Deletes the reactions waiting for a path (ignoring case); answers how many are left.
+    virtual int dropPendingFor(const TString& path) = 0;
+    // A reaction scheduled for a path (ignoring case): its index, -1 when none.
+    virtual int findPending(const TString& path) const = 0;
 };
 
 class TLDrawManager;

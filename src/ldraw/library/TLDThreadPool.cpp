@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "foundation/TLogManager.h"
+#include "foundation/TStopRequest.h"
 #include "foundation/platform/Processors.h"
 #include "ldraw/model/TLDFile.h"
 
@@ -267,6 +268,7 @@ bool TLDThreadPool::isBusy() const {
 template <class Condition>
 void TLDThreadPool::waitWhile(Condition busy, bool processAfterWake) {
     std::unique_lock<std::mutex> lock(mutex_);
+    dropOnStopLocked();
     while (busy()) {
         if (noWorkersLocked()) {
             lock.unlock();
@@ -281,6 +283,7 @@ void TLDThreadPool::waitWhile(Condition busy, bool processAfterWake) {
             continue;
         }
         wake_.wait(lock);
+        dropOnStopLocked();
         if (processAfterWake) {
             lock.unlock();
             owner_->processResults();
@@ -332,7 +335,20 @@ bool TLDThreadPool::runQueuedHere() {
 
 // ---------------------------------------------------------------- worker side
 
+void TLDThreadPool::dropOnStopLocked() {
+    // The program is ending: header scans and part bin syncs start no further job; what ran
+    // is kept, the rest is left for the next start.
+    if (!zstop::requested() || (headerQueue_.empty() && groupQueue_.empty()))
+        return;
+    headerQueue_.clear();
+    groupQueue_.clear();
+    headerBatchOpen_ = false;
+    groupBatchOpen_ = false;
+    wake_.notify_all();
+}
+
 bool TLDThreadPool::selectLocked(TLDFile*& file, TLDSubFile*& subFile, TLDHeaderJob*& item, TLDGroupJob*& group) {
+    dropOnStopLocked();
     if (!loadQueue_.empty()) {
         file = popBack(loadQueue_);
         runningLoads_.push_back(file);

@@ -121,6 +121,8 @@ private:
     bool queueBatchJob(Job* job, std::vector<Job*>& queue, bool& open, const int& running);
     // The next job by the selection rules; false when none may start now.
     bool selectLocked(TLDFile*& file, TLDSubFile*& subFile, TLDHeaderJob*& item, TLDGroupJob*& group);
+    // On a stop request the queued header and part bin group jobs are dropped.
+    void dropOnStopLocked();
     // Runs one job and reports it.
     void runJob(TLDFile* file, TLDSubFile* subFile, TLDHeaderJob* item, TLDGroupJob* group);
     friend class TLDThread;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "foundation/TLogManager.h"
+#include "foundation/TStopRequest.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDChangeHook.h"
@@ -118,7 +119,9 @@ bool TLDrawManager::processResults() {
     if (links_.editor)
         for (TLDFile* file : announce)
             links_.editor->fileLoaded(file);
-    if (headersDone && links_.inventories)
+    // A scan cut by a stop request is not finished: no cache of half-read headers, no part
+    // bin sync on them.
+    if (headersDone && links_.inventories && !zstop::requested())
         links_.inventories->saveInventories();
     // Without a worker the jobs queued meanwhile run here.
     pool_.runQueuedHere();

@@ -1,6 +1,7 @@
 #include "ldraw/model/TLDReadNumbers.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -149,6 +150,18 @@ bool placementFinite(const TMatrix& m) {
     return true;
 }
 
+// A written number other readers (and the meshes, in single precision) take as finite: a
+// coordinate of 309 digits is none.
+bool inLDrawRange(double written) { return std::fabs(written) <= double(FLT_MAX); }
+
+bool placementInRange(const TMatrix& written) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (!inLDrawRange(written.m[r][c]))
+                return false;
+    return true;
+}
+
 bool sameRotation(const TMatrix& a, const TMatrix& b) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
@@ -160,7 +173,10 @@ bool sameRotation(const TMatrix& a, const TMatrix& b) {
 }  // namespace
 
 bool matrixWritable(const TMatrix& m, const TLDReadNumbers& read, int decimals) {
-    return placementFinite(m) && m.rotDeterminant() != 0 && writtenMatrix(m, read, decimals).rotDeterminant() != 0;
+    if (!placementFinite(m) || m.rotDeterminant() == 0)
+        return false;
+    const TMatrix written = writtenMatrix(m, read, decimals);
+    return written.rotDeterminant() != 0 && placementInRange(written);
 }
 
 bool matrixWritable(const TMatrix& m, int decimals) {
@@ -170,8 +186,16 @@ bool matrixWritable(const TMatrix& m, int decimals) {
 
 bool lineTakesMatrix(const TLDLineBase& line, const TMatrix& m) {
     const TMatrix* held = line.getMatrix();
-    if (held && sameRotation(*held, m))
-        return placementFinite(m);
     const TString raw = line.getRawText();
-    return matrixWritable(m, TLDReadNumbers(raw, 1, 12), line.getDecimals(true));
+    const TLDReadNumbers read(raw, 1, 12);
+    const int decimals = line.getDecimals(true);
+    if (held && sameRotation(*held, m)) {
+        if (!placementFinite(m))
+            return false;
+        for (int c = 0; c < 3; ++c)
+            if (!inLDrawRange(read.writtenValue(c, m.m[3][c], decimals)))
+                return false;
+        return true;
+    }
+    return matrixWritable(m, read, decimals);
 }

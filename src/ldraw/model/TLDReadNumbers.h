@@ -60,9 +60,9 @@ private:
 int rotationDecimals(const TMatrix& m, const TLDReadNumbers& read, int decimals);
 // The matrix as written with decimals (rotation values with rotationDecimals) and read back.
 TMatrix writtenMatrix(const TMatrix& m, const TLDReadNumbers& read, int decimals);
-// Whether a line written with m reads back with m's placement: the twelve numbers finite and
-// the rotation not singular, neither as it is nor as written with decimals (reading would
-// repair it).
+// Whether a line written with m reads back with m's placement: the twelve numbers finite, as
+// written within single precision range, and the rotation not singular, neither as it is nor
+// as written with decimals (reading would repair it).
 bool matrixWritable(const TMatrix& m, const TLDReadNumbers& read, int decimals);
 // The same for a new line's text, which keeps no number as read.
 bool matrixWritable(const TMatrix& m, int decimals);

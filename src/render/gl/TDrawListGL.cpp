@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include "foundation/TStopRequest.h"
 #include "render/TDrawList.h"
 #include "render/font/TGlyphAtlas.h"
 #include "render/gl/TGLRenderer.h"
@@ -27,6 +28,9 @@ public:
         glMatrixMode(GL_MODELVIEW);
         glPushMatrix();
         for (const TDrawCommand& c : list_.commands()) {
+            // The program is ending: the driver's first-use work for the rest is not waited for.
+            if (zstop::requested())
+                break;
             switch (c.op) {
             case TDrawOp::viewport:
                 viewport_ = c.rect;

@@ -55,6 +55,8 @@ public:
 class FakeWatcher : public TLDFileWatcher {
 public:
     void watchFolder(const TString& folder, bool add) override { calls.push_back({folder.toUtf8(), add}); }
+    int dropPendingFor(const TString&) override { return 0; }
+    int findPending(const TString&) const override { return -1; }
     std::vector<std::pair<std::string, bool>> calls;
 };
 

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/TStopRequest.h"
 #include "ldraw/library/TLDThreadPool.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -463,6 +464,33 @@ TEST(TLDThreadPool, ThreadStopLetsARunningJobFinish) {
     ASSERT_EQ(owner.resultsNow().size(), 1u);
     EXPECT_EQ(owner.resultsNow()[0].kind, rkFileLoaded);
     EXPECT_EQ(owner.ranNow().size(), 1u);
+}
+
+// A stop request: the header scan and the part bin sync start no further job, the running one
+// finishes and a wait for the pool ends with it; file loads still run.
+TEST(TLDThreadPool, AStopRequestDropsTheQueuedHeaderAndGroupJobs) {
+    FakeOwner owner;
+    FakeHeader a(owner, "a"), b(owner, "b"), c(owner, "c");
+    FakeGroup g(owner, "g");
+    auto file = fileNamed("m.ldr");
+    owner.holdAt(&a);
+    TLDThreadPool pool(&owner);
+    pool.start(1, 1);
+    pool.queueHeaderLoads(&a);
+    ASSERT_TRUE(owner.waitRan(1));
+    pool.queueHeaderLoads(&b);
+    pool.queueHeaderLoads(&c);
+    pool.queueHeaderLoads(nullptr);
+    pool.queuePartBinGroup(&g);
+    pool.queuePartBinGroup(nullptr);
+    zstop::request();
+    owner.release(&a);
+    pool.waitIdle();
+    pool.queueFileLoad(file.get());
+    pool.waitIdle();
+    zstop::clearForTests();
+    pool.stop();
+    EXPECT_EQ(owner.ranNow(), (std::vector<std::string>{"header a", "load m.ldr"}));
 }
 
 // Without a worker nothing waits forever: loads run on the calling thread, the other jobs
