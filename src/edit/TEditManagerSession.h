@@ -357,6 +357,9 @@ public:
     TChangeList* scriptGroup() const { return scriptGroup_.get(); }
     bool scriptMatrixChanged() const { return scriptMatrixChanged_; }
     bool scriptColorChanged() const { return scriptColorChanged_; }
+    bool scriptViewChanged() const { return scriptViewChanged_; }
+    // A script applied a camera to one of the session's views.
+    void setScriptViewChanged() { scriptViewChanged_ = true; }
     bool setLineMatrix(TLDLineBase* line, const TMatrix& matrix);
     bool setLineColor(TLDLineBase* line, TLDrawColor* color);
     int scriptAddNewLines(TLDSubFile* subFile, int index, const TString& text, TLDLineBase** lastLine);

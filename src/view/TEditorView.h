@@ -305,6 +305,7 @@ private:
     void cameraRedraw() override;
     void lookAtChanged() override;
     void cameraPostViewChanged(TViewChangeKind kind) override;
+    void cameraDefApplied() override;
     bool cameraEditPlaneFollows() const override;
     void redraw();
 
