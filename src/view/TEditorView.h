@@ -256,6 +256,8 @@ public:
     // A finished speed test's frames per second at the bottom right; the draw after its last
     // frame turns the view back to where the test began.
     void drawSpeedTestResult(TDrawList& list, int width, int height);
+    // Editing while the working part (a subfile) goes in: it is drawn where it would land.
+    bool workPartPreview() const;
     // ---- the editing grid (TViewGrid.cpp)
     // Editing, the last preview not placed by part snapping, and a reason to show the grid.
     bool gridShown();

@@ -970,7 +970,7 @@ TEST(TEditorView, RectangleAndPinDragsAreOneUndoEntryEach) {
 }
 
 // While the selection is dragged, the part info panel shows where the main item lands (what
-// the status line shows), not where it started.
+// the status line shows), not where it started; it shows only while the drag runs.
 TEST(TEditorView, ThePartInfoFollowsTheSelectionWhileItIsDragged) {
     Editing e;
     ASSERT_NE(e.view, nullptr);
@@ -989,9 +989,9 @@ TEST(TEditorView, ThePartInfoFollowsTheSelectionWhileItIsDragged) {
     e.send(mouseLeftDown, x, y);
     e.send(mouseLeftUp, x, y);
     ASSERT_TRUE(e.selected(e.lines[1]));
-    const std::string start = shown();
-    ASSERT_TRUE(info.visible());
-    EXPECT_EQ(start.rfind("X=0", 0), 0u) << start;
+    shown();
+    EXPECT_FALSE(info.visible()) << "a click selection shows no panel";
+    const std::string start = "X=0.000 Y=0.000 Z=0.000 ";
 
     // A press on the selected part and a move past the slop drag it (tool mode 3).
     e.send(mouseMove, x, y);
@@ -1001,12 +1001,21 @@ TEST(TEditorView, ThePartInfoFollowsTheSelectionWhileItIsDragged) {
     e.send(mouseMove, x + 60, y);
     e.send(mouseMove, x + 120, y + 10);
     const std::string during = shown();
+    ASSERT_TRUE(info.visible());
     EXPECT_NE(during, start) << "the panel still shows the starting position";
     // Dropped where it was previewed: the committed position is the one shown during the drag.
-    e.session->transformSelection(e.session->centreMatrix(), true);
+    const TMatrix dropped = e.session->centreMatrix();
+    TPoint3 landed = e.lines[1]->getMatrix()->pos();
+    landed.transform(dropped);
+    e.session->transformSelection(dropped, true);
     EXPECT_EQ(e.session->toolMode(), 0);
-    EXPECT_EQ(shown(), during);
+    EXPECT_EQ(e.lines[1]->getMatrix()->pos(), landed);
+    TString xText("X=");
+    xText.appendFloat(landed.x, 3, true, false);
+    EXPECT_EQ(during.rfind(xText.toUtf8(), 0), 0u) << during;
     EXPECT_NE(e.lines[1]->getMatrix()->pos().x, 0);
+    shown();
+    EXPECT_FALSE(info.visible()) << "the tool ended";
 }
 
 namespace {
