@@ -537,6 +537,8 @@ public:
     const TPoint3& insertPos() const { return insertPos_; }
     const TMatrix& insertOri() const { return insertOri_; }
     bool insertOriSet() const { return insertOriSet_; }
+    // The placement rotation before the first explicit set in the current tool mode.
+    const TMatrix& insertOriBase() const { return insertOriBase_; }
     void setInsertOrientation(const TMatrix& m, bool refreshCentre, bool explicitSet);
     void setInsertFromMatrix(const TMatrix& m, bool direct);
     void setInsertPlacement(const TPoint3& pos, const TMatrix& ori);
@@ -728,6 +730,7 @@ private:
     TPoint3 insertPos_{0, 0, 0};
     TMatrix insertOri_;
     bool insertOriSet_ = false;
+    TMatrix insertOriBase_;
     TEditFrame editFrame_{this};
     int stepMoveIndex_ = 0;
     TPosStepPreset movePreset_;

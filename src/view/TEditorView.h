@@ -297,6 +297,9 @@ private:
     void finishViewDrag(int x, int y);
     // The moved selection the lists draw (and the part info shows).
     void previewSelMove(bool on, const TMatrix& move);
+    // The turn that gives the main item the session's placement rotation (world); false while
+    // the placement keys left it alone.
+    bool placementTurn(TMatrix& out) const;
     // The manipulators' handles under the pointer; false when none is hit.
     bool hoverManipulator(class THitTester& tester, const TGuiMouseEvent& e, int& kind, THotTarget& target);
     class ManipHost;

@@ -881,6 +881,52 @@ TEST(TEditManagerSession, DuplicationPlacesCopiesWithoutHistoryUntilFinished) {
     EXPECT_FALSE(e.session->finishDuplicatePlacement(false, false)) << "nothing pending";
 }
 
+// Copies being placed (duplicated or pasted) turn with the placement keys: the preview turns
+// them about their centre, which stays on the pointer, and the click places them turned.
+TEST(TEditorView, PlacedCopiesTurnWithThePlacementKeys) {
+    for (const int tool : {tmPlaceDuplicates, tmPlacePasted}) {
+        SCOPED_TRACE(tool);
+        Editing e;
+        ASSERT_NE(e.view, nullptr);
+        e.session->selection()->selectLines({e.lines[1]}, false, 0);
+        if (tool == tmPlaceDuplicates)
+            ASSERT_TRUE(e.session->duplicateSelection());
+        else
+            // (turned already: the keys turn it from there)
+            ASSERT_TRUE(e.session->pasteText(TString("1 2 0 0 0 0 0 20 0 20 0 -20 0 0 plate.dat\r\n"), nullptr));
+        ASSERT_EQ(e.session->toolMode(), tool);
+        const TMatrix start = *e.session->selection()->mainItem()->line()->getMatrix();
+        TPoint3 centre;
+        ASSERT_TRUE(e.session->getSelectionCenter(centre, false));
+        e.send(mouseMove, 300, 120);
+        const TMatrix plain = e.session->centreMatrix();
+        EXPECT_TRUE(plain.isIdentity(true)) << "no turn before a placement key";
+        TPoint3 target = centre;
+        target.transform(plain);
+
+        ASSERT_TRUE(e.view->rotateSessionView(1, true, 90));
+        const TMatrix turned = e.session->centreMatrix();
+        TPoint3 landed = centre;
+        landed.transform(turned);
+        EXPECT_NEAR(landed.x, target.x, 1e-9);
+        EXPECT_NEAR(landed.y, target.y, 1e-9);
+        EXPECT_NEAR(landed.z, target.z, 1e-9);
+        // A quarter turn: the trace of its rotation is 1 + 2 cos 90 = 1.
+        EXPECT_NEAR(turned.m[0][0] + turned.m[1][1] + turned.m[2][2], 1, 1e-9);
+
+        e.send(mouseLeftDown, 300, 120);
+        EXPECT_EQ(e.session->toolMode(), tmNone);
+        TSelItem* main = e.session->selection()->mainItem();
+        ASSERT_NE(main, nullptr);
+        const TMatrix placed = *main->line()->getMatrix();
+        const TMatrix expected = start * turned;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(placed.m[r][c], expected.m[r][c], 1e-9) << r << "," << c;
+        EXPECT_FALSE(placed.sameAs(&start, false, true, 1e-6)) << "the copy is turned";
+    }
+}
+
 TEST(TEditManagerSession, InsertingTheWorkingPartIsOneEntryAtThePlacement) {
     Editing e;
     ASSERT_NE(e.view, nullptr);
