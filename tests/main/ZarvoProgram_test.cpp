@@ -3554,8 +3554,8 @@ TEST_F(ZarvoProgram, TheSearchPathsAndHotKeyDialogsOpenFromTheirHotKeys) {
 }
 
 // The session toolbar's subfile name and grouping-layer line open their menus beside the
-// pointer; a right click on the part info panel opens the Edit menu there, and its selection
-// info row switches the length labels between the two selected bricks on.
+// pointer; a right click in the view opens the Edit menu there, and its selection info row
+// switches the length labels between the two selected bricks on.
 TEST_F(ZarvoProgram, ToolbarAndPartInfoMenusOpenBesideThePointerAndSelectionLabelsShowLengths) {
     if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted pointer is checked in the plain build",
                       "xdotool not installed; skipping the scripted pointer"))
@@ -3653,8 +3653,8 @@ TEST_F(ZarvoProgram, ToolbarAndPartInfoMenusOpenBesideThePointerAndSelectionLabe
     EXPECT_NE(layers.height, session.height) << "the same menu as the subfile name's";
     closeMenus("zarvo_program_menus_layers_closed.png");
 
-    // Both bricks selected; near the bottom-right corner the part info panel is pushed back
-    // under the pointer, and a right click there opens the Edit menu beside it.
+    // Both bricks selected (a click selection shows no part info panel): a right click near the
+    // bottom-right corner opens the Edit menu beside the pointer.
     const int qx = area.x1 - 55, qy = area.y1 - 45;
     moveTo(qx, qy);
     frames.press(display, "key ctrl+a");

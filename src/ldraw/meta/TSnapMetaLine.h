@@ -4,6 +4,7 @@
 #pragma once
 
 #include <climits>
+
 #include <vector>
 
 #include "foundation/TMatrix.h"
