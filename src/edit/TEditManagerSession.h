@@ -360,6 +360,9 @@ public:
     TChangeList* scriptGroup() const { return scriptGroup_.get(); }
     bool scriptMatrixChanged() const { return scriptMatrixChanged_; }
     bool scriptColorChanged() const { return scriptColorChanged_; }
+    bool scriptViewChanged() const { return scriptViewChanged_; }
+    // A script applied a camera to one of the session's views.
+    void setScriptViewChanged() { scriptViewChanged_ = true; }
     bool setLineMatrix(TLDLineBase* line, const TMatrix& matrix);
     bool setLineColor(TLDLineBase* line, TLDrawColor* color);
     int scriptAddNewLines(TLDSubFile* subFile, int index, const TString& text, TLDLineBase** lastLine);
@@ -537,6 +540,8 @@ public:
     const TPoint3& insertPos() const { return insertPos_; }
     const TMatrix& insertOri() const { return insertOri_; }
     bool insertOriSet() const { return insertOriSet_; }
+    // The placement rotation before the first explicit set in the current tool mode.
+    const TMatrix& insertOriBase() const { return insertOriBase_; }
     void setInsertOrientation(const TMatrix& m, bool refreshCentre, bool explicitSet);
     void setInsertFromMatrix(const TMatrix& m, bool direct);
     void setInsertPlacement(const TPoint3& pos, const TMatrix& ori);
@@ -730,6 +735,7 @@ private:
     TPoint3 insertPos_{0, 0, 0};
     TMatrix insertOri_;
     bool insertOriSet_ = false;
+    TMatrix insertOriBase_;
     TEditFrame editFrame_{this};
     int stepMoveIndex_ = 0;
     TPosStepPreset movePreset_;

@@ -455,8 +455,12 @@ TMatrix orientationOf(const TMatrix& m) {
 }  // namespace
 
 void TEditManagerSession::setInsertOrientation(const TMatrix& m, bool refreshCentre, bool explicitSet) {
-    if (explicitSet)
+    if (explicitSet) {
+        // The first explicit set of a tool mode keeps where the placement rotation started.
+        if (!insertOriSet_)
+            insertOriBase_ = insertOri_;
         insertOriSet_ = true;
+    }
     insertOri_ = orientationOf(m);
     if (refreshCentre)
         refreshSelCenter(true);

@@ -55,6 +55,10 @@ void TPathHandleDrawing::clear() {
 
 void setPathPointSides(TPathPointSides sides) { pointSides = sides; }
 
+bool pathPointSidesOf(const TPathPointMetaLine& point, TPathPointMetaLine::Derived& out) {
+    return pointSides && pointSides(point, out);
+}
+
 bool isPathHandleMeta(const TLDLineBase& line) {
     const int id = line.getMetaID();
     return (id == metaPathPoint || id == metaPathAnchor || id == metaSpringPoint || id == metaSpringAnchor) &&

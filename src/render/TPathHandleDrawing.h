@@ -37,6 +37,8 @@ struct TPathHandleDrawing {
 // false when it has no path generator. The path generators install it.
 using TPathPointSides = bool (*)(const TPathPointMetaLine& point, TPathPointMetaLine::Derived& out);
 void setPathPointSides(TPathPointSides sides);
+// Through the installed function; false without one.
+bool pathPointSidesOf(const TPathPointMetaLine& point, TPathPointMetaLine::Derived& out);
 
 // PATH_POINT, PATH_ANCHOR, SPRING_POINT and SPRING_ANCHOR lines in the parsed state: their
 // handles are drawn while their part is edited.

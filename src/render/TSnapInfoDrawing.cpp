@@ -148,6 +148,36 @@ bool isPlacedSnapMeta(const TLDLineBase& line) {
            dynamic_cast<const TSnapMetaLineBase*>(&line) != nullptr;
 }
 
+bool noteSnapClear(const TLDLineBase& line, std::vector<int32_t>& clearedIds) {
+    if (line.getMetaID() != metaSnapClear || line.getTextState() != tsParsed)
+        return false;
+    const auto* clear = dynamic_cast<const TSnapClearMetaLine*>(&line);
+    if (!clear)
+        return false;
+    clearedIds.push_back(clear->idIndex);
+    return true;
+}
+
+bool snapMetaCleared(const TLDLineBase& line, const std::vector<int32_t>& clearedIds) {
+    if (clearedIds.empty() || !isPlacedSnapMeta(line))
+        return false;
+    const auto* meta = dynamic_cast<const TSnapMetaLineCore*>(&line);
+    return meta && !meta->isActive(&clearedIds);
+}
+
+void clearedSnapMetas(const TLDSubFile& s, const std::function<bool(const TLDLineBase&)>& skip,
+                      std::unordered_set<const TLDLineBase*>& out) {
+    out.clear();
+    std::vector<int32_t> clearedIds;
+    for (int i = s.lineCount() - 1; i >= 0; --i) {
+        const TLDLineBase* line = s.lineAt(i);
+        if (line->getTextState() != tsParsed || skip(*line))
+            continue;
+        if (!noteSnapClear(*line, clearedIds) && snapMetaCleared(*line, clearedIds))
+            out.insert(line);
+    }
+}
+
 namespace {
 
 // The previews' colours: the GUI colour table's.

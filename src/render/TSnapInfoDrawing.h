@@ -7,7 +7,10 @@
 // GUI thread only.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "ldraw/meta/TSnapMetaLine.h"
 
 class TLDLineBase;
+class TLDSubFile;
 class TLDSubFileRenderHelper;
 class TSnapInfo;
 class TSnapInfoList;
@@ -65,6 +69,15 @@ void buildSnapInfoDrawing(const TLDSubFileRenderHelper& helper, bool showSnapInf
 // A parsed snap meta that places snap points (SNAP_CYL, SNAP_CLP, SNAP_FGR, SNAP_GEN, SNAP_INCL):
 // the editing views draw and pick those of the session's own subfile.
 bool isPlacedSnapMeta(const TLDLineBase& line);
+// A walk's cleared-ID list: a parsed SNAP_CLEAR appends its ID index (-1 without ID) and
+// answers true; any other line leaves it and answers false.
+bool noteSnapClear(const TLDLineBase& line, std::vector<int32_t>& clearedIds);
+// Whether a SNAP_CLEAR met before on the walk clears the snap meta (false for other lines).
+bool snapMetaCleared(const TLDLineBase& line, const std::vector<int32_t>& clearedIds);
+// The snap metas of s that a SNAP_CLEAR after them clears (walked from the last line, as the
+// drawing walk does; lines skip answers true for are not walked).
+void clearedSnapMetas(const TLDSubFile& s, const std::function<bool(const TLDLineBase&)>& skip,
+                      std::unordered_set<const TLDLineBase*>& out);
 // The snap meta previews of one drawing (an include meta's too) hold at most this many lines
 // together; the rest is cut with a warning.
 inline constexpr int maxSnapPreviewLines = TSnapMetaLineBase::maxPreviewLines;

@@ -83,12 +83,16 @@ bool drawOverlay(TLDSubFile& s, TLDSubFileRenderHelper& helper, const TMatrix* m
         return true;
     bool ok = true;
     const bool root = &s == helper.subFile();
+    // Walked from the end: a SNAP_CLEAR clears the snap metas before it.
+    std::vector<int32_t> clearedIds;
     for (int i = s.lineCount() - 1; i >= 0; --i) {
         TLDLineBase* line = s.lineAt(i);
         if (skipLine(*line, helper, root))
             continue;
+        if (root && noteSnapClear(*line, clearedIds))
+            continue;
         TLDSubFile* target = line->isSubFileRef() ? line->getRefSubFile() : nullptr;
-        const bool overlay = isOverlayItem(*line, root, helper);
+        const bool overlay = isOverlayItem(*line, root, helper) && !(root && snapMetaCleared(*line, clearedIds));
         if (!overlay && !target)
             continue;
         helper.enterLine(line, false);
@@ -141,6 +145,10 @@ bool drawContent(TLDSubFile& s, TLDSubFileRenderHelper& helper, const TMatrix* m
     bool ok = true;
     const int limit = root ? helper.stepLimit() : 0;
     int step = 1;
+    // The snap metas a SNAP_CLEAR after them clears are not drawn.
+    TLineSet cleared;
+    if (root && helper.editorView())
+        clearedSnapMetas(s, [&](const TLDLineBase& line) { return skipLine(line, helper, true); }, cleared);
     for (int i = 0; i < s.lineCount(); ++i) {
         TLDLineBase* line = s.lineAt(i);
         if (limit > 0 && line->getTextState() == tsParsed && line->endsStep() && ++step > limit)
@@ -150,7 +158,7 @@ bool drawContent(TLDSubFile& s, TLDSubFileRenderHelper& helper, const TMatrix* m
         if (skipLine(*line, helper, root))
             continue;
         TLDSubFile* target = line->isSubFileRef() ? line->getRefSubFile() : nullptr;
-        const bool overlay = isOverlayItem(*line, root, helper) && helper.editorView();
+        const bool overlay = isOverlayItem(*line, root, helper) && helper.editorView() && cleared.count(line) == 0;
         if (!target && !overlay)
             continue;
         if (root)

@@ -1,6 +1,7 @@
 #include "render/TSubFilePickWalk.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/TBoundVolume.h"
@@ -127,7 +128,7 @@ private:
             return hit;
         }
         if (top && isPlacedSnapMeta(*line))
-            return ownSnapMetas(s) && pickSnapMeta(*line);
+            return ownSnapMetas(s) && !snapCleared(s, *line) && pickSnapMeta(*line);
         TLDSubFile* target = line->isSubFileRef() ? line->getRefSubFile() : nullptr;
         const TMatrix* matrix = line->getMatrix();
         if (!target || !matrix)
@@ -154,8 +155,17 @@ private:
         if (!ownSnapMetas(s))
             return false;
         return anyParsedLine(s, helper_.stepLimit(), [&](TLDLineBase* line) {
-            return !skip(*line, true) && isPlacedSnapMeta(*line) && pickSnapMeta(*line);
+            return !skip(*line, true) && isPlacedSnapMeta(*line) && !snapCleared(s, *line) && pickSnapMeta(*line);
         });
+    }
+
+    // A SNAP_CLEAR after the meta in its subfile clears it (as the drawing walk finds).
+    bool snapCleared(const TLDSubFile& s, const TLDLineBase& line) {
+        if (clearedOf_ != &s) {
+            clearedSnapMetas(s, [&](const TLDLineBase& l) { return skip(l, true); }, cleared_);
+            clearedOf_ = &s;
+        }
+        return cleared_.count(&line) != 0;
     }
 
     // The describing metas of generated content, up to its GENERATED meta, in the parsed state.
@@ -407,6 +417,8 @@ private:
     TPickWalkStats* stats_;  // never null
     std::vector<const TLDSubFile*> path_;
     TSnapInfoDrawing snapLines_;
+    const TLDSubFile* clearedOf_ = nullptr;
+    std::unordered_set<const TLDLineBase*> cleared_;
     int snapBudget_ = maxSnapPreviewLines;
 };
 

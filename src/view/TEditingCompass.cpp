@@ -39,6 +39,15 @@ const char* const kActions[10] = {
 TEditingCompass::TEditingCompass(TCompassHost* host) : host_(host) {
     for (bool& v : labelVisible_)
         v = true;
+    subscribe(nkEditAreaRect);
+}
+
+void TEditingCompass::onNotify(TAppNotification* msg) {
+    if (msg->kind() != nkEditAreaRect || !expanded_)
+        return;
+    setExpanded(false);
+    if (host_)
+        host_->compassRedraw();
 }
 
 int TEditingCompass::compassSize(int width, int height, bool expanded) {

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "app/TNotifyHub.h"
 #include "foundation/TMatrix.h"
 #include "foundation/TRect.h"
 #include "foundation/TString.h"
@@ -70,7 +71,7 @@ public:
     }
 };
 
-class TEditingCompass {
+class TEditingCompass : public TNotifyClient {
 public:
     enum HotId : int {
         hotNone = 0,
@@ -90,6 +91,8 @@ public:
     };
 
     explicit TEditingCompass(TCompassHost* host);
+    // A change of the window rectangles collapses an expanded compass (its drag ends).
+    void onNotify(TAppNotification* msg) override;
 
     // ---- layout of a pane width x height
     // Collapsed: round((W - 20) / 3.5) within [100, min(W - 20, H - 20, 175)]; expanded:

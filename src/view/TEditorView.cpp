@@ -137,6 +137,12 @@ void TEditorView::cameraPostViewChanged(TViewChangeKind kind) {
     redraw();
 }
 
+// Only scripts apply camera definitions: the session counts it as a script's change.
+void TEditorView::cameraDefApplied() {
+    if (session_)
+        session_->setScriptViewChanged();
+}
+
 bool TEditorView::cameraEditPlaneFollows() const { return !session_ || session_->toolMode() == tmNone; }
 
 void TEditorView::draw(TDrawList& list, int width, int height, bool& incomplete) {

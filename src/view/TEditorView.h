@@ -256,6 +256,8 @@ public:
     // A finished speed test's frames per second at the bottom right; the draw after its last
     // frame turns the view back to where the test began.
     void drawSpeedTestResult(TDrawList& list, int width, int height);
+    // Editing while the working part (a subfile) goes in: it is drawn where it would land.
+    bool workPartPreview() const;
     // ---- the editing grid (TViewGrid.cpp)
     // Editing, the last preview not placed by part snapping, and a reason to show the grid.
     bool gridShown();
@@ -295,6 +297,9 @@ private:
     void finishViewDrag(int x, int y);
     // The moved selection the lists draw (and the part info shows).
     void previewSelMove(bool on, const TMatrix& move);
+    // The turn that gives the main item the session's placement rotation (world); false while
+    // the placement keys left it alone.
+    bool placementTurn(TMatrix& out) const;
     // The manipulators' handles under the pointer; false when none is hit.
     bool hoverManipulator(class THitTester& tester, const TGuiMouseEvent& e, int& kind, THotTarget& target);
     class ManipHost;
@@ -305,6 +310,7 @@ private:
     void cameraRedraw() override;
     void lookAtChanged() override;
     void cameraPostViewChanged(TViewChangeKind kind) override;
+    void cameraDefApplied() override;
     bool cameraEditPlaneFollows() const override;
     void redraw();
 

@@ -63,6 +63,11 @@ void TEditorViewState::cameraCompassDirty() {
         owner_->cameraCompassDirty();
 }
 
+void TEditorViewState::cameraDefApplied() {
+    if (owner_)
+        owner_->cameraDefApplied();
+}
+
 bool TEditorViewState::cameraEditPlaneFollows() const {
     return editPlaneFollows_ && (!owner_ || owner_->cameraEditPlaneFollows());
 }

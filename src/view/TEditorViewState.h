@@ -90,6 +90,7 @@ private:
     void cameraRedraw() override;
     void cameraPostViewChanged(TViewChangeKind kind) override { postViewChanged(kind); }
     void cameraCompassDirty() override;
+    void cameraDefApplied() override;
     void lookAtChanged() override;
     bool cameraEditPlaneFollows() const override;
 

@@ -27,6 +27,25 @@ TPoint3 circleAxis(int subId, int cirDir) {
     return zy ? TPoint3(0, kF[i], kE[i]) : TPoint3(kE[i], kF[i], 0);
 }
 
+// A circle point's control line on one side: from the tangent point, towards growing
+// distances. False without that side or while its control point sits on the tangent point.
+bool controlLine(const TPathPointMetaLine& point, int subId, TPoint3& origin, TPoint3& dir) {
+    TPathPointMetaLine::Derived sides;
+    if (!pathPointSidesOf(point, sides))
+        return false;
+    const bool entry = subId == phPrevControl;
+    if (entry ? !sides.hasPrev : !sides.hasNext)
+        return false;
+    const double distance = entry ? point.prevCPDist : point.nextCPDist;
+    const TPoint3 tangent = entry ? sides.entryTangent : sides.exitTangent;
+    const TPoint3 control = entry ? sides.entryControl : sides.exitControl;
+    if (std::fabs(distance) < 1e-9)
+        return false;
+    dir = (control - tangent) * (1 / distance);
+    origin = tangent;
+    return std::fabs(dir.length() - 1) < 1e-6;
+}
+
 }  // namespace
 
 TPathPointHotObj::~TPathPointHotObj() {
@@ -132,6 +151,10 @@ void TPathPointHotObj::handleMouse(TGuiMouseEvent& e) {
                 return;
             if (!session_->checkEditAllowed(false, false, false))
                 return;
+            // A circle point's side without a control line to drag along.
+            TPoint3 origin, dir;
+            if (id < phCircleFirst && p->type == pptCircle && !controlLine(*p, id, origin, dir))
+                return;
             session_->setCurrentHotObject(this);
             captured_ = true;
             pendingChange_ = nullptr;
@@ -144,9 +167,14 @@ void TPathPointHotObj::handleMouse(TGuiMouseEvent& e) {
                 axisDistance(e, d);
                 grabOffset_ = pathHandleSnap(d - 15);
             } else {
-                // A bezier point's control points lie on its Y axis: the previous one above.
+                // A bezier point's control points lie on its Y axis: the previous one above. A
+                // circle point's run from that side's tangent point towards its control point.
                 axisOrigin_ = TPoint3(0, 0, 0);
                 axisDir_ = TPoint3(0, id == phPrevControl ? 1 : -1, 0);
+                if (p->type == pptCircle) {
+                    axisOrigin_ = origin;
+                    axisDir_ = dir;
+                }
                 dragMatrix_.preTranslate(axisOrigin_.x, axisOrigin_.y, axisOrigin_.z);
                 axisDistance(e, d);
                 grabOffset_ = pathHandleSnap(d);

@@ -413,8 +413,10 @@ bool TViewCamera::applyCamera(TCameraDef& camera, bool aniCamsEnabled, bool anim
     camera.getViewMatrix(orientation);
     ctrl_->setRotation(orientation);
     dirty_ = true;
-    if (owner_)
+    if (owner_) {
         owner_->cameraCompassDirty();
+        owner_->cameraDefApplied();
+    }
     return true;
 }
 

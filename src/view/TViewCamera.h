@@ -49,6 +49,8 @@ public:
     virtual void cameraRedraw() {}
     virtual void cameraPostViewChanged(TViewChangeKind) {}
     virtual void cameraCompassDirty() {}
+    // A camera definition was applied (a script's camera).
+    virtual void cameraDefApplied() {}
     // The look-at point moved (setLookAt).
     virtual void lookAtChanged() { cameraRedraw(); }
     virtual bool cameraEditPlaneFollows() const { return true; }

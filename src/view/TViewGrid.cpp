@@ -11,6 +11,16 @@
 #include "render/TRenderColors.h"
 #include "view/TEditorView.h"
 
+bool TEditorView::workPartPreview() const {
+    if (!session_)
+        return false;
+    const TIntMode intMode = session_->intMode();
+    const TToolMode tool = session_->toolMode();
+    const TEditManager* manager = editManager();
+    return (intMode == imNormal || intMode == imNested) && (tool == tmDropWorkPart || tool == tmInsertWorkPart) &&
+           manager && manager->workPart().subFile();
+}
+
 bool TEditorView::gridShown() {
     if (!session_ || snapped_)
         return false;
@@ -20,8 +30,7 @@ bool TEditorView::gridShown() {
     const TToolMode tool = session_->toolMode();
     if (session_->selGridWanted() && session_->mainItemHasProps())
         return true;
-    TEditManager* manager = editManager();
-    if ((tool == tmDropWorkPart || tool == tmInsertWorkPart) && manager && manager->workPart().subFile())
+    if (workPartPreview())
         return true;
     // The selection follows the tool.
     if (session_->canUseMainItemProps())

@@ -18,6 +18,7 @@
 #include "edit/TEditSettings.h"
 #include "gui/TGuiDrawHelpers.h"
 #include "gui/TMenuBarManager.h"
+#include "ldraw/model/TLDLineBase.h"
 #include "render/TDrawList.h"
 #include "view/TEditWindow.h"
 #include "view/TEditorView.h"
@@ -211,7 +212,11 @@ void TViewInfoLabels::copyToClipboard(const TString& text) {
 
 TPoint3 TViewInfoLabels::currentPosition() const {
     TPoint3 p(0, 0, 0);
-    if (TEditManagerSession* s = view_.session())
+    TEditManagerSession* s = view_.session();
+    // The working part going in: where it lands.
+    if (s && view_.workPartPreview())
+        return s->centreMatrix().pos();
+    if (s)
         s->getSelectionPos(p, false);
     // Where the drag or placement under way puts the main item.
     TMatrix move;
@@ -340,9 +345,13 @@ void TViewInfoLabels::fillPartInfo() {
     TEditManagerSession* s = view_.session();
     TEditSelection* sel = s ? s->selection() : nullptr;
     const bool editing = s && (s->intMode() == imNormal || s->intMode() == imNested);
-    // Only the view of the window last used shows it.
+    // Only the view of the window last used shows it, and only while the working part goes in
+    // or the selection follows a tool; the main line must have a position to show.
     const TEditWindow* active = TEditWindow::active();
-    const bool wanted = editing && s->viewOption(svoPartInfo) != 0 && sel && sel->mainItem() &&
+    const TSelItem* main = sel ? sel->mainItem() : nullptr;
+    const TLDLineBase* line = main ? main->line() : nullptr;
+    const bool follows = view_.workPartPreview() || s->canUseMainItemProps();
+    const bool wanted = editing && s->viewOption(svoPartInfo) != 0 && follows && (!line || line->hasPlacement()) &&
                         view_.dragState() != TEditorView::dsBoxSelect && (!active || active->currentView() == &view_);
     if (!wanted) {
         item.setVisible(false);

@@ -306,14 +306,48 @@ bool TEditorView::updateToolPreview() {
         comp(shift, n) = 0;
         if (session_->snapMode() != 0)
             session_->editFrame().snapToGrid(shift, n == 0 ? gpYZ : n == 1 ? gpXZ : gpXY);
-        shift.rotateBy(session_->editFrame().orientation());
+        TEditFrame& frame = session_->editFrame();
+        shift.rotateBy(frame.orientation());
         TMatrix move;
-        move.translate(shift.x, shift.y, shift.z);
+        TMatrix turn;
+        if (placementTurn(turn)) {
+            // Turned about the selection centre, then the centre goes to the target.
+            TPoint3 centre = c;
+            frame.pointToWorld(centre);
+            move.translate(-centre.x, -centre.y, -centre.z);
+            move = move * turn;
+            move.translate(centre.x + shift.x, centre.y + shift.y, centre.z + shift.z);
+        } else {
+            move.translate(shift.x, shift.y, shift.z);
+        }
         session_->setSelCenter(&move, nullptr, &p, false);
         previewSelMove(true, move);
         previewed = true;
     }
     return previewed;
+}
+
+bool TEditorView::placementTurn(TMatrix& out) const {
+    // Only once the placement keys (or a reset) set the placement rotation in this tool mode:
+    // the turn from where it started to where it is now, without the scale it may carry.
+    if (!session_ || !session_->insertOriSet())
+        return false;
+    auto unitAxes = [this](TMatrix& m) {
+        m.setPos(TPoint3(0, 0, 0));
+        session_->editFrame().toWorld(m);
+        double lx = 0, ly = 0, lz = 0;
+        m.getAxisLengths(lx, ly, lz);
+        if (lx < 1e-12 || ly < 1e-12 || lz < 1e-12)
+            return false;
+        m.scaleAxes(1 / lx, 1 / ly, 1 / lz);
+        return true;
+    };
+    TMatrix from = session_->insertOriBase(), to = session_->insertOri();
+    if (!unitAxes(from) || !unitAxes(to))
+        return false;
+    from.invert();
+    out = from * to;
+    return true;
 }
 
 void TEditorView::previewSelMove(bool on, const TMatrix& move) {

@@ -2066,17 +2066,33 @@ TEST_F(ZarvoProgram, TheSessionToolbarInfoLabelsAndDocInfoSurroundTheView) {
                                   std::to_string(y) + " mousemove_relative -- 1 0", 5s);
     };
 
-    // Everything selected: the part info panel shows the main item's position next to the pointer.
+    // Everything selected: a click selection shows no part info panel; while the copies of
+    // CTRL+D follow the pointer it shows their position next to it. ESC drops the copies.
     const int px = (area.x0 + area.x1) / 2 - 150, py = (area.y0 + area.y1) / 2 - 100;
     moveTo(px, py);
     const std::vector<unsigned char> unselected = photograph(dpy, win, "zarvo_program_surround_pointer.png", w, h);
     frames.press(display, "key ctrl+a");
-    rgb = photograph(dpy, win, "zarvo_program_surround_info.png", w, h);
+    rgb = photograph(dpy, win, "zarvo_program_surround_selected.png", w, h);
     ASSERT_EQ(rgb.size(), unselected.size());
     const int ix0 = px + 100, iy0 = py + 50;
     const long whiteBefore = pixelsWhere(unselected, w, h, ix0, iy0, ix0 + 220, iy0 + 110, whitePixel).count;
+    const long whiteSelected = pixelsWhere(rgb, w, h, ix0, iy0, ix0 + 220, iy0 + 110, whitePixel).count;
+    EXPECT_LT(whiteSelected, whiteBefore + 40) << "a part info panel for a click selection";
+    frames.press(display, "key ctrl+d");
+    moveTo(px, py);
+    rgb = photograph(dpy, win, "zarvo_program_surround_info.png", w, h);
+    ASSERT_EQ(rgb.size(), unselected.size());
     const long whiteAfter = pixelsWhere(rgb, w, h, ix0, iy0, ix0 + 220, iy0 + 110, whitePixel).count;
     EXPECT_GT(whiteAfter, whiteBefore + 40) << "no part info panel beside the pointer";
+    // The dropped copies still count as a change: saved, the program ends without a question.
+    frames.press(display, "key Escape");
+    const long long saved = modifiedNs(model);
+    std::this_thread::sleep_for(1100ms);
+    frames.press(display, "key ctrl+s");
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (modifiedNs(model) == saved && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(200ms);
+    rgb = photograph(dpy, win, "zarvo_program_surround_placed_cancelled.png", w, h);
 
     // Over the collapsed toolbar in the top-right corner it expands: the tab of the current mode
     // ("Normal") in yellow, "View" in grey left of it.
@@ -3683,8 +3699,8 @@ TEST_F(ZarvoProgram, TheSearchPathsAndHotKeyDialogsOpenFromTheirHotKeys) {
 }
 
 // The session toolbar's subfile name and grouping-layer line open their menus beside the
-// pointer; a right click on the part info panel opens the Edit menu there, and its selection
-// info row switches the length labels between the two selected bricks on.
+// pointer; a right click in the view opens the Edit menu there, and its selection info row
+// switches the length labels between the two selected bricks on.
 TEST_F(ZarvoProgram, ToolbarAndPartInfoMenusOpenBesideThePointerAndSelectionLabelsShowLengths) {
     if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the scripted pointer is checked in the plain build",
                       "xdotool not installed; skipping the scripted pointer"))
@@ -3782,8 +3798,8 @@ TEST_F(ZarvoProgram, ToolbarAndPartInfoMenusOpenBesideThePointerAndSelectionLabe
     EXPECT_NE(layers.height, session.height) << "the same menu as the subfile name's";
     closeMenus("zarvo_program_menus_layers_closed.png");
 
-    // Both bricks selected; near the bottom-right corner the part info panel is pushed back
-    // under the pointer, and a right click there opens the Edit menu beside it.
+    // Both bricks selected (a click selection shows no part info panel): a right click near the
+    // bottom-right corner opens the Edit menu beside the pointer.
     const int qx = area.x1 - 55, qy = area.y1 - 45;
     moveTo(qx, qy);
     frames.press(display, "key ctrl+a");

@@ -15,6 +15,7 @@
 #include "view/TEditWindow.h"
 #include "view/TEditingCompass.h"
 #include "view/TMainMenus.h"
+#include "view/TCameraDef.h"
 #include "view/TEditorView.h"
 #include "view/TextDocSource.h"
 
@@ -287,6 +288,37 @@ TEST(TEditorView, ItsListsFollowTheSessionsCurrentStep) {
     EXPECT_EQ(view->renderHelper().stepLimit(), 1);
     session->setCurStep(3, true);
     EXPECT_EQ(view->renderHelper().stepLimit(), 3);
+}
+
+// A camera a script applies to a view counts as the script's change of the view's session:
+// the flush after the script asks for an info update (the views draw again).
+TEST(TEditorView, AScriptsCameraIsAChangeOfTheViewsSession) {
+    struct InfoUpdates : TNotifyClient {
+        InfoUpdates() { subscribe(nkInfoUpdate); }
+        void onNotify(TAppNotification*) override { ++count; }
+        int count = 0;
+    };
+    EditWindowEditing e;
+    TEditManagerSession* session = e.manager->openFile(TString("\\m\\one.ldr"));
+    ASSERT_NE(session, nullptr);
+    TEditWindow window(e.manager.get());
+    TEditorView* view = window.currentView();
+    ASSERT_NE(view, nullptr);
+    TCameraDef camera = TCameraDef::makeTwoPoints({100, -100, -100}, {0, 0, 0}, 0);
+
+    session->clearScriptFlags();
+    EXPECT_FALSE(view->camera().applyCamera(camera, false, false)) << "animation cameras off";
+    EXPECT_FALSE(session->scriptViewChanged());
+    ASSERT_TRUE(view->camera().applyCamera(camera, true, false));
+    EXPECT_TRUE(session->scriptViewChanged());
+    InfoUpdates updates;
+    session->flushScriptChanges();
+    EXPECT_EQ(updates.count, 1);
+
+    session->clearScriptFlags();
+    EXPECT_FALSE(session->scriptViewChanged());
+    session->flushScriptChanges();
+    EXPECT_EQ(updates.count, 1) << "nothing changed: no update";
 }
 
 // Each window's position has a stored state line: a view set up without a model reads its

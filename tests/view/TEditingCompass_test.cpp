@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "app/TAppNotification.h"
+#include "app/TNotifyHub.h"
 #include "render/TGuiMouseEvent.h"
 #include "render/TRenderColors.h"
 
@@ -168,6 +170,47 @@ TEST(TEditingCompass, ExpandsOnItsDrawingAndStaysExpandedDuringADrag) {
     e.localX = e.localY = 97;
     c.mouseEvent(e, repaint);
     EXPECT_FALSE(c.expanded());
+}
+
+// A change of the window rectangles collapses an expanded compass and ends its drag; a
+// collapsed compass stays as it is.
+TEST(TEditingCompass, AWindowRectangleChangeCollapsesIt) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    {
+        FakeCompassHost host;
+        host.perspective = false;
+        TEditingCompass c(&host);
+        c.prepare(1000, 800);
+        auto postRectangles = [&] {
+            TEnvNotification msg(nkEditAreaRect, TEnvNotice{});
+            hub.post(msg);
+        };
+        postRectangles();
+        EXPECT_FALSE(c.expanded());
+        EXPECT_EQ(host.redraws, 0);
+
+        bool repaint = false;
+        TGuiMouseEvent e;
+        e.kind = mouseMove;
+        e.localX = e.localY = 10 + 87;
+        c.mouseEvent(e, repaint);
+        ASSERT_TRUE(c.expanded());
+        const TRect& b = c.buttonRect(2);
+        e = TGuiMouseEvent();
+        e.kind = mouseLeftDown;
+        e.localX = 10 + b.x + 2;
+        e.localY = 10 + (c.size() - b.y - 2);
+        c.mouseEvent(e, repaint);
+        ASSERT_EQ(c.dragMode(), TEditingCompass::dmVertical);
+
+        postRectangles();
+        EXPECT_FALSE(c.expanded());
+        EXPECT_EQ(c.dragMode(), TEditingCompass::dmNone);
+        EXPECT_EQ(c.size(), TEditingCompass::compassSize(1000, 800, false));
+        EXPECT_EQ(host.redraws, 1);
+    }
+    setNotifyHub(nullptr);
 }
 
 TEST(TEditingCompass, LabelClicksRunTheirActions) {

@@ -9,6 +9,8 @@
 #include "edit/EditFixture.h"
 #include "edit/ScriptedStructureDialogs.h"
 #include "edit/TEditManagerSession.h"
+#include "generated/path/TGeneratorStartup.h"
+#include "render/TPathHandleDrawing.h"
 #include "render/TDrawList.h"
 #include "render/TGuiMouseEvent.h"
 #include "view/ManipHost.h"
@@ -327,6 +329,46 @@ TEST(TPathPointHotObj, ACircleHandleDragIsOneUndoEntryInHalfLduSteps) {
     EXPECT_EQ(zarvo_test::savedText(v.session->subFile()->file()), before);
     ASSERT_TRUE(v.session->redo());
     EXPECT_EQ(point->cirR, 30.5);
+}
+
+// A circle point's control ball runs along its side's control line, from the tangent point
+// towards the control point; a side without a neighbour has no line to drag along.
+TEST(TPathPointHotObj, ACircleSidesControlBallIsDraggedAlongItsControlLine) {
+    installGenerators();
+    {
+        MetaView v(kHose);
+        auto* point = dynamic_cast<TPathPointMetaLine*>(v.session->subFile()->lineAt(3));
+        ASSERT_NE(point, nullptr);
+        TPathPointMetaLine::Derived sides;
+        ASSERT_TRUE(pathPointSidesOf(*point, sides));
+        ASSERT_TRUE(sides.hasPrev);
+        ASSERT_FALSE(sides.hasNext);
+        const TPoint3 toward = (sides.entryControl - sides.entryTangent) * (1 / point->prevCPDist);
+        ASSERT_NEAR(toward.length(), 1, 1e-9);
+        ASSERT_GT(std::fabs(toward.x), 0.01) << "the line does not run along the point's Y axis";
+        TViewCamera& cam = v.view->camera();
+        cam.setFitPending(false);
+        cam.setLookAt(sides.entryControl, false);
+        cam.setDistance(60);
+        cam.prepare(TBoundBox());
+
+        auto* hot = dynamic_cast<TPathPointHotObj*>(v.hover(point, 7000));
+        ASSERT_NE(hot, nullptr);
+        ASSERT_TRUE(v.send(hot, mouseLeftDown, sides.entryControl));
+        // Grabbed at 25 (snap 25), dragged 10.3 further out (snap(35.3) = 35.5).
+        v.send(hot, mouseMove, sides.entryControl + toward * 10.3);
+        EXPECT_NEAR(point->prevCPDist, 35.5, 1e-9);
+        v.send(hot, mouseMove, sides.entryControl - toward * 5);
+        EXPECT_NEAR(point->prevCPDist, 20, 1e-9);
+        ASSERT_TRUE(v.send(hot, mouseLeftUp, sides.entryControl));
+        EXPECT_EQ(v.session->historyCount(), 1);
+
+        auto* exit = dynamic_cast<TPathPointHotObj*>(v.hover(point, 7001));
+        ASSERT_NE(exit, nullptr);
+        EXPECT_FALSE(v.send(exit, mouseLeftDown, TPoint3(0, -25, 0)));
+        EXPECT_FALSE(exit->captured());
+    }
+    removeGenerators();
 }
 
 TEST(TPathPointHotObj, TypedValuesOnAMiddleClickAndNudges) {

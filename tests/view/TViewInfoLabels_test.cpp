@@ -243,12 +243,28 @@ TEST_F(ViewLabels, SelectionLinesHideWhileTheSelectionFollowsATool) {
     renderColors().setSource(saved);
 }
 
-TEST_F(ViewLabels, PartInfoShowsTheMainItemsPositionWhileEditing) {
+// The part info panel shows while the working part goes in or the selection follows a tool
+// (placed, moved by the pin, duplicated, pasted), in the window last used, never while editing
+// is off or a box selects.
+TEST_F(ViewLabels, PartInfoShowsThePositionWhileAToolPlacesTheSelectionOrTheWorkingPart) {
     TPartInfoItem& info = view->infoLabels().bar().partInfoItem();
     draw();
     EXPECT_FALSE(info.visible());  // nothing selected
 
     select({1});
+    const struct {
+        int tool;
+        bool shown;
+    } cases[] = {{tmNone, false},          {tmPlaceSelection, true}, {tmMoveDrag, true}, {tmCentreDrag, false},
+                 {tmRotateDrag, false},    {tmPlaceDuplicates, true}, {tmPlacePasted, true},
+                 {tmInsertWorkPart, false}};  // no working part
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        session->enterToolMode(c.tool);
+        draw();
+        EXPECT_EQ(info.visible(), c.shown);
+    }
+    session->enterToolMode(tmPlaceSelection);
     draw();
     ASSERT_TRUE(info.visible());
     ASSERT_EQ(info.lineCount(), 3);
@@ -273,15 +289,33 @@ TEST_F(ViewLabels, PartInfoShowsTheMainItemsPositionWhileEditing) {
     EXPECT_FALSE(info.visible());
     EXPECT_TRUE(second->infoLabels().bar().partInfoItem().visible());
     window->mouseEvent(move);
+    draw();
+    ASSERT_TRUE(info.visible());
 
     session->setIntMode(imView);
     draw();
     EXPECT_FALSE(info.visible());
+    session->setIntMode(imNormal);
+
+    // The working part going in, nothing selected: where it would land.
+    session->selection()->removeItems(false);
+    manager->setWorkPart(lines[0]->getRefSubFile(), true);
+    session->enterToolMode(tmInsertWorkPart);
+    TMatrix at;
+    at.setPos(TPoint3(5, -8, 12));
+    session->setSelCenter(&at, nullptr, nullptr, true);
+    draw();
+    ASSERT_TRUE(info.visible());
+    EXPECT_EQ(info.lineText(0).toUtf8().rfind("X=5", 0), 0u);
+    EXPECT_EQ(info.lineText(1).toUtf8().rfind("Y=-8", 0), 0u);
+    EXPECT_EQ(info.lineText(2).toUtf8().rfind("Z=12", 0), 0u);
+    session->enterToolMode(tmNone);
 }
 
 // The part info panel takes its place when a notification places it: at the pointer while it
 // is inside the pane, else at the selection centre. Redraws keep the place; a working part
 // going in (selection reason 19) leaves a shown panel where it is and only changes its lines.
+// (It shows only while a tool moves the selection, so the tool's preview places it too.)
 TEST_F(ViewLabels, ThePartInfoKeepsItsPlaceUntilANotificationPlacesIt) {
     TPartInfoItem& info = view->infoLabels().bar().partInfoItem();
     auto pointerAt = [&](int x, int y) {
@@ -293,24 +327,25 @@ TEST_F(ViewLabels, ThePartInfoKeepsItsPlaceUntilANotificationPlacesIt) {
     };
     auto place = [&] { return std::make_pair(info.anchorX(), info.anchorY()); };
     TEditSelection* sel = session->selection();
+    session->enterToolMode(tmMoveDrag);  // the panel shows while a tool moves the selection
     pointerAt(50, 60);
     sel->selectLines({lines[1]}, false, srReplaced);
     draw();
     ASSERT_TRUE(info.visible());
     EXPECT_EQ(place(), std::make_pair(50, 60));
-
-    pointerAt(200, 100);
     draw();
     EXPECT_EQ(place(), std::make_pair(50, 60)) << "a redraw moved the panel";
 
-    sel->selectLines({lines[2]}, false, srInsertWorkPart);
-    draw();
-    EXPECT_EQ(place(), std::make_pair(50, 60)) << "the inserted part moved the panel";
-    EXPECT_EQ(info.lineText(2).toUtf8().rfind("Z=40", 0), 0u) << "it shows the new line";
-
-    sel->selectLines({lines[0]}, false, srReplaced);
+    // The tool's preview follows the pointer, and so does the panel.
+    pointerAt(200, 100);
     draw();
     EXPECT_EQ(place(), std::make_pair(200, 100));
+
+    const std::string before = info.lineText(2).toUtf8();
+    sel->selectLines({lines[2]}, false, srInsertWorkPart);
+    draw();
+    EXPECT_EQ(place(), std::make_pair(200, 100)) << "the inserted part moved the panel";
+    EXPECT_NE(info.lineText(2).toUtf8(), before) << "it shows the new line";
 
     // Hidden, then a working part goes in with the pointer outside: at the selection centre.
     view->onPointerLeave();
@@ -394,9 +429,12 @@ TEST_F(ViewLabels, PointerOverALabelMakesItTheHotObjectWithItsHintAndLightsItUp)
 
 TEST_F(ViewLabels, RightClickOnThePartInfoOpensTheEditMenuBesideThePointer) {
     select({1});
+    session->enterToolMode(tmMoveDrag);  // shown while a tool moves the selection
     draw();
     TPartInfoItem& info = view->infoLabels().bar().partInfoItem();
     ASSERT_TRUE(info.visible());
+    // A tool takes the pointer (no hover): the panel is made hot as the hover would.
+    session->setHotIntObj(THotTarget{nullptr, &info, TPartInfoItem::itemId}, hkOverlayItem, view, nullptr);
     auto send = [&](int kind) {
         TGuiMouseEvent e;
         e.kind = kind;
@@ -452,7 +490,11 @@ TEST_F(ViewLabels, HotObjectsOfferTheirOwnMenusAndTheWindowFallsBackToTheModesPo
     select({0, 1});
     draw();
     TButtonBar& bar = view->infoLabels().bar();
+    ASSERT_EQ(bar.labelCount(), 1);
+    session->enterToolMode(tmMoveDrag);  // the part info shows while a tool moves the selection
+    draw();
     ASSERT_TRUE(bar.partInfoItem().visible());
+    session->enterToolMode(tmNone);
     ASSERT_EQ(bar.labelCount(), 1);
     TEnvironmentManager env;
     setEnvironmentManager(&env);
@@ -508,6 +550,7 @@ TEST_F(ViewLabels, HotObjectsOfferTheirOwnMenusAndTheWindowFallsBackToTheModesPo
 // A pane that closes while its view's object is hot: the session keeps no pointer into it.
 TEST_F(ViewLabels, TheHotObjectsOfAClosedPaneLetItGo) {
     select({1});
+    session->enterToolMode(tmMoveDrag);  // the part info shows while a tool moves the selection
     for (int kind : {hkRefLine, hkPinHandle, hkOverlayItem}) {
         auto other = std::make_unique<TEditWindow>(manager.get());
         TEditorView* gone = other->currentView();

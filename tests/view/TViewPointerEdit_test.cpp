@@ -948,6 +948,52 @@ TEST(TEditManagerSession, DuplicationPlacesCopiesWithoutHistoryUntilFinished) {
     EXPECT_FALSE(e.session->finishDuplicatePlacement(false, false)) << "nothing pending";
 }
 
+// Copies being placed (duplicated or pasted) turn with the placement keys: the preview turns
+// them about their centre, which stays on the pointer, and the click places them turned.
+TEST(TEditorView, PlacedCopiesTurnWithThePlacementKeys) {
+    for (const int tool : {tmPlaceDuplicates, tmPlacePasted}) {
+        SCOPED_TRACE(tool);
+        Editing e;
+        ASSERT_NE(e.view, nullptr);
+        e.session->selection()->selectLines({e.lines[1]}, false, 0);
+        if (tool == tmPlaceDuplicates)
+            ASSERT_TRUE(e.session->duplicateSelection());
+        else
+            // (turned already: the keys turn it from there)
+            ASSERT_TRUE(e.session->pasteText(TString("1 2 0 0 0 0 0 20 0 20 0 -20 0 0 plate.dat\r\n"), nullptr));
+        ASSERT_EQ(e.session->toolMode(), tool);
+        const TMatrix start = *e.session->selection()->mainItem()->line()->getMatrix();
+        TPoint3 centre;
+        ASSERT_TRUE(e.session->getSelectionCenter(centre, false));
+        e.send(mouseMove, 300, 120);
+        const TMatrix plain = e.session->centreMatrix();
+        EXPECT_TRUE(plain.isIdentity(true)) << "no turn before a placement key";
+        TPoint3 target = centre;
+        target.transform(plain);
+
+        ASSERT_TRUE(e.view->rotateSessionView(1, true, 90));
+        const TMatrix turned = e.session->centreMatrix();
+        TPoint3 landed = centre;
+        landed.transform(turned);
+        EXPECT_NEAR(landed.x, target.x, 1e-9);
+        EXPECT_NEAR(landed.y, target.y, 1e-9);
+        EXPECT_NEAR(landed.z, target.z, 1e-9);
+        // A quarter turn: the trace of its rotation is 1 + 2 cos 90 = 1.
+        EXPECT_NEAR(turned.m[0][0] + turned.m[1][1] + turned.m[2][2], 1, 1e-9);
+
+        e.send(mouseLeftDown, 300, 120);
+        EXPECT_EQ(e.session->toolMode(), tmNone);
+        TSelItem* main = e.session->selection()->mainItem();
+        ASSERT_NE(main, nullptr);
+        const TMatrix placed = *main->line()->getMatrix();
+        const TMatrix expected = start * turned;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(placed.m[r][c], expected.m[r][c], 1e-9) << r << "," << c;
+        EXPECT_FALSE(placed.sameAs(&start, false, true, 1e-6)) << "the copy is turned";
+    }
+}
+
 TEST(TEditManagerSession, InsertingTheWorkingPartIsOneEntryAtThePlacement) {
     Editing e;
     ASSERT_NE(e.view, nullptr);
@@ -1037,7 +1083,7 @@ TEST(TEditorView, RectangleAndPinDragsAreOneUndoEntryEach) {
 }
 
 // While the selection is dragged, the part info panel shows where the main item lands (what
-// the status line shows), not where it started.
+// the status line shows), not where it started; it shows only while the drag runs.
 TEST(TEditorView, ThePartInfoFollowsTheSelectionWhileItIsDragged) {
     Editing e;
     ASSERT_NE(e.view, nullptr);
@@ -1056,9 +1102,9 @@ TEST(TEditorView, ThePartInfoFollowsTheSelectionWhileItIsDragged) {
     e.send(mouseLeftDown, x, y);
     e.send(mouseLeftUp, x, y);
     ASSERT_TRUE(e.selected(e.lines[1]));
-    const std::string start = shown();
-    ASSERT_TRUE(info.visible());
-    EXPECT_EQ(start.rfind("X=0", 0), 0u) << start;
+    shown();
+    EXPECT_FALSE(info.visible()) << "a click selection shows no panel";
+    const std::string start = "X=0.000 Y=0.000 Z=0.000 ";
 
     // A press on the selected part and a move past the slop drag it (tool mode 3).
     e.send(mouseMove, x, y);
@@ -1068,12 +1114,21 @@ TEST(TEditorView, ThePartInfoFollowsTheSelectionWhileItIsDragged) {
     e.send(mouseMove, x + 60, y);
     e.send(mouseMove, x + 120, y + 10);
     const std::string during = shown();
+    ASSERT_TRUE(info.visible());
     EXPECT_NE(during, start) << "the panel still shows the starting position";
     // Dropped where it was previewed: the committed position is the one shown during the drag.
-    e.session->transformSelection(e.session->centreMatrix(), true);
+    const TMatrix dropped = e.session->centreMatrix();
+    TPoint3 landed = e.lines[1]->getMatrix()->pos();
+    landed.transform(dropped);
+    e.session->transformSelection(dropped, true);
     EXPECT_EQ(e.session->toolMode(), 0);
-    EXPECT_EQ(shown(), during);
+    EXPECT_EQ(e.lines[1]->getMatrix()->pos(), landed);
+    TString xText("X=");
+    xText.appendFloat(landed.x, 3, true, false);
+    EXPECT_EQ(during.rfind(xText.toUtf8(), 0), 0u) << during;
     EXPECT_NE(e.lines[1]->getMatrix()->pos().x, 0);
+    shown();
+    EXPECT_FALSE(info.visible()) << "the tool ended";
 }
 
 namespace {

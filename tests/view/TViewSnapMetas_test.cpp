@@ -206,6 +206,45 @@ TEST(TViewSnapMetas, OwnSnapMetasAreDrawnAndHotOnlyWithShowSnapInfo) {
     }
 }
 
+// A SNAP_CLEAR clears the snap metas before it (all of them without ID, those of its ID
+// otherwise): they are neither drawn nor picked, in a part edited as one mesh and in a model.
+TEST(TViewSnapMetas, ASnapClearHidesTheMetasBeforeIt) {
+    const std::string stud = "0 !ZARVO SNAP_CYL [ID=stud] [gender=M] [secs=R 6 4]\n";
+    const std::string far = "0 !ZARVO SNAP_CYL [ID=far] [gender=F] [secs=R 6 4] [pos=300 0 0]\n";
+    const std::string clearAll = "0 !ZARVO SNAP_CLEAR\n", clearStud = "0 !ZARVO SNAP_CLEAR [ID=STUD]\n",
+                      clearFar = "0 !ZARVO SNAP_CLEAR [ID=far]\n";
+    const struct {
+        const char* name;
+        std::string text;
+        bool studShown, farShown;
+    } cases[] = {
+        {"clear first", clearAll + stud + far, true, true},
+        {"clear of the stud's ID last", stud + far + clearStud, false, true},
+        {"clear without ID last", stud + far + clearAll, false, false},
+        {"clear between", stud + clearAll + far, false, true},
+        {"clear without ID before a clear with ID", stud + far + clearAll + clearFar, false, false},
+    };
+    for (bool part : {true, false})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (part ? " (part)" : " (model)"));
+            SnapMetaView v(part, c.text);
+            ASSERT_NE(v.view, nullptr);
+            ASSERT_EQ(v.metas.size(), 2u);
+            v.manager->setShowSnapInfo(true);
+            const TSnapInfoDrawing d = v.drawing();
+            bool studDrawn = false, farDrawn = false;
+            for (const TSnapInfoDrawing::Placed& run : d.placed) {
+                const double x = d.positions[size_t(run.firstVertex)].x;
+                (std::fabs(x - 300) < 10 ? farDrawn : studDrawn) = true;
+            }
+            EXPECT_EQ(studDrawn, c.studShown);
+            EXPECT_EQ(farDrawn, c.farShown);
+            v.send(mouseMove, TPoint3(0, -3, 0));
+            const THotIntObj* hot = v.session->activeHotObject();
+            EXPECT_EQ(hot && hot->kind() == hkSnapMeta && hot->targetLine() == v.metas[0], c.studShown);
+        }
+}
+
 // Fixture: the stud point, then four 256 x 256 grids of female points, each cut at the line limit
 // alone. The previews of a drawing, and of a pick, share one limit: the stud whole, the first grid
 // cut, the others left out and never built.

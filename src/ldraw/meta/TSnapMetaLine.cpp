@@ -7,6 +7,7 @@
 #include "ldraw/meta/TSnapPropsObj.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
 #include "ldraw/model/TStrPool.h"
 
 const char* const snapScaleNames[4] = {"none", "YOnly", "ROnly", "YandR"};
@@ -312,6 +313,27 @@ const TSnapLineBuffer& TSnapMetaLineBase::currentPreview(const TSnapPreviewColou
                        int(maxPreviewLines));
     }
     return preview;
+}
+
+bool TSnapMetaLineCore::isActive(const std::vector<int32_t>* clearedIds) const {
+    if (!isClearable() || !clearedIds)
+        return true;
+    // A clear without ID clears every meta, wherever it stands in the list.
+    for (const int32_t id : *clearedIds)
+        if (id == -1 || (idIndex >= 0 && id == idIndex))
+            return false;
+    return true;
+}
+
+bool TSnapMetaLineCore::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
+    // A document read whole (not only its header) whose content is one mesh; a part made in
+    // memory is one before its level is analysed.
+    const TLDFile* file = subFile ? subFile->file() : nullptr;
+    if (file && !file->headerOnly() && (subFile->isMeshLevel() || subFile->isPartLevel()))
+        return true;
+    if (error)
+        *error = TString("This kind of item is only allowed in native parts.");
+    return false;
 }
 
 int TSnapMetaLineCore::getDecimals(bool forFile) const {

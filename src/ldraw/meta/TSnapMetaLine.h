@@ -27,11 +27,16 @@ public:
         : TZarvoMetaLine(file, text, subFile, metaID, true) {}
 
     bool isObject() const override { return true; }
+    // Only in parts read as documents whose content is prepared as one mesh.
+    bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     // Written with the library's decimals for snap metas, whatever the kind of file.
     int getDecimals(bool forFile) const override;
     bool hasGroup() const { return hasGroupKey(); }
     virtual bool hasGroupKey() const { return true; }
     virtual bool isClearable() const { return true; }
+    // The cleared-ID list a walk fills from the SNAP_CLEAR metas it meets: a clearable meta is
+    // inactive once the list holds -1 (a clear without ID) or its own ID index.
+    bool isActive(const std::vector<int32_t>* clearedIds) const;
     // Adds this meta's snap points at the matrix (the clear meta removes earlier ones).
     virtual void createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) = 0;
     // Every editable value in a property object of the meta's kind (filled from the meta when

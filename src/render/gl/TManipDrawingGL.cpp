@@ -38,6 +38,12 @@ void drawManipDrawing(TGLRenderer& renderer, const TManipDrawing& drawing, TText
         renderer.setCap(TGLCap::texture2D, textured);
         renderer.setCap(TGLCap::blend, textured || b.colour.w < 1);
         renderer.setClientArray(TGLClientArray::texCoord, textured);
+        // The drawing's 0..1 cover the picture, which may use only a part of its texture.
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+        if (textured)
+            glScalef(texture->uMax(), texture->vMax(), 1);
+        glMatrixMode(GL_MODELVIEW);
         renderer.setCap(TGLCap::lighting, b.lit && b.prim == TManipDrawing::triangles);
         renderer.setCap(TGLCap::polygonStipple, b.stipple);
         renderer.setColor(b.colour.x, b.colour.y, b.colour.z, b.colour.w);
@@ -54,6 +60,9 @@ void drawManipDrawing(TGLRenderer& renderer, const TManipDrawing& drawing, TText
     if (!normalizeWasOn)
         glDisable(GL_NORMALIZE);
     renderer.setTwoSideLighting(false);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
     renderer.setCap(TGLCap::polygonStipple, false);
     renderer.setCap(TGLCap::texture2D, false);
     renderer.setCap(TGLCap::blend, false);

@@ -1,6 +1,7 @@
 #include "view/gl/TEditorViewPainter.h"
 
 #include "edit/TEditManager.h"
+#include "gui/TGuiTemplateManager.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "render/TManipDrawing.h"
 #include "render/TRenderColors.h"
@@ -13,6 +14,36 @@
 #include "view/TBoxSelectTool.h"
 #include "view/TEditingCompass.h"
 #include "view/TManipulatorBase.h"
+
+namespace {
+
+// The template's picture as a texture of the renderer (a plain stand-in when the file is
+// missing); null when no template names it.
+TTexture* templateTexture(TGLRenderer& renderer, const TString& path) {
+    return path.isEmpty() ? nullptr : renderer.getTexture(path, true, true, 32, -1);
+}
+
+// The pictures of the pin's mode buttons, by keyboard edit mode (rotate, move, centre).
+void pinTextures(TGLRenderer& renderer, TTexture* (&out)[3]) {
+    static const TGuiImage images[3] = {giEditPinRotate, giEditPinMove, giEditPinCenMove};
+    const TGuiTemplateManager* templates = guiTemplateManager();
+    for (int i = 0; i < 3; ++i)
+        out[i] = templates ? templateTexture(renderer, templates->imagePath(images[i])) : nullptr;
+}
+
+// The compass's pictures by its texture index: the six cube faces, then the four move buttons.
+void compassTextures(TGLRenderer& renderer, TTexture* (&out)[10]) {
+    static const TGuiImage buttons[4] = {giCompassMoveVH, giCompassMoveVH, giCompassMoveV, giCompassMoveH};
+    const TGuiTemplateManager* templates = guiTemplateManager();
+    for (int i = 0; i < 10; ++i) {
+        out[i] = nullptr;
+        if (templates)
+            out[i] = templateTexture(renderer, i < 6 ? templates->compassCubeImagePath(i)
+                                                     : templates->imagePath(buttons[i - 6]));
+    }
+}
+
+}  // namespace
 
 TEditorViewPainter::TEditorViewPainter(TEditorViewPainterLinks links) : links_(std::move(links)) {}
 
@@ -72,7 +103,9 @@ void TEditorViewPainter::paintView(TEditorView& view, const TRect& rect) {
             TManipDrawing drawing;
             pin->render(drawing, nullptr);
             loadWorldMatrix(matrices);
-            drawManipDrawing(*renderer, drawing);
+            TTexture* textures[3];
+            pinTextures(*renderer, textures);
+            drawManipDrawing(*renderer, drawing, textures, 3);
         }
 }
 
@@ -89,7 +122,9 @@ void TEditorViewPainter::paintCompass(TEditorView& view, const TRect& rect) {
                            {0.0f, 0.5f, 1.0f, 0.0f}};
     loadProjection(*renderer, matrices, true);
     loadWorldMatrix(matrices);
-    drawManipDrawing(*renderer, drawing);
+    TTexture* textures[10];
+    compassTextures(*renderer, textures);
+    drawManipDrawing(*renderer, drawing, textures, 10);
 }
 
 void TEditorViewPainter::releaseGL() {

@@ -11,6 +11,8 @@
 #include "foundation/image/TPngEncoder.h"
 #include "render/TRenderColors.h"
 #include "render/gl/TManipDrawingGL.h"
+#include "render/gl/TGLTexture.h"
+#include "render/texture/TTexture.h"
 #include "render/gldraw/GLDrawFixture.h"
 #include "view/ManipHost.h"
 #include "view/TEditingPin.h"
@@ -34,7 +36,7 @@ protected:
             }
         return n;
     }
-    void frame(TEditingPin& pin) {
+    void frame(TEditingPin& pin, TTexture* const* textures = nullptr) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         TMatrix view;
@@ -50,7 +52,7 @@ protected:
         glLoadMatrixd(&view.m[0][0]);
         TManipDrawing drawing;
         pin.render(drawing, nullptr);
-        drawManipDrawing(r(), drawing);
+        drawManipDrawing(r(), drawing, textures, textures ? 3 : 0);
         glFinish();
     }
     static void save(const char* name) {
@@ -82,6 +84,50 @@ TEST_F(PinDraw, TheWheelAndTheShaftShow) {
     host.mode = TKbEditMode::move;
     frame(pin);
     EXPECT_GT(pixelsNear(colors.color("editor_pinMoveArrows"), 60), 100);
+}
+
+// The mode buttons show their pictures; a picture that fills only part of its texture (a
+// driver that wants power-of-two sides) covers the buttons as a picture of the full size does.
+TEST_F(PinDraw, TheModeButtonsShowTheirPictures) {
+    zarvo_test::FakeManipHost host;
+    host.mode = TKbEditMode::move;
+    TEditingPin pin(&host);
+    auto greenPicture = [](int side) {
+        TImageData image;
+        image.create(side, side, true);
+        for (int i = 0; i < side * side; ++i) {
+            uint8_t* p = image.pixels() + 4 * i;
+            p[0] = 0, p[1] = 255, p[2] = 0, p[3] = 255;
+        }
+        return image;
+    };
+    auto greenPixels = [] {
+        int n = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const std::vector<int> p = pixel(x, y);
+                n += p[1] > p[0] + 20 && p[1] > p[2] + 20 ? 1 : 0;
+            }
+        return n;
+    };
+    frame(pin);
+    const int plain = greenPixels();
+    const TImageData full = greenPicture(4), part = greenPicture(3);
+    // As a driver that wants power-of-two sides publishes it.
+    const TTextureLimits saved = textureLimits();
+    setTextureLimits(TTextureLimits{true, 0});
+    TTexture fullTexture(&full, false, false), partTexture(&part, false, false);
+    ASSERT_LT(partTexture.uMax(), 1.0f);
+    TTexture* fulls[3] = {&fullTexture, &fullTexture, &fullTexture};
+    TTexture* parts[3] = {&partTexture, &partTexture, &partTexture};
+    frame(pin, fulls);
+    const int withFull = greenPixels();
+    EXPECT_GT(withFull, plain + 30) << "the pictures show on the buttons";
+    frame(pin, parts);
+    EXPECT_NEAR(greenPixels(), withFull, withFull / 10);
+    setTextureLimits(saved);
+    releaseTextureGL(fullTexture);
+    releaseTextureGL(partTexture);
 }
 
 }  // namespace

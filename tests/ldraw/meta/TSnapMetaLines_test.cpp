@@ -150,6 +150,33 @@ TEST(TSnapMetaLines, FactoryMakesTheSnapClassesOfEveryKind) {
     }
 }
 
+// Snap metas go only into parts read as documents: a model and a part read for its header
+// alone refuse them with the message, whatever snap kind.
+TEST(TSnapMetaLines, OnlyNativePartsTakeThem) {
+    TLDFile model(TString("\\tmp\\m.ldr"), TString(), lkPlain, dkModel, true, false);
+    TLDFile part(TString("\\tmp\\p.dat"), TString(), lkPlain, dkPart, true, false);
+    TLDFile header(TString("\\tmp\\h.dat"), TString(), lkPlain, dkPart, true, true);
+    const struct {
+        const char* name;
+        TLDFile& file;
+        bool allowed;
+    } files[] = {{"model", model, false}, {"part", part, true}, {"header only", header, false}};
+    for (const char* text : {"0 !ZARVO SNAP_CYL [gender=M] [secs=R 6 4]", "0 !ZARVO SNAP_CLEAR [ID=stud]",
+                             "0 !ZARVO SNAP_INCL [ref=stud.dat]"}) {
+        for (const auto& f : files) {
+            SCOPED_TRACE(std::string(text) + " in " + f.name);
+            auto line = metatest::parse(text, nullptr);
+            TString error;
+            EXPECT_EQ(line->isAllowedInSubFile(f.file.mainSubFile(), &error), f.allowed);
+            EXPECT_EQ(error.toUtf8(), f.allowed ? "" : "This kind of item is only allowed in native parts.");
+            if (f.name == std::string("header only"))
+                continue;
+            TLDInsertPos at;
+            EXPECT_EQ(f.file.mainSubFile()->addNewLine(TString(text), at, true) != nullptr, f.allowed);
+        }
+    }
+}
+
 // Snap metas take the library's decimals for snap metas; the other lines of the part keep the
 // part file's.
 TEST(TSnapMetaLines, WrittenWithSnapMetaDecimals) {
