@@ -67,17 +67,25 @@ std::vector<TLDLineBase*> insertCopies(TLDFile& file, TLDSubFile* dest, int at,
     TLDChangeApplyScope quiet(file);
     for (size_t k = 0; k < copies.size(); ++k) {
         TLDLineBase* raw = copies[k].get();
+        // A kind the destination takes a limited number of is checked with the copies before
+        // it in (a move within the destination adds none).
+        const bool moveWithin = removals && sources[k]->getSubFile() == dest;
+        if (raw->limitedInSubFile() && !moveWithin && !dest->isLineAllowed(raw, false, nullptr))
+            continue;
         file.insertLineAt(dest, at, std::move(copies[k]));
         if (raw->getSubFile() != dest)
             continue;
         at = raw->getIndex() + 1;
-        raw->setSuppressed(true, true, true);
         placed.push_back(raw);
         if (removals)
             removals->addItem(std::make_unique<TLinePresenceMutation>(sources[k], true));
-        additions.addItem(std::make_unique<TLinePresenceMutation>(raw, false));
         if (sources[k] == mainLine)
             newMain = raw;
+    }
+    // In: now they enter deleted, and the additions bring them in.
+    for (TLDLineBase* raw : placed) {
+        raw->setSuppressed(true, true, true);
+        additions.addItem(std::make_unique<TLinePresenceMutation>(raw, false));
     }
     // The main line's copy first, so that it becomes the main item.
     if (newMain) {
@@ -354,12 +362,17 @@ bool TEditManagerSession::duplicateNested() {
         int at = dest == subFile_ ? subFile_->getStepInsertIndex(getCurStep()) : dest->lineCount();
         for (auto& copy : copies) {
             TLDLineBase* raw = copy.get();
+            // Checked with the copies before it in.
+            if (raw->limitedInSubFile() && !dest->isLineAllowed(raw, false, nullptr))
+                continue;
             file->insertLineAt(dest, at, std::move(copy));
             if (raw->getSubFile() != dest)
                 continue;
             at = raw->getIndex() + 1;
-            raw->setSuppressed(true, true, true);
             added.push_back(raw);
+        }
+        for (TLDLineBase* raw : added) {
+            raw->setSuppressed(true, true, true);
             group->addItem(std::make_unique<TLinePresenceMutation>(raw, false));
         }
     }

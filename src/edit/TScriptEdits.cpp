@@ -135,20 +135,25 @@ int TEditManagerSession::scriptAddNewLines(TLDSubFile* subFile, int index, const
     auto group = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
     int added = 0;
     {
-        // The lines enter deleted; the group's items bring them in.
+        // Each line is checked against the subfile with the ones before it in; then they all
+        // enter deleted and the group's items bring them in.
         TLDChangeApplyScope quiet(*subFile->file());
+        std::vector<TLDLineBase*> lines;
         for (int i = 0; i < texts.count(); ++i) {
             TLDLineBase* line = subFile->addNewLine(texts[i], pos, append);
             if (!line)
                 continue;
-            line->setSuppressed(true, true, true);
-            group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
-            ++added;
+            lines.push_back(line);
             if (line->getMetaID() == metaStep)
                 ++step;
             if (lastLine)
                 *lastLine = line;
         }
+        for (TLDLineBase* line : lines) {
+            line->setSuppressed(true, true, true);
+            group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
+        }
+        added = int(lines.size());
     }
     if (added > 0)
         applyScriptGroup(std::move(group));

@@ -265,7 +265,7 @@ void TContentGenerator::postChanged() {
     ++edits_;
     const bool wasDirty = metasDirty;
     metasDirty = true;
-    if (isManaged())
+    if (editsMarkContent())
         contentDirty = true;
     if (!wasDirty)
         postGeneratorChanged();
@@ -280,10 +280,46 @@ void TContentGenerator::metaChanged(TLDLineBase* line) {
     ++edits_;
     const bool wasDirty = metasDirty;
     metasDirty = true;
-    if (isManaged())
+    if (editsMarkContent())
         contentDirty = true;
     if (!wasDirty && line && line->getCategory() == lcMeta)
         postGeneratorChanged();
+}
+
+bool TContentGenerator::editsMarkContent() const {
+    return isManaged() && !(owner && owner->session() && owner->generatorUpdateMode() == 3);
+}
+
+bool TContentGenerator::lineWritten(int changeKind, TLDLineBase* line) {
+    if (writing_)
+        return false;
+    TGeneratorBase::lineWritten(changeKind, line);
+    if (!isManaged())
+        return false;
+    switch (changeKind) {
+    case ckInserted:
+    case ckDetached:
+    case ckMatrix:
+    case ckColor:
+    case ckRefName:
+        return true;
+    default:
+        break;
+    }
+    if (!line)
+        return true;
+    const int start = getContentStart();
+    if (start >= 0 && line->getIndex() > start)
+        return false;  // a line of the generated block itself
+    switch (line->getMetaID()) {
+    case metaPathCap:
+    case metaPathAnchor:
+    case metaSpringCap:
+    case metaSpringAnchor:
+        return false;
+    default:
+        return true;
+    }
 }
 
 void TContentGenerator::postGeneratorChanged() {
@@ -614,6 +650,25 @@ void TContentGenerator::addCredits(const std::vector<TCredit>& credits) {
     }
     if (any)
         addEmptyLine();
+}
+
+TGenLogItem::TGenLogItem(TLogSink* log, const TLDSubFile* owner) : context_(dynamic_cast<TLogContext*>(log)) {
+    if (!context_)
+        return;
+    subText_ = context_->subText;
+    hasSubText_ = context_->hasSubText;
+    line_ = context_->line;
+    context_->subText = owner ? owner->subFileName().toUtf8() : std::string();
+    context_->hasSubText = owner != nullptr;
+    context_->line = 0;
+}
+
+TGenLogItem::~TGenLogItem() {
+    if (!context_)
+        return;
+    context_->subText = subText_;
+    context_->hasSubText = hasSubText_;
+    context_->line = line_;
 }
 
 void postCollectPendingChanges(TLDSubFile* subFile) { ldservices::collectPendingChanges(subFile); }

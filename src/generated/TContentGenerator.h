@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/TString.h"
@@ -15,6 +16,7 @@
 class TContentMetaLine;
 class TGenPolySet;
 class TLDLineBase;
+class TLogContext;
 class TLogSink;
 class TMatrix;
 class TRenderMesh;
@@ -34,6 +36,9 @@ public:
     // they are collected again); metaChanged only for a meta line.
     void postChanged() override;
     void metaChanged(TLDLineBase* line) override;
+    // Lines placed or taken out, placements, colours and references, and the properties of
+    // every describing meta but caps and anchors refresh the content.
+    bool lineWritten(int changeKind, TLDLineBase* line) override;
     void postGeneratorChanged();
     // A placement the content depends on is being dragged: the part is prepared again.
     void markForRegeneration() override;
@@ -81,6 +86,9 @@ public:
         return false;
     }
     bool isManaged() const { return getDocKind() != dkUnknown; }
+    // An edit marks the block for the next save, unless the owner's session regenerates it
+    // only when asked (update mode 3, "Manual").
+    bool editsMarkContent() const;
 
     // ---- the lists of describing metas ----
     // Empties the lists; nothing in the base.
@@ -236,3 +244,19 @@ std::unique_ptr<TLDLineBase> makeLine(TLDSubFile* subFile, const TString& text);
 TString numberText(double value, int decimals);
 // Kind 86: a page wrote the part's lines directly; the edit session of the part is told.
 void postCollectPendingChanges(TLDSubFile* subFile);
+
+// While a block is generated, the log context's current item is the name of the subfile
+// generated; the item it had comes back at the end. Nothing for a sink that is no context.
+class TGenLogItem {
+public:
+    TGenLogItem(TLogSink* log, const TLDSubFile* owner);
+    ~TGenLogItem();
+    TGenLogItem(const TGenLogItem&) = delete;
+    TGenLogItem& operator=(const TGenLogItem&) = delete;
+
+private:
+    TLogContext* context_ = nullptr;
+    std::string subText_;
+    int line_ = 0;
+    bool hasSubText_ = false;
+};

@@ -2,6 +2,7 @@
 // lines; modes that do not edit refuse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,27 @@ TEST(TScriptEdits, OneScriptCallIsOneUndoEntry) {
     EXPECT_EQ(zarvo_test::savedText(sub->file()), before);
     ASSERT_TRUE(s->redo());
     EXPECT_EQ(zarvo_test::savedText(sub->file()), after);
+}
+
+// One call with several lines of a kind a subfile takes once: each line is checked with the
+// ones before it in, so one goes in; the call is one undo entry.
+TEST(TScriptEdits, SeveralContentMetasInOneCallStopAtOne) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\c.ldr", kScriptEditsModel);
+    TLDSubFile* sub = s->subFile();
+    const std::string before = zarvo_test::savedText(sub->file());
+    s->clearScriptFlags();
+    const TString meta("0 !ZARVO CONTENT [type=path]");
+    EXPECT_EQ(s->scriptAddNewLines(sub, -1, meta + TString("\r\n0 // between\r\n") + meta, nullptr), 2);
+    const std::vector<std::string> present = scriptEditsPresent(sub);
+    EXPECT_EQ(std::count_if(present.begin(), present.end(),
+                            [](const std::string& t) { return t.rfind("0 !ZARVO CONTENT", 0) == 0; }),
+              1);
+    EXPECT_EQ(present.back(), "0 // between");
+    s->flushScriptChanges();
+    ASSERT_EQ(s->historyCount(), 1);
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(zarvo_test::savedText(sub->file()), before);
 }
 
 // -1 and an index past the present lines append; other negatives and view mode refuse and

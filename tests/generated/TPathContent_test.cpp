@@ -2,6 +2,7 @@
 // fixed-colour sub parts, and the saved bytes against a golden file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -69,6 +70,48 @@ TEST(PathContent, BlockOfAStraightHose) {
     // The donor's +Y faces the start of the path: placed upright, one per 20 LDU.
     EXPECT_EQ(lines[size_t(gen) + 17], "1 16 0 -10 0 1 0 0 0 1 0 0 0 1 seg.dat");
     EXPECT_EQ(lines.back(), "1 16 0 -90 0 1 0 0 0 1 0 0 0 1 seg.dat");
+}
+
+// A deformed skin's donor is credited together with the files it uses (each once), and the
+// save's log names the subfile being generated while it is generated, and only then.
+TEST(PathContent, DeformedDonorsCreditTheirDependenciesAndTheLogNamesTheSubfile) {
+    Fixture f;
+    f.docs.load("\\lib\\parts\\ring.dat", "0 Ring\n0 Author: Ring Maker\n3 16 -4 -10 0 4 -10 0 4 10 0\n",
+                {2, true, nullptr, "ring.dat"});
+    f.docs.load("\\lib\\parts\\tube.dat",
+                "0 Tube\n0 Author: Tube Maker\n0 BFC CERTIFY CCW\n"
+                "1 16 0 0 0 1 0 0 0 1 0 0 0 1 ring.dat\n1 16 0 5 0 1 0 0 0 1 0 0 0 1 ring.dat\n",
+                {2, true, nullptr, "tube.dat"});
+    TLDSubFile* s = f.load(straightHose(100, "0 !ZARVO PATH_SKIN [donPart=tube.dat] [donPlace=deform]\n"));
+    ASSERT_TRUE(Fixture::prep(s));
+    zarvo_test::LogCapture log;
+    {
+        TLogContext context("LDraw file save", std::string("hose.ldr"));
+        context.subText = "before";
+        context.hasSubText = true;
+        Fixture::generator(s)->regenerate(&context);
+        EXPECT_EQ(context.subText, "before");
+        logMessage(&context, logLevelInfo, "after");
+    }
+    const std::vector<std::string> lines = texts(s);
+    const int tube = indexOf(lines, "0 // Credits for \"tube.dat\":");
+    const int ring = indexOf(lines, "0 // Credits for \"ring.dat\":");
+    ASSERT_GT(tube, 0);
+    ASSERT_GT(ring, tube);
+    EXPECT_EQ(lines[size_t(tube) + 1], "0 //  Author: Tube Maker");
+    EXPECT_EQ(lines[size_t(ring) + 1], "0 //  Author: Ring Maker");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), lines[size_t(ring)]), 1);
+    bool named = false;
+    for (const std::string& line : log.lines()) {
+        if (line.find("Generating LDraw lines for path.") != std::string::npos) {
+            EXPECT_NE(line.find("| " + s->subFileName().toUtf8() + " |"), std::string::npos) << line;
+            named = true;
+        }
+        if (line.find("| after") != std::string::npos) {
+            EXPECT_NE(line.find("| before |"), std::string::npos) << line;
+        }
+    }
+    EXPECT_TRUE(named) << log.dump();
 }
 
 TEST(PathContent, FallbackModes) {

@@ -13,6 +13,7 @@
 #include "ldraw/meta/TPathMetas.h"
 #include "foundation/TNotifyKinds.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDNotifications.h"
 #include "ldraw/model/TLDServices.h"
 #include "render/TGLProjection.h"
@@ -102,6 +103,65 @@ TEST(PathEditing, PartMetasArePastedOnlyIntoTheirKindOfPart) {
         EXPECT_EQ(int(metas), c.taken ? 1 : 0);
         EXPECT_LE(added.size(), c.taken ? 2u : 0u);
         EXPECT_EQ(log.hasWarning("Part usage not allowed in this kind of subfile."), !c.taken) << log.dump();
+    }
+}
+
+// One paste of three lines of a kind a subfile takes a limited number of: each line is checked
+// with the ones pasted before it in, so only as many go in as there is room for; the lines
+// between them keep their order.
+TEST(PathEditing, OnePasteOfSeveralLimitedMetasStopsAtTheLimit) {
+    enum Target { model, hose, spring };
+    const struct {
+        const char* line;
+        Target target;
+        int taken;
+        const char* refusal;
+    } cases[] = {
+        {"0 !ZARVO CONTENT [type=path]", model, 1, "The subfile has a content meta already."},
+        {"0 !ZARVO PATH_ANCHOR [group=start] [posOri=0 0 0 1 0 0 0 1 0 0 0 1]", hose, 2,
+         "Maximum number of path anchors present."},
+        {"0 !ZARVO SPRING_ANCHOR [group=start] [posOri=0 0 0 1 0 0 0 1 0 0 0 1]", spring, 2,
+         "Maximum number of spring anchors present."},
+        {"0 !ZARVO SPRING_POINT [group=start] [posOri=0 0 0 1 0 0 0 1 0 0 0 1]", spring, 0,
+         "Maximum number of spring points present."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Fixture f;
+        TLDSubFile* s = c.target == model  ? f.load("0 Model\n", "\\tmp\\model.ldr")
+                        : c.target == hose ? f.load(straightHose(100, kPathEditingSkin))
+                                           : f.load(springtest::spring(50, "", ""), "\\tmp\\spring.ldr");
+        const int id = [&] {
+            TString rest;
+            return parseLDLine(s->file(), s, TString(c.line), rest)->getMetaID();
+        }();
+        auto count = [&] {
+            int n = 0;
+            for (int i = 0; i < s->lineCount(); ++i)
+                n += s->lineAt(i)->getTextState() == tsParsed && s->lineAt(i)->getMetaID() == id;
+            return n;
+        };
+        const auto before = count();
+        zarvo_test::LogCapture log;
+        TStringList texts;
+        texts.add(TString("0 // a"));
+        for (int i = 0; i < 3; ++i)
+            texts.add(TString(c.line));
+        texts.add(TString("0 // b"));
+        TLDInsertPos pos;
+        pos.first = s->getEditableCount();
+        int step = 0;
+        std::vector<TLDLineBase*> added;
+        s->addNewLinesOf(texts, pos, false, step, TMatrix(), added, nullptr, nullptr, nullptr);
+        EXPECT_EQ(count(), before + c.taken);
+        EXPECT_TRUE(log.hasWarning(c.refusal)) << log.dump();
+        // The comments are in, in their order around the metas.
+        std::vector<std::string> comments;
+        TString text;
+        for (TLDLineBase* l : added)
+            if (l->getMetaID() != id && (l->getFileText(text), text.startsWith(TString("0 //"))))
+                comments.push_back(text.toUtf8());
+        EXPECT_EQ(comments, (std::vector<std::string>{"0 // a", "0 // b"}));
     }
 }
 

@@ -8,12 +8,16 @@
 
 #include "app/TAppNotification.h"
 #include "edit/EditFixture.h"
+#include "edit/TEditClipboard.h"
+#include "edit/TEditSelection.h"
+#include "edit/TInsertTarget.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "generated/TContentGenerator.h"
 #include "generated/path/TGeneratorStartup.h"
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDServices.h"
 #include "render/ListDocs.h"
 #include "render/TDrawList.h"
 #include "render/TSubFileRenderPrep.h"
@@ -224,4 +228,74 @@ TEST(TViewFlexParts, TheSessionsRegenerationModeSteersTheGeneratorsRefresh) {
         EXPECT_EQ(generator->contentDirty, c.dirty) << c.mode << " " << c.force;
         EXPECT_EQ(part->loadState() == lsNeedsPrep, c.preparedAgain) << c.mode << " " << c.force;
     }
+}
+
+// An edit of the hose and new header values go through the generator's forced refresh, so the
+// session's regeneration mode decides: "majorBG" asks for the part to be prepared again (kind
+// 22) and marks the block for the next save, "majorDir" marks it, "minorDir" marks it for an
+// edit only (a forced refresh does nothing there), "manualBG" leaves it as it is.
+TEST(TViewFlexParts, EditsAndHeaderChangesFollowTheSessionsRegenerationMode) {
+    const struct {
+        const char* mode;
+        bool editDirty, headerDirty, regenerated;
+    } cases[] = {
+        {"majorBG", true, true, true},
+        {"majorDir", true, true, false},
+        {"minorDir", true, false, false},
+        {"manualBG", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        FlexEditing f;
+        ASSERT_TRUE(f.session);
+        TLDSubFile* part = f.session->subFile();
+        auto* generator = dynamic_cast<TContentGenerator*>(part->generator());
+        ASSERT_TRUE(generator);
+        TString state(("[contentHandlerRegenMode=" + std::string(c.mode) + "]").c_str());
+        f.session->stateIO(state, true);
+        struct Counter : TLDNotifier {
+            Counter() { ldservices::setNotifier(this); }
+            ~Counter() override { ldservices::setNotifier(nullptr); }
+            void post(TAppNotification& msg) override { n += msg.kind() == nkSubFileRegenerated; }
+            int n = 0;
+        } regenerated;
+        generator->contentDirty = false;
+        TPasteTarget target(part, part->getEditableCount());
+        ASSERT_TRUE(f.session->pasteText(TString("0 !ZARVO PATH_LENGTH [lenTarget=120]"), &target));
+        EXPECT_EQ(generator->contentDirty, c.editDirty);
+        EXPECT_EQ(regenerated.n > 0, c.regenerated);
+
+        generator->contentDirty = false;
+        regenerated.n = 0;
+        {
+            TLDChangeGroupScope group(*part->file());
+            ldservices::postDocNotice(TLDDocNotice{dnHeaderChanged, part->file(), part});
+        }
+        EXPECT_EQ(generator->contentDirty, c.headerDirty) << "header";
+        EXPECT_EQ(regenerated.n, c.regenerated ? 1 : 0) << "header";
+    }
+}
+
+// Duplicating both anchors of a hose at a picked place: each copy is checked with the ones
+// before it in, so none goes in and the hose keeps two anchors.
+TEST(TViewFlexParts, DuplicatedAnchorsAtAPlaceStopAtTwo) {
+    FlexEditing f;
+    ASSERT_TRUE(f.session);
+    TLDSubFile* part = f.session->subFile();
+    TPasteTarget target(part, part->getEditableCount());
+    ASSERT_TRUE(f.session->pasteText(
+        TString("0 !ZARVO PATH_ANCHOR [group=end] [posOri=0 -100 0 1 0 0 0 1 0 0 0 1]"), &target));
+    auto anchors = [&] {
+        std::vector<TLDLineBase*> out;
+        for (int i = 0; i < part->lineCount(); ++i)
+            if (part->lineAt(i)->getTextState() == tsParsed && part->lineAt(i)->getMetaID() == metaPathAnchor)
+                out.push_back(part->lineAt(i));
+        return out;
+    };
+    ASSERT_EQ(anchors().size(), 2u);
+    f.session->selection()->selectLines(anchors(), false, srDuplicate);
+    TInsertTarget place;
+    place.setFromPath(std::make_unique<std::vector<TLDLineBase*>>(1, anchors().back()), 1);
+    EXPECT_FALSE(f.session->duplicateSelectionAt(place));
+    EXPECT_EQ(anchors().size(), 2u);
 }

@@ -114,10 +114,21 @@ void TPathSkin::collectDeps(std::vector<TContentGenerator::TCredit>& list, int c
         return;
     if (meta->donPlace != sdpDeform && !(meta->donInline && donor->hasOnlyRefs()))
         return;
-    for (const TContentGenerator::TCredit& known : list)
-        if (known.subFile == donor)
-            return;
+    auto known = [&](const TLDSubFile* s) {
+        return std::any_of(list.begin(), list.end(),
+                           [&](const TContentGenerator::TCredit& credit) { return credit.subFile == s; });
+    };
+    if (known(donor))
+        return;
     list.push_back({donor, meta->partRef.writtenName()});
+    if (meta->donPlace != sdpDeform)
+        return;
+    // A deformed donor's lines go into the content: so do the files they use.
+    std::vector<TLDSubFile*> deps;
+    donor->visitLines(deps, true, 0, false, 0, false);
+    for (TLDSubFile* s : deps)
+        if (s != donor && !known(s))
+            list.push_back({s, s->subFileName()});
 }
 
 namespace {

@@ -127,6 +127,10 @@ void TLDrawManager::onDocNotice(const TLDDocNotice& notice) {
         TLDFileNotification msg(nkMpdNameChanged, {notice.file, nullptr, notice.subFile});
         links_.hub->post(msg);
     }
+    if (notice.kind == dnHeaderChanged && links_.hub) {
+        TLDFileNotification msg(nkSubFileRefresh, {notice.file, nullptr, notice.subFile});
+        links_.hub->post(msg);
+    }
 }
 
 // ---------------------------------------------------------------- library link

@@ -21,6 +21,7 @@ public:
     // (with default settings, outside the undo history), and a second one is never read.
     bool canDelete() const override;
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
+    bool limitedInSubFile() const override { return true; }
 
     // Whether the fallback content of the line's subfile is to be managed: "default" everywhere
     // but in files of a template location, "always" and "remove" always, "never" and unknown

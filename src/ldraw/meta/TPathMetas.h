@@ -93,6 +93,7 @@ public:
     bool showPropsDialog(TEditManagerSession* session) override;
     // Only in path content, and at most two per part: "Maximum number of path anchors present."
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
+    bool limitedInSubFile() const override { return true; }
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
 
     int group = gegStart;

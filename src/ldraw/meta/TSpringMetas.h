@@ -29,6 +29,7 @@ public:
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     // Only in a spring part, and at most two.
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
+    bool limitedInSubFile() const override { return true; }
     double crossHalfX() const override { return 10; }
     double crossHalfY() const override { return 10; }
     double crossHalfZ() const override { return 10; }

@@ -488,14 +488,12 @@ void TLDFile::tellAfter(const TLDChange& change) {
     TLDSubFile::noteBoundsWrite(change);
     if (changeHook_ && applyDepth_ == 0)
         changeHook_->afterChange(change);
-    // The content generator of the subfile hears of every write to its lines.
+    // The content generator of the subfile hears of every write to its lines; an edit (not a
+    // preview) refreshes it once the change group has ended.
     if (ready_ && change.subFile && change.kind < ckFileState)
-        if (TGeneratorBase* generator = change.subFile->generator()) {
-            if (change.kind == ckInserted || change.kind == ckDetached)
-                generator->postChanged();
-            else
-                generator->metaChanged(change.line);
-        }
+        if (TGeneratorBase* generator = change.subFile->generator())
+            if (generator->lineWritten(change.kind, change.line) && !change.preview)
+                refreshGenerator(change.subFile);
     if (prepHeld_ > 0 && ready_ && change.subFile && change.subFile == heldSubFile_ && change.kind < ckFileState)
         releaseGeneratedPrep();
     if (ready_)
@@ -533,8 +531,44 @@ TLDLineWrite::~TLDLineWrite() {
     change_.file->tellAfter(change_);
 }
 
+bool TGeneratorBase::lineWritten(int changeKind, TLDLineBase* line) {
+    if (changeKind == ckInserted || changeKind == ckDetached)
+        postChanged();
+    else
+        metaChanged(line);
+    return false;
+}
+
+void TLDFile::refreshGenerator(TLDSubFile* s) {
+    if (groupDepth_ > 0) {
+        if (std::find(refreshPending_.begin(), refreshPending_.end(), s) == refreshPending_.end())
+            refreshPending_.push_back(s);
+        return;
+    }
+    if (TGeneratorBase* generator = s->generator())
+        generator->refresh(true);
+}
+
+void TLDFile::runPendingRefresh() {
+    std::vector<TLDSubFile*> pending;
+    pending.swap(refreshPending_);
+    for (TLDSubFile* s : pending) {
+        // Only a subfile still in the file.
+        const bool present = std::any_of(subFiles_.begin(), subFiles_.end(),
+                                         [&](const std::unique_ptr<TLDSubFile>& own) { return own.get() == s; });
+        if (present)
+            if (TGeneratorBase* generator = s->generator())
+                generator->refresh(true);
+    }
+}
+
 TLDChangeGroupScope::TLDChangeGroupScope(TLDFile& file) : file_(file) { ++file_.groupDepth_; }
-TLDChangeGroupScope::~TLDChangeGroupScope() { --file_.groupDepth_; }
+TLDChangeGroupScope::~TLDChangeGroupScope() {
+    // The refresh writes within the group that caused it.
+    if (file_.groupDepth_ == 1 && !file_.refreshPending_.empty())
+        file_.runPendingRefresh();
+    --file_.groupDepth_;
+}
 
 TLDChangeApplyScope::TLDChangeApplyScope(TLDFile& file) : file_(file) {
     ++file_.groupDepth_;
@@ -542,6 +576,8 @@ TLDChangeApplyScope::TLDChangeApplyScope(TLDFile& file) : file_(file) {
 }
 
 TLDChangeApplyScope::~TLDChangeApplyScope() {
+    if (file_.groupDepth_ == 1 && !file_.refreshPending_.empty())
+        file_.runPendingRefresh();
     --file_.applyDepth_;
     --file_.groupDepth_;
 }
@@ -648,6 +684,10 @@ void TLDFile::notifyLines(const TLDDocNotice& notice) {
         return;
     for (TLDLineBase* line : lines())
         line->onNotify(notice);
+    // New header values of a generated subfile: its content refreshes.
+    if (notice.kind == dnHeaderChanged && notice.subFile && notice.subFile->file() == this &&
+        notice.subFile->generator())
+        refreshGenerator(notice.subFile);
 }
 
 void TLDFile::relinkRefs(TLDSubFile* target) {

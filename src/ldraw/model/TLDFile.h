@@ -342,6 +342,9 @@ private:
     void resolveGeneratedMasters(TLogContext* log, TLDSubFileRanges& ranges);
 
     void splitPath(const TString& fullName);
+    // The generator of s refreshes (forced) now, or when the open change groups end.
+    void refreshGenerator(TLDSubFile* s);
+    void runPendingRefresh();
 
     TString path_;
     TString name_;
@@ -373,6 +376,8 @@ private:
     int32_t groupDepth_ = 0;   // open change groups (TLDChangeGroupScope, TLDChangeApplyScope)
     int32_t applyDepth_ = 0;   // change groups applying or reverting: the file's hook hears nothing
     int32_t openWrites_ = 0;   // TLDLineWrite scopes open on this file
+    // Subfiles whose content generator refreshes when the open change groups end.
+    std::vector<TLDSubFile*> refreshPending_;
     TLDNameIndex nameIndex_;  // the subfiles of the list by name
     std::shared_ptr<const TLDDocSettings> settings_;  // never null
 };

@@ -199,6 +199,9 @@ public:
                                                                       TEditManagerSession* session);
     virtual bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
         (void)subFile; (void)error; return true; }
+    // The subfile takes a limited number of lines of this kind: isAllowedInSubFile counts the
+    // ones in it, so lines added together go in one by one, each checked as the subfile is then.
+    virtual bool limitedInSubFile() const { return false; }
 
     // ---- display, description and calls out ----
     virtual void getDescription(TString& out) const = 0;

@@ -33,30 +33,43 @@ int TLDSubFile::addNewLinesOf(const std::vector<std::u16string_view>& texts, TLD
     if (!canAddLines() || texts.empty())
         return 0;
     TLogContext log("LDraw lines paste");
-    // Parsed and checked first, then placed as one block.
+    // Each line is checked against the subfile as it is when the line goes in. The lines in
+    // between are placed as one block; a line whose check counts the lines of its kind first
+    // has the block before it placed, and goes in alone.
+    int count = 0;
     std::vector<std::unique_ptr<TLDLineBase>> parsed;
-    parsed.reserve(texts.size());
+    auto placeParsed = [&] {
+        if (!parsed.empty())
+            count += insertClones(std::move(parsed), pos, append, stepOut, &added);
+        parsed.clear();
+    };
     TString rest;
     for (std::u16string_view view : texts) {
         // One line's text at a time: the whole text is never held twice.
         std::unique_ptr<TLDLineBase> line = parseLDLine(file_, this, TString(view), rest);
         // A line its own parse refused would become valid once its text is regenerated.
         TString reason;
+        bool limited = false;
         if (line) {
             line->parseText(rest, true, &log);
+            limited = line->limitedInSubFile();
+            if (limited)
+                placeParsed();
             if (line->getTextState() == tsMalformed || !isLineAllowed(line.get(), !append, &reason))
                 line.reset();
         }
-        if (line)
+        if (line) {
             parsed.push_back(std::move(line));
-        else {
+            if (limited)
+                placeParsed();
+        } else {
             logMessage(&log, logLevelWarning, "Line not supported for paste or not allowed in target subfile, line: %s",
                        TString(view).toUtf8().c_str());
             if (!reason.isEmpty())
                 logMessage(&log, logLevelWarning, "%s", reason.toUtf8().c_str());
         }
     }
-    int count = parsed.empty() ? 0 : insertClones(std::move(parsed), pos, append, stepOut, &added);
+    placeParsed();
 
     TClipboardOptions fresh;
     fresh.setFresh();
