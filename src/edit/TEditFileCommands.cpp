@@ -128,12 +128,12 @@ bool TEditFileCommands::askName(TLDFile* file, bool& cancelled) {
     return false;
 }
 
-bool TEditFileCommands::writeFile(TLDFile* file) {
+bool TEditFileCommands::writeFile(TLDFile* file, bool saveAs) {
     TString error;
     int outcome = soNoneSkipped;
     const TEditSettings& settings = manager_.settings();
     file->prepareSave(settings.syncShadowDescr, settings.autoAddShadowAuthor, settings.autoAddShadowLicense);
-    if (file->save(true, &error, &outcome)) {
+    if (file->save(saveAs, &error, &outcome)) {
         if (outcome != soNoneSkipped) {
             activate(file);
             if (TEnvironmentManager* env = environmentManager())
@@ -195,8 +195,10 @@ bool TEditFileCommands::saveFile(TLDFile* file, bool askFirst, bool saveAs, bool
                 groups->renewIds(session, false);
         if (!askName(file, cancelled))
             return true;
+        // A named write: the file goes to the front of the recent files.
+        return writeFile(file, true);
     }
-    return writeFile(file);
+    return writeFile(file, false);
 }
 
 bool TEditFileCommands::saveSessionFile(TEditManagerSession* session, bool saveAs, int* remembered) {

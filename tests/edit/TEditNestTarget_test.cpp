@@ -11,6 +11,7 @@
 #include "app/TEnvironmentManager.h"
 #include "foundation/TNotifyKinds.h"
 #include "edit/EditFixture.h"
+#include "edit/TEditClipboard.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
@@ -504,6 +505,31 @@ TEST(TEditNestTarget, APickedPlaceIsTheDestinationForOneInsertion) {
     EXPECT_EQ(s->savedInsertPath(), nullptr);
     ASSERT_TRUE(s->undo());
     EXPECT_EQ(zarvo_test::savedText(file), before);
+}
+
+// A paste at a place picked inside the wheel in nested mode lands in the wheel's space, with
+// the destination back as it was; in normal mode the text goes in as written.
+TEST(TEditNestTarget, APasteAtAPickedPlaceLandsInThePlacesSpace) {
+    EditNestTargetFixture f;
+    TEditManagerSession* s = f.openModel();
+    TLDFile* file = s->subFile()->file();
+    const std::string before = zarvo_test::savedText(file);
+    for (TIntMode mode : {imNested, imNormal}) {
+        s->setIntMode(mode);
+        TPasteTarget place{f.wheel, 1};
+        place.chain = {f.wheelRef};
+        ASSERT_TRUE(s->pasteText(TString("1 4 5 0 0 1 0 0 0 1 0 0 0 1 3001.dat"), &place)) << mode;
+        EXPECT_EQ(s->toolMode(), 0);
+        TLDLineBase* pasted = f.wheel->lineAt(1);
+        EXPECT_EQ(posOf(pasted).x, 5) << mode;
+        EXPECT_EQ(posOf(pasted).y, mode == imNested ? 24 : 0) << mode;  // the wheel sits at y -24
+        EXPECT_EQ(s->savedInsertPath(), nullptr);
+        EXPECT_EQ(s->nestInsertPath(), std::vector<TLDLineBase*>()) << mode;
+        ASSERT_EQ(s->selection()->count(), 1);
+        EXPECT_EQ(s->selection()->itemAt(0)->at(0), f.wheelRef);
+        ASSERT_TRUE(s->undo());
+        EXPECT_EQ(zarvo_test::savedText(file), before) << mode;
+    }
 }
 
 // Another session removing a reference on the way to the destination sends new lines back to
