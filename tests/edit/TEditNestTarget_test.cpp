@@ -126,6 +126,21 @@ TEST(TEditNestTarget, EndingNestedModeReturnsToTheModeItCameFrom) {
 
 // Outside nested mode the referenced submodel starts nesting at the session's subfile; inside,
 // the main line's subfile becomes the destination (kind 71 once, not again for the same one).
+// A file of the template locations is never edited nested (nor animated); a model elsewhere is.
+TEST(TEditNestTarget, TemplateFilesDoNotNest) {
+    zarvo_test::AnimationAllowed allowed;
+    for (const int location : {int(lkDefTemplate), int(lkUserTemplate), int(lkPlain), int(lkUserSource)}) {
+        EditFixture f;
+        TLDFile* file = f.docs.load("\\t\\Empty model.ldr", "0 Empty model\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n",
+                                    {location, false});
+        auto s = std::make_unique<TEditManagerSession>(file->mainSubFile());
+        const bool templ = location == lkDefTemplate || location == lkUserTemplate;
+        EXPECT_EQ(s->canNest(), !templ) << location;
+        EXPECT_EQ(s->canAnimate(), !templ) << location;
+        EXPECT_EQ(s->canUseIntMode(imNested), !templ) << location;
+    }
+}
+
 TEST(TEditNestTarget, DestinationFollowsTheMainItemAndPostsOnlyOnChange) {
     EditNestTargetFixture f;
     SessionKinds kinds;
