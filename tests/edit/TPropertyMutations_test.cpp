@@ -122,6 +122,27 @@ TEST(TPropertyMutations, ReferenceDialogsColourAndFileBecomeTheWorkingOnes) {
     setEditManager(nullptr);
 }
 
+// A line placed alone takes over the insertion orientation; in a part it leaves the insertion
+// position where it was, in a model the position follows the line.
+TEST(TPropertyMutations, ALinePlacedAloneInAPartKeepsTheInsertionPosition) {
+    for (const bool part : {true, false}) {
+        EditFixture f;
+        TLDFile* file = f.docs.load(part ? "\\m\\p.dat" : "\\m\\a.ldr", kPropertyMutationsModel, {0, part});
+        f.sessions.push_back(std::make_unique<TEditManagerSession>(file->mainSubFile()));
+        TEditManagerSession* s = f.sessions.back().get();
+        s->subFile()->setSession(s, part ? dkPart : dkModel);
+        ASSERT_EQ(s->subFile()->isPartLevel(), part);
+        TLDLineBase* line = EditFixture::placed(s)[0];
+        ASSERT_TRUE(s->selection()->selectLines({line}, false, 0));
+        TMatrix m;
+        m.setRotation(90, 0, 1, 0, true);
+        m.setPos(TPoint3{100, 0, 0});
+        s->applyLDRefPropsMutation(TString("3001.dat"), m, 4, nullptr, true);
+        EXPECT_EQ(s->insertPos().x, part ? 0 : 100) << part;
+        EXPECT_NEAR(s->insertOri().m[0][2], m.m[0][2], 1e-9) << part;
+    }
+}
+
 // A main line of the wrong kind logs and changes nothing; view mode refuses with its message.
 TEST(TPropertyMutations, WrongLineOrModeChangesNothing) {
     EditFixture f;
