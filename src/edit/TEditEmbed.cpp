@@ -82,6 +82,11 @@ TString relativeTo(const TString& folder, const TString& path) {
 bool TEditManagerSession::embedSelection() {
     if (!canRestructureSelection())
         return false;
+    // In nested mode the lines go to the nest destination.
+    if (intMode_ == imNested && nestInsertSubFile_ && nestInsertSubFile_->generator()) {
+        showMessage("This operation is not supported / allowed on dynamic generated content.");
+        return false;
+    }
     TLDFile* file = subFile_->file();
     std::vector<TLDSubFile*> used;
     selection_->collectRefSubFiles(used);

@@ -129,6 +129,34 @@ TEST(TEditEmbed, EmbedRefusalsChangeNothing) {
     EXPECT_EQ(m.s->historyCount(), 1);
 }
 
+// In nested mode the lines go to the nest destination: a path part there refuses the embedding
+// before anything is asked.
+TEST(TEditEmbed, EmbedIntoAGeneratedDestinationIsRefused) {
+    EditFixture f;
+    ScriptedStructureDialogs dialogs;
+    f.docs.load("\\unoff\\parts\\u9001.dat", "0 Custom\r\n0 !LDRAW_ORG Unofficial_Part\r\n3 16 0 0 0 1 0 0 0 1 0\r\n",
+                {4, true});
+    TEditManagerSession* s = f.open("\\m\\hose.mpd", "0 FILE main.ldr\r\n"
+                                                     "1 4 0 0 0 1 0 0 0 1 0 0 0 1 u9001.dat\r\n"
+                                                     "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 hose.ldr\r\n"
+                                                     "0 FILE hose.ldr\r\n"
+                                                     "0 !ZARVO CONTENT [type=path]\r\n");
+    f.docs.resolveAll();
+    TLDLineBase* hoseRef = s->subFile()->lineAt(2);
+    TLDSubFile* hose = hoseRef->getRefSubFile();
+    ASSERT_NE(hose, nullptr);
+    ASSERT_NE(hose->generator(), nullptr);
+    s->setIntMode(imNested);
+    const std::vector<TLDLineBase*> path{hoseRef};
+    ASSERT_TRUE(s->setNestInsertTarget(hose, &path, false));
+    const std::string text = savedText(s->subFile()->file());
+    ASSERT_TRUE(s->selection()->selectLine(s->subFile()->lineAt(1), false, 0));
+    EXPECT_FALSE(s->embedSelection());
+    EXPECT_EQ(s->lastMessage().toUtf8(), "This operation is not supported / allowed on dynamic generated content.");
+    EXPECT_TRUE(dialogs.questions.empty());
+    EXPECT_EQ(savedText(s->subFile()->file()), text);
+}
+
 // Detaching writes the subfile into the chosen folder and points the references at the new
 // file; undo restores the reference lines and leaves the file on disk.
 TEST(TEditEmbed, DetachOnARealModelWritesIntoTheFolderAndUndoes) {

@@ -167,7 +167,14 @@ TEST(TEditNesting, MoveLinesToTheTopKeepTheirPlaceAndUndo) {
     ASSERT_TRUE(s->undo());
     EXPECT_EQ(zarvo_test::savedText(file), before);
 
-    // The selection's top-level line goes to the end of the (only) step.
+    // Outside nested mode there is no other level: nothing moves. Nested, with the session's
+    // subfile as the destination, the top-level line goes to the end of the (only) step.
+    ASSERT_TRUE(s->selection()->selectLines({s->subFile()->lineAt(1)}, false, 0));
+    const int entry = s->historyPos();
+    EXPECT_FALSE(s->moveSelectionToTop());
+    EXPECT_EQ(zarvo_test::savedText(file), before);
+    EXPECT_EQ(s->historyPos(), entry);
+    s->setIntMode(imNested);
     ASSERT_TRUE(s->selection()->selectLines({s->subFile()->lineAt(1)}, false, 0));
     ASSERT_TRUE(s->moveSelectionToTop());
     std::vector<TLDLineBase*> placed = EditFixture::placed(s);
