@@ -547,6 +547,45 @@ TEST(TEditNestTarget, APasteAtAPickedPlaceLandsInThePlacesSpace) {
     }
 }
 
+// A dragged selection dropped into the wheel: the brick moves in, the wheel's own reference
+// (on the way to the place) stays where it is and selected. A line dropped beyond the current
+// step moves there but leaves the selection.
+TEST(TEditNestTarget, ADropKeepsRefusedLinesSelectedAndDropsLinesBeyondTheStep) {
+    EditNestTargetFixture f;
+    TEditManagerSession* s = f.openModel();
+    TLDFile* file = s->subFile()->file();
+    const std::string before = zarvo_test::savedText(file);
+    TLDLineBase* brick = s->subFile()->lineAt(1);
+    ASSERT_TRUE(s->selection()->selectLines({brick, f.wheelRef}, false, 0));
+    s->enterToolMode(tmPlaceSelection);
+    TInsertTarget place;
+    place.setFromPath(std::make_unique<std::vector<TLDLineBase*>>(std::vector<TLDLineBase*>{f.wheelRef}), 0);
+    ASSERT_TRUE(s->placePasteBuffer(false, &place));
+    EXPECT_NE(brick->getTextState(), tsParsed) << "it left main.ldr";
+    EXPECT_EQ(f.wheelRef->getTextState(), tsParsed);
+    s->selection()->recount();
+    ASSERT_EQ(s->selection()->count(), 2);
+    EXPECT_EQ(s->selection()->itemAt(0)->at(0), f.wheelRef);
+    EXPECT_EQ(s->selection()->itemAt(0)->last()->getSubFile(), f.wheel);
+    EXPECT_EQ(s->selection()->itemAt(1)->last(), f.wheelRef);
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(zarvo_test::savedText(file), before);
+
+    EditFixture g;
+    TEditManagerSession* t = g.open("\\m\\steps.ldr", "0 two steps\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+                                                      "0 STEP\r\n1 1 40 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    t->subFile()->setSession(t, dkModel);
+    t->setCurStep(1, false);
+    ASSERT_TRUE(t->selection()->selectLine(t->subFile()->lineAt(1), false, 0));
+    t->enterToolMode(tmPlaceSelection);
+    TInsertTarget late;
+    late.setFromPath(std::make_unique<std::vector<TLDLineBase*>>(std::vector<TLDLineBase*>{t->subFile()->lineAt(3)}), 4);
+    ASSERT_TRUE(t->placePasteBuffer(false, &late));
+    EXPECT_NE(t->subFile()->lineAt(1)->getTextState(), tsParsed);
+    t->selection()->recount();
+    EXPECT_EQ(t->selection()->count(), 0);
+}
+
 // Another session removing a reference on the way to the destination sends new lines back to
 // the session's own subfile.
 TEST(TEditNestTarget, ARemovalInAnotherSessionResetsTheDestination) {
