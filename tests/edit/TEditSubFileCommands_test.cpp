@@ -330,7 +330,10 @@ TEST(TEditSubFileCommands, EmbeddedSubfilesGetSessionsOfTheirOwn) {
             ASSERT_TRUE(main->selection()->selectLine(subFiles[0]->lineAt(1), false, 0));
             ASSERT_TRUE(main->embedSelection());
         }
-        TLDSubFile* embedded = subFiles[0]->lineAt(1)->getRefSubFile();
+        // Embedding the selection moves the reference to the end of the step, selected.
+        main->selection()->recount();
+        TLDSubFile* embedded = cleanUp ? subFiles[0]->lineAt(1)->getRefSubFile()
+                                       : main->selection()->mainItem()->last()->getRefSubFile();
         ASSERT_NE(embedded, part);
         ASSERT_EQ(embedded->file(), file);
         EXPECT_NE(x.manager->sessionOf(embedded), nullptr);
