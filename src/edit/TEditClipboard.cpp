@@ -342,6 +342,35 @@ bool TEditManagerSession::paste(bool pickPoint, const TPasteTarget* target) {
     return pasteText(text, target);
 }
 
+namespace {
+
+// The chain of a paste target becomes the session's insertion destination while the paste runs
+// (unless one is saved already); the saved destination comes back afterwards.
+class PasteTargetScope {
+public:
+    PasteTargetScope(TEditManagerSession& session, const TPasteTarget* target) : session_(session) {
+        if (!target || target->chain.empty() || session.savedInsertPath())
+            return;
+        session.pushInsertTarget(target->chain, target->subFile);
+        pushed_ = session.savedInsertPath() != nullptr;
+    }
+    ~PasteTargetScope() { restore(); }
+    PasteTargetScope(const PasteTargetScope&) = delete;
+    PasteTargetScope& operator=(const PasteTargetScope&) = delete;
+    bool pushed() const { return pushed_; }
+    void restore() {
+        if (pushed_)
+            session_.popInsertTarget();
+        pushed_ = false;
+    }
+
+private:
+    TEditManagerSession& session_;
+    bool pushed_ = false;
+};
+
+}  // namespace
+
 bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* target) {
     if (text.isEmpty() || !subFile_)
         return false;
@@ -357,6 +386,8 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
         return false;
     std::vector<std::u16string_view> texts;
     editclip::splitLines(text, texts);
+    // A picked place below the session's subfile is the insertion destination for this paste.
+    PasteTargetScope scope(*this, target);
     // In nested mode the lines go to the nest destination, expressed in its space.
     TLDSubFile* dest = subFile_;
     std::vector<TLDLineBase*> chain;
@@ -365,6 +396,9 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
     if (target) {
         dest = target->subFile ? target->subFile : subFile_;
         chain = target->chain;
+        if (intMode_ == imNested && scope.pushed())
+            dest = getInsertTarget(chain);
+        nested = intMode_ == imNested && !chain.empty() && nestingMatrix(chain, dest, nesting);
     } else if (intMode_ == imNested) {
         dest = getInsertTarget(chain);
         nested = !chain.empty() && nestingMatrix(chain, dest, nesting);
@@ -398,6 +432,7 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
         postSessionKind(nkViewMatrix);
     }
     selectThrough(added, chain, srPaste);
+    scope.restore();
     // The lines are in already: the group records them as applied.
     auto group = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
     for (TLDLineBase* line : added)

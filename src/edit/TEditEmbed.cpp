@@ -10,6 +10,8 @@
 #include "edit/TChangeItems.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
+#include "ldraw/model/TLDRefChain.h"
+#include "ldraw/library/TLDSubFileSet.h"
 #include "edit/TEditSelection.h"
 #include "edit/TEditSubmodels.h"
 #include "foundation/TLogManager.h"
@@ -82,11 +84,22 @@ TString relativeTo(const TString& folder, const TString& path) {
 bool TEditManagerSession::embedSelection() {
     if (!canRestructureSelection())
         return false;
+    // In nested mode the lines go to the nest destination.
+    if (intMode_ == imNested && nestInsertSubFile_ && nestInsertSubFile_->generator()) {
+        showMessage("This operation is not supported / allowed on dynamic generated content.");
+        return false;
+    }
     TLDFile* file = subFile_->file();
     std::vector<TLDSubFile*> used;
     selection_->collectRefSubFiles(used);
-    const std::vector<TLDSubFile*> set =
-        collectUsed(used, [file](TLDSubFile* s) { return s->isExternalTo(file, true, true); });
+    // Every dependency of the selection, then the ones this file can embed (also those
+    // reached only through the file's own subfiles).
+    TLDSubFileSet found;
+    for (TLDSubFile* s : used)
+        found.add(s);
+    found.collectDependencies();
+    found.removeUnrelated(file, true, true);
+    const std::vector<TLDSubFile*> set = found.items();
     if (set.empty()) {
         showMessage("Current selection holds no embeddable items.");
         return false;
@@ -110,7 +123,20 @@ bool TEditManagerSession::embedSelection() {
     }
     if (TEditManager* manager = editManager())
         manager->addSessionsOf(added);
-    // With a prefix only the selected references change; without, every one in the file.
+    // The selected references move to the insertion target, pointed at the copies; without a
+    // prefix every other reference of the file follows.
+    std::vector<const TSelItem*> paths;
+    selection_->collectPaths(paths);
+    std::vector<TLDRefChain> chains;
+    for (const TSelItem* item : paths) {
+        TLDLineBase* line = item->last();
+        if (line && std::find(set.begin(), set.end(), line->getRefSubFile()) != set.end())
+            chains.push_back(*item);
+    }
+    if (!chains.empty())
+        return moveLinesToTarget(chains, &set, &added, prefix.isEmpty());
+    // Only reached below the selected lines: the references to them follow in place (with a
+    // prefix those below the selection, without every one in the file).
     std::vector<TLDLineBase*> refs;
     if (prefix.isEmpty())
         file->collectRefsTo(set, refs);

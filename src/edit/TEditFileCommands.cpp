@@ -129,12 +129,12 @@ bool TEditFileCommands::askName(TLDFile* file, bool& cancelled) {
     return false;
 }
 
-bool TEditFileCommands::writeFile(TLDFile* file) {
+bool TEditFileCommands::writeFile(TLDFile* file, bool saveAs) {
     TString error;
     int outcome = soNoneSkipped;
     const TEditSettings& settings = manager_.settings();
     file->prepareSave(settings.syncShadowDescr, settings.autoAddShadowAuthor, settings.autoAddShadowLicense);
-    if (file->save(true, &error, &outcome)) {
+    if (file->save(saveAs, &error, &outcome)) {
         if (outcome != soNoneSkipped) {
             activate(file);
             if (TEnvironmentManager* env = environmentManager())
@@ -197,14 +197,15 @@ bool TEditFileCommands::saveFile(TLDFile* file, bool askFirst, bool saveAs, bool
         const TLDFileNameState before = file->nameState();
         if (!askName(file, cancelled))
             return true;
-        // A failed write leaves the document as it was: its name, title and unsaved marks.
-        if (!writeFile(file)) {
+        // A named write goes to the front of the recent files; a failed one leaves the
+        // document as it was: its name, title and unsaved marks.
+        if (!writeFile(file, true)) {
             file->restoreNameState(before);
             return false;
         }
         return true;
     }
-    return writeFile(file);
+    return writeFile(file, false);
 }
 
 bool TEditFileCommands::saveSessionFile(TEditManagerSession* session, bool saveAs, int* remembered) {

@@ -68,7 +68,7 @@ public:
 
 private:
     bool askName(TLDFile* file, bool& cancelled);
-    bool writeFile(TLDFile* file);
+    bool writeFile(TLDFile* file, bool saveAs);
     void activate(TLDFile* file);
     void releaseSubFile(TLDSubFile* subFile);
 

@@ -53,6 +53,7 @@ TEditManagerSession::TEditManagerSession(TLDSubFile* subFile)
     } else {
         intMode_ = static_cast<TIntMode>(defaultEditMode());
     }
+    resetViewState();
     subscribe(nkFilesClosing);
     for (int kind = nkChangeFirst; kind <= nkChangeLast; ++kind)  // the change notifications
         subscribe(static_cast<TNotifyKind>(kind));

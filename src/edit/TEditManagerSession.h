@@ -557,6 +557,8 @@ public:
     // Nothing once initialised; else copied from the other session, or read from the editing
     // manager's stored record ("last" or "def" as the settings say).
     void initViewState(TEditManagerSession* other);
+    // The view state's defaults; the stepping presets are the editing manager's defaults.
+    void resetViewState();
     void copyViewState(const TEditManagerSession& other);
     int viewStateSource() const { return viewStateSource_; }
     void setViewStateSource(int source) { viewStateSource_ = source; }

@@ -41,7 +41,9 @@ std::vector<TLDLineBase*> pathTo(const std::vector<TLDLineBase*>& path, const TL
 }  // namespace
 
 bool TEditManagerSession::canNest() const {
-    return subFile_ && !subFile_->isPartLevel() && subFile_->loadState() != lsMissing;
+    // Nor in a file of the template locations.
+    return subFile_ && !subFile_->isPartLevel() && subFile_->loadState() != lsMissing &&
+           !(subFile_->file() && isTemplateLocation(subFile_->file()->locationKind()));
 }
 
 bool TEditManagerSession::setIntMode(int mode, bool restoring, bool notify) {

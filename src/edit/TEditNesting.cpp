@@ -91,8 +91,13 @@ bool TEditManagerSession::moveLinesToTarget(const std::vector<TLDRefChain>& chai
 }
 
 bool TEditManagerSession::moveSelectionToTop() {
-    if (!canRestructureSelection())
+    // Only nested editing has a current level other than the session's subfile.
+    if (intMode_ != imNested || !nestInsertSubFile_ || !selectionInReach())
         return false;
+    if (nestInsertSubFile_->generator() || subFile_->generator()) {
+        showMessage("This operation is not supported / allowed on dynamic generated content.");
+        return false;
+    }
     std::vector<const TSelItem*> paths;
     selection_->collectPaths(paths);
     std::vector<TLDRefChain> chains;

@@ -154,12 +154,30 @@ bool TEditManagerSession::placeSelectionAt(const TInsertTarget& target, bool mov
                                 move ? removals.get() : nullptr, *additions);
     if (placed.empty())
         return false;
+    // A moved line the place refuses stays where it is, and selected.
+    std::vector<TLDRefChain> kept;
+    if (move)
+        for (const TSelItem* item : items)
+            if (item->last())
+                kept.push_back(*item);
     selection_->clear(srRemovedFew);
     if (removals->count() > 0)
         compound->addItem(std::make_unique<TChangeGroupRef>(std::move(removals)));
     compound->addItem(std::make_unique<TChangeGroupRef>(std::move(additions)));
     commitChange(std::move(compound));
     selectThrough(placed, place.chain, move ? srDropped : srDuplicate);
+    if (move) {
+        if (!kept.empty()) {
+            const TLDLineBase* oldMain = selection_->mainItem() ? selection_->mainItem()->line() : nullptr;
+            for (const TLDRefChain& chain : kept)
+                if (chain.last()->getTextState() == tsParsed)
+                    selection_->addChainCopy(chain, true, false);
+            selection_->markDirty();
+            selection_->afterChange(oldMain, srDropped, true);
+        }
+        // Lines that landed beyond the current step leave the selection.
+        selection_->dropLinesAfterStep();
+    }
     refreshAfterChange(true);
     return true;
 }

@@ -226,6 +226,11 @@ void TEditManagerSession::setToolMode(TToolMode mode) {
         setModeHint(TString());
     updateModeHint();
     insertOriSet_ = false;
+    // Placing the working part starts from no hot object and no selection.
+    if (mode == tmDropWorkPart || mode == tmInsertWorkPart) {
+        setActiveHotObject(nullptr);
+        selection_->clear(srToolMode);
+    }
     centreMatrix_.setIdentity();  // a new mode starts without a preview move
     refreshSelCenter(true);
     if (TNotifyHub* hub = notifyHub()) {

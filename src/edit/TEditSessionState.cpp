@@ -79,6 +79,15 @@ void TEditManagerSession::copyViewState(const TEditManagerSession& other) {
         subFile_->setGeneratorUpdateMode(keepRegen);
 }
 
+void TEditManagerSession::resetViewState() {
+    stepMoveIndex_ = stepRotateIndex_ = 0;
+    if (const TEditManager* manager = editManager())
+        manager->getDefaultSteppingPresets(stepMoveIndex_, stepRotateIndex_);
+    snapMode_ = 1;
+    viewStateSource_ = 0;
+    contentHandlerRegenMode_ = 0;
+}
+
 void TEditManagerSession::initViewState(TEditManagerSession* other) {
     if (viewStateSource_ > 0)
         return;

@@ -10,6 +10,7 @@
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
+#include "ldraw/model/TLDRefChain.h"
 #include "edit/TSubFileAddChange.h"
 #include "foundation/TIniValueIO.h"
 #include "foundation/TLogManager.h"
@@ -325,28 +326,47 @@ bool TEditManagerSession::moveSelectionToNewSubFile() {
 bool TEditManagerSession::inlineSelection() {
     if (!selectionInReach())
         return false;
-    // Selected references, groups left out.
-    std::vector<TLDLineBase*> refs;
+    // Selected references, groups left out; in nested mode also references reached through
+    // others (outside generated content), each inlined where it stands.
+    std::vector<const TSelItem*> refs;
     for (int i = 0; i < selection_->count(); ++i) {
         const TSelItem* item = selection_->itemAt(i);
         TLDLineBase* line = item->nested ? nullptr : item->last();
-        if (line && line->isSubFileRef() && line->getSubFile() == subFile_ && canInline(line->getRefSubFile()))
-            refs.push_back(line);
+        if (!line || !line->isSubFileRef() || !line->getSubFile() || !canInline(line->getRefSubFile()) ||
+            !line->getMatrix())
+            continue;
+        if (line->getSubFile() == subFile_ || (intMode_ == imNested && !line->getSubFile()->generator()))
+            refs.push_back(item);
     }
     if (refs.empty()) {
         showMessage(kNothingUsable);
         return false;
     }
+    struct Inlined {
+        std::vector<TLDLineBase*> chain;  // the references leading to the lines' subfile
+        std::vector<TLDLineBase*> lines;
+    };
+    std::vector<Inlined> done;
+    for (const TSelItem* item : refs) {
+        Inlined entry;
+        for (int k = 0; k + 1 < item->count(); ++k)
+            entry.chain.push_back(item->at(k));
+        entry.lines.push_back(item->last());
+        done.push_back(std::move(entry));
+    }
     selection_->clear(srRemovedFew);
     auto compound = std::make_unique<TChangeList>(this, 0);
     auto removals = std::make_unique<TChangeList>(this, nkChangeLinesDeleted);
     auto additions = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
-    std::vector<TLDLineBase*> added;
-    for (TLDLineBase* ref : refs) {
+    bool anyAdded = false;
+    for (Inlined& entry : done) {
+        TLDLineBase* ref = entry.lines.front();
+        entry.lines.clear();
         removals->addItem(std::make_unique<TLinePresenceMutation>(ref, true));
         const TMatrix placement = *ref->getMatrix();
         const int inherit = refColorCode(ref);
         TLDSubFile* content = ref->getRefSubFile();
+        TLDSubFile* owner = ref->getSubFile();
         std::vector<std::unique_ptr<TLDLineBase>> copies;
         for (int i = 0; i < content->lineCount(); ++i) {
             TLDLineBase* line = content->lineAt(i);
@@ -357,19 +377,30 @@ bool TEditManagerSession::inlineSelection() {
             PlacedLine e{line, TMatrix(), placement, inherit};
             if (line->hasMatrix() && line->getMatrix())
                 e.own = *line->getMatrix() * placement;
-            copies.push_back(editSubmodelsPlacedCopy(e, subFile_));
+            copies.push_back(editSubmodelsPlacedCopy(e, owner));
         }
-        const std::vector<TLDLineBase*> placed =
-            insertSuppressed(subFile_, indexIn(subFile_, ref) + 1, std::move(copies), *additions);
-        added.insert(added.end(), placed.begin(), placed.end());
+        entry.lines = insertSuppressed(owner, indexIn(owner, ref) + 1, std::move(copies), *additions);
+        anyAdded = anyAdded || !entry.lines.empty();
     }
     compound->addItem(std::make_unique<TChangeGroupRef>(std::move(removals)));
-    if (!added.empty())
+    if (anyAdded)
         compound->addItem(std::make_unique<TChangeGroupRef>(std::move(additions)));
     setToolMode(tmNone);
     commitChange(std::move(compound));
-    if (!added.empty())
-        selection_->selectLines(added, false, 0);
+    // The new lines selected through the references that lead to them.
+    TLDLineBase* oldMain = nullptr;
+    for (const Inlined& entry : done)
+        for (TLDLineBase* line : entry.lines) {
+            TLDRefChain path;
+            for (TLDLineBase* r : entry.chain)
+                path.add(r);
+            path.add(line);
+            selection_->addChainCopy(path, true, false);
+        }
+    if (anyAdded) {
+        selection_->markDirty();
+        selection_->afterChange(oldMain, 0, true);
+    }
     refreshAfterChange(true);
     return true;
 }

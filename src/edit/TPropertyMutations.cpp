@@ -103,7 +103,8 @@ void TEditManagerSession::addPlacementChange(TChangeList& compound, const TMatri
     }
     if (group->count() > 0)
         propertyMutationsNest(compound, std::move(group));
-    setInsertFromMatrix(matrix, false);
+    // A line placed alone in a part takes its matrix as the insertion placement directly.
+    setInsertFromMatrix(matrix, mainOnly && main && main->getSubFile() && main->getSubFile()->isPartLevel());
 }
 
 void TEditManagerSession::applyLDRefPropsMutation(const TString& fileNameIn, const TMatrix& matrix, int colorCode,
@@ -116,36 +117,11 @@ void TEditManagerSession::applyLDRefPropsMutation(const TString& fileNameIn, con
         return;
     }
     auto compound = std::make_unique<TChangeList>(this, 0);
-    TLDLibraryLink* lib = ldservices::library();
-    // Colour.
-    TLDrawColor* current = line->getColor();
-    const int currentCode = lib && current ? lib->colorCode(current) : 16;
-    if (currentCode != colorCode && lib) {
-        if (TLDrawColor* color = lib->getColor(colorCode)) {
-            auto group = std::make_unique<TChangeList>(this, nkChangeColor);
-            group->addColorItem(line, color);
-            propertyMutationsNest(*compound, std::move(group));
-        }
-    }
-    // Referenced file.
-    TString fileName = fileNameIn;
-    fileName.setPathDelim(true);
-    TString oldName;
-    line->getRefName(oldName);
-    if (fileName.trimmed().isEmpty()) {
-        // A type 1 line without a name would not read back: the name stays.
+    // A type 1 line without a name would not read back: the name stays.
+    if (fileNameIn.trimmed().isEmpty())
         showMessage("A reference needs the name of the file it places; the name stays as it was.");
-    } else if (!fileName.equals(oldName) && lib && line->getFile()) {
-        TString found;
-        TLDSubFile* target = lib->getSubFile(fileName, line->getFile()->path(), line->getSubFile(), found, true, false);
-        if (target && (target == line->getSubFile() || target->dependsOn(line->getSubFile(), true))) {
-            showMessage("Can not insert, this would result in a circular reference.");
-        } else if (target) {
-            auto group = std::make_unique<TChangeList>(this, nkChangeReference);
-            group->addItem(std::make_unique<TRefTargetMutation>(line, line->getRefSubFile(), target));
-            propertyMutationsNest(*compound, std::move(group));
-        }
-    }
+    // As the caps do: the colour and the part become the working ones.
+    addColorAndFileChange(line, colorCode, &fileNameIn, *compound);
     addPlacementChange(*compound, matrix, centre, localPlacement);
     applyProps(std::move(compound));
 }

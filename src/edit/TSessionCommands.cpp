@@ -5,6 +5,7 @@
 
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
+#include "edit/TSessionInfoSource.h"
 #include "edit/TGroupLayers.h"
 #include "edit/THiddenLines.h"
 #include "ldraw/model/TLDLineBase.h"
@@ -17,6 +18,9 @@ bool commandEditsModel(int mode) { return mode == imNormal || mode == imNested; 
 }  // namespace
 
 bool TEditManagerSession::checkGroupingEnabled(bool report) {
+    // A part's content is never grouped.
+    if (contentLevel() == clPart)
+        return false;
     if (activeGroupLayer_ > 0 && groupManager())
         return true;
     if (report)

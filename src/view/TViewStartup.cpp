@@ -21,33 +21,7 @@
 #include "view/TMainMenus.h"
 #include "view/TSourceWindow.h"
 #include "view/TSrcWinActions.h"
-
-// The files that arrive (command line, drop, a second start) go through the window manager to
-// here and open as edit sessions.
-class TViewParts::Editing : public TEnvEditing {
-public:
-    explicit Editing(std::function<void(const TStringList&)> openFiles) : openFiles_(std::move(openFiles)) {}
-    int sessionCount() const override { return editManager() ? editManager()->sessionCount() : 0; }
-    bool currentHasSubfile() const override {
-        return editManager() && editManager()->currentSession() && editManager()->currentSession()->subFile();
-    }
-    void setScriptFile(const TString&) override {}
-    void useByReference(const TStringList&) override {}
-    bool openFile(const TString& name, int) override {
-        TStringList names;
-        names.add(name);
-        if (openFiles_)
-            openFiles_(names);
-        return true;
-    }
-    TGuiWidget* createEditWindow() override {
-        TEditManager* manager = editManager();
-        return manager ? static_cast<TGuiWidget*>(manager->newEditWindow()) : new TEditWindow();
-    }
-
-private:
-    std::function<void(const TStringList&)> openFiles_;
-};
+#include "view/TViewEditing.h"
 
 TViewParts::TViewParts() = default;
 TViewParts::~TViewParts() = default;

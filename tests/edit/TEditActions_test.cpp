@@ -436,6 +436,7 @@ TEST(TEditActions, DuplicateAndMoveToCurrentLevelAreOneUndoableChangeEach) {
         EXPECT_FALSE(action->isEnabled());
         TLDFile* file = p.docs.load("\\m\\model.ldr", kModel);
         TEditManagerSession* s = p.manager->addSession(file->mainSubFile(), false);
+        s->setIntMode(imNested);  // the current level is the nest destination's
         const std::string before = zarvo_test::savedText(file);
         // Enabled with a session; with nothing selected there is nothing to do.
         ASSERT_TRUE(action->isEnabled());

@@ -90,7 +90,11 @@ TEST(TEditEmbed, EmbedOnARealModelRepointsReferencesAndUndoes) {
         EXPECT_TRUE(m.s->embedSelection());
         ASSERT_EQ(subFileCount(file), before + 2);
         EXPECT_EQ(m.s->historyCount(), 2);
-        TLDSubFile* embedded = m.refs[0]->getRefSubFile();
+        // The selected reference moved to the end of the step, selected and pointed at the copy.
+        EXPECT_NE(m.refs[0]->getTextState(), tsParsed);
+        m.s->selection()->recount();
+        ASSERT_NE(m.s->selection()->mainItem(), nullptr);
+        TLDSubFile* embedded = m.s->selection()->mainItem()->last()->getRefSubFile();
         ASSERT_NE(embedded, m.part);
         EXPECT_EQ(embedded->file(), file);
         // The prefix, then the name the test library gives the part.
@@ -127,6 +131,66 @@ TEST(TEditEmbed, EmbedRefusalsChangeNothing) {
     EXPECT_EQ(m.dialogs.questions.back(), "Optional prefix, leave empty for none.");
     EXPECT_EQ(savedText(m.s->subFile()->file()), text);
     EXPECT_EQ(m.s->historyCount(), 1);
+}
+
+// An unofficial part reached only through one of the file's own subfiles is embeddable: the
+// references to it follow the copy in place. Undo puts them back.
+TEST(TEditEmbed, APartUsedThroughAnOwnSubfileIsEmbedded) {
+    EditFixture f;
+    ScriptedStructureDialogs dialogs;
+    TLDSubFile* part = f.docs.load("\\unoff\\parts\\u9001.dat",
+                                   "0 Custom\r\n0 !LDRAW_ORG Unofficial_Part\r\n3 16 0 0 0 1 0 0 0 1 0\r\n", {4, true})
+                           ->mainSubFile();
+    TEditManagerSession* s = f.open("\\m\\car.mpd", "0 FILE main.ldr\r\n"
+                                                    "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 wheel.ldr\r\n"
+                                                    "1 4 10 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+                                                    "0 FILE wheel.ldr\r\n"
+                                                    "1 2 0 0 0 1 0 0 0 1 0 0 0 1 u9001.dat\r\n");
+    f.docs.resolveAll();
+    TLDFile* file = s->subFile()->file();
+    TLDLineBase* wheelRef = s->subFile()->lineAt(1);
+    TLDLineBase* partRef = wheelRef->getRefSubFile()->lineAt(1);
+    ASSERT_EQ(partRef->getRefSubFile(), part);
+    const std::vector<std::string> mainBefore = present(s->subFile());
+    dialogs.answers = {qaYes};
+    dialogs.inputs = {""};
+    ASSERT_TRUE(s->selection()->selectLine(wheelRef, false, 0));
+    ASSERT_TRUE(s->embedSelection());
+    EXPECT_EQ(subFileCount(file), 3);
+    TLDSubFile* embedded = partRef->getRefSubFile();
+    EXPECT_NE(embedded, part);
+    EXPECT_EQ(embedded->file(), file);
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(partRef->getRefSubFile(), part);
+    EXPECT_EQ(present(s->subFile()), mainBefore);
+}
+
+// In nested mode the lines go to the nest destination: a path part there refuses the embedding
+// before anything is asked.
+TEST(TEditEmbed, EmbedIntoAGeneratedDestinationIsRefused) {
+    EditFixture f;
+    ScriptedStructureDialogs dialogs;
+    f.docs.load("\\unoff\\parts\\u9001.dat", "0 Custom\r\n0 !LDRAW_ORG Unofficial_Part\r\n3 16 0 0 0 1 0 0 0 1 0\r\n",
+                {4, true});
+    TEditManagerSession* s = f.open("\\m\\hose.mpd", "0 FILE main.ldr\r\n"
+                                                     "1 4 0 0 0 1 0 0 0 1 0 0 0 1 u9001.dat\r\n"
+                                                     "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 hose.ldr\r\n"
+                                                     "0 FILE hose.ldr\r\n"
+                                                     "0 !ZARVO CONTENT [type=path]\r\n");
+    f.docs.resolveAll();
+    TLDLineBase* hoseRef = s->subFile()->lineAt(2);
+    TLDSubFile* hose = hoseRef->getRefSubFile();
+    ASSERT_NE(hose, nullptr);
+    ASSERT_NE(hose->generator(), nullptr);
+    s->setIntMode(imNested);
+    const std::vector<TLDLineBase*> path{hoseRef};
+    ASSERT_TRUE(s->setNestInsertTarget(hose, &path, false));
+    const std::string text = savedText(s->subFile()->file());
+    ASSERT_TRUE(s->selection()->selectLine(s->subFile()->lineAt(1), false, 0));
+    EXPECT_FALSE(s->embedSelection());
+    EXPECT_EQ(s->lastMessage().toUtf8(), "This operation is not supported / allowed on dynamic generated content.");
+    EXPECT_TRUE(dialogs.questions.empty());
+    EXPECT_EQ(savedText(s->subFile()->file()), text);
 }
 
 // Detaching writes the subfile into the chosen folder and points the references at the new

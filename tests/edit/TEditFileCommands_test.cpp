@@ -267,6 +267,20 @@ TEST(TEditFileCommands, SaveAsOfAnUnchangedFileWritesItUnderTheNewName) {
     EXPECT_FALSE(a->mainChanged());
 }
 
+// Only a save under a chosen name puts the file at the front of the recent files; a plain save
+// of a changed file leaves them as they are.
+TEST(TEditFileCommands, OnlyASaveAsReachesTheRecentFiles) {
+    Fixture f;
+    TLDFile* a = f.changed("a.ldr", kA);
+    ASSERT_TRUE(f.manager->fileCommands().saveSessionFile(f.manager->sessionOf(a->mainSubFile()), false));
+    EXPECT_FALSE(a->mainChanged());
+    EXPECT_TRUE(f.docs.recent.empty());
+    f.dialogs.names = {f.internal("copy.ldr").toUtf8()};
+    ASSERT_TRUE(f.manager->fileCommands().saveSessionFile(f.manager->sessionOf(a->mainSubFile()), true));
+    ASSERT_EQ(f.docs.recent.size(), 1u);
+    EXPECT_EQ(f.docs.recent[0], f.internal("copy.ldr").toUtf8());
+}
+
 // On the first save every new subfile of the file offers its header, each with its session
 // made current, before the name is asked for; a cancelled header ends the save.
 TEST(TEditFileCommands, TheFirstSaveOffersEveryNewSubfilesHeader) {

@@ -117,8 +117,9 @@ TEST(TEditGuard, CommandsDuringAToolWaitForItsEnd) {
          },
          [](EditGuardFixture& f) { f.s->finishDuplicatePlacement(false, false); }},
         {"insertion", [](EditGuardFixture& f) {
-             f.s->selection()->selectLines(EditFixture::placed(f.s), false, 0);
+             // Entering the insertion clears the selection; lines selected while it runs.
              f.s->enterToolMode(tmInsertWorkPart);
+             f.s->selection()->selectLines(EditFixture::placed(f.s), false, 0);
          },
          [](EditGuardFixture& f) { f.s->cancelToolMode(); }},
         {"pin drag", [](EditGuardFixture& f) {

@@ -1028,3 +1028,30 @@ TEST(TEditManager, EditorsHotTrackOnlyWhileTheRendererAllowsIt) {
     }
     setNotifyHub(nullptr);
 }
+
+// A new session starts on the manager's default stepping presets ("Normal", the turn nearest
+// 15 degrees), not on the first of each list.
+TEST(TEditManager, ANewSessionStartsOnTheDefaultSteppingPresets) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    {
+        DocFixture docs;
+        TEditManager manager;
+        setEditManager(&manager);
+        setOpenSessions(&manager);
+        TGridStepping& moves = manager.settings().movePresets;
+        moves.clear();
+        moves.addFromText(TString("Fine->1,1,1, 1,1,1, 1"));
+        moves.addFromText(TString("Normal->10,8,10, 4,6,4, 10"));
+        manager.settings().rotatePresets.clear();
+        for (const char* line : {"1,1", "5,1", "15,1", "90,1"})
+            manager.settings().rotatePresets.addFromText(TString(line));
+        TLDFile* file = docs.load("\\m\\a.ldr", "0 a\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+        TEditManagerSession* s = manager.addSession(file->mainSubFile(), false);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->stepMoveIndex(), 1);
+        EXPECT_EQ(s->stepRotateIndex(), 2);
+    }
+    setEditManager(nullptr);
+    setNotifyHub(nullptr);
+}

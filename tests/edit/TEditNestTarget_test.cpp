@@ -11,6 +11,7 @@
 #include "app/TEnvironmentManager.h"
 #include "foundation/TNotifyKinds.h"
 #include "edit/EditFixture.h"
+#include "edit/TEditClipboard.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
@@ -125,6 +126,21 @@ TEST(TEditNestTarget, EndingNestedModeReturnsToTheModeItCameFrom) {
 
 // Outside nested mode the referenced submodel starts nesting at the session's subfile; inside,
 // the main line's subfile becomes the destination (kind 71 once, not again for the same one).
+// A file of the template locations is never edited nested (nor animated); a model elsewhere is.
+TEST(TEditNestTarget, TemplateFilesDoNotNest) {
+    zarvo_test::AnimationAllowed allowed;
+    for (const int location : {int(lkDefTemplate), int(lkUserTemplate), int(lkPlain), int(lkUserSource)}) {
+        EditFixture f;
+        TLDFile* file = f.docs.load("\\t\\Empty model.ldr", "0 Empty model\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n",
+                                    {location, false});
+        auto s = std::make_unique<TEditManagerSession>(file->mainSubFile());
+        const bool templ = location == lkDefTemplate || location == lkUserTemplate;
+        EXPECT_EQ(s->canNest(), !templ) << location;
+        EXPECT_EQ(s->canAnimate(), !templ) << location;
+        EXPECT_EQ(s->canUseIntMode(imNested), !templ) << location;
+    }
+}
+
 TEST(TEditNestTarget, DestinationFollowsTheMainItemAndPostsOnlyOnChange) {
     EditNestTargetFixture f;
     SessionKinds kinds;
@@ -504,6 +520,70 @@ TEST(TEditNestTarget, APickedPlaceIsTheDestinationForOneInsertion) {
     EXPECT_EQ(s->savedInsertPath(), nullptr);
     ASSERT_TRUE(s->undo());
     EXPECT_EQ(zarvo_test::savedText(file), before);
+}
+
+// A paste at a place picked inside the wheel in nested mode lands in the wheel's space, with
+// the destination back as it was; in normal mode the text goes in as written.
+TEST(TEditNestTarget, APasteAtAPickedPlaceLandsInThePlacesSpace) {
+    EditNestTargetFixture f;
+    TEditManagerSession* s = f.openModel();
+    TLDFile* file = s->subFile()->file();
+    const std::string before = zarvo_test::savedText(file);
+    for (TIntMode mode : {imNested, imNormal}) {
+        s->setIntMode(mode);
+        TPasteTarget place{f.wheel, 1};
+        place.chain = {f.wheelRef};
+        ASSERT_TRUE(s->pasteText(TString("1 4 5 0 0 1 0 0 0 1 0 0 0 1 3001.dat"), &place)) << mode;
+        EXPECT_EQ(s->toolMode(), 0);
+        TLDLineBase* pasted = f.wheel->lineAt(1);
+        EXPECT_EQ(posOf(pasted).x, 5) << mode;
+        EXPECT_EQ(posOf(pasted).y, mode == imNested ? 24 : 0) << mode;  // the wheel sits at y -24
+        EXPECT_EQ(s->savedInsertPath(), nullptr);
+        EXPECT_EQ(s->nestInsertPath(), std::vector<TLDLineBase*>()) << mode;
+        ASSERT_EQ(s->selection()->count(), 1);
+        EXPECT_EQ(s->selection()->itemAt(0)->at(0), f.wheelRef);
+        ASSERT_TRUE(s->undo());
+        EXPECT_EQ(zarvo_test::savedText(file), before) << mode;
+    }
+}
+
+// A dragged selection dropped into the wheel: the brick moves in, the wheel's own reference
+// (on the way to the place) stays where it is and selected. A line dropped beyond the current
+// step moves there but leaves the selection.
+TEST(TEditNestTarget, ADropKeepsRefusedLinesSelectedAndDropsLinesBeyondTheStep) {
+    EditNestTargetFixture f;
+    TEditManagerSession* s = f.openModel();
+    TLDFile* file = s->subFile()->file();
+    const std::string before = zarvo_test::savedText(file);
+    TLDLineBase* brick = s->subFile()->lineAt(1);
+    ASSERT_TRUE(s->selection()->selectLines({brick, f.wheelRef}, false, 0));
+    s->enterToolMode(tmPlaceSelection);
+    TInsertTarget place;
+    place.setFromPath(std::make_unique<std::vector<TLDLineBase*>>(std::vector<TLDLineBase*>{f.wheelRef}), 0);
+    ASSERT_TRUE(s->placePasteBuffer(false, &place));
+    EXPECT_NE(brick->getTextState(), tsParsed) << "it left main.ldr";
+    EXPECT_EQ(f.wheelRef->getTextState(), tsParsed);
+    s->selection()->recount();
+    ASSERT_EQ(s->selection()->count(), 2);
+    EXPECT_EQ(s->selection()->itemAt(0)->at(0), f.wheelRef);
+    EXPECT_EQ(s->selection()->itemAt(0)->last()->getSubFile(), f.wheel);
+    EXPECT_EQ(s->selection()->itemAt(1)->last(), f.wheelRef);
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(zarvo_test::savedText(file), before);
+
+    EditFixture g;
+    TEditManagerSession* t = g.open("\\m\\steps.ldr", "0 two steps\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+                                                      "0 STEP\r\n1 1 40 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    t->subFile()->setSession(t, dkModel);
+    t->setCurStep(1, false);
+    ASSERT_TRUE(t->selection()->selectLine(t->subFile()->lineAt(1), false, 0));
+    t->enterToolMode(tmPlaceSelection);
+    TInsertTarget late;
+    late.setFromPath(std::make_unique<std::vector<TLDLineBase*>>(std::vector<TLDLineBase*>{t->subFile()->lineAt(3)}), 4);
+    ASSERT_TRUE(t->placePasteBuffer(false, &late));
+    EXPECT_NE(t->subFile()->lineAt(1)->getTextState(), tsParsed);
+    t->selection()->recount();
+    EXPECT_EQ(t->selection()->count(), 0);
 }
 
 // Another session removing a reference on the way to the destination sends new lines back to

@@ -245,6 +245,29 @@ TEST(TEditManagerSessionHot, DeletingLinesDropsTheActiveObject) {
     EXPECT_EQ(factory.deaths, 1);
 }
 
+// Dragging in or inserting the working part starts from no hot object and no selection
+// (reason 5); the other tool modes keep both.
+TEST(TEditManagerSessionHot, PlacingTheWorkingPartClearsTheHotObjectAndTheSelection) {
+    const struct Case {
+        TToolMode mode;
+        bool clears;
+    } cases[] = {{tmDropWorkPart, true}, {tmInsertWorkPart, true}, {tmPickDuplicatePoint, false}};
+    for (const Case& c : cases) {
+        EditFixture fx;
+        FakeFactory factory;
+        TEditManagerSession* s = fx.open("\\m\\a.ldr", kEditSessionPlacementModel);
+        const auto lines = EditFixture::placed(s);
+        ASSERT_NE(s->setHotFromPath({lines[0]}), nullptr);
+        ASSERT_TRUE(s->selection()->selectLine(lines[1], false, 0));
+        zarvo_test::ChangeRecorder recorder;
+        s->enterToolMode(c.mode);
+        EXPECT_EQ(s->toolMode(), c.mode);
+        EXPECT_EQ(s->activeHotObject() == nullptr, c.clears) << c.mode;
+        EXPECT_EQ(s->selection()->count() == 0, c.clears) << c.mode;
+        EXPECT_EQ(recorder.reasons, c.clears ? std::vector<int>{srToolMode} : std::vector<int>()) << c.mode;
+    }
+}
+
 TEST(TEditManagerSessionCentre, PublishedCentrePostsOnlyOnChange) {
     EditFixture fx;
     TEditManagerSession* s = fx.open("\\m\\a.ldr", kEditSessionPlacementModel);

@@ -258,6 +258,47 @@ TEST(TEditSubFileCommands, CleanUpStartsFromTheDefaultTemplateAndDropsTheFilesEn
     x.manager->setTemplateLibrary(nullptr);
 }
 
+// The clean-up refuses a library file, a path or spring part, and a busy loading pool, each
+// with its message and without the dialog.
+TEST(TEditSubFileCommands, CleanUpSaysWhyItRefuses) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int location;
+        bool busy;
+        const char* message;
+    } cases[] = {
+        {"library part", "0 Custom\r\n0 !LDRAW_ORG Unofficial_Part\r\n3 16 0 0 0 1 0 0 0 1 0\r\n", 4, false,
+         "The file clean-up is not available for library files."},
+        {"path part", "0 Hose\r\n0 !ZARVO CONTENT [type=path]\r\n", 0, false,
+         "The file clean-up is not available for path and spring parts."},
+        {"busy", kMpd, 0, true,
+         "Can't close/reload files while LDraw files are being processed in the background, please wait and try "
+         "again later."},
+    };
+    struct Source : TEditDocSource {
+        TLDSubFile* findLoadedSubFile(const TString&) override { return nullptr; }
+        TLDSubFile* openDocument(const TString&) override { return nullptr; }
+        void waitPrepIdle() override {}
+        bool loadingBusy() override { return busy; }
+        bool busy = false;
+    };
+    for (const Case& c : cases) {
+        Source source;
+        source.busy = c.busy;
+        Fixture x;
+        x.manager = std::make_unique<TEditManager>(&source);
+        setEditManager(x.manager.get());
+        setOpenSessions(x.manager.get());
+        TLDFile* file = x.docs.load(std::string("\\m\\") + c.name + ".ldr", c.text, {c.location, true});
+        x.manager->addSession(file->mainSubFile(), false);
+        EXPECT_FALSE(x.manager->cleanUpCurrentFile()) << c.name;
+        ASSERT_FALSE(x.dialogs.messages.empty()) << c.name;
+        EXPECT_EQ(x.dialogs.messages.back(), c.message) << c.name;
+        EXPECT_TRUE(x.dialogs.cleanupOffered.empty()) << c.name;
+    }
+}
+
 // Subfiles embedded into an open file, by the clean-up or from the selection, get sessions of
 // their own; the current session stays current.
 TEST(TEditSubFileCommands, EmbeddedSubfilesGetSessionsOfTheirOwn) {
@@ -289,7 +330,10 @@ TEST(TEditSubFileCommands, EmbeddedSubfilesGetSessionsOfTheirOwn) {
             ASSERT_TRUE(main->selection()->selectLine(subFiles[0]->lineAt(1), false, 0));
             ASSERT_TRUE(main->embedSelection());
         }
-        TLDSubFile* embedded = subFiles[0]->lineAt(1)->getRefSubFile();
+        // Embedding the selection moves the reference to the end of the step, selected.
+        main->selection()->recount();
+        TLDSubFile* embedded = cleanUp ? subFiles[0]->lineAt(1)->getRefSubFile()
+                                       : main->selection()->mainItem()->last()->getRefSubFile();
         ASSERT_NE(embedded, part);
         ASSERT_EQ(embedded->file(), file);
         EXPECT_NE(x.manager->sessionOf(embedded), nullptr);

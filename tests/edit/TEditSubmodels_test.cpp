@@ -4,6 +4,7 @@
 #include <random>
 
 #include "edit/EditFixture.h"
+#include "ldraw/model/TLDRefChain.h"
 #include "edit/ScriptedStructureDialogs.h"
 #include "foundation/TIniValueIO.h"
 #include "ldraw/model/TLDLocationKind.h"
@@ -232,6 +233,47 @@ TEST(TEditSubmodels, InlineTakesTheReferenceColourAndUndoesToTheSameText) {
     EXPECT_EQ(s->lastMessage().toUtf8(),
               "None of the selected items can be used combined with this action, nothing done.");
     EXPECT_EQ(s->historyCount(), 1);
+}
+
+// In nested mode a reference reached through another is inlined where it stands: its content
+// goes into that subfile, placed by the reference and in its colour, selected through the
+// chain; in normal mode it is out of reach.
+TEST(TEditSubmodels, InlineOfANestedReferenceStaysInItsSubfile) {
+    const char* const nested = "0 FILE main.ldr\r\n"
+                               "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 Wheel.ldr\r\n"
+                               "0 FILE Wheel.ldr\r\n"
+                               "1 2 80 0 0 1 0 0 0 1 0 0 0 1 Axle.ldr\r\n"
+                               "0 FILE Axle.ldr\r\n"
+                               "1 16 0 0 10 1 0 0 0 1 0 0 0 1 3004.dat\r\n";
+    for (const TIntMode mode : {imNormal, imNested}) {
+        SCOPED_TRACE(mode);
+        EditFixture f;
+        ScriptedStructureDialogs dialogs;
+        TEditManagerSession* s = f.open("\\m\\car.mpd", nested);
+        TLDSubFile* main = s->subFile();
+        const std::string original = savedText(main->file());
+        TLDLineBase* wheelRef = main->lineAt(1);
+        TLDSubFile* wheel = wheelRef->getRefSubFile();
+        s->setIntMode(mode);
+        TLDRefChain chain;
+        chain.add(wheelRef);
+        chain.add(wheel->lineAt(1));
+        s->selection()->addChainCopy(chain, true, true);
+        s->selection()->markDirty();
+        if (mode == imNormal) {
+            EXPECT_FALSE(s->inlineSelection());
+            EXPECT_EQ(savedText(main->file()), original);
+            continue;
+        }
+        ASSERT_TRUE(s->inlineSelection());
+        EXPECT_EQ(content(wheel), std::vector<std::string>{"1 2 80 0 10 1 0 0 0 1 0 0 0 1 3004.dat"});
+        EXPECT_EQ(content(main), std::vector<std::string>{"1 1 0 -24 0 1 0 0 0 1 0 0 0 1 Wheel.ldr"});
+        ASSERT_EQ(s->selection()->count(), 1);
+        EXPECT_EQ(s->selection()->itemAt(0)->at(0), wheelRef);
+        EXPECT_EQ(s->selection()->itemAt(0)->last()->getSubFile(), wheel);
+        ASSERT_TRUE(s->undo());
+        EXPECT_EQ(savedText(main->file()), original);
+    }
 }
 
 // The main subfile question and its refusals; nothing enters the history.

@@ -10,7 +10,9 @@
 #include "edit/EditFixture.h"
 #include "ldraw/meta/TSnapMetaLine.h"
 #include "ldraw/meta/TSnapPropsObj.h"
+#include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
+#include "edit/TWorkPart.h"
 #include "edit/TEditSelection.h"
 #include "ldraw/meta/TMarkerMetaLine.h"
 #include "ldraw/model/TLDFile.h"
@@ -74,6 +76,71 @@ TEST(TPropertyMutations, ReferenceDialogCommitsOnlyWhatChanged) {
     s->applyLDRefPropsMutation(TString("3001.dat"), moved, 4, nullptr, true);
     EXPECT_EQ(propertyMutationsFileText(placed[0]), "1 4 100 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
     EXPECT_EQ(propertyMutationsFileText(placed[1]), "1 14 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat");
+}
+
+// A new colour or file in the reference dialog is announced as used at once and becomes the
+// working colour or part; a file that would close a cycle drops only the file part.
+TEST(TPropertyMutations, ReferenceDialogsColourAndFileBecomeTheWorkingOnes) {
+    EditFixture f;
+    TEditManager manager;
+    setEditManager(&manager);
+    struct Used : TNotifyClient {
+        Used() { subscribe(nkColorUsed); subscribe(nkPartUsed); subscribe(nkWorkColor); }
+        void onNotify(TAppNotification* msg) override { kinds.push_back(msg->kind()); }
+        std::vector<int> kinds;
+    } used;
+    TEditManagerSession* s = f.open("\\m\\a.mpd", "0 FILE main.ldr\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+                                                   "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 sub.ldr\n"
+                                                   "0 FILE sub.ldr\n1 2 0 0 0 1 0 0 0 1 0 0 0 1 3002.dat\n");
+    s->subFile()->setSession(s, dkModel);
+    TLDLineBase* brick = s->subFile()->lineAt(1);
+    ASSERT_TRUE(s->selection()->selectLines({brick}, false, 0));
+    used.kinds.clear();
+    s->applyLDRefPropsMutation(TString("3001.dat"), *brick->getMatrix(), 14, nullptr, false);
+    EXPECT_EQ(used.kinds, (std::vector<int>{nkColorUsed, nkWorkColor}));
+    EXPECT_EQ(manager.workColor(), f.docs.getColor(14));
+    used.kinds.clear();
+    s->applyLDRefPropsMutation(TString("3003.dat"), *brick->getMatrix(), 14, nullptr, false);
+    EXPECT_EQ(used.kinds, std::vector<int>{nkPartUsed});
+    ASSERT_NE(manager.workPart().subFile(), nullptr);
+    EXPECT_EQ(manager.workPart().subFile(), brick->getRefSubFile());
+    EXPECT_EQ(propertyMutationsFileText(brick), "1 14 0 0 0 1 0 0 0 1 0 0 0 1 3003.dat");
+
+    // The sub model made to place itself: the colour goes in, the file does not.
+    std::vector<TLDSubFile*> subs;
+    s->subFile()->file()->getSubFiles(subs);
+    TEditManagerSession* inSub = f.sessions.emplace_back(std::make_unique<TEditManagerSession>(subs[1])).get();
+    subs[1]->setSession(inSub, dkModel);
+    TLDLineBase* inner = subs[1]->lineAt(1);
+    ASSERT_TRUE(inSub->selection()->selectLines({inner}, false, 0));
+    used.kinds.clear();
+    inSub->applyLDRefPropsMutation(TString("sub.ldr"), *inner->getMatrix(), 4, nullptr, false);
+    EXPECT_EQ(inSub->lastMessage().toUtf8(), "Can not insert, this would result in a circular reference.");
+    EXPECT_EQ(propertyMutationsFileText(inner), "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3002.dat");
+    EXPECT_EQ(used.kinds, (std::vector<int>{nkColorUsed, nkWorkColor}));
+    f.sessions.clear();
+    setEditManager(nullptr);
+}
+
+// A line placed alone takes over the insertion orientation; in a part it leaves the insertion
+// position where it was, in a model the position follows the line.
+TEST(TPropertyMutations, ALinePlacedAloneInAPartKeepsTheInsertionPosition) {
+    for (const bool part : {true, false}) {
+        EditFixture f;
+        TLDFile* file = f.docs.load(part ? "\\m\\p.dat" : "\\m\\a.ldr", kPropertyMutationsModel, {0, part});
+        f.sessions.push_back(std::make_unique<TEditManagerSession>(file->mainSubFile()));
+        TEditManagerSession* s = f.sessions.back().get();
+        s->subFile()->setSession(s, part ? dkPart : dkModel);
+        ASSERT_EQ(s->subFile()->isPartLevel(), part);
+        TLDLineBase* line = EditFixture::placed(s)[0];
+        ASSERT_TRUE(s->selection()->selectLines({line}, false, 0));
+        TMatrix m;
+        m.setRotation(90, 0, 1, 0, true);
+        m.setPos(TPoint3{100, 0, 0});
+        s->applyLDRefPropsMutation(TString("3001.dat"), m, 4, nullptr, true);
+        EXPECT_EQ(s->insertPos().x, part ? 0 : 100) << part;
+        EXPECT_NEAR(s->insertOri().m[0][2], m.m[0][2], 1e-9) << part;
+    }
 }
 
 // A main line of the wrong kind logs and changes nothing; view mode refuses with its message.

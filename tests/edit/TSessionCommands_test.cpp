@@ -73,6 +73,23 @@ TEST(TSessionCommands, GroupingRefusesWithoutGroupsAndUndoesToTheBytes) {
     EXPECT_FALSE(s->endGroupIntoSelection());
 }
 
+// A part's content is never grouped: Ctrl+G in a part writes no group metas.
+TEST(TSessionCommands, APartsContentIsNotGrouped) {
+    SessionCommandsFixture f;
+    TEditManagerSession* s = f.open("\\m\\tpart.dat", "0 Test part\r\n0 Name: tpart.dat\r\n"
+                                                        "0 !LDRAW_ORG Unofficial_Part\r\n"
+                                                        "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+                                                        "1 16 40 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    s->subFile()->setSession(s, dkPart);
+    ASSERT_EQ(s->contentLevel(), 1);
+    const std::string before = zarvo_test::savedText(s->subFile()->file());
+    ASSERT_TRUE(s->selection()->selectLines(EditFixture::placed(s), false, 0));
+    EXPECT_FALSE(s->checkGroupingEnabled(false));
+    EXPECT_FALSE(s->newGroupFromSelection());
+    EXPECT_EQ(zarvo_test::savedText(s->subFile()->file()), before);
+    EXPECT_EQ(s->historyCount(), 0);
+}
+
 // Hiding asked through the session: the selection counts as hidden once every line is; the
 // last hide undone brings its lines back as the selection.
 TEST(TSessionCommands, HiddenSelectionAndUndoLastHide) {
@@ -150,7 +167,14 @@ TEST(TEditNesting, MoveLinesToTheTopKeepTheirPlaceAndUndo) {
     ASSERT_TRUE(s->undo());
     EXPECT_EQ(zarvo_test::savedText(file), before);
 
-    // The selection's top-level line goes to the end of the (only) step.
+    // Outside nested mode there is no other level: nothing moves. Nested, with the session's
+    // subfile as the destination, the top-level line goes to the end of the (only) step.
+    ASSERT_TRUE(s->selection()->selectLines({s->subFile()->lineAt(1)}, false, 0));
+    const int entry = s->historyPos();
+    EXPECT_FALSE(s->moveSelectionToTop());
+    EXPECT_EQ(zarvo_test::savedText(file), before);
+    EXPECT_EQ(s->historyPos(), entry);
+    s->setIntMode(imNested);
     ASSERT_TRUE(s->selection()->selectLines({s->subFile()->lineAt(1)}, false, 0));
     ASSERT_TRUE(s->moveSelectionToTop());
     std::vector<TLDLineBase*> placed = EditFixture::placed(s);

@@ -3600,7 +3600,8 @@ TEST_F(ZarvoProgram, TheFalconsPinDragShowsARenderTimeAfterEachOfTwentyMoves) {
     std::vector<double> shown;
     for (int move = 0; move < 20; ++move) {
         const size_t had = figures().size();
-        xdotool(display, "mousemove_relative -- 3 0");
+        // Far enough to pass a step of the default (10 LDU) move grid each time.
+        xdotool(display, "mousemove_relative -- 12 0");
         std::vector<std::string> now;
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         do {

@@ -523,8 +523,10 @@ TEST_F(SrcWinList, ClicksOfThePlacingModesInsertAtTheRow) {
         {imNormal, 2, above(2), false, 33, 3, 2},    // the working part before the brick at x 0
         {imNormal, 1, below(0), true, 33, 3, 1},     // dragged in from the part bin, let go
         {imNormal, 8, below(31), false, 33, 3, 32},  // a copy of the selection behind the last line
-        {imNested, 2, into(1), false, 32, 4, -1},    // into the referenced model
         {imNormal, 2, 0, false, 32, 3, -1},          // no place: the mode ends, nothing added
+        // Into the referenced model: the list opens it to show the new line (with the brick
+        // no longer selected, the click's row is not what it follows).
+        {imNested, 2, into(1), false, 36, 4, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zone);
@@ -545,12 +547,15 @@ TEST_F(SrcWinList, ClicksOfThePlacingModesInsertAtTheRow) {
         EXPECT_EQ(session->toolMode(), 0);
         EXPECT_EQ(list->rowCount(), c.rows);
         EXPECT_EQ(present(sub), c.subLines);
-        const bool added = c.rows + c.subLines > 35;
+        const bool added = c.rows + c.subLines > 35 && c.zone != 0;
         EXPECT_EQ(session->historyPos(), pos + (added ? 1 : 0));
         if (c.newRow >= 0) {
             const TSelItem* main = session->selection()->mainItem();
             ASSERT_NE(main, nullptr);
-            EXPECT_EQ(list->indexOfPath({main->last()}, 0, 0), c.newRow);
+            TLinePath path;
+            for (int i = 0; i < main->count(); ++i)
+                path.push_back(main->at(i));
+            EXPECT_EQ(list->indexOfPath(path, 0, 0), c.newRow);
             if (c.toolMode == 8) {
                 EXPECT_EQ(int(main->last()->getMatrix()->pos().x), 60);  // where the original stands
             } else {
@@ -564,7 +569,7 @@ TEST_F(SrcWinList, ClicksOfThePlacingModesInsertAtTheRow) {
         }
         while (session->historyPos() > pos)
             ASSERT_TRUE(session->undo());
-        EXPECT_EQ(list->rowCount(), 32);
+        EXPECT_EQ(list->rowCount(), c.intMode == imNested ? 35 : 32);  // the model stays open
     }
 }
 

@@ -7,6 +7,9 @@
 #include "edit/TEditManager.h"
 #include "foundation/TIniValueIO.h"
 #include "gui/TGuiColorTable.h"
+#include "edit/EditFixture.h"
+#include "foundation/TStringList.h"
+#include "view/TViewEditing.h"
 
 // Colours read again with a coloured editor background switch the XOR grid lines off; a black
 // one keeps them, and a table without the hook leaves them alone.
@@ -32,4 +35,31 @@ TEST(TViewStartup, ReadColoursTurnTheXorGridLinesOffOverAColouredBackground) {
     }
     setEditManager(nullptr);
     setNotifyHub(nullptr);
+}
+
+// Files dropped "by reference" become reference lines in the current session, named relative
+// to its file's folder, placed with the pointer as a paste is.
+TEST(TViewStartup, FilesDroppedByReferenceArePastedIntoTheCurrentSession) {
+    zarvo_test::EditFixture f;
+    TLDFile* file = f.docs.load("\\m\\a.ldr", "0 model\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    TEditManager manager;
+    setEditManager(&manager);
+    TViewParts::Editing editing(nullptr);
+    TStringList names;
+    names.add(TString("\\m\\sub\\b.ldr"));
+    editing.useByReference(names);  // no session: nothing happens
+    TEditManagerSession* s = manager.addSession(file->mainSubFile(), false);
+    manager.setCurrentSession(s, false);
+    names.add(TString("\\m\\c.ldr"));
+    editing.useByReference(names);
+    ASSERT_EQ(file->mainSubFile()->lineCount(), 4);
+    TString text;
+    file->mainSubFile()->lineAt(2)->getFileText(text);
+    EXPECT_EQ(text.toUtf8(), "1 16 0 0 0 1 0 0 0 1 0 0 0 1 sub\\b.ldr");
+    file->mainSubFile()->lineAt(3)->getFileText(text);
+    EXPECT_EQ(text.toUtf8(), "1 16 0 0 0 1 0 0 0 1 0 0 0 1 c.ldr");
+    EXPECT_EQ(s->toolMode(), 9);
+    EXPECT_EQ(s->selection()->count(), 2);
+    EXPECT_TRUE(s->finishPastePlacement(false));
+    setEditManager(nullptr);
 }

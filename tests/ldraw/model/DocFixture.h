@@ -59,6 +59,9 @@ public:
     // Every subfile of the documents that uses the subfile, directly or through others.
     void collectDependents(TLDSubFile* subFile, std::vector<TLDSubFile*>& dependents) override;
     void updateFileWatch(TLDFile*, bool) override {}
+    // The saves that asked for the recent files, full paths in order.
+    void addRecentFile(const TString& path) override { recent.push_back(path.toUtf8()); }
+    std::vector<std::string> recent;
 
     std::vector<std::unique_ptr<TLDFile>> files;
 
