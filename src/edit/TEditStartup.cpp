@@ -81,6 +81,8 @@ public:
             previous_->redrawAll();
     }
     void refreshSubFile(TLDSubFile* subFile) override {
+        if (TEditManagerSession* session = manager ? manager->sessionOf(subFile) : nullptr)
+            session->refreshStepView();
         if (previous_)
             previous_->refreshSubFile(subFile);
     }
