@@ -301,5 +301,9 @@ using TPendingChangesHook = void (*)(TLDSubFile* subFile);
 void setPendingChangesHook(TPendingChangesHook hook);
 TPendingChangesHook pendingChangesHook();
 void collectPendingChanges(TLDSubFile* subFile);
+// A licence text a header got from its props: the editing layer adds it to the known licences.
+using TLicenseUsedHook = void (*)(const TString& license);
+void setLicenseUsedHook(TLicenseUsedHook hook);
+void licenseUsed(const TString& license);
 
 }  // namespace ldservices
