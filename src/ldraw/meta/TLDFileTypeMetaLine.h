@@ -43,8 +43,6 @@ public:
     bool isLDrawOrg;    // "!LDRAW_ORG" form, not the older one
     bool isOfficial;    // no "Unofficial_" prefix; in the older form, "OFFICIAL"
     TString releaseText;
-    // The line gave the release word without a text; written back so that nothing read is lost.
-    bool bareReleaseWord = false;
     TString unknownQualifiers;  // unrecognised qualifier words joined by blanks; empty: none
 
 private:
