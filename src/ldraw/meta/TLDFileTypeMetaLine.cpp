@@ -29,6 +29,7 @@ void TLDFileTypeInfo::resetRelease(int kind) {
     isLDrawOrg = true;
     releaseKind = kind;
     releaseText.clear();
+    bareReleaseWord = false;
     unknownQualifiers.clear();
     for (bool& q : qualifiers)
         q = false;
@@ -77,6 +78,7 @@ void TLDFileTypeInfo::setOlderForm(TLDKeywordId officialKeyword, TLDKeywordId ty
     }
     releaseKind = 0;
     releaseText.clear();
+    bareReleaseWord = false;
     for (bool& q : qualifiers)
         q = false;
     updateFileTypeCode();
@@ -107,6 +109,7 @@ bool TLDFileTypeInfo::parse(const TString& text, TLogSink* log) {
         if (release < releaseCount) {
             releaseKind = release;
             releaseText = TString(reader.next());
+            bareReleaseWord = releaseText.isEmpty();
             break;
         }
         const int q = findInTable(next, ldPartTypeQualifierNames, qualifierCount, qualifierCount, true);
@@ -149,8 +152,7 @@ void TLDFileTypeInfo::buildText(TString& out) const {
         out += u' ';
         out += unknownQualifiers;
     }
-    // A release word without its text is dropped: an unchanged line is written as read.
-    if (releaseKind >= 0 && releaseKind < 2 && !releaseText.isEmpty()) {
+    if (releaseKind >= 0 && releaseKind < 2 && (!releaseText.isEmpty() || bareReleaseWord)) {
         out += u' ';
         out += ldReleaseKindNames[releaseKind];
         out.appendPart(releaseText, TString(" "));
@@ -188,6 +190,7 @@ void TLDFileTypeInfo::set(int code, bool official, const TString& release, int k
     fileTypeCode = code;
     isOfficial = official;
     releaseText = release;
+    bareReleaseWord = false;
     setFileTypeCode(code, official, typeForCode12);
     qualifiers[qAlias] = alias;
     qualifiers[qPhysicalColour] = physicalColour;
@@ -272,8 +275,9 @@ void TLDFileTypeMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
     quals.appendPart(t.unknownQualifiers, TString(" "));
     if (!quals.isEmpty() && !(writer.advance(1) && writer.addRun(quals, "LDrawHL_metaComment")))
         return;
-    if (t.releaseKind >= 0 && t.releaseKind < 2 && !t.releaseText.isEmpty() && writer.advance(1) &&
-        writer.addRun(TString(ldReleaseKindNames[t.releaseKind]), "LDrawHL_metaParam") && writer.advance(1))
+    if (t.releaseKind >= 0 && t.releaseKind < 2 && (!t.releaseText.isEmpty() || t.bareReleaseWord) &&
+        writer.advance(1) && writer.addRun(TString(ldReleaseKindNames[t.releaseKind]), "LDrawHL_metaParam") &&
+        !t.releaseText.isEmpty() && writer.advance(1))
         writer.addRun(t.releaseText, "LDrawHL_metaValue");
 }
 
