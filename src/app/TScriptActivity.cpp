@@ -51,3 +51,5 @@ std::vector<TAnimationMenuEntry> scriptAnimationEntries(const TString& path) {
 }
 
 bool playAnimation(const TAnimationMenuEntry& entry) { return aniLinks().play && aniLinks().play(entry); }
+
+bool currentAnimationInfo(TCurrentAnimationInfo& out) { return aniLinks().current && aniLinks().current(out); }

@@ -55,8 +55,14 @@ struct TAnimationMenuEntry {
     uint64_t serial = 0;
     bool global = false;  // its script belongs to no session
 };
+// The current animation as the session toolbar shows it.
+struct TCurrentAnimationInfo {
+    TString name, length;  // length: the animation's length text
+    int fps = 0;
+};
 struct TAnimationMenuLinks {
-    // The current session's animations and those of scripts without a session.
+    // The current session's animations, then those of scripts without a session, each part
+    // sorted by name.
     std::function<std::vector<TAnimationMenuEntry>()> list;
     std::function<bool(const TAnimationMenuEntry& entry)> isCurrent;
     std::function<bool(const TAnimationMenuEntry& entry)> makeCurrent;
@@ -64,6 +70,8 @@ struct TAnimationMenuLinks {
     std::function<std::vector<TAnimationMenuEntry>(const TString& path)> listOf;
     // Makes the animation the current one of its session and starts it.
     std::function<bool(const TAnimationMenuEntry& entry)> play;
+    // The current animation; false when there is none.
+    std::function<bool(TCurrentAnimationInfo& out)> current;
 };
 void setAnimationMenuLinks(TAnimationMenuLinks links);
 std::vector<TAnimationMenuEntry> animationMenuEntries();
@@ -73,3 +81,4 @@ bool makeAnimationCurrent(const TAnimationMenuEntry& entry);
 std::vector<TAnimationMenuEntry> scriptAnimationEntries(const TString& path);
 // Makes the animation current and starts it; false when it is gone.
 bool playAnimation(const TAnimationMenuEntry& entry);
+bool currentAnimationInfo(TCurrentAnimationInfo& out);

@@ -145,6 +145,11 @@ TTexture* TPartBin::image(int which) const {
     return bar && bar->links().image ? bar->links().image(which) : nullptr;
 }
 
+TTexture* TPartBin::imageOrCross(int which, int side) const {
+    const TMenuBarManager* bar = menuBarManager();
+    return bar && bar->links().imageOrCross ? bar->links().imageOrCross(which, side) : nullptr;
+}
+
 bool TPartBin::isHotTracking() const { return useHotTracking && rendererAllowsHotTracking(); }
 
 bool TPartBin::rendererAllowsHotTracking() const {

@@ -111,6 +111,8 @@ public:
     const TPartBinLinks& links() const { return links_; }
     TFontTexture* face(int slot) const;
     TTexture* image(int image) const;
+    // A missing picture gives a cross of side x side pixels.
+    TTexture* imageOrCross(int image, int side) const;
     bool isHotTracking() const;
     // The renderer's "allowHotTracking" alone.
     bool rendererAllowsHotTracking() const;

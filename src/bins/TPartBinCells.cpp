@@ -37,6 +37,8 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// The group icon's stand-in when the template has no picture.
+constexpr int groupIconSide = 16;
 
 TPartBin* binOf(const TPartBinGroupGrid& grid) { return grid.window().bin(); }
 
@@ -535,7 +537,7 @@ void TPartBinGroupCell::drawOverlay(TDrawList& list, const TRect& rect, bool hot
     }
     TPartBinCellBase::drawOverlay(list, rect, hot);
     TPartBin* bin = binOf(grid_);
-    TTexture* icon = bin ? bin->image(giPartBinGroup) : nullptr;
+    TTexture* icon = bin ? bin->imageOrCross(giPartBinGroup, groupIconSide) : nullptr;
     if (!icon || icon->imageWidth() <= 0 || icon->imageHeight() <= 0)
         return;
     const double s = std::min(0.33 * rect.h / icon->imageHeight(), 0.33 * rect.w / icon->imageWidth());

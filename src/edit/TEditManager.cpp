@@ -30,6 +30,12 @@ void tellSessionOf(TLDSubFile* subFile) {
     if (TEditManagerSession* session = subFile->session())
         session->collectPendingChanges();
 }
+
+// A header took a licence (header dialog, file clean-up): it joins the known licences.
+void addUsedLicense(const TString& license) {
+    if (TEditManager* manager = editManager())
+        addKnownLicense(manager->settings().licenses, license);
+}
 }
 
 TEditManager* editManager() { return theManager; }
@@ -66,11 +72,14 @@ TEditManager::TEditManager(TEditDocSource* source) : source_(source) {
         app->setTitleSource(this);
     ++managerCount;
     ldservices::setPendingChangesHook(&tellSessionOf);
+    ldservices::setLicenseUsedHook(&addUsedLicense);
 }
 
 TEditManager::~TEditManager() {
-    if (--managerCount == 0)
+    if (--managerCount == 0) {
         ldservices::setPendingChangesHook(nullptr);
+        ldservices::setLicenseUsedHook(nullptr);
+    }
     if (TAppEnv* app = appEnv())
         app->setTitleSource(nullptr);
     // The slots the start-up (or a test) filled with this manager are cleared.

@@ -211,7 +211,15 @@ void TEditManagerSession::showMessage(const char* text) {
 }
 
 void TEditManagerSession::flushChanged() {
-    // The library manager re-evaluates the subfiles marked changed on its own idle pass.
+    // The subfiles the change marked (lines added or removed, buffer exchange metas) show the
+    // current step again.
+    if (TLDLibraryLink* lib = ldservices::library())
+        lib->flushChangedSubFiles();
+}
+
+void TEditManagerSession::refreshStepView() {
+    if (subFile_)
+        subFile_->applySessionStep(useBufExChg_, useBufExChg_ ? getCurStep() : 0);
 }
 
 // ---------------------------------------------------------------- steps

@@ -225,6 +225,8 @@ public:
     // viewStateSource becomes 3 and kind 75 carries the code.
     void requestInfoUpdate(int code);
     void setUseBufExChg(bool on);
+    // The subfile shows the current step again (what buffer exchange hides), after an edit.
+    void refreshStepView();
     // The selection's main line has a placement, respectively an editable (movable) one; false
     // without a main line.
     bool mainItemHasPosition();

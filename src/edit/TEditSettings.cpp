@@ -5,6 +5,7 @@
 #include "app/TAppEnv.h"
 #include "foundation/TIniFile.h"
 #include "foundation/TIniValueIO.h"
+#include "foundation/TLogManager.h"
 
 const char* const sfHeaderDlgShowKindNames[3] = {"new", "save", "none"};
 const char* const zoomModeNames[4] = {"center", "cursor", "selCursor", "selCenter"};
@@ -173,4 +174,17 @@ void TEditSettings::configIO(TIniFile& ini, bool load, bool firstStart, bool edi
 
     fillPresets(load, resetPresets, ini.getTextGroup(TString("moveStepping")), true, *this);
     fillPresets(load, resetPresets, ini.getTextGroup(TString("rotateStepping")), false, *this);
+}
+
+void addKnownLicense(TStringList& licenses, const TString& text) {
+    if (text.isEmpty() || licenses.indexOf(text) >= 0)
+        return;
+    // A line starting so would read back as the start of another group of "main.cfg".
+    if (text.startsWith(TString("[")) || text.startsWith(TString("<"))) {
+        logMessage(defaultLog(), logLevelWarning,
+                   "The license \"%s\" is not kept in the list of licenses: the settings file could not read it back.",
+                   text.toUtf8().c_str());
+        return;
+    }
+    licenses.add(text);
 }

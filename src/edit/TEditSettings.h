@@ -87,3 +87,7 @@ extern const char* const zoomModeNames[4];
 extern const char* const editPinVisModeNames[3];
 extern const char* const partInfoFontSizeNames[3];
 extern const char* const newSesOptionsInitKindNames[2];
+
+// A licence text joins the known licences unless it is empty or already there; one that the
+// settings file would read back as a group header stays out (logged).
+void addKnownLicense(TStringList& licenses, const TString& text);

@@ -86,6 +86,8 @@ public:
             previous_->redrawAll();
     }
     void refreshSubFile(TLDSubFile* subFile) override {
+        if (TEditManagerSession* session = manager ? manager->sessionOf(subFile) : nullptr)
+            session->refreshStepView();
         if (previous_)
             previous_->refreshSubFile(subFile);
     }

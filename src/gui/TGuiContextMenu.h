@@ -7,4 +7,6 @@
 class TGuiContextMenu : public TGuiSubMenu {
 public:
     explicit TGuiContextMenu(int group) : TGuiSubMenu(nullptr, group) {}
+    // A menu that is a submenu elsewhere and a popup root where made without a parent.
+    TGuiContextMenu(TGuiMenuBase* parent, int group) : TGuiSubMenu(parent, group) {}
 };

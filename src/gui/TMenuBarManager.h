@@ -34,6 +34,8 @@ struct TMenuLinks {
     std::function<TFontTexture*(int slot)> face;
     // The texture of a GUI template picture (TGuiImage) at its size.
     std::function<TTexture*(int image)> image;
+    // The same, with a cross of side x side pixels standing in when the picture is missing.
+    std::function<TTexture*(int image, int side)> imageOrCross;
     // The renderer's "allowHotTracking".
     std::function<bool()> allowHotTracking;
     // The renderer has its OpenGL context.

@@ -55,9 +55,13 @@ namespace {
 const TString separatorText("sep");
 
 void logMissingButton(const TString& name) {
-    logMessage(defaultLog(), logLevelInfo, "Menu bar button \"%s\" names no command yet; it is kept.",
+    logMessage(defaultLog(), logLevelInfo, "Menu bar button \"%s\" names a macro not loaded yet; it is kept.",
                name.toUtf8().c_str());
 }
+
+// A macro's id text is its script's path and run function, "path:function"; the program's own
+// commands never hold a colon. Global scripts declare their macros after the settings are read.
+bool namesMacro(const TString& idText) { return idText.find(TString(":")) > 0; }
 
 }  // namespace
 
@@ -197,6 +201,9 @@ void TMenuBarSettings::configIO(TIniFile& ini, bool load, bool& useSmallFont, bo
             if (line.isEmpty())
                 continue;
             slot.action = findAction(line);
+            // A removed command (or any other word, "SEP" too) is dropped; a macro is kept.
+            if (!slot.action && !namesMacro(line))
+                continue;
             slot.name = line;
             if (!slot.action)
                 logMissingButton(line);

@@ -34,13 +34,9 @@ void TMenuBarCfgEdit::fillCfgLists(TMenuBarCfgLists& lists, bool defaults) {
     std::vector<TAction*> candidates, barActions;
     for (const TMenuBarSlot& slot : actions)
         candidates.push_back(slot.action);
-    unresolved_.clear();
-    for (const TMenuBarSlot& slot : barSlots) {
+    for (const TMenuBarSlot& slot : barSlots)
         if (slot.action || slot.isSeparator())
             barActions.push_back(slot.action);
-        else
-            unresolved_.push_back(slot);
-    }
     lists.load(groupItems, barGroups, candidates, barActions);
 }
 
@@ -51,7 +47,6 @@ void TMenuBarCfgEdit::applyCfgLists(const TMenuBarCfgLists& lists) {
         slot.action = a;
         buttons.push_back(slot);
     }
-    buttons.insert(buttons.end(), unresolved_.begin(), unresolved_.end());
     manager_.setMenuBarLists(lists.barGroups(), buttons);
 }
 

@@ -11,8 +11,8 @@
 
 class TAppLifecycle;
 
-// The configuration dialog's view of the bar: slots naming an action that is not there (yet)
-// are kept at the end of the button row.
+// The configuration dialog's view of the bar: a slot naming an action that is not there is not
+// listed, so accepting the dialog removes it from the bar.
 class TMenuBarCfgEdit : public TMenuBarCfgSource {
 public:
     explicit TMenuBarCfgEdit(TMenuBarManager& manager) : manager_(manager) {}
@@ -21,7 +21,6 @@ public:
 
 private:
     TMenuBarManager& manager_;
-    std::vector<TMenuBarSlot> unresolved_;
 };
 
 struct TMenuBarParts {

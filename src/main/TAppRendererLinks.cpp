@@ -21,6 +21,17 @@
 
 namespace {
 
+// A template picture through the renderer; a cross of side x side pixels when it is missing
+// (without a path nothing is read, the cross comes at once).
+TTexture* pictureOrCross(TGLRenderer* renderer, const TString& path, int side) {
+    if (!path.isEmpty())
+        return renderer->getTexture(path, true, true, side, side);
+    TResourceManager* resources = resourceManager();
+    TString key;
+    return resources ? renderer->textureFor(resources->getBlankImage(side, side, true, TImageData::fillCross, key))
+                     : nullptr;
+}
+
 // The current animation's lights in the view's session (none outside animation mode).
 void appAnimationLights(TEditorView& view, std::vector<TSceneLight>& out) {
     out.clear();
@@ -75,6 +86,13 @@ TMenuLinks TApp::menuLinks() {
         const TString path = templates->imagePath(TGuiImage(image));
         return path.isEmpty() ? nullptr : renderer_.renderer->getTexture(path, true, false, 0, 0);
     };
+    links.imageOrCross = [this](int image, int side) -> TTexture* {
+        TGuiTemplateManager* templates = guiTemplateManager();
+        TGLRenderer* renderer = renderer_.renderer.get();
+        if (!templates || !renderer || image < 0 || image >= giImageCount)
+            return nullptr;
+        return pictureOrCross(renderer, templates->imagePath(TGuiImage(image)), side);
+    };
     links.allowHotTracking = [this] { return !renderer_.renderer || renderer_.renderer->settings().allowHotTracking; };
     links.glReady = [this] { return renderer_.renderer && renderer_.renderer->caps().platformReady; };
     return links;
@@ -86,15 +104,7 @@ TTexture* TApp::docInfoIcon() {
     TGuiTemplateManager* templates = guiTemplateManager();
     if (!renderer || !templates)
         return nullptr;
-    const int side = TDocInfoPanel::placeholderSize;
-    const TString path = templates->imagePath(giEditorDocInfo);
-    if (!path.isEmpty())
-        return renderer->getTexture(path, true, true, side, side);
-    // No template has the picture: nothing to read, the cross at once.
-    TResourceManager* resources = resourceManager();
-    TString key;
-    return resources ? renderer->textureFor(resources->getBlankImage(side, side, true, TImageData::fillCross, key))
-                     : nullptr;
+    return pictureOrCross(renderer, templates->imagePath(giEditorDocInfo), TDocInfoPanel::placeholderSize);
 }
 
 void TApp::installPainters(TAppLifecycle& life) {

@@ -510,7 +510,7 @@ bool prepSubFileData(TLDSubFile* subFile, const TRenderMeshSettings& settings) {
 }
 
 TVec2 TLibraryTextureInfo::usedFraction(const TLDTexture* texture) const {
-    if (!texture || texture->state() != tsLoaded || texture->image().isEmpty())
+    if (!texture || texture->state() == tsNotLoaded || texture->image().isEmpty())
         return TVec2(1, 1);
     const TTextureLayout layout =
         textureLayoutFor(texture->image().width(), texture->image().height(), textureLimits());

@@ -523,6 +523,23 @@ void TAnimationManager::listSessionAnimations(const TEditManagerSession* session
     for (const auto& a : animations_)
         if (sessionOf(a.get()) == session)
             out.add(a->name(), 0, a.get());
+    if (!out.sorted)
+        out.sort();
+}
+
+std::vector<TAnimationMenuEntry> TAnimationManager::menuEntries(const TEditManagerSession* session) const {
+    std::vector<TAnimationMenuEntry> out;
+    if (!session)
+        return out;
+    for (const TEditManagerSession* owner : {session, static_cast<const TEditManagerSession*>(nullptr)}) {
+        TStringList names(false, true, false);
+        listSessionAnimations(owner, names);
+        for (int i = 0; i < names.count(); ++i) {
+            const auto* a = static_cast<const TAnimation*>(names.objectAt(i));
+            out.push_back({a->name(), a, a->serial(), owner == nullptr});
+        }
+    }
+    return out;
 }
 
 bool TAnimationManager::hasAnimationsFor(const TEditManagerSession* session) const {

@@ -13,6 +13,7 @@
 
 #include "app/TActionRow.h"
 #include "app/TNotifyHub.h"
+#include "app/TScriptActivity.h"
 #include "foundation/TStringList.h"
 #include "foundation/TTimeUtils.h"
 #include "render/TSceneLight.h"
@@ -87,7 +88,10 @@ public:
     bool askDefaultFPS();
 
     void listAnimationsOf(const TLuaEnv* env, TStringList& out) const;
+    // Sorted by name; a null session lists the global ones.
     void listSessionAnimations(const TEditManagerSession* session, TStringList& out) const;
+    // The session's animations, then the global ones, each part sorted by name.
+    std::vector<TAnimationMenuEntry> menuEntries(const TEditManagerSession* session) const;
     bool hasAnimationsFor(const TEditManagerSession* session) const;
     void configIO(TIniFile& ini, bool reading);
 

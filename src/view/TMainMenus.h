@@ -177,8 +177,9 @@ private:
 };
 
 // "Stepping" (the navigation actions and one entry per step that makes it current) or its
-// "Move to step" submenu (entries that move the selection into a step).
-class TStepMenu : public TGuiSubMenu, public TNotifyClient {
+// "Move to step" submenu (entries that move the selection into a step). Without a parent it is
+// the stepping panel's popup.
+class TStepMenu : public TGuiContextMenu, public TNotifyClient {
 public:
     TStepMenu(TGuiMenuBase* parent, bool isStepping);
     void fillChildren() override;

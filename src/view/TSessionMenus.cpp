@@ -217,7 +217,7 @@ bool TStepMenuItem::execute(TGuiMenuWindow* window) {
 }
 
 TStepMenu::TStepMenu(TGuiMenuBase* parent, bool isStepping)
-    : TGuiSubMenu(parent, isStepping ? 35 : 0), isStepping_(isStepping) {
+    : TGuiContextMenu(parent, isStepping ? 35 : 0), isStepping_(isStepping) {
     for (TNotifyKind kind : {nkCurrentSession, nkSessionClosed, nkSessionIdle, nkCurStep, nkChangeLinesAdded, nkChangeLinesDeleted})
         subscribe(kind);
 }

@@ -6,6 +6,7 @@
 #include "app/TAction.h"
 #include "app/TActionRegistry.h"
 #include "app/TEnvironmentManager.h"
+#include "app/TScriptActivity.h"
 #include "foundation/TNotifyKinds.h"
 #include "edit/TEditActions.h"
 #include "edit/TEditManager.h"
@@ -23,6 +24,7 @@
 #include "render/TDrawList.h"
 #include "render/TGuiMouseEvent.h"
 #include "render/font/TFontTexture.h"
+#include "view/TMainMenus.h"
 #include "view/TPanelSessionSource.h"
 
 namespace {
@@ -61,6 +63,14 @@ TDrawColor itemDrawColor(const char* key) {
     return key && *key ? guiDrawColor(key) : closeCaptionColor;
 }
 
+TGuiMenuBase* sessionSwitchMenu(TGuiMenuBase* sessionMenu) {
+    sessionMenu->buildChildren();
+    for (TGuiMenuBase* child : sessionMenu->children())
+        if (dynamic_cast<TSessionMenu*>(child))
+            return child;
+    return nullptr;
+}
+
 class EditManagerToolbarSource : public TSessionToolbarSource {
 public:
     TToolbarSessionState state() override {
@@ -83,18 +93,18 @@ public:
         if (TEditSelection* selection = s->selection(); selection && selection->count() == 1)
             if (TLDLineBase* line = selection->mainItem() ? selection->mainItem()->line() : nullptr)
                 line->addInfoTexts(st.infoText);
-        const bool partLevel = subFile && subFile->isPartLevel();
-        st.canUseMode[0] = true;
-        st.canUseMode[1] = true;
-        st.canUseMode[2] = subFile && !partLevel;
-        st.canUseMode[3] = false;  // no animation belongs to a session yet
-        TLDSubFile* target = s->mainLineSubFile() ? s->mainLineSubFile() : subFile;
+        for (int mode = 0; mode < 4; ++mode)
+            st.canUseMode[mode] = s->canUseIntMode(mode);
+        TLDSubFile* target = s->nestInsertSubFile() ? s->nestInsertSubFile() : subFile;
         if (target)
             target->getDisplayName(st.insertTarget, false, false);
-        const int layer = s->activeGroupLayer();
-        st.groupingLayer = layer >= 1 && layer <= 32 ? TString("Layer ") : TString("none");
-        if (layer >= 1 && layer <= 32)
-            st.groupingLayer.appendInt(layer);
+        st.groupingLayer = TEditManagerSession::groupLayerCaption(s->activeGroupLayer());
+        TCurrentAnimationInfo animation;
+        if (st.intMode == imAnimation && currentAnimationInfo(animation)) {
+            st.aniName = animation.name;
+            st.aniLength = animation.length;
+            st.aniFps = animation.fps;
+        }
         st.editPin = s->viewOption(svoEditPin) != 0;
         st.editRect = s->viewOption(svoEditRect) != 0;
         st.selGrid = s->viewOption(svoGrid) != 0;
@@ -114,9 +124,12 @@ public:
         TMenuBarManager* menus = menuBarManager();
         if (!menus || !group)
             return false;
-        // The session switch items live in the Session menu.
-        const int index = menuGroupOfKey(TString(std::strcmp(group, "sessions") == 0 ? "model" : group));
+        const bool sessions = std::strcmp(group, "sessions") == 0;
+        const int index = menuGroupOfKey(TString(sessions ? "model" : group));
         TGuiMenuBase* menu = index > 0 ? menus->findMenuEntry(index) : nullptr;
+        // The session-switch menu is a submenu of the Session menu.
+        if (menu && sessions)
+            menu = sessionSwitchMenu(menu);
         return menu && menus->openMenuAt(menu, x, y, false) != nullptr;
     }
 };

@@ -1,6 +1,9 @@
 #include "view/TSteppingPanel.h"
 
 #include "app/TAppNotification.h"
+#include "app/TEnvironmentManager.h"
+#include "render/TGuiMouseEvent.h"
+#include "view/TMainMenus.h"
 #include "edit/TChangeList.h"
 #include "view/TPanelSessionSource.h"
 #include "edit/TEditNotifications.h"
@@ -10,6 +13,19 @@ TSteppingPanel::TSteppingPanel(TPanelSessionSource* source, TFontTexture* font, 
                          {nkSessionBusy, nkSessionIdle, nkCurrentSession, nkCurStep, nkChangeLinesAdded,
                           nkChangeLinesDeleted, nkIntMode},
                          source, font, host) {}
+
+TSteppingPanel::~TSteppingPanel() = default;
+
+bool TSteppingPanel::click(TGuiMouseEvent& e) {
+    TEnvironmentManager* env = environmentManager();
+    return env && env->openMenuAt(contextMenu(), e.x, e.y);
+}
+
+TGuiContextMenu* TSteppingPanel::contextMenu() {
+    if (!menu_)
+        menu_ = std::make_unique<TStepMenu>(nullptr, true);
+    return menu_.get();
+}
 
 void TSteppingPanel::sync() {
     const TPanelSessionInfo info = source_->currentSession();

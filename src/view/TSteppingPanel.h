@@ -4,13 +4,18 @@
 // step or interaction mode changes, and when a change adds or deletes step lines.
 #pragma once
 
+#include <memory>
+
 #include "view/TSessionLabelPanel.h"
+
+class TStepMenu;
 
 class TSteppingPanel : public TSessionLabelPanel {
 public:
     // source: null takes the editing manager's. Made hidden.
     explicit TSteppingPanel(TPanelSessionSource* source = nullptr, TFontTexture* font = nullptr,
                             TGuiPanelHost* host = nullptr);
+    ~TSteppingPanel() override;
 
     void onNotify(TAppNotification* msg) override;
     void sync() override;
@@ -19,4 +24,10 @@ public:
     void getHint(TString& out) const override;
     bool acceptsMouse() const override { return true; }
     bool hasHint() const override { return true; }
+    // A click and a right click open the "Stepping" menu at the mouse.
+    bool click(TGuiMouseEvent& e) override;
+    TGuiContextMenu* contextMenu() override;
+
+private:
+    std::unique_ptr<TStepMenu> menu_;
 };

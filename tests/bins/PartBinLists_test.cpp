@@ -30,6 +30,7 @@
 #include "gui/TGuiMenuItem.h"
 #include "gui/TGuiTemplateManager.h"
 #include "gui/TMenuBarManager.h"
+#include "foundation/image/TImageData.h"
 #include "render/texture/TTexture.h"
 #include "edit/TWorkPart.h"
 #include "foundation/TStringList.h"
@@ -812,6 +813,40 @@ TEST(PartBinCells, EditIconFollowsHoverAndTheRenderersHotTracking) {
             drawn = drawn || cmd.texture.picture == &editIcon;
         EXPECT_EQ(drawn, c.shown);
     }
+    f.bin->windowClosed(w);
+    delete w;
+    setMenuBarManager(nullptr);
+}
+
+// A group cell's icon: without the template's picture the 16 x 16 cross stands in.
+TEST(PartBinCells, AGroupCellsIconFallsBackToTheSixteenPixelCross) {
+    ListFixture f;
+    f.folder.write("bin/g.pbg", "[options]\r\nkind=basic\r\n\r\n<items>\r\np1.dat\r\n");
+    f.start();
+    TImageData crossImage;
+    ASSERT_TRUE(crossImage.create(16, 16, true));
+    TTexture cross(&crossImage, false, false);
+    std::vector<std::pair<int, int>> asked;
+    TMenuBarManager bar(nullptr);
+    setMenuBarManager(&bar);
+    TMenuLinks menuLinks;
+    menuLinks.image = [](int) -> TTexture* { return nullptr; };
+    menuLinks.imageOrCross = [&](int which, int side) -> TTexture* {
+        asked.emplace_back(which, side);
+        return which == giPartBinGroup ? &cross : nullptr;
+    };
+    bar.setLinks(menuLinks);
+    TPartBinWindow* w = f.bin->newWindow(true, false);
+    w->setBounds(TRect(0, 0, 275, 600), true);
+    w->layout();
+    TDrawList list;
+    w->drawNow(list);
+    bool drawn = false;
+    for (const TDrawCommand& cmd : list.commands())
+        drawn = drawn || cmd.texture.picture == &cross;
+    EXPECT_TRUE(drawn);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), std::make_pair(int(giPartBinGroup), 16));
     f.bin->windowClosed(w);
     delete w;
     setMenuBarManager(nullptr);

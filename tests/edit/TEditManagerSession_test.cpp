@@ -421,6 +421,50 @@ TEST(TEditManagerSessionSteps, BufferExchangeVisibilityFollowsTheCurrentStep) {
     }
 }
 
+// The library marks the subfiles an edit adds or removes lines of; the session flushes them
+// after a commit, an undo and a redo, and the flush shows the current step again.
+TEST(TEditManagerSessionSteps, EditsFlushTheMarkedSubFilesAndTheStepViewFollows) {
+    struct MarkingDocs : zarvo_test::DocFixture {
+        void markSubFileChanged(TLDSubFile* subFile) override { marked.push_back(subFile); }
+        void flushChangedSubFiles() override {
+            ++flushes;
+            if (session && !marked.empty())
+                session->refreshStepView();
+            marked.clear();
+        }
+        std::vector<TLDSubFile*> marked;
+        int flushes = 0;
+        TEditManagerSession* session = nullptr;
+    };
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    {
+        MarkingDocs docs;
+        TLDFile* file = docs.load("\\m\\buffered.ldr", kBuffered);
+        TEditManagerSession s(file->mainSubFile());
+        docs.session = &s;
+        TLDLineBase* yellow = EditFixture::placed(&s)[1];
+        TLDLineBase* retrieve = nullptr;
+        for (int i = 0; i < s.subFile()->lineCount(); ++i)
+            if (s.subFile()->lineAt(i)->getRawText().toUtf8().find("RETRIEVE") != std::string::npos)
+                retrieve = s.subFile()->lineAt(i);
+        ASSERT_NE(retrieve, nullptr);
+        ASSERT_EQ(s.getCurStep(), 3);
+        ASSERT_EQ(yellow->visibility & 2, 0);
+        s.selection()->selectLines({retrieve}, false, 0);
+        ASSERT_TRUE(s.deleteSelection());
+        EXPECT_EQ(docs.flushes, 1);
+        EXPECT_NE(yellow->visibility & 2, 0) << "no retrieve hides it any more";
+        s.undo();
+        EXPECT_EQ(docs.flushes, 2);
+        EXPECT_EQ(yellow->visibility & 2, 0);
+        s.redo();
+        EXPECT_EQ(docs.flushes, 3);
+        EXPECT_NE(yellow->visibility & 2, 0);
+    }
+    setNotifyHub(nullptr);
+}
+
 TEST(TEditManagerSessionSteps, InsertAndDeleteStepsAreEntriesWithTheirMessages) {
     EditFixture f;
     TEditManagerSession* s = f.open("\\m\\steps.ldr", kStepped);

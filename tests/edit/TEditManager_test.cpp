@@ -7,7 +7,10 @@
 #include "edit/TEditManagerSession.h"
 #include "foundation/TIniFile.h"
 #include "ldraw/meta/TCommentMetaLine.h"
+#include "ldraw/model/TEmbedOptions.h"
+#include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineParser.h"
+#include "ldraw/model/TLDSubFile.h"
 #include <algorithm>
 #include <limits>
 #include <map>
@@ -1053,5 +1056,37 @@ TEST(TEditManager, ANewSessionStartsOnTheDefaultSteppingPresets) {
         EXPECT_EQ(s->stepRotateIndex(), 2);
     }
     setEditManager(nullptr);
+    setNotifyHub(nullptr);
+}
+
+// A licence a clean-up (or the header props) gives a header joins the known licences once; an
+// empty one and one the settings file could not read back do not.
+TEST(TEditManager, ALicenceAppliedToAHeaderJoinsTheKnownLicences) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    {
+        DocFixture docs;
+        FakeSource source(docs);
+        source.texts["\\m\\car.ldr"] = "0 Car\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
+        TEditManager manager(&source);
+        setEditManager(&manager);
+        setOpenSessions(&manager);
+        TEditManagerSession* s = manager.openFile(TString("\\m\\car.ldr"));
+        ASSERT_NE(s, nullptr);
+        const int before = manager.settings().licenses.count();
+        zarvo_test::LogCapture log;
+        for (const char* text : {"Audit licence X", "Audit licence X", "", "[not kept]"}) {
+            TEmbedOptions options;
+            options.license = TString(text);
+            options.forceLicense = true;
+            TLDChangeGroupScope scope(*s->subFile()->file());
+            ASSERT_TRUE(s->subFile()->file()->cleanUp(options)) << text;
+        }
+        const TStringList& licenses = manager.settings().licenses;
+        EXPECT_EQ(licenses.count(), before + 1);
+        EXPECT_GE(licenses.indexOf(TString("Audit licence X")), 0);
+        setEditManager(nullptr);
+        setOpenSessions(nullptr);
+    }
     setNotifyHub(nullptr);
 }

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "app/FakeAction.h"
+#include "app/TMenuBarCfgLists.h"
 #include "app/TEnvironmentManager.h"
 #include "app/TViewLayout.h"
 #include "foundation/TIniFile.h"
+#include "gui/TMenuBarStartup.h"
 #include "render/TGuiInputEvent.h"
 #include "support/LogCapture.h"
 
@@ -119,7 +121,7 @@ TEST(MenuBarSettings, AFileWithoutTheGroupGivesTheDefaultsWithoutAQuestion) {
 
 TEST(MenuBarSettings, StoredListsAreReadAndWrittenBack) {
     FakeActions actions;
-    actions.missing = {"SEP", "script_macro7"};
+    actions.missing = {"SEP", "no_such_command", "m.lua:run"};
     zarvo_test::LogCapture log(logLevelInfo);
     Loaded s;
     s.settings.setLinks(actions.links());
@@ -129,7 +131,7 @@ TEST(MenuBarSettings, StoredListsAreReadAndWrittenBack) {
     menu->addLine(TString("showMenuBar=false"));
     for (const char* line : {"FILE", "none", "bogus", "scripts"})
         ini.getTextGroup(TString("menuBarMenus"))->addLine(TString(line));
-    for (const char* line : {"sep", "SEP", "file_open", "script_macro7"})
+    for (const char* line : {"sep", "SEP", "file_open", "no_such_command", "m.lua:run"})
         ini.getTextGroup(TString("menuBarBtns"))->addLine(TString(line));
     s.load(ini);
     EXPECT_TRUE(actions.questions.empty());
@@ -137,24 +139,28 @@ TEST(MenuBarSettings, StoredListsAreReadAndWrittenBack) {
     EXPECT_FALSE(s.settings.showMenuBar);
     // Keys are found ignoring case; "none" and unknown keys are dropped.
     EXPECT_EQ(s.settings.menuBarMenus, (std::vector<int>{1, 40}));
-    // Only "sep" is a separator; a command that is not there (yet) keeps its line.
+    // Only "sep" is a separator; a line naming no command is dropped silently, but a macro's
+    // (its script is loaded after the settings) keeps its line.
     std::vector<std::string> shown;
     for (const TMenuBarSlot& slot : s.settings.menuBarBtns)
         shown.push_back(slotText(slot));
-    EXPECT_EQ(shown, (std::vector<std::string>{"sep", "missing:SEP", "file_open", "missing:script_macro7"}));
-    int notes = 0;
-    for (const std::string& m : log.messages(logLevelInfo))
-        notes += m.find("script_macro7") != std::string::npos;
+    EXPECT_EQ(shown, (std::vector<std::string>{"sep", "file_open", "missing:m.lua:run"}));
+    int notes = 0, dropped = 0;
+    for (const std::string& m : log.messages(logLevelInfo)) {
+        notes += m.find("m.lua:run") != std::string::npos;
+        dropped += m.find("SEP") != std::string::npos || m.find("no_such_command") != std::string::npos;
+    }
     EXPECT_EQ(notes, 1);
+    EXPECT_EQ(dropped, 0);
 
     // The command appears later: the bar resolves the slot then.
-    actions.missing = {"SEP"};
-    EXPECT_EQ(slotText(s.settings.resolvedSlot(3)), "script_macro7");
+    actions.missing = {"SEP", "no_such_command"};
+    EXPECT_EQ(slotText(s.settings.resolvedSlot(2)), "m.lua:run");
 
     TIniFile out;
     s.save(out);
     EXPECT_EQ(lines(out, "menuBarMenus"), (std::vector<std::string>{"file", "scripts"}));
-    EXPECT_EQ(lines(out, "menuBarBtns"), (std::vector<std::string>{"sep", "SEP", "file_open", "script_macro7"}));
+    EXPECT_EQ(lines(out, "menuBarBtns"), (std::vector<std::string>{"sep", "file_open", "m.lua:run"}));
     EXPECT_EQ(keyValue(out, "menuBarMenusVersion"), "1");
     EXPECT_EQ(keyValue(out, "defBarBtnsVersion"), "1");
 }
@@ -372,4 +378,22 @@ TEST_F(MenuBarInWindows, AButtonWhoseActionWentAwayKeepsItsNameAndTurnsDisabled)
     TIniFile out;
     manager->configIO(out, false);
     EXPECT_EQ(lines(out, "menuBarBtns"), std::vector<std::string>{"macro_spin"});
+}
+
+// The configuration dialog lists only the buttons whose command is there: accepting it drops a
+// kept name that still finds none.
+TEST_F(MenuBarInWindows, AcceptingTheConfigurationDropsButtonsNamingNoCommand) {
+    std::vector<int> menus;
+    std::vector<TMenuBarSlot> all;
+    manager->allLists(menus, all);
+    ASSERT_FALSE(all.empty());
+    manager->setMenuBarLists({1}, {all[0], TMenuBarSlot{}, TMenuBarSlot{nullptr, TString("m.lua:run")}});
+    TMenuBarCfgEdit edit(*manager);
+    TMenuBarCfgLists lists;
+    edit.fillCfgLists(lists, false);
+    EXPECT_EQ(lists.items(TMenuBarCfgLists::barTools).size(), 2u);  // the action and the separator
+    edit.applyCfgLists(lists);
+    ASSERT_EQ(manager->menuBarBtns().size(), 2u);
+    EXPECT_EQ(manager->menuBarBtns()[0].action, all[0].action);
+    EXPECT_TRUE(manager->menuBarBtns()[1].isSeparator());
 }

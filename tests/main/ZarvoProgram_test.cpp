@@ -3759,7 +3759,7 @@ TEST_F(ZarvoProgram, ToolbarAndPartInfoMenusOpenBesideThePointerAndSelectionLabe
     };
 
     // Over the collapsed toolbar it expands; a click on the subfile name (its top row) opens
-    // the Session menu just below the pointer.
+    // the session-switch menu ("Change current session") beside the pointer.
     const int nx = area.x1 - 14, ny = area.y0 + 16;
     moveTo(nx, ny);
     rgb = photograph(dpy, win, "zarvo_program_menus_toolbar.png", w, h);
@@ -3770,13 +3770,11 @@ TEST_F(ZarvoProgram, ToolbarAndPartInfoMenusOpenBesideThePointerAndSelectionLabe
     click((name.x0 + name.x1) / 2, (name.y0 + name.y1) / 2, 1);
     const MenuShot session = shoot("zarvo_program_menus_session.png");
     ASSERT_GT(session.caption.count, 100) << "no menu after a click on the subfile name";
-    // Taller than the room below the pointer: pushed up, it still covers the pointer's row
-    // at the canvas's right edge.
     const int sy = (name.y0 + name.y1) / 2;
-    EXPECT_LE(session.caption.y0, sy + 18) << "the Session menu is not beside the pointer";
-    EXPECT_GE(session.caption.y0 + session.height, sy) << "the Session menu is not beside the pointer";
-    EXPECT_GE(session.caption.x1, (name.x0 + name.x1) / 2) << "the Session menu is not beside the pointer";
-    EXPECT_GT(session.height, 200) << "not the Session menu";
+    EXPECT_LE(session.caption.y0, sy + 18) << "the session-switch menu is not beside the pointer";
+    EXPECT_GE(session.caption.x1, (name.x0 + name.x1) / 2) << "the session-switch menu is not beside the pointer";
+    // One row for the one session: far shorter than the whole Session menu.
+    EXPECT_LT(session.height, 200) << "the whole Session menu, not the session-switch menu";
     closeMenus("zarvo_program_menus_session_closed.png");
 
     // The grouping-layer line (light grey, below the tabs) opens the grouping-layer menu.

@@ -984,3 +984,24 @@ TEST_F(ExportTest, APovRayExportWritesOneStatePerFrameAndScriptsSeeIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AniTest, TheMenuListsTheSessionsAnimationsThenTheGlobalOnesEachByName) {
+    ::mkdir(dir.file("s").c_str(), 0755);
+    TLuaEnv* own = manager->addEnv(write("s/own.lua", "zrv.animation('zeta') zrv.animation('alpha')\n"), session);
+    TLuaEnv* global = load("global.lua", "zrv.animation('mid') zrv.animation('beta')\n");
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(global, nullptr);
+    TStringList names;
+    animations->listSessionAnimations(session, names);
+    ASSERT_EQ(names.count(), 2);
+    EXPECT_EQ(names[0].toUtf8(), "alpha");
+    std::vector<std::string> rows;
+    for (const TAnimationMenuEntry& e : animations->menuEntries(session))
+        rows.push_back((e.global ? "global " : "local ") + e.name.toUtf8());
+    EXPECT_EQ(rows, (std::vector<std::string>{"local alpha", "local zeta", "global beta", "global mid"}));
+    EXPECT_TRUE(animations->menuEntries(nullptr).empty());
+}
+
+}  // namespace

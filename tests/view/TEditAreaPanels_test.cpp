@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
@@ -14,6 +16,7 @@
 #include "gui/PanelFakes.h"
 #include "render/TDrawList.h"
 #include "render/TGuiMouseEvent.h"
+#include "gui/TGuiContextMenu.h"
 #include "view/TLoadingNotice.h"
 #include "view/TModeHintPanel.h"
 #include "view/TPanelSessionSource.h"
@@ -192,6 +195,36 @@ TEST_F(Panels, HoverMovesFromPanelToPanelWithLeaveFirstAndEventsOverAPanelAreHan
     hidden.kind = mouseMove;
     panels->mouseInput(hidden, 20, 20);
     EXPECT_FALSE(hidden.handled);
+}
+
+TEST_F(Panels, SteppingClickAndRightClickOpenTheSteppingMenuAtTheMouse) {
+    TEnvironmentManager env;
+    setEnvironmentManager(&env);
+    std::vector<std::pair<TGuiContextMenu*, std::pair<int, int>>> opened;
+    TEnvWindowLinks links;
+    links.openMenu = [&](TGuiContextMenu* menu, int x, int y) {
+        opened.push_back({menu, {x, y}});
+        return true;
+    };
+    env.setWindowLinks(links);
+    source.info.current = true;
+    make();
+    for (TGuiMouseEventKind kind : {mouseLeftDown, mouseRightDown}) {
+        TGuiMouseEvent e;
+        e.kind = kind;
+        e.x = 30 + kind;
+        e.y = 25;
+        panels->mouseInput(e, 20, 20);
+        EXPECT_TRUE(e.handled) << kind;
+        ASSERT_EQ(opened.size(), kind == mouseLeftDown ? 1u : 2u);
+        TGuiContextMenu* menu = opened.back().first;
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->group(), 35);
+        EXPECT_EQ(menu->getCaption().toUtf8(), "Stepping");
+        EXPECT_EQ(opened.back().second, std::make_pair(30 + int(kind), 25));
+    }
+    EXPECT_EQ(opened[0].first, opened[1].first);  // one menu, kept by the panel
+    setEnvironmentManager(nullptr);
 }
 
 TEST_F(Panels, RedrawFlagsAndTheDrawPass) {

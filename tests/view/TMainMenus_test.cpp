@@ -12,8 +12,11 @@
 #include "app/FakeAction.h"
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
+#include "app/TScriptActivity.h"
 #include "edit/EditFixture.h"
 #include "edit/TEditManager.h"
+#include "edit/TEditManagerSession.h"
+#include "edit/TScriptSessionOps.h"
 #include "foundation/TStringList.h"
 #include "gui/PanelFakes.h"
 #include "gui/TGuiDrawHelpers.h"
@@ -21,7 +24,10 @@
 #include "gui/TMenuBarManager.h"
 #include "gui/TStartMenuWin.h"
 #include "render/TGuiMouseEvent.h"
+#include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDNotifications.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "view/TSessionToolbar.h"
 #include "render/TRenderColors.h"
 #include "support/TestSupport.h"
 #include "edit/TEditNotifications.h"
@@ -419,6 +425,67 @@ TEST_F(MainMenus, TheScriptingAndAnimationOpenActionsOpenTheSessionsSubmenus) {
     }
     menuBar.closeAllMenuWindows();
     env.deleteClosedWindows();
+    menuBar.setMainMenu(nullptr);
+    menuText::setMetrics(nullptr);
+}
+
+// The session toolbar's source over a real session: the subfile name opens the session-switch
+// menu; the tabs, insertion target, grouping layer and animation line follow the session.
+TEST_F(MainMenus, TheSessionToolbarSourceFollowsTheSession) {
+    paneltest::FixedMetrics metrics;
+    menuText::setMetrics(&metrics);
+    menuBar.setMainMenu(std::make_unique<TMainMenu>());
+    ASSERT_TRUE(editManagerToolbarSource().openMenu("sessions", 40, 40));
+    ASSERT_FALSE(menuBar.menuWindows().empty());
+    TGuiMenuBase* opened = menuBar.menuWindows().back()->menu();
+    EXPECT_NE(dynamic_cast<TSessionMenu*>(opened), nullptr);
+    EXPECT_EQ(opened->getCaption().toUtf8(), "Change current session");
+    menuBar.closeAllMenuWindows();
+    env.deleteClosedWindows();
+
+    TLDFile* file = f.docs.load("\\m\\main.mpd",
+                                "0 FILE main.ldr\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\n0 NOFILE\n"
+                                "0 FILE sub.ldr\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n0 NOFILE\n");
+    TEditManagerSession* s = manager.addSession(file->mainSubFile(), false);
+    manager.setCurrentSession(s, false);
+    ASSERT_TRUE(s->setGroupLayer(0));
+    TToolbarSessionState st = editManagerToolbarSource().state();
+    EXPECT_EQ(st.groupingLayer.toUtf8(), "none/disabled");
+    EXPECT_FALSE(st.canUseMode[3]);  // no animation for the session
+    setAnimationQuery([](const TEditManagerSession&) { return true; });
+    EXPECT_TRUE(editManagerToolbarSource().state().canUseMode[3]);
+
+    // Nested mode names the insertion target, not the selected line's subfile.
+    ASSERT_TRUE(s->setIntMode(imNested));
+    TLDLineBase* ref = nullptr;
+    for (int i = 0; i < s->subFile()->lineCount() && !ref; ++i)
+        if (s->subFile()->lineAt(i)->getRefSubFile())
+            ref = s->subFile()->lineAt(i);
+    ASSERT_NE(ref, nullptr);
+    TLDSubFile* sub = ref->getRefSubFile();
+    ASSERT_NE(sub, nullptr);
+    const std::vector<TLDLineBase*> path{ref};
+    ASSERT_TRUE(s->setNestInsertTarget(sub, &path, false));
+    TString subName;
+    sub->getDisplayName(subName, false, false);
+    EXPECT_EQ(editManagerToolbarSource().state().insertTarget.toUtf8(), subName.toUtf8());
+
+    // Animation mode: the current animation's name, length text and frame rate.
+    TAnimationMenuLinks links;
+    links.current = [](TCurrentAnimationInfo& out) {
+        out.name = TString("zeta");
+        out.length = TString("0m05s");
+        out.fps = 30;
+        return true;
+    };
+    setAnimationMenuLinks(links);
+    ASSERT_TRUE(s->setIntMode(imAnimation));
+    st = editManagerToolbarSource().state();
+    EXPECT_EQ(st.aniName.toUtf8(), "zeta");
+    EXPECT_EQ(st.aniLength.toUtf8(), "0m05s");
+    EXPECT_EQ(st.aniFps, 30);
+    setAnimationMenuLinks(TAnimationMenuLinks());
+    setAnimationQuery(nullptr);
     menuBar.setMainMenu(nullptr);
     menuText::setMetrics(nullptr);
 }

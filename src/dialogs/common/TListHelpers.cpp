@@ -4,6 +4,7 @@
 #include <wx/combobox.h>
 #include <wx/ctrlsub.h>
 #include <wx/listbox.h>
+#include <wx/odcombo.h>
 
 #include <cstdint>
 
@@ -32,6 +33,14 @@ void fillItemContainer(wxComboBox* combo, const TStringList& items, const TStrin
     combo->Thaw();
     if (!value.isEmpty())
         combo->SetValue(toWxString(value));
+}
+
+void appendItemsAtOnce(wxOwnerDrawnComboBox* combo, const TStringList& items) {
+    wxArrayString strings;
+    strings.reserve(size_t(items.count()));
+    for (int i = 0; i < items.count(); ++i)
+        strings.push_back(toWxString(items[i]));
+    combo->Append(strings);
 }
 
 void fillChoiceFromTable(wxItemContainer* control, int selected, const char* const* table, int tableSize,

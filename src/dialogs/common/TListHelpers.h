@@ -11,11 +11,14 @@ class TStringList;
 class wxArrayString;
 class wxComboBox;
 class wxItemContainer;
+class wxOwnerDrawnComboBox;
 class wxListBox;
 class wxChoice;
 
 // Appends every item with its list index, drawn once; then sets the text to value when given.
 void fillItemContainer(wxComboBox* combo, const TStringList& items, const TString& value);
+// Appends every item in one step (no client data); the text stays as it is.
+void appendItemsAtOnce(wxOwnerDrawnComboBox* combo, const TStringList& items);
 // Appends the captions whose index is not excluded, each with its table index; selects the one
 // whose index is selected, else the first item. Works on a wxChoice or a wxComboBox.
 void fillChoiceFromTable(wxItemContainer* control, int selected, const char* const* table, int tableSize,

@@ -8,6 +8,7 @@
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
+#include <wx/odcombo.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -313,7 +314,7 @@ void TEditHeaderDlg::buildTagsPage() {
     auto* kw = new wxStaticBoxSizer(wxHORIZONTAL, page, tr("Keywords"));
     wxWindow* k = kw->GetStaticBox();
     auto* kwLeft = new wxBoxSizer(wxVERTICAL);
-    keyword_ = tipped(new wxComboBox(k, wxID_ANY), "Keyword");
+    keyword_ = tipped(new wxOwnerDrawnComboBox(k, wxID_ANY), "Keyword");
     keywords_ = tipped(new wxListBox(k, wxID_ANY, wxDefaultPosition, wxSize(-1, 90), 0, nullptr, wxLB_SINGLE),
                        "Keyword list");
     kwLeft->Add(keyword_, 0, wxEXPAND | wxBOTTOM, 5);
@@ -363,6 +364,13 @@ void TEditHeaderDlg::buildTagsPage() {
     notebook_->AddPage(page, tr("Tags"));
 
     keyword_->Bind(wxEVT_TEXT, &TEditHeaderDlg::onKeywordChanged, this);
+    // Escape closes an open suggestion list, not the dialog.
+    keyword_->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && keyword_->IsPopupShown())
+            keyword_->Dismiss();
+        else
+            event.Skip();
+    });
     keywords_->Bind(wxEVT_LISTBOX, &TEditHeaderDlg::onKeywordChanged, this);
     kwAdd_->Bind(wxEVT_BUTTON, &TEditHeaderDlg::onKeywordAdd, this);
     kwRemove_->Bind(wxEVT_BUTTON, &TEditHeaderDlg::onKeywordRemove, this);
@@ -586,9 +594,7 @@ void TEditHeaderDlg::fillSuggestions() {
     }
     if (!keywordsFilled) {
         sortUniqueTags(keywords);
-        const wxString keep = keyword_->GetValue();
-        fillItemContainer(keyword_, keywords, TString());
-        keyword_->ChangeValue(keep);
+        appendItemsAtOnce(keyword_, keywords);
         keywordsFilled = true;
     }
 }

@@ -28,6 +28,7 @@ class wxComboBox;
 class wxListBox;
 class wxListCtrl;
 class wxNotebook;
+class wxOwnerDrawnComboBox;
 class wxStaticText;
 class wxTextCtrl;
 class wxBookCtrlEvent;
@@ -155,7 +156,7 @@ private:
     wxChoice* bfc_ = nullptr;
     wxComboBox* category_ = nullptr;
     wxTextCtrl* command_ = nullptr;
-    wxComboBox* keyword_ = nullptr;
+    wxOwnerDrawnComboBox* keyword_ = nullptr;  // a virtual drop-down: the library has thousands of keywords
     wxListBox* keywords_ = nullptr;
     wxButton* kwAdd_ = nullptr;
     wxButton* kwRemove_ = nullptr;

@@ -100,19 +100,6 @@ void TCommentMetaDlg::applyValues() {
 
 // ---- licence
 
-void addKnownLicense(TStringList& licenses, const TString& text) {
-    if (text.isEmpty() || licenses.indexOf(text) >= 0)
-        return;
-    // A line starting so would read back as the start of another group of "main.cfg".
-    if (text.startsWith(TString("[")) || text.startsWith(TString("<"))) {
-        logMessage(defaultLog(), logLevelWarning,
-                   "The license \"%s\" is not kept in the list of licenses: the settings file could not read it back.",
-                   text.toUtf8().c_str());
-        return;
-    }
-    licenses.add(text);
-}
-
 void setDefaultAuthor(TEditSettings& settings, const TString& author) {
     settings.defAuthor = author;
     metaDefaults().defAuthor = author;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "dialogs/meta/TMetaLineDlg.h"
+#include "edit/TEditSettings.h"
 
 struct TEditSettings;
 class TStringList;
@@ -41,9 +42,6 @@ private:
     wxComboBox* license_ = nullptr;
 };
 
-// A licence text joins the known licences unless it is empty or already there; one that the
-// settings file would read back as a group header stays out (logged).
-void addKnownLicense(TStringList& licenses, const TString& text);
 
 // The defaults new header lines take: stored in the settings and handed on to the metas. The
 // licence also joins the known licences.

@@ -86,18 +86,8 @@ TimelineSource timelineSource;
 TAnimationMenuLinks menuLinks() {
     TAnimationMenuLinks links;
     links.list = [] {
-        std::vector<TAnimationMenuEntry> out;
         TAnimationManager* m = animationManager();
-        TEditManagerSession* session = currentEditSession();
-        if (!m || !session)
-            return out;
-        for (int i = 0; i < m->count(); ++i) {
-            TAnimation* a = m->at(i);
-            const TEditManagerSession* owner = TAnimationManager::sessionOf(a);
-            if (owner == session || !owner)
-                out.push_back({a->name(), a, a->serial(), owner == nullptr});
-        }
-        return out;
+        return m ? m->menuEntries(currentEditSession()) : std::vector<TAnimationMenuEntry>();
     };
     links.listOf = [](const TString& path) {
         std::vector<TAnimationMenuEntry> out;
@@ -125,6 +115,16 @@ TAnimationMenuLinks menuLinks() {
     links.makeCurrent = [](const TAnimationMenuEntry& entry) {
         TAnimation* a = entryAnimation(entry);
         return a && animationManager()->setCurrentAnimation(a, false);
+    };
+    links.current = [](TCurrentAnimationInfo& out) {
+        TAnimationManager* m = animationManager();
+        TAnimation* a = m ? m->getCurrentAnimation() : nullptr;
+        if (!a)
+            return false;
+        out.name = a->name();
+        out.length = a->getLengthStr();
+        out.fps = a->fps();
+        return true;
     };
     return links;
 }

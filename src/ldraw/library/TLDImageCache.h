@@ -16,4 +16,10 @@ public:
     virtual const TImageData* loadImage(const TString& path, bool makeTransparent) = 0;
     // The same for an entry of a zip library (the entry name as the archive indexes it).
     virtual const TImageData* loadImage(const TLDZipLibrary& zip, const TString& entry, bool makeTransparent) = 0;
+    // The blank picture of that size without alpha (a white cross on black), kept by the
+    // cache; null when there is none.
+    virtual const TImageData* blankImage(int width, int height) {
+        (void)width, (void)height;
+        return nullptr;
+    }
 };

@@ -26,15 +26,13 @@ bool endsWithSeparator(const TString& s) { return !s.isEmpty() && s.last() == u'
 }  // namespace
 
 TLDSearchPathEntry::TLDSearchPathEntry(const TString& line) {
-    // pieces between the arrows, trimmed; empty pieces do not count
+    // pieces between the arrows, trimmed; an empty piece keeps its place
     std::vector<TString> pieces;
     const TString arrow("->");
     int start = 0;
     for (;;) {
         const int at = line.find(arrow, start);
-        TString piece = line.mid(start, at < 0 ? -1 : at - start).trimmed();
-        if (!piece.isEmpty())
-            pieces.push_back(piece);
+        pieces.push_back(line.mid(start, at < 0 ? -1 : at - start).trimmed());
         if (at < 0)
             break;
         start = at + arrow.length();

@@ -26,7 +26,7 @@ public:
 enum TLDTextureState : int {
     tsNotLoaded = 0,  // made, the picture not read yet
     tsLoaded = 1,     // the picture is decoded
-    tsFailed = 2      // the picture could not be read or decoded; the image is empty
+    tsFailed = 2      // the picture could not be read or decoded; the blank picture stands in
 };
 
 class TLDTexture {

@@ -290,7 +290,7 @@ public:
     void postPartBinResult(TLDGroupJob* group, TLDResultKind kind) override;
     bool processResults() override;
     void markSubFileChanged(TLDSubFile* subFile) override;
-    void flushChangedSubFiles();
+    void flushChangedSubFiles() override;
     void requestPrep(TLDSubFile* subFile) override { postResult(subFile, rkPrepRequest, 0); }
     void waitIdle() override;
     void pausePrep(TLDSubFile* subFile) override;

@@ -16,6 +16,8 @@ namespace {
 
 // Files beyond this size are not read as pictures.
 constexpr size_t maxImageFileBytes = size_t(256) << 20;
+// The side of the blank picture that stands in for an image that cannot be loaded.
+constexpr int blankSide = 128;
 
 bool readDiskFile(const TString& path, std::string& bytes, TLogSink* log) {
     const zplat::ReadOutcome outcome = zplat::readWholeFile(path.toUtf8(), maxImageFileBytes, bytes);
@@ -144,8 +146,18 @@ void TLDrawManager::loadTextureImage(TLDTexture& texture) {
             }
         }
     }
-    if (!ok)
-        logMessage(defaultLog(), logLevelWarning, "Texture \"%s\" can not be used (%s), it will be left out.",
+    if (!ok) {
+        // The blank picture stands in: the mesh keeps its texture range and shows the cross.
+        logMessage(defaultLog(), logLevelWarning, "Texture \"%s\" can not be used (%s), a blank image stands in.",
                    ldlib::shownPath(path).c_str(), reason.c_str());
+        if (const TImageData* blank = links_.images ? links_.images->blankImage(blankSide, blankSide) : nullptr) {
+            texture.image_ = blank;
+        } else {
+            texture.ownImage_ = TImageData(path);
+            if (texture.ownImage_.create(blankSide, blankSide, false))
+                texture.ownImage_.fillPattern(TImageData::fillCross);
+            texture.image_ = &texture.ownImage_;
+        }
+    }
     texture.state_.store(ok ? tsLoaded : tsFailed, std::memory_order_release);
 }

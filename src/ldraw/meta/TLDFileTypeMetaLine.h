@@ -43,7 +43,8 @@ public:
     bool isLDrawOrg;    // "!LDRAW_ORG" form, not the older one
     bool isOfficial;    // no "Unofficial_" prefix; in the older form, "OFFICIAL"
     TString releaseText;
-    // The line gave the release word without a text; written back so that nothing read is lost.
+    // The line gave the release word without a text (the library's original-release files read
+    // "Part ORIGINAL"); written back so that nothing read is lost.
     bool bareReleaseWord = false;
     TString unknownQualifiers;  // unrecognised qualifier words joined by blanks; empty: none
 

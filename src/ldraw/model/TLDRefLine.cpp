@@ -349,13 +349,13 @@ void TLDRefLine::writeSourceText(TTextRunWriter& writer, int mode) const {
         int decimals = fileDecimals();
         if (!writer.addRun(ldrawMatrixText(matrix_, decimals, mtPosition), "LDrawHL_pos") || !writer.advance(2))
             return;
-        if (!writer.addRun(ldrawMatrixText(matrix_, decimals, mtRotation), "LDrawHL_default") ||
+        if (!writer.addRun(ldrawMatrixText(matrix_, decimals, mtRotation), "LDrawHL_ori") ||
             !writer.advance(1))
             return;
     }
     TString name;
     getRefName(name);
-    writer.addRun(name, "LDrawHL_default");
+    writer.addRun(name, "LDrawHL_str");
 }
 
 bool TLDRefLine::getBounds(const TBoundBox*& out) {

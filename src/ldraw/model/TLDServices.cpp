@@ -18,6 +18,7 @@ std::shared_ptr<const TLDDocSettings> publishedSettings;  // null: the defaults
 TLDChangeHook* renderChangeHook = nullptr;  // GUI thread
 std::atomic<std::thread::id> renderHookThread{};
 std::atomic<ldservices::TPendingChangesHook> pendingHook{nullptr};
+std::atomic<ldservices::TLicenseUsedHook> licenseHook{nullptr};
 #ifdef ZARVO_CHANGE_CHECKS
 std::atomic<bool> groupCheck{true};
 #else
@@ -119,6 +120,13 @@ TPendingChangesHook pendingChangesHook() { return pendingHook.load(std::memory_o
 void collectPendingChanges(TLDSubFile* subFile) {
     if (TPendingChangesHook hook = pendingChangesHook(); hook && subFile)
         hook(subFile);
+}
+
+void setLicenseUsedHook(TLicenseUsedHook hook) { licenseHook.store(hook, std::memory_order_release); }
+
+void licenseUsed(const TString& license) {
+    if (TLicenseUsedHook hook = licenseHook.load(std::memory_order_acquire); hook && !license.isEmpty())
+        hook(license);
 }
 
 }  // namespace ldservices

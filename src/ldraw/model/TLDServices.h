@@ -107,6 +107,8 @@ public:
         (void)path; (void)repeatU; (void)repeatV; return nullptr; }
     // A subfile whose content changed in a way other subfiles depend on (buffer exchange).
     virtual void markSubFileChanged(TLDSubFile* subFile) = 0;
+    // Refreshes the marked subfiles (the step view of their sessions) and forgets them.
+    virtual void flushChangedSubFiles() {}
     // Every subfile whose content references the given one.
     virtual void collectDependents(TLDSubFile* subFile, std::vector<TLDSubFile*>& dependents) = 0;
     // Start or stop watching a file for outside changes.
@@ -299,5 +301,9 @@ using TPendingChangesHook = void (*)(TLDSubFile* subFile);
 void setPendingChangesHook(TPendingChangesHook hook);
 TPendingChangesHook pendingChangesHook();
 void collectPendingChanges(TLDSubFile* subFile);
+// A licence text a header got from its props: the editing layer adds it to the known licences.
+using TLicenseUsedHook = void (*)(const TString& license);
+void setLicenseUsedHook(TLicenseUsedHook hook);
+void licenseUsed(const TString& license);
 
 }  // namespace ldservices

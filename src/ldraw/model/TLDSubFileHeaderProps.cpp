@@ -131,6 +131,7 @@ bool TLDSubFile::applyHeaderProps(const TTemplateUse* props, bool quiet) {
         this, dynamic_cast<TLDTextMetaLine*>(h.getLine(hsLicense)), props->license, h.getAnchor(hsFileType),
         [&](TLDTextMetaLine& line) { line.setMetaText(props->license, false, true); },
         [&] { return newHeaderText<TLDLicenseMetaLine>(this, props->license); });
+    ldservices::licenseUsed(props->license);
     // 7. help
     TStringList help;
     getHelpLines(help);

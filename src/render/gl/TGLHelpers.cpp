@@ -67,57 +67,6 @@ void TPlaceholderObject::releaseList() {
     listDirty_ = true;
 }
 
-// ---------------------------------------------------------------- bevelled frame
-
-void drawBevelFrame(int width, int height) {
-    // Two light lines at the top-left, two dark ones at the bottom-right, one pixel inside each other.
-    const float w = float(width), h = float(height);
-    static const char* const keys[4] = {"bevel0", "bevel1", "bevel2", "bevel3"};
-    for (int i = 0; i < 4; ++i) {
-        const TVec4 c = renderColor(keys[i]);
-        glColor4f(c.x, c.y, c.z, c.w);
-        const float inset = float(i % 2) + 0.5f;
-        glBegin(GL_LINE_STRIP);
-        if (i < 2) {
-            glVertex2f(inset, inset);
-            glVertex2f(inset, h - inset);
-            glVertex2f(w - inset, h - inset);
-        } else {
-            glVertex2f(inset, inset);
-            glVertex2f(w - inset, inset);
-            glVertex2f(w - inset, h - inset);
-        }
-        glEnd();
-    }
-}
-
-void TBevelFrameList::build(int w, int h) {
-    if (list_ == 0)
-        list_ = glGenLists(1);
-    if (list_ == 0)
-        return;
-    glNewList(list_, GL_COMPILE);
-    drawBevelFrame(w, h);
-    glEndList();
-    width_ = w;
-    height_ = h;
-    dirty_ = false;
-}
-
-void TBevelFrameList::draw(int w, int h) {
-    if (needsBuild(w, h))
-        build(w, h);
-    if (list_ != 0)
-        glCallList(list_);
-}
-
-void TBevelFrameList::reset() {
-    if (list_ != 0)
-        glDeleteLists(list_, 1);
-    list_ = 0;
-    dirty_ = true;
-}
-
 // ---------------------------------------------------------------- highlight colours
 
 const float* getHighlightColor(int highlight) {

@@ -1,5 +1,5 @@
 // Small immediate-mode and display-list pieces shared by the drawing code: placeholders drawn
-// in place of subfiles that cannot be drawn as meshes, the bevelled window frame, highlight
+// in place of subfiles that cannot be drawn as meshes, highlight
 // colours and the axis cross of the compass. Colours come from the GUI colour table.
 #pragma once
 
@@ -44,27 +44,6 @@ private:
     unsigned displayList_ = 0;
     bool listDirty_ = true;
 };
-
-// A display list of a bevelled frame, rebuilt when the size changes.
-class TBevelFrameList {
-public:
-    void build(int width, int height);
-    bool needsBuild(int w, int h) const { return dirty_ || list_ == 0 || w != width_ || h != height_; }
-    // Builds the list when the size changed or it was reset, then calls it.
-    void draw(int width, int height);
-    void reset();
-    unsigned list() const { return list_; }
-    bool dirty() const { return dirty_; }
-
-private:
-    unsigned list_ = 0;
-    int width_ = 0;
-    int height_ = 0;
-    bool dirty_ = true;
-};
-
-// Four line strips around a width x height area in "bevel0" to "bevel3".
-void drawBevelFrame(int width, int height);
 
 // "editor_partSel" above 0, "editor_partHot" below 0, as red, green, blue and an alpha of 1;
 // null for 0. The pointer stays valid until the thread's next call.

@@ -184,3 +184,8 @@ void TResourceManager::clear() {
     std::lock_guard<std::mutex> lock(mutex_);
     images_.clear();
 }
+
+const TImageData* TResourceManager::blankImage(int width, int height) {
+    TString key;
+    return getBlankImage(width, height, false, TImageData::fillCross, key);
+}

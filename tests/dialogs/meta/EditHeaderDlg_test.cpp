@@ -10,6 +10,7 @@
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
+#include <wx/odcombo.h>
 
 #include <cstdio>
 #include <fstream>
@@ -326,9 +327,12 @@ TEST(EditHeaderDlg, KeywordsAndSuggestionsFilledOnce) {
         categories.add(TString("Brick"));
         categories.add(TString("Plate"));
         keywords.add(TString("zeta"));
+        keywords.add(TString("alpha"));
+        keywords.add(TString("zeta"));
     });
     dialogtest::whenModal([&](wxDialog* d) {
-        auto* keyword = byTip<wxComboBox>(d, "Keyword");
+        // The library holds thousands of keywords: a drop-down filled in one step.
+        auto* keyword = byTip<wxOwnerDrawnComboBox>(d, "Keyword");
         auto* add = byTip<wxButton>(d, "Add this keyword to the keyword list");
         auto* list = byTip<wxListBox>(d, "Keyword list");
         EXPECT_FALSE(add->IsEnabled());
@@ -348,6 +352,11 @@ TEST(EditHeaderDlg, KeywordsAndSuggestionsFilledOnce) {
         EXPECT_EQ(category->GetCount(), 2u);
         EXPECT_EQ(category->GetString(0), wxS("Brick"));
         EXPECT_EQ(category->GetValue(), wxS("Brick"));
+        ASSERT_EQ(keyword->GetCount(), 2u);
+        EXPECT_EQ(keyword->GetString(0), wxS("alpha"));
+        EXPECT_EQ(keyword->GetString(1), wxS("zeta"));
+        EXPECT_EQ(keyword->GetValue(), wxS(" "));
+        EXPECT_TRUE(add->IsEnabled());
         discard(d);
     });
     EXPECT_FALSE(f.run());

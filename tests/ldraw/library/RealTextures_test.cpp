@@ -79,7 +79,7 @@ TEST(RealTextures, APartFindsItsPictureInTheFolderAndInTheZip) {
     EXPECT_EQ(problemCount(log), 0) << log.dump();
     const TLDTexture* bad = zipped.getTexture(zip->rootPath() + TString("parts\\textures\\") + damaged, false, false);
     EXPECT_EQ(bad->state(), tsFailed);
-    EXPECT_TRUE(bad->image().isEmpty());
+    EXPECT_EQ(bad->image().width(), 128);  // the blank picture stands in
     EXPECT_TRUE(log.hasError("The resource is of a non supported format.")) << log.dump();
     EXPECT_TRUE(log.contains("66645bp01.png\" can not be used")) << log.dump();
     log.clear();

@@ -24,6 +24,9 @@ TEST(TLDSearchPathEntry, ReadsSettingsLinesIntoNormalisedEntries) {
         {"donors->\\d", 3, "\\d\\", "", false, false, false},
         {"bogus->\\x\\->none", 0, "\\x\\", "", false, false, false},
         {"user->->", 0, "", "", false, false, false},
+        // an empty field keeps its place: the later ones do not move forward
+        {"->\\home\\lib\\->none", 0, "\\home\\lib\\", "", false, false, false},
+        {"off->->\\x\\shadow.csl", 1, "", "\\x\\shadow.csl", false, true, true},
     };
     for (const Case& c : cases) {
         TLDSearchPathEntry e{TString(c.line)};

@@ -1,14 +1,16 @@
 // TEXMAP textures of the library manager: located through the search list in folders and zip
 // libraries, one shared entry per path and wrap modes, pictures decoded once; damaged pictures
-// give a logged failure and an entry without a picture.
+// give a logged failure and an entry whose picture is the blank stand-in.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "LibraryFixture.h"
 #include "ManagerFixture.h"
+#include "ldraw/library/TLDImageCache.h"
 #include "ldraw/library/TLDTexture.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "ldraw/meta/TLDTexMapMetaLine.h"
@@ -82,7 +84,7 @@ TEST(TLDTexture, OneEntryPerPathAndWrapModesWithItsPictureDecoded) {
     EXPECT_EQ(lib.manager->textureCount(), 0);
 }
 
-TEST(TLDTexture, DamagedPicturesFailWithALoggedReasonAndNoPicture) {
+TEST(TLDTexture, DamagedPicturesFailWithALoggedReasonAndTheBlankPicture) {
     TextureLibrary lib;
     struct Case {
         const char* file;
@@ -100,7 +102,13 @@ TEST(TLDTexture, DamagedPicturesFailWithALoggedReasonAndNoPicture) {
         TLDTexture* texture = lib.manager->getTexture(lib.tree.file(c.file), false, false);
         ASSERT_NE(texture, nullptr) << c.file;
         EXPECT_EQ(texture->state(), tsFailed) << c.file;
-        EXPECT_TRUE(texture->image().isEmpty()) << c.file;
+        // 128 x 128 without alpha: a white cross on black.
+        const TImageData& blank = texture->image();
+        ASSERT_EQ(blank.width(), 128) << c.file;
+        EXPECT_EQ(blank.height(), 128) << c.file;
+        EXPECT_FALSE(blank.hasAlpha()) << c.file;
+        EXPECT_EQ(blank.pixelAt(64, 64)[0], 255) << c.file;
+        EXPECT_EQ(blank.pixelAt(64, 0)[0], 0) << c.file;
         if (c.error) {
             EXPECT_TRUE(log.hasError(c.error)) << c.file << "\n" << log.dump();
         }
@@ -114,10 +122,36 @@ TEST(TLDTexture, DamagedPicturesFailWithALoggedReasonAndNoPicture) {
     lib.manager->getTexture(lib.tree.file("lib/parts/textures/gone.png"), true, true);
     EXPECT_TRUE(log.hasError("Could not find \"" + lib.tree.native("lib/parts/textures/gone.png") + "\"."))
         << log.dump();
-    EXPECT_TRUE(lib.manager->getTexture(lib.tree.file("lib/parts/3001.dat"), true, true)->image().isEmpty());
+    EXPECT_EQ(lib.manager->getTexture(lib.tree.file("lib/parts/3001.dat"), true, true)->image().width(), 128);
     EXPECT_TRUE(log.hasError("Requested resources \"" + std::string(lib.tree.native("lib/parts/3001.dat")) +
                              "\" has an unsupported extension."))
         << log.dump();
+}
+
+// With the program's picture cache the cache's blank picture stands in.
+TEST(TLDTexture, AFailedPictureTakesTheCachesBlankPicture) {
+    struct Cache : TLDImageCache {
+        const TImageData* loadImage(const TString&, bool) override { return nullptr; }
+        const TImageData* loadImage(const TLDZipLibrary&, const TString&, bool) override { return nullptr; }
+        const TImageData* blankImage(int width, int height) override {
+            sizes.emplace_back(width, height);
+            return &blank;
+        }
+        TImageData blank;
+        std::vector<std::pair<int, int>> sizes;
+    } cache;
+    ASSERT_TRUE(cache.blank.create(128, 128, false));
+    TextureLibrary lib;
+    TLDManagerLinks links = lib.manager->links();
+    links.images = &cache;
+    lib.manager->setLinks(links);
+    LogCapture log;
+    TLDTexture* texture = lib.manager->getTexture(lib.tree.file("lib/parts/textures/broken.png"), false, false);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->state(), tsFailed);
+    EXPECT_EQ(&texture->image(), &cache.blank);
+    EXPECT_EQ(cache.sizes, (std::vector<std::pair<int, int>>{{128, 128}}));
+    EXPECT_TRUE(log.contains("a blank image stands in")) << log.dump();
 }
 
 TEST(TLDTexture, ReadFromAZipLibrary) {
@@ -188,7 +222,7 @@ TEST(TLDTexture, ConcurrentRequestsShareOneEntryDecodedOnce) {
 }
 
 // A TEXMAP line of a part makes its projection with the library's texture; a damaged picture
-// still gives the projection (the polygons draw without the picture).
+// still gives the projection (drawn with the blank picture).
 TEST(TLDTexture, TexmapLinesOfAPartResolveTheirTexture) {
     TextureLibrary lib;
     lib.tree.add("lib/parts/sticker.dat",

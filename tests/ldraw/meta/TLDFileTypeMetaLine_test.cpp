@@ -33,7 +33,7 @@ TEST(TLDFileTypeMetaLine, ReadsTypeQualifiersAndRelease) {
         {"0 !LDRAW_ORG Part UPDATE 2004-01 trailing words", 1, true, true, false, false, false, 1, "2004-01", "", 5,
          "0 !LDRAW_ORG Part UPDATE 2004-01", {}},
         {"0 !LDRAW_ORG HI-RES PRIMITIVE ORIGINAL", 12, true, true, false, false, false, 0, "", "", 12,
-         "0 !LDRAW_ORG Hi-Res Primitive ORIGINAL", {}},
+         "0 !LDRAW_ORG Hi-Res Primitive ORIGINAL", {}},  // a dateless release word stays
         {"0 LDRAW_ORG VRAX Subpart flexible_section physical_colour", 2, true, true, false, true, true, 2, "", "", 6,
          "0 !LDRAW_ORG Subpart Physical_Colour Flexible_Section", {}},
         {"0 LDRAWORG 48_Primitive Odd Alias Stranger", 4, true, true, true, false, false, 2, "", "Odd Stranger", 8,

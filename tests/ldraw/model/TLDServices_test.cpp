@@ -129,6 +129,32 @@ TEST(TLDServices, SourceRunsCarryTheTexMapPrefix) {
     EXPECT_EQ(full.runs.size(), 2u);
 }
 
+// A reference's runs: the rotation and the file name in their own styles; the short format
+// leaves the placement out.
+TEST(TLDServices, ReferenceRunsStyleEachPart) {
+    TString rest;
+    std::unique_ptr<TLDLineBase> ref =
+        parseLDLine(nullptr, nullptr, TString("1 4 10 0 0 1 0 0 0 1 0 0 0 1 3001.dat"), rest);
+    ref->parseLine(rest, nullptr);
+    const struct {
+        int format;
+        std::vector<std::string> styles;
+    } cases[] = {
+        {0, {"LDrawHL_lineType", "LDrawHL_colNr", "LDrawHL_pos", "LDrawHL_ori", "LDrawHL_str"}},
+        {1, {"LDrawHL_lineType", "LDrawHL_colNr", "LDrawHL_str"}},
+    };
+    for (const auto& c : cases) {
+        RunWriter writer;
+        writer.textFormat = c.format;
+        ref->writeSourceRunsWithPrefix(writer);
+        std::vector<std::string> styles;
+        for (const std::string& run : writer.runs)
+            styles.push_back(run.substr(run.find('|') + 1));
+        EXPECT_EQ(styles, c.styles) << c.format;
+        EXPECT_EQ(writer.runs.back(), "3001.dat|LDrawHL_str") << c.format;
+    }
+}
+
 TEST(TLDServices, EachFileWritesWithTheSettingsSnapshotItTook) {
     // Regenerated numbers of a model, with the decimal count the file's snapshot gives.
     auto written = [](TLDFile& file) {

@@ -672,18 +672,6 @@ TEST_F(GLCanvasTest, PlaceholdersFramesHighlightsAndTheAxisCross) {
     EXPECT_FLOAT_EQ(getHighlightColor(1)[1], 1);
     EXPECT_TRUE(applyHighlightColor(-1));  // hot: not in the table, black
 
-    TBevelFrameList frame;
-    frame.build(50, 40);
-    const unsigned list = frame.list();
-    EXPECT_NE(list, 0u);
-    EXPECT_FALSE(frame.needsBuild(50, 40));
-    EXPECT_TRUE(frame.needsBuild(51, 40));
-    frame.build(51, 40);
-    EXPECT_EQ(frame.list(), list);
-    frame.reset();
-    EXPECT_EQ(frame.list(), 0u);
-    EXPECT_TRUE(frame.dirty());
-
     // Arrowheads that start at the tip collapse onto it; the pick rectangles have no width.
     std::vector<TQuad3> quads;
     TMatrix shift;

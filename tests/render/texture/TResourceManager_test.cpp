@@ -341,10 +341,13 @@ TEST(TResourceManager, LibraryTexturesShareTheCachedPictures) {
 
     TLDTexture* broken = lib.manager->getTexture(lib.tree.file("lib/parts/textures/broken.png"), false, false);
     EXPECT_EQ(broken->state(), tsFailed);
-    EXPECT_TRUE(broken->image().isEmpty());
+    // The manager's blank picture stands in: 128 x 128, no alpha, the cross.
+    TString key;
+    EXPECT_EQ(&broken->image(), resources.getBlankImage(128, 128, false, TImageData::fillCross, key));
+    EXPECT_FALSE(broken->image().hasAlpha());
     EXPECT_TRUE(log.hasError("The resource is of a non supported format.")) << log.dump();
     EXPECT_TRUE(log.contains("can not be used")) << log.dump();
-    EXPECT_EQ(resources.imageCount(), 1);
+    EXPECT_EQ(resources.imageCount(), 2);  // the good picture and the blank one
 }
 
 }  // namespace
