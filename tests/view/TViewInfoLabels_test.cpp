@@ -264,6 +264,7 @@ TEST_F(ViewLabels, PartInfoShowsThePositionWhileAToolPlacesTheSelectionOrTheWork
         draw();
         EXPECT_EQ(info.visible(), c.shown);
     }
+    select({1});  // the insert mode let the selection go
     session->enterToolMode(tmPlaceSelection);
     draw();
     ASSERT_TRUE(info.visible());
