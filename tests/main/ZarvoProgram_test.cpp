@@ -2574,11 +2574,18 @@ TEST_F(ZarvoProgram, AModelOpensAtItsLastStepHoweverItArrives) {
 
     EXPECT_EQ(stepShown("-recent", {},
                         [&](Child&, Window main) {
-                            // The start page's first recent file lies 170 pixels below its top.
-                            rgb = photograph(dpy, main, "zarvo_program_laststep_recent.png", w, h);
-                            for (int y = 0; y < h; ++y)
-                                std::fill_n(rgb.begin() + (size_t(y) * w) * 3, size_t(std::min(w, 280)) * 3, 0);
-                            const ColourBox page = colourBox(rgb, w, h - 60, 77, 115, 166, 40);
+                            // The start page's first recent file lies 170 pixels below its top; it
+                            // is drawn once the splash window has gone.
+                            ColourBox page;
+                            const auto deadline = std::chrono::steady_clock::now() + 120s;
+                            do {
+                                std::this_thread::sleep_for(500ms);
+                                rgb = photograph(dpy, main, "zarvo_program_laststep_recent.png", w, h);
+                                for (int y = 0; y < h; ++y)
+                                    std::fill_n(rgb.begin() + (size_t(y) * w) * 3, size_t(std::min(w, 280)) * 3,
+                                                0);
+                                page = colourBox(rgb, w, h - 60, 77, 115, 166, 40);
+                            } while (page.count < 10000 && std::chrono::steady_clock::now() < deadline);
                             ASSERT_GT(page.count, 10000) << "no start page";
                             xdotool(display, moveTo(main, (page.x0 + page.x1) / 2, page.y0 - 1 + 170 + 9) +
                                                  " mousemove_relative -- 1 0");
