@@ -299,3 +299,30 @@ TEST(TViewFlexParts, DuplicatedAnchorsAtAPlaceStopAtTwo) {
     EXPECT_FALSE(f.session->duplicateSelectionAt(place));
     EXPECT_EQ(anchors().size(), 2u);
 }
+
+// Resolving the hose's references again (its donor is bound as before) is no edit, in every
+// regeneration mode: the file stays unchanged, also once its session is left.
+TEST(TViewFlexParts, ResolvingAHosesReferencesAgainLeavesItUnchanged) {
+    for (const char* mode : {"majorBG", "majorDir", "minorDir", "manualBG"}) {
+        SCOPED_TRACE(mode);
+        FlexEditing f;
+        ASSERT_TRUE(f.session);
+        TLDSubFile* part = f.session->subFile();
+        TLDFile* file = part->file();
+        TString state((std::string("[contentHandlerRegenMode=") + mode + "]").c_str());
+        f.session->stateIO(state, true);
+        TLDFileNameState saved = file->nameState();
+        saved.mainChanged = false;
+        file->restoreNameState(saved);  // as after a save
+        TLDLineBase* skin = part->lineAt(5);
+        ASSERT_EQ(skin->getMetaID(), metaPathSkin);
+        TLDSubFile* donor = skin->getRefSubFile();
+        ASSERT_NE(donor, nullptr);
+        skin->refreshRef();
+        part->resolveRefs(nullptr, false);
+        EXPECT_EQ(skin->getRefSubFile(), donor);
+        EXPECT_FALSE(file->mainChanged());
+        f.manager->removeSession(f.session);
+        EXPECT_FALSE(file->mainChanged());
+    }
+}

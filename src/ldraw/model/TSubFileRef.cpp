@@ -22,16 +22,21 @@ void TSubFileRef::setWritten(const TString& name) {
 }
 
 void TSubFileRef::setName(const TString& name, TLogSink* log, bool reading) {
-    TLDLineWrite write(*owner_, ckRefName);
-    setWritten(name);
     TLDLibraryLink* lib = ldservices::library();
-    if (!lib)
-        return;
     TLDSubFile* referencing = owner_->getSubFile();
     const TString folder = referencing && referencing->file() ? referencing->file()->path() : TString();
     TString found;
-    bound_ = lib->getSubFile(writtenName(), folder, referencing, found, true, false);
+    TLDSubFile* bound = lib ? lib->getSubFile(name, folder, referencing, found, true, false) : nullptr;
     found.replaceChar(u'/', u'\\');  // written names use backslashes
+    // Resolving the name again to the part it is bound to writes nothing.
+    if (reading && lib && bound && bound == bound_ && &TNamePool::intern(name) == writtenName_ &&
+        (isPlaceholder(bound) || found.isEmpty() || found == name))
+        return;
+    TLDLineWrite write(*owner_, ckRefName);
+    setWritten(name);
+    if (!lib)
+        return;
+    bound_ = bound;
     // A placeholder stays one for good (a file still loading elsewhere may change its state).
     if (bound_ && !isPlaceholder(bound_) && !found.isEmpty() && found != writtenName()) {
         owner_->touch(false);
