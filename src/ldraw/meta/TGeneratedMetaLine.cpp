@@ -25,6 +25,9 @@ std::unique_ptr<TLDLineBase> TGeneratedMetaLine::newDefault(bool plain, TLDFile*
 void TGeneratedMetaLine::onNotify(const TLDDocNotice& notice) {
     if (notice.kind != dnSubFileRenamed && notice.kind != dnFileRenamed)
         return;
+    // The block names only its own file's subfiles: a rename in another file leaves it as it is.
+    if (notice.file != getFile())
+        return;
     if (TGeneratorBase* generator = getGenerator())
         generator->contentRenamed();
 }
