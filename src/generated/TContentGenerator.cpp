@@ -287,16 +287,16 @@ void TContentGenerator::metaChanged(TLDLineBase* line) {
 }
 
 bool TContentGenerator::editsMarkContent() const {
-    return isManaged() && !(owner && owner->session() && owner->generatorUpdateMode() == 3);
+    return isManaged() && !(owner && owner->session() && owner->generatorUpdateMode() == TLDSubFile::gumManualBG);
 }
 
-bool TContentGenerator::lineWritten(int changeKind, TLDLineBase* line) {
+bool TContentGenerator::lineWritten(TLDChangeKind kind, TLDLineBase* line) {
     if (writing_)
         return false;
-    TGeneratorBase::lineWritten(changeKind, line);
+    TGeneratorBase::lineWritten(kind, line);
     if (!isManaged())
         return false;
-    switch (changeKind) {
+    switch (kind) {
     case ckInserted:
     case ckDetached:
     case ckMatrix:
@@ -341,13 +341,13 @@ void TContentGenerator::refresh(bool force) {
     if (!owner || !owner->session())
         return;
     switch (owner->generatorUpdateMode()) {
-    case 0: owner->queryGenerated(true, false); break;
-    case 1: owner->queryGenerated(false, false); break;
-    case 2:
+    case TLDSubFile::gumMajorBG: owner->queryGenerated(true, false); break;
+    case TLDSubFile::gumMajorDir: owner->queryGenerated(false, false); break;
+    case TLDSubFile::gumMinorDir:
         if (!force)
             owner->queryGenerated(false, false);
         break;
-    default: break;
+    case TLDSubFile::gumManualBG: break;
     }
 }
 
@@ -462,6 +462,41 @@ void TContentGenerator::ensureGeneratedMeta(bool flagChanged) {
 
 // ---------------------------------------------------------------- save-time rewrite
 
+namespace {
+
+// While a block is generated, the log context's current item is the name of the subfile
+// generated; the item it had comes back at the end. Nothing for a sink that is no context.
+class TGenLogItem {
+public:
+    TGenLogItem(TLogSink* log, const TLDSubFile* owner) : context_(dynamic_cast<TLogContext*>(log)) {
+        if (!context_)
+            return;
+        subText_ = context_->subText;
+        hasSubText_ = context_->hasSubText;
+        line_ = context_->line;
+        context_->subText = owner ? owner->subFileName().toUtf8() : std::string();
+        context_->hasSubText = owner != nullptr;
+        context_->line = 0;
+    }
+    ~TGenLogItem() {
+        if (!context_)
+            return;
+        context_->subText = subText_;
+        context_->hasSubText = hasSubText_;
+        context_->line = line_;
+    }
+    TGenLogItem(const TGenLogItem&) = delete;
+    TGenLogItem& operator=(const TGenLogItem&) = delete;
+
+private:
+    TLogContext* context_ = nullptr;
+    std::string subText_;
+    int line_ = 0;
+    bool hasSubText_ = false;
+};
+
+}  // namespace
+
 void TContentGenerator::regenerate(TLogSink* log) {
     TLDFile* file = owner ? owner->file() : nullptr;
     const int type = getContentType();
@@ -500,7 +535,10 @@ void TContentGenerator::regenerate(TLogSink* log) {
                 file->removeLines(owner, from, owner->lineCount() - 1);
             pending_.clear();
             subPartNames_.clear();
-            generateLines(log);
+            {
+                TGenLogItem item(log, owner);
+                generateLines(log);
+            }
             std::vector<std::unique_ptr<TLDLineBase>> block = std::move(pending_);
             pending_.clear();
             if (!block.empty())
@@ -650,25 +688,6 @@ void TContentGenerator::addCredits(const std::vector<TCredit>& credits) {
     }
     if (any)
         addEmptyLine();
-}
-
-TGenLogItem::TGenLogItem(TLogSink* log, const TLDSubFile* owner) : context_(dynamic_cast<TLogContext*>(log)) {
-    if (!context_)
-        return;
-    subText_ = context_->subText;
-    hasSubText_ = context_->hasSubText;
-    line_ = context_->line;
-    context_->subText = owner ? owner->subFileName().toUtf8() : std::string();
-    context_->hasSubText = owner != nullptr;
-    context_->line = 0;
-}
-
-TGenLogItem::~TGenLogItem() {
-    if (!context_)
-        return;
-    context_->subText = subText_;
-    context_->hasSubText = hasSubText_;
-    context_->line = line_;
 }
 
 void postCollectPendingChanges(TLDSubFile* subFile) { ldservices::collectPendingChanges(subFile); }

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "foundation/TString.h"
@@ -16,7 +15,6 @@
 class TContentMetaLine;
 class TGenPolySet;
 class TLDLineBase;
-class TLogContext;
 class TLogSink;
 class TMatrix;
 class TRenderMesh;
@@ -38,7 +36,7 @@ public:
     void metaChanged(TLDLineBase* line) override;
     // Lines placed or taken out, placements, colours and references, and the properties of
     // every describing meta but caps and anchors refresh the content.
-    bool lineWritten(int changeKind, TLDLineBase* line) override;
+    bool lineWritten(TLDChangeKind kind, TLDLineBase* line) override;
     void postGeneratorChanged();
     // A placement the content depends on is being dragged: the part is prepared again.
     void markForRegeneration() override;
@@ -245,18 +243,3 @@ TString numberText(double value, int decimals);
 // Kind 86: a page wrote the part's lines directly; the edit session of the part is told.
 void postCollectPendingChanges(TLDSubFile* subFile);
 
-// While a block is generated, the log context's current item is the name of the subfile
-// generated; the item it had comes back at the end. Nothing for a sink that is no context.
-class TGenLogItem {
-public:
-    TGenLogItem(TLogSink* log, const TLDSubFile* owner);
-    ~TGenLogItem();
-    TGenLogItem(const TGenLogItem&) = delete;
-    TGenLogItem& operator=(const TGenLogItem&) = delete;
-
-private:
-    TLogContext* context_ = nullptr;
-    std::string subText_;
-    int line_ = 0;
-    bool hasSubText_ = false;
-};

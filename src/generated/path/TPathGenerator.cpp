@@ -552,7 +552,6 @@ struct TSkinColours {
 }  // namespace
 
 void TPathGenerator::generateLines(TLogSink* log) {
-    TGenLogItem item(log, owner);
     logIf(log, logLevelProgress, "Generating LDraw lines for path.");
     std::vector<TPathSkin*> all;
     std::vector<TPathSegmentFitter*> groups;

@@ -459,7 +459,6 @@ void TSpringGenerator::writeHeaderComments(bool asSubPart) {
 }
 
 void TSpringGenerator::generateLines(TLogSink* log) {
-    TGenLogItem item(log, owner);
     logIf(log, logLevelProgress, "Generating LDraw lines for spring.");
     if (points.size() < 2)
         spring.reset(currentSettings());

@@ -1,5 +1,7 @@
 #include "ldraw/library/TFileMonitor.h"
 
+#include <utility>
+
 #include "foundation/TLogManager.h"
 #include "ldraw/library/LibraryPaths.h"
 #include "ldraw/library/TFileReloadList.h"
@@ -151,7 +153,8 @@ void TFileMonitor::processExternalChanges() {
     std::vector<std::unique_ptr<TFileChangeReaction>> work;
     work.swap(pending_);
     logMessage(&log, logLevelInfo, "%i files pending", static_cast<int>(work.size()));
-    batch_ = &work;
+    // A reaction may open a question whose loop runs a batch of its own.
+    const std::vector<std::unique_ptr<TFileChangeReaction>>* const outer = std::exchange(batch_, &work);
     for (const auto& r : work) {
         if (r->wanted()) {
             logMessage(&log, logLevelInfo, "Processing \"%s\".", ldlib::shownPath(r->path()).c_str());
@@ -160,7 +163,7 @@ void TFileMonitor::processExternalChanges() {
             logMessage(&log, logLevelInfo, "Ignoring \"%s\" per client's request.", ldlib::shownPath(r->path()).c_str());
         }
     }
-    batch_ = nullptr;
+    batch_ = outer;
     work.clear();
     if (host_)
         host_->processScheduledReloads();

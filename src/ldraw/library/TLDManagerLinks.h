@@ -103,7 +103,8 @@ public:
     virtual void watchFolder(const TString& folder, bool add) = 0;
     // Deletes the reactions waiting for a path (ignoring case); answers how many are left.
     virtual int dropPendingFor(const TString& path) = 0;
-    // A reaction scheduled for a path (ignoring case): its index, -1 when none.
+    // Whether a reaction is scheduled for a path (ignoring case), also one of the batch being
+    // processed: a value >= 0 when so, -1 when none.
     virtual int findPending(const TString& path) const = 0;
 };
 

@@ -2,6 +2,7 @@
 // it. The path and spring generators derive from it; a subfile owns its generator.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,7 @@ class TLDLineBase;
 class TLDGroupSet;
 class TLDSubFile;
 class TLDrawColor;
+enum TLDChangeKind : int32_t;
 class TLogContext;
 class TLogSink;
 class TMatrix;
@@ -174,10 +176,10 @@ public:
     virtual void postChanged() {}
     // A line of the owner switched between the parsed and the dropped state, or changed.
     virtual void metaChanged(TLDLineBase* line) { (void)line; }
-    // A write of changeKind (TLDChangeKind, below ckFileState) to the owner's lines: tells
-    // postChanged (lines placed or taken out) or metaChanged; answers whether the content is
-    // to be refreshed (refresh(true)) when the write's change group ends.
-    virtual bool lineWritten(int changeKind, TLDLineBase* line);
+    // A write (a kind below ckFileState) to the owner's lines: tells postChanged (lines placed
+    // or taken out) or metaChanged; answers whether the content is to be refreshed
+    // (refresh(true)) when the write's change group ends.
+    virtual bool lineWritten(TLDChangeKind kind, TLDLineBase* line);
     // The owner's state was updated (each time its file is flagged changed).
     virtual void registerGenerator() {}
     // The lines changed since the last render preparation began: its result is already old.

@@ -531,8 +531,8 @@ TLDLineWrite::~TLDLineWrite() {
     change_.file->tellAfter(change_);
 }
 
-bool TGeneratorBase::lineWritten(int changeKind, TLDLineBase* line) {
-    if (changeKind == ckInserted || changeKind == ckDetached)
+bool TGeneratorBase::lineWritten(TLDChangeKind kind, TLDLineBase* line) {
+    if (kind == ckInserted || kind == ckDetached)
         postChanged();
     else
         metaChanged(line);

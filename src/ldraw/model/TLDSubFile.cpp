@@ -471,7 +471,7 @@ void TLDSubFile::setSession(TEditManagerSession* session, TLDDocKind docKind) {
     sessionDocKind_ = docKind;
     session_ = session;
     if (!session)
-        generatorUpdateMode_ = 0;
+        generatorUpdateMode_ = gumMajorBG;
 }
 
 bool TLDSubFile::canAddLines() const {

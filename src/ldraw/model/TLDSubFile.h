@@ -143,11 +143,19 @@ public:
     // (the generator's class replacing a CONTENT line of another class in place); null without
     // a generator that has settings.
     TLDLineBase* getGenMetaLine();
-    // The edit session's generator update mode, read by the generator's refresh: 0 prepare at
-    // once, 1 only write at the next save, 2 as 1 unless forced (then nothing), others nothing.
-    // The session that edits the subfile sets it; without a session it is 0.
-    int generatorUpdateMode() const { return generatorUpdateMode_; }
-    void setGeneratorUpdateMode(int mode) { generatorUpdateMode_ = mode; }
+    // The edit session's generator update mode, read by the generator's refresh (the session
+    // state's "contentHandlerRegenMode"). The session that edits the subfile sets it; without a
+    // session it is gumMajorBG.
+    enum TGenUpdateMode : int {
+        gumMajorBG = 0,   // prepared again at once
+        gumMajorDir = 1,  // only written at the next save
+        gumMinorDir = 2,  // as gumMajorDir unless forced (then nothing)
+        gumManualBG = 3,  // nothing: the user regenerates
+    };
+    TGenUpdateMode generatorUpdateMode() const { return generatorUpdateMode_; }
+    void setGeneratorUpdateMode(int mode) {
+        generatorUpdateMode_ = mode >= gumMajorBG && mode <= gumManualBG ? TGenUpdateMode(mode) : gumMajorBG;
+    }
     // Rebuilds the header cache when a change made it stale. The subfile and its file call it
     // right after every change of the window or of a line that can affect it; const readers
     // only read the cache.
@@ -704,7 +712,7 @@ private:
     TBoundBox bounds_;
     uint32_t boundsGeneration_ = 0;
     TLDStandIn standIn_ = siNone;
-    int generatorUpdateMode_ = 0;
+    TGenUpdateMode generatorUpdateMode_ = gumMajorBG;
     bool measuring_ = false;  // a measure of this subfile is running (a cycle not cut yet ends there)
     TLDMirrorRecord mirrorCache_;
     TLDHintsRecord hintsCache_;
