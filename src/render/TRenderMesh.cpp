@@ -243,7 +243,7 @@ bool TRenderMesh::checkLimit(int64_t potential) {
 bool TRenderMesh::beginPrep(int64_t tri, int64_t quad, int64_t line, int64_t con, bool cancelIfEmpty, TLogSink* log) {
     reset();
     log_ = log;
-    const int64_t potential = tri * 3 + quad * 4 + line * 2 + con * 4;
+    const int64_t potential = potentialVertices(tri, quad, line, con);
     logPotential(potential, tri, quad, line, con);
     if (!checkLimit(potential))
         return false;

@@ -115,6 +115,10 @@ public:
     void reset(TLDSubFile* newOwner = nullptr);
 
     // ---- building from primitives ----
+    // The vertices a mesh of these primitives may need at most (the limits compare it).
+    static int64_t potentialVertices(int64_t triangles, int64_t quads, int64_t lines, int64_t conLines) {
+        return triangles * 3 + quads * 4 + lines * 2 + conLines * 4;
+    }
     // Checks the potential vertex count against the limits; false cancels the preparation.
     bool beginPrep(int64_t triangles, int64_t quads, int64_t lines, int64_t conLines, bool cancelIfEmpty,
                    TLogSink* log);

@@ -510,7 +510,7 @@ bool prepSubFileData(TLDSubFile* subFile, const TRenderMeshSettings& settings) {
 }
 
 TVec2 TLibraryTextureInfo::usedFraction(const TLDTexture* texture) const {
-    if (!texture || texture->state() == tsNotLoaded || texture->image().isEmpty())
+    if (!texture || !texture->hasPicture())
         return TVec2(1, 1);
     const TTextureLayout layout =
         textureLayoutFor(texture->image().width(), texture->image().height(), textureLimits());
@@ -567,7 +567,7 @@ bool TRenderPrepLink::writeMeshJsonOf(TLDSubFile* subFile, const TLDrawSettings&
     TGeometryCount counts;
     countGeometry(subFile, counts, true);
     // The limit counts what the dump holds: the polygons' corners (lines are not written).
-    const int64_t written = counts.triangles * 3 + counts.quads * 4;
+    const int64_t written = TRenderMesh::potentialVertices(counts.triangles, counts.quads, 0, 0);
     if (meshSettings.vpmPotVCntLimit > 0 && written > meshSettings.vpmPotVCntLimit) {
         const std::string text = "The mesh dump of \"" + shownPath(subFile->subFilePath()) + "\" would hold " +
                                  std::to_string(written) + " vertices, more than the limit of " +
@@ -581,7 +581,7 @@ bool TRenderPrepLink::writeMeshJsonOf(TLDSubFile* subFile, const TLDrawSettings&
     // Without vertex processing (off, or a mesh that large) the lines, which the dump does not
     // write, are left out: they would take about as much memory as the polygons. With it they
     // stay, as the vertices they share decide the polygons' ones: the same dump either way.
-    const int64_t potential = written + counts.lines * 2 + counts.conLines * 4;
+    const int64_t potential = TRenderMesh::potentialVertices(counts.triangles, counts.quads, counts.lines, counts.conLines);
     if (meshSettings.vpmPotVCntAutoDisable > 0 && potential > meshSettings.vpmPotVCntAutoDisable)
         meshSettings.vertexProcessingMode = vpmNone;
     const bool withLines = meshSettings.vertexProcessingMode > vpmNone;

@@ -46,6 +46,8 @@ public:
     // The decoded picture (the cache's when one is installed, else the entry's own); read it
     // only once state() is no longer tsNotLoaded.
     const TImageData& image() const { return *image_; }
+    // A picture was read (a failed one shows its blank stand-in).
+    bool hasPicture() const { return state() != tsNotLoaded && !image().isEmpty(); }
 
     // ---- GUI thread ----
     TLDTextureBinding* binding() const { return binding_.get(); }

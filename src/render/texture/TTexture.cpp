@@ -105,8 +105,7 @@ TTexturePlacement TTexture::placeInRect(float x, float y, float width, float hei
 }
 
 std::unique_ptr<TTexture> makeLibraryTexture(const TLDTexture& entry, const TTextureLimits& limits) {
-    // A failed picture shows its blank stand-in.
-    const TImageData* image = entry.state() != tsNotLoaded && !entry.image().isEmpty() ? &entry.image() : nullptr;
+    const TImageData* image = entry.hasPicture() ? &entry.image() : nullptr;
     auto texture = std::make_unique<TTexture>(image, true, false, limits);
     texture->setWrap(entry.repeatS() ? twRepeat : twClampToEdge, entry.repeatT() ? twRepeat : twClampToEdge);
     return texture;
