@@ -196,7 +196,14 @@ void TMacroList::add(TMacro* macro) {
     for (int i = 0; i < count(); ++i)
         if (auto* own = static_cast<TMacroAction*>(at(i)); own->macro() == macro) {
             // The registry finds actions by name: taken out and back in, it is found under
-            // the macro's display name now.
+            // the macro's display name now. A parked action of that name would be saved over it.
+            const TString name = macro->displayName();
+            for (size_t j = 0; j < parked_.size(); ++j)
+                if (parked_[j].first == name) {
+                    delete parked_[j].second;
+                    parked_.erase(parked_.begin() + long(j));
+                    break;
+                }
             takeAt(i);
             addAction(own);
             macro->setAction(own);

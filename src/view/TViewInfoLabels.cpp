@@ -350,7 +350,7 @@ void TViewInfoLabels::fillPartInfo() {
     const TEditWindow* active = TEditWindow::active();
     const TSelItem* main = sel ? sel->mainItem() : nullptr;
     const TLDLineBase* line = main ? main->line() : nullptr;
-    const bool follows = view_.workPartPreview() || s->canUseMainItemProps();
+    const bool follows = s && (view_.workPartPreview() || s->canUseMainItemProps());
     const bool wanted = editing && s->viewOption(svoPartInfo) != 0 && follows && (!line || line->hasPlacement()) &&
                         view_.dragState() != TEditorView::dsBoxSelect && (!active || active->currentView() == &view_);
     if (!wanted) {

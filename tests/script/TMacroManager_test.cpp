@@ -154,6 +154,30 @@ TEST_F(MacroTest, RebindingAGlobalMacroKeepsItsActionAndHotKey) {
     EXPECT_EQ(macros.list().parkedCount(), 1);
 }
 
+// Rebound to a function whose old macro is parked: the parked action of that name goes, so the
+// hot key file keeps the live macro's key.
+TEST_F(MacroTest, RebindingOntoAParkedNameSavesTheLiveHotKey) {
+    TLuaEnv* env = global("hi.lua", "function hello() end\nfunction hello2() end\n"
+                                    "m = zrv.macro('Hello') m:setEvent('run', 'hello')\n"
+                                    "o = zrv.macro('Other') o:setEvent('run', 'hello2')\n");
+    TMacroAction* live = macro("Hello", env)->action();
+    ASSERT_NE(live, nullptr);
+    live->setHotKey(textToHotKey(TString("CTRL+J")));
+    macro("Other", env)->action()->setHotKey(textToHotKey(TString("CTRL+K")));
+    eval(env, "o:setEvent('run', '')");
+    ASSERT_EQ(macros.list().parkedCount(), 1);
+    eval(env, "m:setEvent('run', 'hello2')");
+    EXPECT_EQ(macro("Hello", env)->action(), live);
+    EXPECT_EQ(macros.list().parkedCount(), 0);
+    TIniFile ini;
+    macros.list().hotKeysIO(ini, false);
+    TIniKeyGroup* keys = ini.getKeyGroup(TString("macroHotKeys"));
+    ASSERT_NE(keys, nullptr);
+    const int at = keys->store.indexOf(TString("base\\global\\hi.lua:hello2"), true);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(textToHotKey(keys->store.valueAt(at)), textToHotKey(TString("CTRL+J")));
+}
+
 TEST_F(MacroTest, AModelScriptsMacroHasNoAction) {
     DocFixture docs;
     TLDFile* file = docs.load("\\m\\a.ldr", "0 a\n");

@@ -313,6 +313,16 @@ TEST_F(ViewLabels, PartInfoShowsThePositionWhileAToolPlacesTheSelectionOrTheWork
     session->enterToolMode(tmNone);
 }
 
+// A view without a session draws with no part info panel and no labels.
+TEST_F(ViewLabels, AViewWithoutASessionDrawsWithoutThePartInfo) {
+    TEditorView bare(nullptr, nullptr);
+    bool incomplete = false;
+    TDrawList list;
+    bare.draw(list, 400, 300, incomplete);
+    EXPECT_FALSE(bare.infoLabels().bar().partInfoItem().visible());
+    EXPECT_EQ(bare.infoLabels().bar().labelCount(), 0);
+}
+
 // The part info panel takes its place when a notification places it: at the pointer while it
 // is inside the pane, else at the selection centre. Redraws keep the place; a working part
 // going in (selection reason 19) leaves a shown panel where it is and only changes its lines.

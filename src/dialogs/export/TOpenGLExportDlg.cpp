@@ -13,6 +13,7 @@
 #include "app/TEnvironmentManager.h"
 #include "dialogs/common/TControlTransfer.h"
 #include "dialogs/common/TDialogIcon.h"
+#include "dialogs/common/TDialogKeys.h"
 #include "dialogs/common/TListHelpers.h"
 #include "export/TImageExportOptions.h"
 #include "export/TPovExportOptions.h"
@@ -144,12 +145,7 @@ TOpenGLExportDlg::TOpenGLExportDlg(wxWindow* parent, TImageExportOptions& option
     Bind(wxEVT_MENU, &TOpenGLExportDlg::onUseEditorBgColor, this, useBgId_);
     Bind(wxEVT_INIT_DIALOG, &TOpenGLExportDlg::onInitDialog, this);
     // Escape (and the close box) end the dialog without storing.
-    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
-        if (event.GetKeyCode() == WXK_ESCAPE && IsModal())
-            EndModal(wxID_CANCEL);
-        else
-            event.Skip();
-    });
+    endModalOnEscape(*this);
 
     exportButton->SetDefault();
     initModeControls();

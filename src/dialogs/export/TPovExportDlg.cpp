@@ -22,6 +22,7 @@
 #include "app/TProgressDialogLink.h"
 #include "dialogs/common/TControlTransfer.h"
 #include "dialogs/common/TDialogIcon.h"
+#include "dialogs/common/TDialogKeys.h"
 #include "dialogs/common/TListHelpers.h"
 #include "dialogs/common/TProgressDlgHolder.h"
 #include "edit/TEditManager.h"
@@ -266,13 +267,8 @@ TPovExportDlg::TPovExportDlg(wxWindow* parent, TPovExportOptions& options, TEdit
     clear_->Bind(wxEVT_BUTTON, &TPovExportDlg::onClearClick, this);
     Bind(wxEVT_BUTTON, &TPovExportDlg::onCloseClick, this, closeId);
     Bind(wxEVT_BUTTON, &TPovExportDlg::onDefaultsClick, this, defaultsId);
-    // Escape ends the dialog like the close box: nothing stored (there is no Cancel button for wx to find)
-    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
-        if (event.GetKeyCode() == WXK_ESCAPE && IsModal())
-            EndModal(wxID_CANCEL);
-        else
-            event.Skip();
-    });
+    // Escape ends the dialog like the close box: nothing stored.
+    endModalOnEscape(*this);
     setDialogIcon(this, TString("app"));
 }
 

@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "dialogs/meta/TMetaLineDlg.h"
-#include "edit/TEditSettings.h"
 
 struct TEditSettings;
 class TStringList;
@@ -41,7 +40,6 @@ private:
 
     wxComboBox* license_ = nullptr;
 };
-
 
 // The defaults new header lines take: stored in the settings and handed on to the metas. The
 // licence also joins the known licences.

@@ -45,7 +45,9 @@ void compassTextures(TGLRenderer& renderer, TTexture* (&out)[10]) {
 
 }  // namespace
 
-TEditorViewPainter::TEditorViewPainter(TEditorViewPainterLinks links) : links_(std::move(links)) {}
+TEditorViewPainter::TEditorViewPainter(TEditorViewPainterLinks links) : links_(std::move(links)) {
+    subscribe(nkGuiTemplateLoaded);
+}
 
 TEditorViewPainter::~TEditorViewPainter() = default;
 
@@ -103,9 +105,8 @@ void TEditorViewPainter::paintView(TEditorView& view, const TRect& rect) {
             TManipDrawing drawing;
             pin->render(drawing, nullptr);
             loadWorldMatrix(matrices);
-            TTexture* textures[3];
-            pinTextures(*renderer, textures);
-            drawManipDrawing(*renderer, drawing, textures, 3);
+            resolveTextures(*renderer);
+            drawManipDrawing(*renderer, drawing, pinTextures_, 3);
         }
 }
 
@@ -122,12 +123,25 @@ void TEditorViewPainter::paintCompass(TEditorView& view, const TRect& rect) {
                            {0.0f, 0.5f, 1.0f, 0.0f}};
     loadProjection(*renderer, matrices, true);
     loadWorldMatrix(matrices);
-    TTexture* textures[10];
-    compassTextures(*renderer, textures);
-    drawManipDrawing(*renderer, drawing, textures, 10);
+    resolveTextures(*renderer);
+    drawManipDrawing(*renderer, drawing, compassTextures_, 10);
+}
+
+void TEditorViewPainter::resolveTextures(TGLRenderer& renderer) {
+    if (texturesOf_ == &renderer)
+        return;
+    pinTextures(renderer, pinTextures_);
+    compassTextures(renderer, compassTextures_);
+    texturesOf_ = &renderer;
+}
+
+void TEditorViewPainter::onNotify(TAppNotification* msg) {
+    if (msg && msg->kind() == nkGuiTemplateLoaded)
+        texturesOf_ = nullptr;
 }
 
 void TEditorViewPainter::releaseGL() {
+    texturesOf_ = nullptr;
     releaseKept();
     tiles_.releaseGL();
     if (painter_)

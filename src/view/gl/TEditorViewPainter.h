@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/TNotifyHub.h"
 #include "render/TSceneLight.h"
 #include "render/gl/TViewTiles.h"
 #include "view/TEditorView.h"
@@ -16,6 +17,7 @@ class TGLRenderer;
 class TKeptPicture;
 class TLDrawManager;
 class TModelPainter;
+class TTexture;
 
 struct TEditorViewPainterLinks {
     std::function<TGLRenderer*()> renderer;
@@ -24,7 +26,7 @@ struct TEditorViewPainterLinks {
     std::function<void(TEditorView&, std::vector<TSceneLight>&)> lights;
 };
 
-class TEditorViewPainter : public TViewRenderer {
+class TEditorViewPainter : public TViewRenderer, public TNotifyClient {
 public:
     explicit TEditorViewPainter(TEditorViewPainterLinks links);
     ~TEditorViewPainter() override;
@@ -32,13 +34,20 @@ public:
     void paintView(TEditorView& view, const TRect& rect) override;
     void paintCompass(TEditorView& view, const TRect& rect) override;
     void releaseGL();
+    // A new GUI template: its pictures are looked up again.
+    void onNotify(TAppNotification* msg) override;
 
 private:
     void releaseKept();
+    // The template's pin and compass pictures as the renderer's textures, looked up once.
+    void resolveTextures(TGLRenderer& renderer);
 
     TEditorViewPainterLinks links_;
     std::unique_ptr<TModelPainter> painter_;
     TViewTiles tiles_;  // the threads drawing big frames in tiles, for all views
     // Each view's kept picture (by the view; a closed view's goes with the next clean-up).
     std::map<const TEditorView*, std::unique_ptr<TKeptPicture>> kept_;
+    TTexture* pinTextures_[3] = {};       // by keyboard edit mode (rotate, move, centre)
+    TTexture* compassTextures_[10] = {};  // the six cube faces, then the four move buttons
+    const TGLRenderer* texturesOf_ = nullptr;  // the renderer they were looked up in; null: not yet
 };
