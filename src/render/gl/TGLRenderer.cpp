@@ -100,6 +100,7 @@ void TGLRenderer::freeTextures() {
         }
     }
     textures.clear();
+    ++texturesFreed_;
 }
 
 void TGLRenderer::libraryOptionChanged(int option) {

@@ -119,6 +119,8 @@ public:
     const TFrameBuffer& frameBufferObject() const { return frameBuffer; }
     // Textures of named images, at most one per image.
     const std::vector<std::unique_ptr<TTexture>>& namedTextures() const { return textures; }
+    // Counts the times the named textures were freed: a texture kept from before is gone.
+    unsigned texturesFreed() const { return texturesFreed_; }
     // The conditional-line shaders; null when the driver lacks them.
     TConLineShaderVer* vertexConLineShader() const { return conLineShaderVer.get(); }
     TConLineShaderGeo* geometryConLineShader() const { return conLineShaderGeo.get(); }
@@ -236,6 +238,7 @@ private:
     // use them as they are.
     TFrameBuffer frameBuffer;
     std::vector<std::unique_ptr<TTexture>> textures;
+    unsigned texturesFreed_ = 0;
     std::unique_ptr<TConLineShaderVer> conLineShaderVer;
     std::unique_ptr<TConLineShaderGeo> conLineShaderGeo;
 

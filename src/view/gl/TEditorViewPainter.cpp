@@ -128,11 +128,12 @@ void TEditorViewPainter::paintCompass(TEditorView& view, const TRect& rect) {
 }
 
 void TEditorViewPainter::resolveTextures(TGLRenderer& renderer) {
-    if (texturesOf_ == &renderer)
+    if (texturesOf_ == &renderer && texturesFreed_ == renderer.texturesFreed())
         return;
     pinTextures(renderer, pinTextures_);
     compassTextures(renderer, compassTextures_);
     texturesOf_ = &renderer;
+    texturesFreed_ = renderer.texturesFreed();
 }
 
 void TEditorViewPainter::onNotify(TAppNotification* msg) {

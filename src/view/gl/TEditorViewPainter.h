@@ -50,4 +50,5 @@ private:
     TTexture* pinTextures_[3] = {};       // by keyboard edit mode (rotate, move, centre)
     TTexture* compassTextures_[10] = {};  // the six cube faces, then the four move buttons
     const TGLRenderer* texturesOf_ = nullptr;  // the renderer they were looked up in; null: not yet
+    unsigned texturesFreed_ = 0;               // its freeing count then
 };
