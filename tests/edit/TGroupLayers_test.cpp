@@ -3,6 +3,7 @@
 #include <random>
 
 #include "edit/EditFixture.h"
+#include "edit/TEditClipboard.h"
 #include "edit/TGroupLayers.h"
 #include "edit/THiddenLines.h"
 #include "edit/TSelGroupSet.h"
@@ -529,6 +530,38 @@ TEST(TGroupManager, AnUnresolvedGroupObjLineIsRemovedWhenLoading) {
     TSelGroupSet* g = f.groups.findByName(s, skUserGroup, TString("G1"), false);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->count(), 2);
+}
+
+// A line one session added and another session grouped: undoing and redoing the addition
+// records nothing into the adding session's entry, and the membership stays in the file.
+TEST(TGroupManager, UndoRedoOfAnAdditionAnotherSessionGroupedKeepsItsEntry) {
+    GroupFixture f;
+    TEditManagerSession* s = f.openBound("\\m\\two.mpd", "0 FILE main.ldr\r\n"
+                                                          "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 Wheel.ldr\r\n"
+                                                          "0 FILE Wheel.ldr\r\n"
+                                                          "0 Wheel\r\n"
+                                                          "1 2 80 0 0 1 0 0 0 1 0 0 0 1 3004.dat\r\n");
+    TLDSubFile* wheel = s->subFile()->lineAt(1)->getRefSubFile();
+    f.sessions.push_back(std::make_unique<TEditManagerSession>(wheel));
+    TEditManagerSession* w = f.sessions.back().get();
+    wheel->setSession(w, dkModel);
+    TPasteTarget target{wheel, wheel->lineCount()};
+    ASSERT_TRUE(s->pasteText(TString("1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"), &target));
+    const int entry = s->historyPos();
+    const int size = s->historyAt(entry)->count();
+    auto lines = EditFixture::placed(w);
+    ASSERT_EQ(lines.size(), 2u);
+    w->selection()->selectLines(lines, false, 0);
+    TSelGroupSet* g = f.groups.groupSelection(w, TString());
+    ASSERT_NE(g, nullptr);
+    const std::string grouped = savedText(wheel->file());
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(s->undo());
+        EXPECT_EQ(s->historyAt(entry)->count(), size) << round;
+        ASSERT_TRUE(s->redo());
+        EXPECT_EQ(s->historyAt(entry)->count(), size) << round;
+        EXPECT_EQ(savedText(wheel->file()), grouped) << round;
+    }
 }
 
 namespace {
