@@ -335,7 +335,9 @@ bool TEditManagerSession::inlineSelection() {
         if (!line || !line->isSubFileRef() || !line->getSubFile() || !canInline(line->getRefSubFile()) ||
             !line->getMatrix())
             continue;
-        if (line->getSubFile() == subFile_ || (intMode_ == imNested && !line->getSubFile()->generator()))
+        // One reference seen through two instances of its subfile is inlined once.
+        const bool taken = std::any_of(refs.begin(), refs.end(), [&](const TSelItem* r) { return r->last() == line; });
+        if (!taken && (line->getSubFile() == subFile_ || (intMode_ == imNested && !line->getSubFile()->generator())))
             refs.push_back(item);
     }
     if (refs.empty()) {
