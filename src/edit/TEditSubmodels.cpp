@@ -30,7 +30,6 @@ namespace {
 TStructureDialogs* gStructureDialogs = nullptr;
 const char* const kPlacementNames[3] = {"relPos", "rel", "abs"};
 const char* const kNothingUsable = "None of the selected items can be used combined with this action, nothing done.";
-const char* const kGenerated = "This operation is not supported / allowed on dynamic generated content.";
 
 // One line to be copied: its own matrix in the space it goes to (lines with a placement) and the
 // placement of its points (geometry lines), with the colour code that replaces 16 and 24.
@@ -140,6 +139,8 @@ bool canInline(const TLDSubFile* subFile) {
 
 }  // namespace
 
+const char* const kGeneratedRefusal = "This operation is not supported / allowed on dynamic generated content.";
+
 TStructureDialogs* structureDialogs() { return gStructureDialogs; }
 void setStructureDialogs(TStructureDialogs* dialogs) { gStructureDialogs = dialogs; }
 
@@ -169,7 +170,7 @@ bool TEditManagerSession::canRestructureSelection() {
     if (!selectionInReach())
         return false;
     if (subFile_->generator()) {
-        showMessage(kGenerated);
+        showMessage(kGeneratedRefusal);
         return false;
     }
     return true;
