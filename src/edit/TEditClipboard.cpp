@@ -342,34 +342,20 @@ bool TEditManagerSession::paste(bool pickPoint, const TPasteTarget* target) {
     return pasteText(text, target);
 }
 
-namespace {
+TInsertTargetScope::TInsertTargetScope(TEditManagerSession& session, const std::vector<TLDLineBase*>* path,
+                                       TLDSubFile* subFile)
+    : session_(session) {
+    if (!path || path->empty() || session.savedInsertPath())
+        return;
+    session.pushInsertTarget(*path, subFile);
+    pushed_ = session.savedInsertPath() != nullptr;
+}
 
-// The chain of a paste target becomes the session's insertion destination while the paste runs
-// (unless one is saved already); the saved destination comes back afterwards.
-class PasteTargetScope {
-public:
-    PasteTargetScope(TEditManagerSession& session, const TPasteTarget* target) : session_(session) {
-        if (!target || target->chain.empty() || session.savedInsertPath())
-            return;
-        session.pushInsertTarget(target->chain, target->subFile);
-        pushed_ = session.savedInsertPath() != nullptr;
-    }
-    ~PasteTargetScope() { restore(); }
-    PasteTargetScope(const PasteTargetScope&) = delete;
-    PasteTargetScope& operator=(const PasteTargetScope&) = delete;
-    bool pushed() const { return pushed_; }
-    void restore() {
-        if (pushed_)
-            session_.popInsertTarget();
-        pushed_ = false;
-    }
-
-private:
-    TEditManagerSession& session_;
-    bool pushed_ = false;
-};
-
-}  // namespace
+void TInsertTargetScope::restore() {
+    if (pushed_)
+        session_.popInsertTarget();
+    pushed_ = false;
+}
 
 bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* target) {
     if (text.isEmpty() || !subFile_)
@@ -387,7 +373,7 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
     std::vector<std::u16string_view> texts;
     editclip::splitLines(text, texts);
     // A picked place below the session's subfile is the insertion destination for this paste.
-    PasteTargetScope scope(*this, target);
+    TInsertTargetScope scope(*this, target ? &target->chain : nullptr, target ? target->subFile : nullptr);
     // In nested mode the lines go to the nest destination, expressed in its space.
     TLDSubFile* dest = subFile_;
     std::vector<TLDLineBase*> chain;

@@ -8,6 +8,7 @@
 #include "foundation/TString.h"
 #include "foundation/TStringList.h"
 
+class TEditManagerSession;
 class TLDLineBase;
 class TLDSubFile;
 
@@ -22,6 +23,23 @@ struct TPasteTarget {
     TLDSubFile* subFile = nullptr;
     int index = 0;
     std::vector<TLDLineBase*> chain;
+};
+
+// A chain below the session's subfile is the session's insertion destination while one
+// insertion runs (pushInsertTarget); a destination saved already stays as it is. The saved
+// destination comes back at restore() or when the scope ends.
+class TInsertTargetScope {
+public:
+    TInsertTargetScope(TEditManagerSession& session, const std::vector<TLDLineBase*>* path, TLDSubFile* subFile);
+    ~TInsertTargetScope() { restore(); }
+    TInsertTargetScope(const TInsertTargetScope&) = delete;
+    TInsertTargetScope& operator=(const TInsertTargetScope&) = delete;
+    bool pushed() const { return pushed_; }
+    void restore();
+
+private:
+    TEditManagerSession& session_;
+    bool pushed_ = false;
 };
 
 namespace editclip {

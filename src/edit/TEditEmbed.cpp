@@ -38,7 +38,6 @@ bool canCreateFileAt(const TString& path) {
 }
 
 const char* const kBadPrefix = "The prefix must be a filename safe string, \":?*/\\\" are invalid characters.";
-const char* const kGenerated = "This operation is not supported / allowed on dynamic generated content.";
 
 bool isSafePrefix(const TString& prefix) { return prefix.findFirstOf(u":?*/\\") < 0; }
 
@@ -86,7 +85,7 @@ bool TEditManagerSession::embedSelection() {
         return false;
     // In nested mode the lines go to the nest destination.
     if (intMode_ == imNested && nestInsertSubFile_ && nestInsertSubFile_->generator()) {
-        showMessage("This operation is not supported / allowed on dynamic generated content.");
+        showMessage(kGeneratedRefusal);
         return false;
     }
     TLDFile* file = subFile_->file();
@@ -165,7 +164,7 @@ bool TEditManagerSession::detachSelection() {
     TLDFile* file = subFile_->file();
     std::vector<TLDSubFile*> subFiles;
     file->getSubFiles(subFiles);
-    const char* refusal = subFile_->generator()     ? kGenerated
+    const char* refusal = subFile_->generator()     ? kGeneratedRefusal
                           : subFiles.size() < 2     ? "This operation is only available in a MPD file."
                           : intMode_ == imNested    ? "This action is not available in nested mode."
                                                     : nullptr;

@@ -331,6 +331,7 @@ bool TEditManagerSession::duplicateNested() {
     std::vector<const TSelItem*> paths;
     selection_->collectPaths(paths);
     // Copies placed where the originals are seen, expressed in the destination's space.
+    std::vector<TLDLineBase*> sources;
     std::vector<std::unique_ptr<TLDLineBase>> copies;
     for (const TSelItem* item : paths) {
         TLDLineBase* line = item->last();
@@ -350,32 +351,17 @@ bool TEditManagerSession::duplicateNested() {
         } else if (item->count() == 1 && dest == subFile_) {
             copy = line->duplicate(nullptr, dest, nullptr, dmClone);
         }
-        if (copy)
+        if (copy) {
+            sources.push_back(line);
             copies.push_back(std::move(copy));
+        }
     }
     if (copies.empty())
         return false;
-    std::vector<TLDLineBase*> added;
     auto group = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
-    {
-        TLDChangeApplyScope quiet(*file);
-        int at = dest == subFile_ ? subFile_->getStepInsertIndex(getCurStep()) : dest->lineCount();
-        for (auto& copy : copies) {
-            TLDLineBase* raw = copy.get();
-            // Checked with the copies before it in.
-            if (raw->limitedInSubFile() && !dest->isLineAllowed(raw, false, nullptr))
-                continue;
-            file->insertLineAt(dest, at, std::move(copy));
-            if (raw->getSubFile() != dest)
-                continue;
-            at = raw->getIndex() + 1;
-            added.push_back(raw);
-        }
-        for (TLDLineBase* raw : added) {
-            raw->setSuppressed(true, true, true);
-            group->addItem(std::make_unique<TLinePresenceMutation>(raw, false));
-        }
-    }
+    const std::vector<TLDLineBase*> added = editplace::insertCopies(
+        *file, dest, dest == subFile_ ? subFile_->getStepInsertIndex(getCurStep()) : dest->lineCount(), copies, sources,
+        nullptr, nullptr, *group);
     if (added.empty())
         return false;
     {

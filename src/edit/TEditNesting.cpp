@@ -8,6 +8,7 @@
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditPlacing.h"
 #include "edit/TEditSelection.h"
+#include "edit/TEditSubmodels.h"
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDGeometryLines.h"
@@ -95,7 +96,7 @@ bool TEditManagerSession::moveSelectionToTop() {
     if (intMode_ != imNested || !nestInsertSubFile_ || !selectionInReach())
         return false;
     if (nestInsertSubFile_->generator() || subFile_->generator()) {
-        showMessage("This operation is not supported / allowed on dynamic generated content.");
+        showMessage(kGeneratedRefusal);
         return false;
     }
     std::vector<const TSelItem*> paths;

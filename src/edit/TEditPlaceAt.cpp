@@ -83,34 +83,15 @@ std::unique_ptr<TLDLineBase> placedCopy(const TLDRefChain& chain, TLDSubFile* de
     return editplace::placedClone(chain, dest, toDest);
 }
 
-// The picked place is the session's insertion destination while one insertion runs
-// (pushInsertTarget); the saved destination comes back when the scope ends. A place saved
-// already stays as it is and the picked one is used as given.
-class TPlaceAtTargetScope {
-public:
-    TPlaceAtTargetScope(TEditManagerSession& session, const TInsertTarget& target, TPasteTarget& place)
-        : session_(session) {
-        const std::vector<TLDLineBase*>* path = target.path();
-        if (!path || path->empty() || session.savedInsertPath())
-            return;
-        session.pushInsertTarget(*path, target.subFile());
-        pushed_ = session.savedInsertPath() != nullptr;
-        if (pushed_ && session.nestInsertSubFile()) {
-            place.subFile = session.nestInsertSubFile();
-            place.chain = session.nestInsertPath();
-        }
+// The picked place is the session's insertion destination while one insertion runs and the
+// lines go to the destination it gives; a place saved already stays and the picked one is used
+// as given.
+void takePushedPlace(const TEditManagerSession& session, const TInsertTargetScope& scope, TPasteTarget& place) {
+    if (scope.pushed() && session.nestInsertSubFile()) {
+        place.subFile = session.nestInsertSubFile();
+        place.chain = session.nestInsertPath();
     }
-    ~TPlaceAtTargetScope() {
-        if (pushed_)
-            session_.popInsertTarget();
-    }
-    TPlaceAtTargetScope(const TPlaceAtTargetScope&) = delete;
-    TPlaceAtTargetScope& operator=(const TPlaceAtTargetScope&) = delete;
-
-private:
-    TEditManagerSession& session_;
-    bool pushed_ = false;
-};
+}
 
 }  // namespace
 
@@ -118,7 +99,8 @@ bool TEditManagerSession::placeSelectionAt(const TInsertTarget& target, bool mov
     TPasteTarget place;
     if (!subFile_ || !editclip::pasteTargetOf(target, place) || !checkToolEditAllowed(false, true, true))
         return false;
-    TPlaceAtTargetScope scope(*this, target, place);
+    TInsertTargetScope scope(*this, target.path(), target.subFile());
+    takePushedPlace(*this, scope, place);
     selection_->recount();
     if (selection_->totalLines() == 0)
         return false;
@@ -204,7 +186,8 @@ bool TEditManagerSession::insertWorkPartAt(const TInsertTarget& target) {
         setToolMode(tmNone);
         return false;
     }
-    TPlaceAtTargetScope scope(*this, target, place);
+    TInsertTargetScope scope(*this, target.path(), target.subFile());
+    takePushedPlace(*this, scope, place);
     TLDSubFile* dest = place.subFile;
     const TWorkPart& part = manager->workPart();
     TLDrawColor* color = manager->workColor();

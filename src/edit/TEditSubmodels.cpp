@@ -30,7 +30,6 @@ namespace {
 TStructureDialogs* gStructureDialogs = nullptr;
 const char* const kPlacementNames[3] = {"relPos", "rel", "abs"};
 const char* const kNothingUsable = "None of the selected items can be used combined with this action, nothing done.";
-const char* const kGenerated = "This operation is not supported / allowed on dynamic generated content.";
 
 // One line to be copied: its own matrix in the space it goes to (lines with a placement) and the
 // placement of its points (geometry lines), with the colour code that replaces 16 and 24.
@@ -140,6 +139,8 @@ bool canInline(const TLDSubFile* subFile) {
 
 }  // namespace
 
+const char* const kGeneratedRefusal = "This operation is not supported / allowed on dynamic generated content.";
+
 TStructureDialogs* structureDialogs() { return gStructureDialogs; }
 void setStructureDialogs(TStructureDialogs* dialogs) { gStructureDialogs = dialogs; }
 
@@ -169,7 +170,7 @@ bool TEditManagerSession::canRestructureSelection() {
     if (!selectionInReach())
         return false;
     if (subFile_->generator()) {
-        showMessage(kGenerated);
+        showMessage(kGeneratedRefusal);
         return false;
     }
     return true;
@@ -335,7 +336,9 @@ bool TEditManagerSession::inlineSelection() {
         if (!line || !line->isSubFileRef() || !line->getSubFile() || !canInline(line->getRefSubFile()) ||
             !line->getMatrix())
             continue;
-        if (line->getSubFile() == subFile_ || (intMode_ == imNested && !line->getSubFile()->generator()))
+        // One reference seen through two instances of its subfile is inlined once.
+        const bool taken = std::any_of(refs.begin(), refs.end(), [&](const TSelItem* r) { return r->last() == line; });
+        if (!taken && (line->getSubFile() == subFile_ || (intMode_ == imNested && !line->getSubFile()->generator())))
             refs.push_back(item);
     }
     if (refs.empty()) {

@@ -586,6 +586,8 @@ void TGroupManager::loadInto(TEditManagerSession* session, std::vector<TSelGroup
     if (!session || !session->subFile() || std::find(visited.begin(), visited.end(), session) != visited.end())
         return;
     visited.push_back(session);
+    // Generated content's end groups first: GROUP_OBJ lines resolve to them.
+    session->queryGeneratorOnce();
     TLDSubFile* sub = session->subFile();
     std::vector<TGroupDefMetaLine*> defs;
     sub->collectGroupDefs(defs, false);
@@ -747,10 +749,8 @@ void TGroupManager::onNotify(TAppNotification* msg) {
     const int kind = msg->kind();
     if (kind == nkSessionIdle) {
         if (auto* s = notificationCast<TSessionNotification>(msg))
-            if (s->payload().session) {
+            if (s->payload().session)
                 loadGroups(s->payload().session);
-                s->payload().session->queryGeneratorOnce();
-            }
         return;
     }
     if (kind != nkIdleTick)

@@ -225,9 +225,13 @@ void TSelGroupSet::onNotify(TAppNotification* msg) {
         return;
     }
     const bool applied = note->payload().forward;
-    const bool removing = (kind == nkChangeLinesDeleted && applied) || (kind != nkChangeLinesDeleted &&
-                                                                        kind != nkChangeLinesReplaced && !applied);
-    if (!removing && kind != nkChangeLinesReplaced)
+    if (kind == nkChangeLinesAdded || kind == nkChangeNeverPosted) {
+        // An undone addition: its lines leave the group quietly; recording into the entry being
+        // undone would replay the removal on redo.
+        TEditSelection::onNotify(msg);
+        return;
+    }
+    if (kind == nkChangeLinesDeleted && !applied)
         return;
     // The lines that go, and for a replacement in the same subfile the line that comes.
     std::vector<std::pair<TLDLineBase*, TLDLineBase*>> swaps;

@@ -276,6 +276,37 @@ TEST(TEditSubmodels, InlineOfANestedReferenceStaysInItsSubfile) {
     }
 }
 
+// The same nested reference selected through two instances of its subfile is inlined once.
+TEST(TEditSubmodels, InlineOfAReferenceSeenTwiceCopiesItsContentOnce) {
+    EditFixture f;
+    ScriptedStructureDialogs dialogs;
+    TEditManagerSession* s = f.open("\\m\\axles.mpd", "0 FILE main.ldr\r\n"
+                                                        "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 Wheel.ldr\r\n"
+                                                        "1 1 100 -24 0 1 0 0 0 1 0 0 0 1 Wheel.ldr\r\n"
+                                                        "0 FILE Wheel.ldr\r\n"
+                                                        "1 2 80 0 0 1 0 0 0 1 0 0 0 1 Axle.ldr\r\n"
+                                                        "0 FILE Axle.ldr\r\n"
+                                                        "1 16 0 0 10 1 0 0 0 1 0 0 0 1 3004.dat\r\n");
+    TLDSubFile* main = s->subFile();
+    const std::string original = savedText(main->file());
+    TLDSubFile* wheel = main->lineAt(1)->getRefSubFile();
+    s->setIntMode(imNested);
+    for (int i : {1, 2}) {
+        TLDRefChain chain;
+        chain.add(main->lineAt(i));
+        chain.add(wheel->lineAt(1));
+        s->selection()->addChainCopy(chain, true, true);
+    }
+    s->selection()->markDirty();
+    ASSERT_EQ(s->selection()->count(), 2);
+    ASSERT_TRUE(s->inlineSelection());
+    EXPECT_EQ(content(wheel), std::vector<std::string>{"1 2 80 0 10 1 0 0 0 1 0 0 0 1 3004.dat"});
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(savedText(main->file()), original);
+    ASSERT_TRUE(s->redo());
+    EXPECT_EQ(content(wheel), std::vector<std::string>{"1 2 80 0 10 1 0 0 0 1 0 0 0 1 3004.dat"});
+}
+
 // The main subfile question and its refusals; nothing enters the history.
 TEST(TEditSubmodels, MakeMainSubFileRefusesAndAsks) {
     EditFixture f;

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "edit/EditFixture.h"
+#include "edit/TEditClipboard.h"
 #include "edit/TGroupLayers.h"
 #include "edit/THiddenLines.h"
 #include "edit/TSelGroupSet.h"
@@ -529,6 +530,86 @@ TEST(TGroupManager, AnUnresolvedGroupObjLineIsRemovedWhenLoading) {
     TSelGroupSet* g = f.groups.findByName(s, skUserGroup, TString("G1"), false);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->count(), 2);
+}
+
+// A line one session added and another session grouped: undoing and redoing the addition
+// records nothing into the adding session's entry, and the membership stays in the file.
+TEST(TGroupManager, UndoRedoOfAnAdditionAnotherSessionGroupedKeepsItsEntry) {
+    GroupFixture f;
+    TEditManagerSession* s = f.openBound("\\m\\two.mpd", "0 FILE main.ldr\r\n"
+                                                          "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 Wheel.ldr\r\n"
+                                                          "0 FILE Wheel.ldr\r\n"
+                                                          "0 Wheel\r\n"
+                                                          "1 2 80 0 0 1 0 0 0 1 0 0 0 1 3004.dat\r\n");
+    TLDSubFile* wheel = s->subFile()->lineAt(1)->getRefSubFile();
+    f.sessions.push_back(std::make_unique<TEditManagerSession>(wheel));
+    TEditManagerSession* w = f.sessions.back().get();
+    wheel->setSession(w, dkModel);
+    TPasteTarget target{wheel, wheel->lineCount()};
+    ASSERT_TRUE(s->pasteText(TString("1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"), &target));
+    const int entry = s->historyPos();
+    const int size = s->historyAt(entry)->count();
+    auto lines = EditFixture::placed(w);
+    ASSERT_EQ(lines.size(), 2u);
+    w->selection()->selectLines(lines, false, 0);
+    TSelGroupSet* g = f.groups.groupSelection(w, TString());
+    ASSERT_NE(g, nullptr);
+    const std::string grouped = savedText(wheel->file());
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(s->undo());
+        EXPECT_EQ(s->historyAt(entry)->count(), size) << round;
+        ASSERT_TRUE(s->redo());
+        EXPECT_EQ(s->historyAt(entry)->count(), size) << round;
+        EXPECT_EQ(savedText(wheel->file()), grouped) << round;
+    }
+}
+
+namespace {
+
+// Names two fixed lines as the start group of the content.
+struct EndGroupGenerator : TGeneratorBase {
+    EndGroupGenerator(TLDSubFile* owner, std::vector<TLDLineBase*> start) : TGeneratorBase(owner), start(std::move(start)) {}
+    bool collectEndGroupLines(int kinds[2], std::vector<TLDLineBase*> lines[2]) override {
+        kinds[0] = sgPathStart;
+        kinds[1] = sgPathEnd;
+        lines[0] = start;
+        return true;
+    }
+    std::vector<TLDLineBase*> start;
+};
+
+}  // namespace
+
+// Loading generated content: a GROUP_OBJ line naming one of its end groups stays and the
+// group holds that end group.
+TEST(TGroupManager, AGroupObjLineOfGeneratedContentResolvesWhenLoading) {
+    const char* text =
+        "0 Main\r\n"
+        "0 !ZARVO GROUP_DEF [topLevel=true] [LID=0] [GID=Abc123] [name=G1]\r\n"
+        "0 !ZARVO GROUP_OBJ [ids=0] [nrs=1] [refName=pathStart]\r\n"
+        "0 !ZARVO GROUP_NXT [ids=0] [nrs=2]\r\n"
+        "1 4 10 0 -20 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+        "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\r\n"
+        "1 14 40 0 40 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
+    GroupFixture f;
+    TEditManagerSession* s = f.openBound("\\m\\gen.ldr", text);
+    const std::string original = savedText(s->subFile()->file());
+    auto lines = EditFixture::placed(s);
+    ASSERT_EQ(lines.size(), 3u);
+    s->subFile()->setGenerator(std::make_unique<EndGroupGenerator>(s->subFile(), std::vector<TLDLineBase*>{lines[1], lines[2]}));
+    zarvo_test::LogCapture log;
+    TSessionNotice notice;
+    notice.session = s;
+    TSessionNotification idle(nkSessionIdle, notice);
+    f.groups.onNotify(&idle);
+    EXPECT_FALSE(log.contains("Could not find group")) << log.dump();
+    EXPECT_EQ(savedText(s->subFile()->file()), original);
+    TSelGroupSet* g = f.groups.findByName(s, skUserGroup, TString("G1"), false);
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->count(), 2);
+    EXPECT_EQ(static_cast<TLDGroupSet*>(dynamic_cast<TSelGroupSet*>(g->itemAt(0)->nested)), f.groups.specialGroup(s, sgPathStart));
+    EXPECT_NE(g->itemAt(0)->nested, nullptr);
+    s->subFile()->setGenerator(nullptr);
 }
 
 namespace {

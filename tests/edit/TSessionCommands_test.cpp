@@ -186,6 +186,38 @@ TEST(TEditNesting, MoveLinesToTheTopKeepTheirPlaceAndUndo) {
     EXPECT_FALSE(s->moveSelectionToTop());
 }
 
+// One line of a shared subfile given through two of its instances: it leaves the subfile once
+// and a copy stands where each instance showed it; undo and redo give the same bytes each time.
+TEST(TEditNesting, ALineSeenThroughTwoInstancesKeepsBothPlaces) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\axles.mpd", "0 FILE main.ldr\r\n"
+                                                        "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 Wheel.ldr\r\n"
+                                                        "1 1 100 -24 0 1 0 0 0 1 0 0 0 1 Wheel.ldr\r\n"
+                                                        "0 FILE Wheel.ldr\r\n"
+                                                        "1 2 80 0 0 1 0 0 0 1 0 0 0 1 3004.dat\r\n");
+    s->subFile()->setSession(s, dkModel);
+    TLDFile* file = s->subFile()->file();
+    const std::string before = zarvo_test::savedText(file);
+    TLDLineBase* brick = s->subFile()->lineAt(1)->getRefSubFile()->lineAt(1);
+    std::vector<TLDRefChain> chains(2);
+    for (int i : {0, 1}) {
+        chains[size_t(i)].add(s->subFile()->lineAt(i + 1));
+        chains[size_t(i)].add(brick);
+    }
+    ASSERT_TRUE(s->moveLinesToTarget(chains, nullptr, nullptr));
+    EXPECT_NE(brick->getTextState(), tsParsed);
+    const std::string moved = zarvo_test::savedText(file);
+    EXPECT_NE(moved.find("1 2 80 -24 0 1 0 0 0 1 0 0 0 1 3004.dat\n1 2 180 -24 0 1 0 0 0 1 0 0 0 1 3004.dat\n0 FILE Wheel.ldr"),
+              std::string::npos)
+        << moved;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(s->undo());
+        EXPECT_EQ(zarvo_test::savedText(file), before);
+        ASSERT_TRUE(s->redo());
+        EXPECT_EQ(zarvo_test::savedText(file), moved);
+    }
+}
+
 }  // namespace
 
 namespace {
