@@ -586,8 +586,6 @@ void TGroupManager::loadInto(TEditManagerSession* session, std::vector<TSelGroup
     if (!session || !session->subFile() || std::find(visited.begin(), visited.end(), session) != visited.end())
         return;
     visited.push_back(session);
-    // Generated content's end groups first: GROUP_OBJ lines resolve to them.
-    session->queryGeneratorOnce();
     TLDSubFile* sub = session->subFile();
     std::vector<TGroupDefMetaLine*> defs;
     sub->collectGroupDefs(defs, false);
@@ -646,6 +644,9 @@ void TGroupManager::fillFromMetas(TSelGroupSet* set) {
         if (auto* def = dynamic_cast<TGroupDefMetaLine*>(last)) {
             added = set->addGroupItem(dynamic_cast<TSelGroupSet*>(def->boundGroup), &prefix, false);
         } else if (auto* obj = dynamic_cast<TGroupObjMetaLine*>(last)) {
+            // A generated part's end groups form when a group first names one.
+            if (TLDSubFile* owner = obj->getSubFile(); owner && owner->session())
+                owner->session()->queryGeneratorOnce();
             TLDGroupSet* cap = nullptr;
             if (obj->getSpecialGroup(cap))
                 added = set->addGroupItem(dynamic_cast<TSelGroupSet*>(cap), &prefix, false);
@@ -749,8 +750,10 @@ void TGroupManager::onNotify(TAppNotification* msg) {
     const int kind = msg->kind();
     if (kind == nkSessionIdle) {
         if (auto* s = notificationCast<TSessionNotification>(msg))
-            if (s->payload().session)
+            if (s->payload().session) {
                 loadGroups(s->payload().session);
+                s->payload().session->queryGeneratorOnce();
+            }
         return;
     }
     if (kind != nkIdleTick)
