@@ -87,10 +87,9 @@ void TPartBin::windowClosed(TPartBinWindow* window) {
     auto it = std::find(windows_.begin(), windows_.end(), window);
     if (it == windows_.end())
         return;
-    TPartBinWindow* before = it == windows_.begin() ? nullptr : *(it - 1);
     windows_.erase(it);
     if (lastWindow_ == window)
-        setLastWindow(before);
+        setLastWindow(windows_.empty() ? nullptr : windows_.back());
 }
 
 void TPartBin::setLastWindow(TPartBinWindow* window) {

@@ -75,7 +75,9 @@ const PartBinRow partWindowRows[] = {
      "Locate (and navigate to) the main part of the current selection in the partbin.", "Selection", "",
      [](TPartBin&, TPartBinWindow* w) {
          TEditManagerSession* session = currentEditSession();
-         return w && session && session->showMainPartInBin([w](TLDSubFile* part) { return w->findSubfile(part); });
+         // Without a window the session says the part is not there.
+         auto reveal = [w](TLDSubFile* part) { return w && w->findSubfile(part); };
+         return session && session->showMainPartInBin(reveal);
      },
      hasSession},
     {"partBinWin_cellsInc", "Increase cells", "Increase the number of cells used in the partbin.", "Grid", "+",

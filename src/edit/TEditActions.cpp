@@ -1007,18 +1007,14 @@ std::vector<TActionRow> editModeRows() {
     for (const TEditModeCommand& c : editSesModeActionRows) {
         const int mode = c.mode;
         TActionRow row = editCommandTextRow(aidEditSessionModes + mode, c);
-        // The mode in force is not entered again; a mode the session cannot use stays off.
+        // A mode the session cannot use stays off; setIntMode announces the change itself.
         row.enabled = [mode] {
             TEditManagerSession* s = currentSession();
-            return s && s->intMode() != mode && s->canUseIntMode(mode);
+            return s && s->canUseIntMode(mode);
         };
         row.run = [mode](int) {
             TEditManagerSession* s = currentSession();
-            if (!s || s->intMode() == mode || !s->canUseIntMode(mode) || !s->setIntMode(mode))
-                return false;
-            // Panels and views that follow the mode hear of it.
-            s->postSessionKind(nkIntMode, mode);
-            return true;
+            return s && s->setIntMode(mode, false, true);
         };
         rows.push_back(std::move(row));
     }

@@ -233,8 +233,9 @@ void TEditManager::setCurrentSession(TEditManagerSession* session, bool wait) {
     // Until the file is loaded or failed; a failed file ends the wait too.
     TLDSubFile* subFile = current_->subFile();
     source_->waitPrepIdle();
-    if (subFile->loadState() < lsPrepFailed)
-        logMessage(nullptr, logLevelWarning, "The edited file is still not ready after loading.");
+    // A preparation that ended during the wait is taken in with the next results.
+    if (subFile->loadState() < lsInPrep)
+        logMessage(defaultLog(), logLevelWarning, "The edited file is still not ready after loading.");
 }
 
 void TEditManager::removeSession(TEditManagerSession* session) {

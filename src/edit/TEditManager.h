@@ -62,7 +62,8 @@ public:
     // Opens the path (through its reference name when it lies in a library location); null
     // when there is no such file.
     virtual TLDSubFile* openDocument(const TString& path) = 0;
-    // Waits until no preparation job is queued or running, taking results in meanwhile.
+    // Waits until no preparation job is queued or running; results are taken in before the
+    // wait, what ends during it comes with the next results.
     virtual void waitPrepIdle() = 0;
     // A new in-memory document of the kind (0 model, 2 path part, 3 spring part) with the
     // header values (none when null); null when none can be made.

@@ -65,7 +65,7 @@ public:
         return library_.writeMeshJson(subFile, fileName, reason);
     }
     TLDSubFile* openDocument(const TString& path) override { return library_.loadFileByPath(path, false, nullptr); }
-    void waitPrepIdle() override { library_.waitIdle(); }
+    void waitPrepIdle() override { library_.waitPrepIdle(); }
     TLDSubFile* newDocument(int docKind, const TTemplateUse* header) override {
         return library_.newFile(TLDDocKind(docKind), header);
     }

@@ -446,15 +446,18 @@ void TAnimation::afterScriptRun() {
     TEditManager* edit = editManager();
     TEditDocSource* source = edit ? edit->docSource() : nullptr;
     std::vector<TLDSubFile*> left = unprepared();
+    // A wait takes in what ended before it, so the preparations it waited for show in the next
+    // round. Two rounds in a row without progress on an idle pool: no job is left to prepare
+    // them, and waiting longer would hang the window.
+    bool stalled = false;
     while (!left.empty() && source) {
         source->waitPrepIdle();
         std::vector<TLDSubFile*> now = unprepared();
-        // No job is left to prepare them: waiting longer would hang the window.
-        if (now.size() >= left.size() && !source->loadingBusy()) {
-            left = std::move(now);
-            break;
-        }
+        const bool idle = now.size() >= left.size() && !source->loadingBusy();
         left = std::move(now);
+        if (idle && stalled)
+            break;
+        stalled = idle;
     }
     for (TLDSubFile* subFile : left)
         if (defaultLog())

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 
@@ -593,10 +594,12 @@ struct FpsOverride {
         source = a->fpsSource();
         a->setFPS(wanted, 2);
     }
-    ~FpsOverride() {
+    void undo() {
         if (animation && animationManager() && animationManager()->contains(animation))
             animation->setFPS(fps, source);
+        animation = nullptr;
     }
+    ~FpsOverride() { undo(); }
 };
 
 // What the POV-Ray exporter reads of the animation in the current frame.
@@ -860,8 +863,8 @@ bool TAnimationManager::exportPovRay(TEditorView* view) {
         return false;
     const uint64_t serial = a->serial();
     PovAnimation source(*a);
-    TExportRunningScope running;  // cleared on every way out, exceptions included
     TPovRayExporter exporter(&options, &source, povLinks_ ? povLinks_() : TPovExportLinks::program());
+    std::optional<TExportRunningScope> running(std::in_place);  // cleared on every way out
     TString message;
     bool result = false;
     FpsOverride restore;
@@ -887,7 +890,11 @@ bool TAnimationManager::exportPovRay(TEditorView* view) {
         if (!cancelled)
             result = exporter.writeMainScript(message, cancelled);
     }
+    // The flag and the frame rate are back before the outcome is shown.
+    running.reset();
+    restore.undo();
     scriptUi().showMessage(message.isEmpty() ? TString("done") : message, TString());
+    exporter.reset();
     return result;
 }
 

@@ -416,8 +416,6 @@ int sfAddNewRef(lua_State* L) {
             index = i - 1;
         at = 3;
     }
-    if (at > n)
-        args.raise(luaErrParamCount);
     TString name;
     TMatrix matrix;
     int colorCode = 16;

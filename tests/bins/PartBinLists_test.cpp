@@ -453,6 +453,33 @@ TEST(PartBinActions, LocateSelectionShowsThePartOrSaysTheBinLacksIt) {
     EXPECT_EQ(f.dialogs.messages[1], "Part \"s__b.ldr\" is not present in the partBin");
     f.bin->windowClosed(w);
     delete w;
+    // Without a part bin window the command stays and the session says the part is not there.
+    ASSERT_EQ(f.bin->lastWindow(), nullptr);
+    EXPECT_TRUE(locate->isEnabled());
+    EXPECT_FALSE(locate->execute(0));
+    ASSERT_EQ(f.dialogs.messages.size(), 3u);
+    EXPECT_EQ(f.dialogs.messages[2], "Part \"s__b.ldr\" is not present in the partBin");
+}
+
+// Closing the last used window makes the last window of those left the last used one (none
+// when no window is left); closing another one keeps it.
+TEST(PartBinWindows, ClosingTheLastUsedWindowHandsOverToTheLastOneLeft) {
+    ListFixture f;
+    f.start();
+    const struct {
+        int used, closed, after;
+    } cases[] = {{1, 1, 2}, {0, 0, 2}, {2, 2, 1}, {1, 0, 1}, {0, 2, 0}};
+    for (const auto& c : cases) {
+        std::vector<std::unique_ptr<TPartBinWindow>> windows;
+        for (int i = 0; i < 3; ++i)
+            windows.emplace_back(f.bin->newWindow(true, false));
+        f.bin->setLastWindow(windows[c.used].get());
+        TPartBinWindow* expected = windows[c.after].get();
+        windows[c.closed].reset();
+        EXPECT_EQ(f.bin->lastWindow(), expected) << "used " << c.used << ", closed " << c.closed;
+        windows.clear();
+        EXPECT_EQ(f.bin->lastWindow(), nullptr);
+    }
 }
 
 // Redraws asked for: every window redraws when a template file's notice changed a shown group;

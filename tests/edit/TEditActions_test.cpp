@@ -334,7 +334,47 @@ TEST(TEditActions, SessionViewOptionsAndSteppingPresets) {
     EXPECT_TRUE(nest->isEnabled());
     EXPECT_TRUE(nest->execute(1));
     EXPECT_EQ(s->intMode(), imNested);
-    EXPECT_FALSE(nest->isEnabled());
+}
+
+// The mode actions are offered wherever the session can use the mode, the one in force too;
+// a run answers what setting the mode answered and announces a change once.
+TEST(TEditActions, ModeActionsFollowWhatTheSessionCanUseAndAnnounceOnce) {
+    struct ModeCount : TNotifyClient {
+        ModeCount() { subscribe(nkIntMode); }
+        void onNotify(TAppNotification*) override { ++posted; }
+        int posted = 0;
+    };
+    zarvo_test::AnimationAllowed animation;
+    Program p;
+    TEditManagerSession* s = p.manager->addSession(p.docs.load("\\m\\model.ldr", kModel)->mainSubFile(), false);
+    const char* ids[] = {"editSes_modeSetView", "editSes_modeSetNorm", "editSes_modeSetNest", "editSes_modeSetAni"};
+    ModeCount count;
+    struct Step {
+        int kind;
+        bool ran;
+        int modeAfter;
+    };
+    const Step steps[] = {
+        {imView, true, imView},       {imView, false, imView},     {imNormal, true, imNormal},
+        {imNormal, false, imNormal},  {imNested, true, imNested},  {imNested, false, imNested},
+        {imAnimation, true, imAnimation}, {imAnimation, false, imAnimation}, {imNormal, true, imNormal},
+    };
+    for (const Step& st : steps) {
+        TAction* a = p.action(ids[st.kind]);
+        for (const char* id : ids)
+            EXPECT_TRUE(p.action(id)->isEnabled()) << id << " in mode " << s->intMode();
+        count.posted = 0;
+        EXPECT_EQ(a->execute(1), st.ran) << ids[st.kind];
+        EXPECT_EQ(s->intMode(), st.modeAfter) << ids[st.kind];
+        EXPECT_EQ(count.posted, st.ran ? 1 : 0) << ids[st.kind];
+    }
+    // A part's session edits, but neither nests nor animates.
+    p.manager->addSession(
+        p.docs.load("\\m\\part.dat", "0 a part\n0 !LDRAW_ORG Part\n4 16 0 0 0 1 0 0 1 1 0 0 1 0\n")->mainSubFile(),
+        false);
+    const bool offered[] = {true, true, false, false};
+    for (int kind = 0; kind < 4; ++kind)
+        EXPECT_EQ(p.action(ids[kind])->isEnabled(), offered[kind]) << ids[kind];
 }
 
 TEST(TEditActions, CloseAndReloadWaitWhileTheLibraryLoads) {

@@ -12,6 +12,7 @@
 #include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDSubFile.h"
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <map>
 #include <stdexcept>
@@ -38,8 +39,13 @@ public:
         auto it = texts.find(path.toUtf8());
         return it == texts.end() ? nullptr : docs_.load(it->first, it->second)->mainSubFile();
     }
-    void waitPrepIdle() override { ++waits; }
+    void waitPrepIdle() override {
+        ++waits;
+        if (duringWait)
+            duringWait();
+    }
     std::map<std::string, std::string> texts;
+    std::function<void()> duringWait;
     int opened = 0;
     int waits = 0;
 
@@ -230,6 +236,32 @@ TEST(TEditManager, WaitingForTheCurrentFileNeverHangsOnAFailedLoad) {
         manager.setCurrentSession(s, true);
         EXPECT_EQ(source.waits, 1);
         EXPECT_EQ(manager.currentSession(), s);
+    }
+    setNotifyHub(nullptr);
+}
+
+// The wait for the current file takes no results in after it: a preparation that ran during
+// it is not yet taken in and is no reason for a warning; one that never started is.
+TEST(TEditManager, APreparationThatRanDuringTheWaitIsNoCauseForAWarning) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    for (const bool runs : {true, false}) {
+        DocFixture docs;
+        FakeSource source(docs);
+        TEditManager manager(&source);
+        setEditManager(&manager);
+        setOpenSessions(&manager);
+        TLDSubFile* part =
+            docs.load("\\m\\p.dat", "0 a part\r\n0 !LDRAW_ORG Part\r\n3 16 0 0 0 1 0 0 0 1 0\r\n")->mainSubFile();
+        ASSERT_EQ(part->loadState(), lsNeedsPrep);
+        TEditManagerSession* s = manager.createSession(part);
+        source.duringWait = [part, runs] {
+            if (runs)
+                part->startPrep();
+        };
+        zarvo_test::LogCapture log;
+        manager.setCurrentSession(s, true);
+        EXPECT_EQ(log.contains("still not ready"), !runs) << runs << log.dump();
     }
     setNotifyHub(nullptr);
 }

@@ -173,6 +173,25 @@ TEST_F(ModelTest, AddNewLineTakesItsTextFirstWhenNoIndexLeads) {
     });
 }
 
+// An index may lead; the source follows it, and a missing source is a missing string, not a
+// wrong count.
+TEST_F(ModelTest, AddNewRefTakesAnOptionalIndexThenItsSource) {
+    open("\\m\\model.mpd", kMpd);
+    script("");
+    luaModelCheck(*this, {
+        {"sf = zrv.subfile() return sf:addNewRef(2)",
+         "error: test:1: bad argument #2 to 'addNewRef' (string expected, got no value)"},
+        {"return sf:addNewRef({})", "error: test:1: bad argument #1 to 'addNewRef' (string expected, got table)"},
+        {"return sf:addNewRef(1, {})", "error: test:1: bad argument #2 to 'addNewRef' (string expected, got table)"},
+        {"return sf:addNewRef()", "error: test:1: Invalid number of parameters."},
+        {"return sf:addNewRef(1, '3003.dat', 4, zrv.matrix(), 5)", "error: test:1: Invalid number of parameters."},
+        {"local r = sf:addNewRef(1, '3003.dat') return r:getRefIndex(), r:getString()",
+         "1 1 16 0 0 0 1 0 0 0 1 0 0 0 1 3003.dat"},
+        {"local r = sf:addNewRef('3004.dat', 2) return r:getRefIndex() == sf:getRefCount(), r:getString()",
+         "true 1 2 0 0 0 1 0 0 0 1 0 0 0 1 3004.dat"},
+    });
+}
+
 TEST_F(ModelTest, AMacroRunIsOneUndoEntryAndModesZeroAndFourChangeNothing) {
     TEditManagerSession* s = open("\\m\\model.mpd", kMpd);
     const std::string before = savedText(file);

@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -293,6 +294,9 @@ public:
     void flushChangedSubFiles() override;
     void requestPrep(TLDSubFile* subFile) override { postResult(subFile, rkPrepRequest, 0); }
     void waitIdle() override;
+    // Waits while a preparation is queued or running; loads, header and part-bin jobs are not
+    // waited for, and what ends during the wait is taken in with the next results.
+    void waitPrepIdle();
     void pausePrep(TLDSubFile* subFile) override;
     void resumePrep() override;
     void holdPreparations(bool hold) override;
@@ -391,6 +395,8 @@ private:
     void listLocations();
     // False, after logging, when this thread holds the registry lock (a wait would deadlock).
     bool mayWaitForPool(const char* operation);
+    // Runs a wait for the pool where one may wait, with held preparations let run meanwhile.
+    void waitForPool(const char* operation, const std::function<void()>& wait);
     int findTextureLocked(const TString& path, bool repeatS, bool repeatT) const;
     // Reads and decodes the entry's picture (its load lock held).
     void loadTextureImage(TLDTexture& texture);

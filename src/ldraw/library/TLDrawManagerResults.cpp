@@ -136,15 +136,23 @@ bool TLDrawManager::mayWaitForPool(const char* operation) {
     return false;
 }
 
-void TLDrawManager::waitIdle() {
-    if (!mayWaitForPool("TLDrawManager::waitIdle"))
+void TLDrawManager::waitForPool(const char* operation, const std::function<void()>& wait) {
+    if (!mayWaitForPool(operation))
         return;
-    // Held preparations would never end the wait: who waits for everything lets them run.
+    // Held preparations would never end the wait: who waits for them lets them run.
     if (preparationsHeld_)
         pool_.resumePrep();
-    pool_.waitIdle();
+    wait();
     if (preparationsHeld_)
         pool_.pausePrep(nullptr);
+}
+
+void TLDrawManager::waitIdle() {
+    waitForPool("TLDrawManager::waitIdle", [this] { pool_.waitIdle(); });
+}
+
+void TLDrawManager::waitPrepIdle() {
+    waitForPool("TLDrawManager::waitPrepIdle", [this] { pool_.waitPrepIdle(false); });
 }
 
 void TLDrawManager::pausePrep(TLDSubFile* subFile) {

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -418,6 +420,69 @@ TEST(TLDrawManager, ThreadsHoldPreparationsWhileAnExportRuns) {
     m.holdPreparations(false);
     m.waitIdle();
     EXPECT_EQ(c.mainSubFile()->loadState(), lsReady);
+}
+
+namespace {
+
+// A part-bin job that runs until the test lets it end.
+struct HeldGroupJob : TLDGroupJob {
+    void syncContent() override {
+        std::unique_lock<std::mutex> lock(mutex);
+        started = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return released; });
+    }
+    void finishSync() override { ++finished; }
+    bool waitStarted() {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10), [this] { return started; });
+    }
+    void release() {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false, released = false;
+    int finished = 0;
+};
+
+}  // namespace
+
+// Waiting for preparations ends when they are done, however long a part-bin job still runs;
+// the preparation is taken in with the next results, not by the wait.
+TEST(TLDrawManager, ThreadsWaitForPreparationsAloneWhileAPartBinJobRuns) {
+    HeldGroupJob job;  // outlives the workers
+    ManagedLibrary lib;
+    struct ReleaseAtEnd {
+        HeldGroupJob& job;
+        ~ReleaseAtEnd() { job.release(); }
+    } releaseAtEnd{job};
+    lib.start({}, 2);
+    TLDrawManager& m = *lib.manager;
+    m.pool().queuePartBinGroup(&job);
+    m.pool().queuePartBinGroup(nullptr);
+    ASSERT_TRUE(job.waitStarted());
+    TLDFile q(TString("\\lib\\q.dat"), TString(), lkPlain, dkUnknown, false, false);
+    m.postResult(q.mainSubFile(), rkPrepRequest, 0);
+    m.waitPrepIdle();
+    EXPECT_EQ(q.mainSubFile()->loadState(), lsInPrep);
+    EXPECT_TRUE(m.pool().isBusy()) << "the part-bin job still runs";
+    m.processResults();
+    EXPECT_EQ(q.mainSubFile()->loadState(), lsReady);
+    // Held preparations do not hang the wait either.
+    TLDFile r(TString("\\lib\\r.dat"), TString(), lkPlain, dkUnknown, false, false);
+    m.holdPreparations(true);
+    m.postResult(r.mainSubFile(), rkPrepRequest, 0);
+    m.waitPrepIdle();
+    m.processResults();
+    EXPECT_EQ(r.mainSubFile()->loadState(), lsReady);
+    m.holdPreparations(false);
+    EXPECT_EQ(job.finished, 0);
+    job.release();
+    m.waitIdle();
+    EXPECT_EQ(job.finished, 1);
 }
 
 TEST(TLDrawManager, WaitingForThePoolUnderTheRegistryLockIsRefused) {
