@@ -349,23 +349,19 @@ TEST(TEditActions, ModeActionsFollowWhatTheSessionCanUseAndAnnounceOnce) {
     TEditManagerSession* s = p.manager->addSession(p.docs.load("\\m\\model.ldr", kModel)->mainSubFile(), false);
     const char* ids[] = {"editSes_modeSetView", "editSes_modeSetNorm", "editSes_modeSetNest", "editSes_modeSetAni"};
     ModeCount count;
-    struct Step {
+    // Each mode asked for twice: entered the first time, refused (nothing announced) the second.
+    const struct {
         int kind;
         bool ran;
-        int modeAfter;
-    };
-    const Step steps[] = {
-        {imView, true, imView},       {imView, false, imView},     {imNormal, true, imNormal},
-        {imNormal, false, imNormal},  {imNested, true, imNested},  {imNested, false, imNested},
-        {imAnimation, true, imAnimation}, {imAnimation, false, imAnimation}, {imNormal, true, imNormal},
-    };
-    for (const Step& st : steps) {
-        TAction* a = p.action(ids[st.kind]);
+    } steps[] = {{imView, true},      {imView, false},       {imNormal, true},
+                 {imNormal, false},   {imNested, true},      {imNested, false},
+                 {imAnimation, true}, {imAnimation, false},  {imNormal, true}};
+    for (const auto& st : steps) {
         for (const char* id : ids)
             EXPECT_TRUE(p.action(id)->isEnabled()) << id << " in mode " << s->intMode();
         count.posted = 0;
-        EXPECT_EQ(a->execute(1), st.ran) << ids[st.kind];
-        EXPECT_EQ(s->intMode(), st.modeAfter) << ids[st.kind];
+        EXPECT_EQ(p.action(ids[st.kind])->execute(1), st.ran) << ids[st.kind];
+        EXPECT_EQ(s->intMode(), st.kind) << ids[st.kind];
         EXPECT_EQ(count.posted, st.ran ? 1 : 0) << ids[st.kind];
     }
     // A part's session edits, but neither nests nor animates.
