@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "edit/EditFixture.h"
+#include "edit/ScriptedStructureDialogs.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditClipboard.h"
@@ -348,4 +349,52 @@ TEST(EditInsertDup, APasteAroundAGeneratedMetaKeepsEveryDescribingLine) {
     }
 }
 
+// File > Clean-up on a spring or hose part with every option: the describing lines all stay,
+// the generated block is written anew for the new names, and the saved file reads back to the
+// same bytes.
+TEST(EditInsertDup, ACleanUpOfAFlexiblePartKeepsItsDescribingLines) {
+    struct Part {
+        const char* name;
+        std::string text;
+        std::vector<std::string> kinds;
+    } parts[] = {
+        {"spring.ldr", kSpring, {"SPRING_POINT", "SPRING_SECTION", "SPRING_CAP", "SPRING_ANCHOR"}},
+        {"mesh.ldr", std::string(kSpring).insert(std::string(kSpring).find("[addFallBack"), "[sepMesh=true] "),
+         {"SPRING_POINT", "SPRING_SECTION", "SPRING_CAP", "SPRING_ANCHOR"}},
+        {"hose.ldr", kPath, {"PATH_POINT", "PATH_SKIN", "PATH_CAP", "PATH_ANCHOR", "PATH_LENGTH"}},
+    };
+    for (const Part& part : parts)
+        for (const int removal : {sfrNone, sfrNonMainDep, sfrNonDepEmbParts, sfrEmbParts}) {
+            SCOPED_TRACE(std::string(part.name) + ", removal " + std::to_string(removal));
+            zarvo_test::ScriptedStructureDialogs dialogs;
+            FlexParts f;
+            TEditManagerSession* s = f.openFile(part.name, part.text);
+            f.manager.setCurrentSession(s, false);
+            const std::string start = f.save(s);
+            dialogs.cleanupEdit = [removal](TEmbedOptions& o) {
+                o.prefixAdd = TString("x_");
+                o.subtMov = o.subtAlias = o.subtCol = o.embedUnOffParts = true;
+                o.sfDel = removal;
+                o.forceLineOrder = o.syncName = o.syncDescr = true;
+                o.author = TString("Clean Author");
+                o.forceAuthor = true;
+                o.license = TString("Clean licence");
+                o.forceLicense = true;
+            };
+            ASSERT_TRUE(f.manager.cleanUpCurrentFile());
+            ASSERT_EQ(dialogs.cleanupOffered.size(), 1u);
+            const std::string cleaned = f.save(s);
+            EXPECT_NE(cleaned.find("0 !LICENSE Clean licence"), std::string::npos);
+            for (const std::string& kind : part.kinds)
+                EXPECT_EQ(FlexParts::count(cleaned, "!ZARVO " + kind), FlexParts::count(start, "!ZARVO " + kind))
+                    << kind;
+            EXPECT_EQ(FlexParts::count(cleaned, "!ZARVO GENERATED"), FlexParts::count(start, "!ZARVO GENERATED"));
+            // Read back, the file saves to the same bytes.
+            FlexParts again;
+            TEditManagerSession* reread = again.openFile(part.name, cleaned);
+            EXPECT_TRUE(again.save(reread) == cleaned) << "the cleaned file does not read back as written";
+        }
+}
+
 }  // namespace
+
