@@ -400,12 +400,16 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
     bool ignoreWorkOri = false;
     TEditManager* manager = editManager();
     TClipboardOptions* remembered = target || !manager ? nullptr : manager->clipboardOptions();
+    TString refusal;
     {
         TLDChangeGroupScope group(*dest->file());
         dest->addNewLinesOf(texts, pos, !target, step, placement, added, &ignoreWorkOri, nested ? &nesting : nullptr,
-                            remembered);
+                            remembered, &refusal);
     }
     std::vector<std::u16string_view>().swap(texts);
+    // A line the subfile refuses with a reason is told, whatever else went in.
+    if (!refusal.isEmpty())
+        showMessage(refusal.toUtf8().c_str());
     if (added.empty()) {
         if (toolMode_ == tmPickPastePoint)
             cancelToolMode();

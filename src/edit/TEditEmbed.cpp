@@ -10,6 +10,7 @@
 #include "edit/TChangeItems.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
+#include "ldraw/meta/TGeneratedMetaLine.h"
 #include "ldraw/model/TLDRefChain.h"
 #include "ldraw/library/TLDSubFileSet.h"
 #include "edit/TEditSelection.h"

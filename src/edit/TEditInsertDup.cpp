@@ -68,8 +68,9 @@ std::vector<TLDLineBase*> insertCopies(TLDFile& file, TLDSubFile* dest, int at,
     for (size_t k = 0; k < copies.size(); ++k) {
         TLDLineBase* raw = copies[k].get();
         // A kind the destination takes a limited number of is checked with the copies before
-        // it in (a move within the destination adds none).
-        const bool moveWithin = removals && sources[k]->getSubFile() == dest;
+        // it in (a move within the destination adds none, but a GENERATED meta never moves:
+        // it marks where the generated content starts).
+        const bool moveWithin = removals && sources[k]->getSubFile() == dest && raw->getMetaID() != metaGenerated;
         if (raw->limitedInSubFile() && !moveWithin && !dest->isLineAllowed(raw, false, nullptr))
             continue;
         file.insertLineAt(dest, at, std::move(copies[k]));

@@ -9,6 +9,7 @@
 #include "edit/TEditPlacing.h"
 #include "edit/TEditSelection.h"
 #include "edit/TEditSubmodels.h"
+#include "ldraw/meta/TGeneratedMetaLine.h"
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDGeometryLines.h"

@@ -10,6 +10,7 @@
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
+#include "ldraw/meta/TGeneratedMetaLine.h"
 #include "ldraw/model/TLDRefChain.h"
 #include "edit/TSubFileAddChange.h"
 #include "foundation/TIniValueIO.h"
@@ -138,8 +139,6 @@ bool canInline(const TLDSubFile* subFile) {
 }
 
 }  // namespace
-
-const char* const kGeneratedRefusal = "This operation is not supported / allowed on dynamic generated content.";
 
 TStructureDialogs* structureDialogs() { return gStructureDialogs; }
 void setStructureDialogs(TStructureDialogs* dialogs) { gStructureDialogs = dialogs; }

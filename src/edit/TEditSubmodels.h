@@ -44,9 +44,6 @@ public:
     }
 };
 
-// The refusal of a restructuring command on generated content.
-extern const char* const kGeneratedRefusal;
-
 // Null until a dialog layer installs one: every options dialog then counts as cancelled.
 TStructureDialogs* structureDialogs();
 void setStructureDialogs(TStructureDialogs* dialogs);

@@ -21,16 +21,6 @@ bool TEditManager::cleanUpCurrentFile() {
     if (!file || !file->ready() || !fileCommands().checkNotBusy(false))
         return false;
     TEnvironmentManager* env = environmentManager();
-    // The clean-up would rewrite a library file, or the generated content of a path or spring.
-    const char* refusal = subFile->generator() ? "The file clean-up is not available for path and spring parts."
-                          : TEditFileCommands::isLibraryFile(file, false)
-                              ? "The file clean-up is not available for library files."
-                              : nullptr;
-    if (refusal) {
-        if (env)
-            env->showMessage(TString(refusal), TString());
-        return false;
-    }
     if (TEditFileCommands::hasChanges(file) &&
         (!env || env->confirm(TString("Confirm"),
                               TString("Warning: The current file has changes and there is no undo for this "

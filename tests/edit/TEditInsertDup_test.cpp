@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "edit/EditFixture.h"
+#include "edit/ScriptedStructureDialogs.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
+#include "edit/TEditClipboard.h"
 #include "edit/TEditSelection.h"
+#include "edit/TInsertTarget.h"
 #include "generated/path/TGeneratorStartup.h"
 #include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/model/TLDFile.h"
@@ -229,4 +232,169 @@ TEST(EditInsertDup, OneUndoGivesBackEveryLineKindOfFlexParts) {
     }
 }
 
+// The first GENERATED meta of a path or spring part is where its generated content starts: a
+// line of that kind from any insert path would turn the describing lines below it into content
+// the next regeneration deletes. Every path refuses it and the saved bytes stay as they were.
+TEST(EditInsertDup, NoInsertPathPlacesAGeneratedMeta) {
+    const std::string kGenerated = "0 !ZARVO GENERATED [generator=Zarvo 1.6d]";
+    const std::string kRefusal = "This operation is not supported / allowed on dynamic generated content.";
+    // The row before the third line of the part (its second describing meta).
+    auto rowTarget = [](TEditManagerSession* s) {
+        TInsertTarget target;
+        target.setFromPath(std::make_unique<std::vector<TLDLineBase*>>(1, s->subFile()->lineAt(2)), -1);
+        return target;
+    };
+    auto generatedLine = [](TEditManagerSession* s) -> TLDLineBase* {
+        for (int i = 0; i < s->subFile()->lineCount(); ++i)
+            if (s->subFile()->lineAt(i)->getMetaID() == metaGenerated)
+                return s->subFile()->lineAt(i);
+        return nullptr;
+    };
+    struct Path {
+        const char* name;
+        std::function<bool(TEditManagerSession*)> run;
+        bool message;  // the user is told
+    } paths[] = {
+        {"paste", [&](TEditManagerSession* s) { return s->pasteText(TString(kGenerated), nullptr); }, true},
+        {"paste with a master",
+         [&](TEditManagerSession* s) { return s->pasteText(TString(kGenerated + " [master=x.ldr]"), nullptr); },
+         true},
+        {"paste at a row",
+         [&](TEditManagerSession* s) {
+             TPasteTarget at(s->subFile(), 3);
+             return s->pasteText(TString(kGenerated), &at);
+         },
+         true},
+        {"script addNewLine",
+         [&](TEditManagerSession* s) { return s->scriptAddNewLines(s->subFile(), 2, TString(kGenerated), nullptr) > 0; },
+         false},
+        {"duplicate",
+         [&](TEditManagerSession* s) {
+             s->selection()->selectLines({generatedLine(s)}, false, 0);
+             return s->duplicateSelection() && s->finishDuplicatePlacement(false, false, nullptr);
+         },
+         false},
+        {"duplicate at a row",
+         [&](TEditManagerSession* s) {
+             s->selection()->selectLines({generatedLine(s)}, false, 0);
+             return s->duplicateSelectionAt(rowTarget(s));
+         },
+         false},
+        {"drop at a row",
+         [&](TEditManagerSession* s) {
+             s->selection()->selectLines({generatedLine(s)}, false, 0);
+             s->enterToolMode(tmPlaceSelection);
+             const TInsertTarget target = rowTarget(s);
+             return s->placePasteBuffer(false, &target);
+         },
+         false},
+    };
+    struct Part {
+        const char* name;
+        const char* text;
+    } parts[] = {{"spring.ldr", kSpring}, {"hose.ldr", kPath}};
+    for (const Part& part : parts)
+        for (const Path& path : paths) {
+            SCOPED_TRACE(std::string(part.name) + ", " + path.name);
+            FlexParts f;
+            TEditManagerSession* s = f.openFile(part.name, part.text);
+            const std::string start = f.save(s);
+            ASSERT_NE(generatedLine(s), nullptr);
+            const int entries = s->historyCount();
+            EXPECT_FALSE(path.run(s));
+            EXPECT_EQ(s->historyCount(), entries);
+            EXPECT_TRUE(f.save(s) == start) << "the saved bytes changed";
+            if (path.message) {
+                EXPECT_EQ(s->lastMessage().toUtf8(), kRefusal);
+            }
+        }
+}
+
+// A paste at a row with describing lines around a GENERATED meta: the GENERATED meta and a kind
+// the part has enough of are refused, the rest goes in; the save keeps every line the user wrote
+// and one undo gives back the bytes saved before.
+TEST(EditInsertDup, APasteAroundAGeneratedMetaKeepsEveryDescribingLine) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* pasted;
+        std::vector<std::pair<std::string, int>> counts;  // after the paste
+    } cases[] = {
+        {"spring.ldr", kSpring,
+         "0 !ZARVO SPRING_SECTION [windingCnt=3] [proportion=1]\n0 !ZARVO GENERATED [generator=Zarvo 1.6d]\n"
+         "0 !ZARVO SPRING_POINT [group=end] [posOri=0 -90 0 1 0 0 0 1 0 0 0 1]\n"
+         "0 !ZARVO SPRING_ANCHOR [group=end] [posOri=0 -90 0 1 0 0 0 1 0 0 0 1]\n",
+         {{"SPRING_SECTION", 3}, {"SPRING_POINT", 2}, {"SPRING_ANCHOR", 2}, {"SPRING_CAP", 2}, {"GENERATED", 1}}},
+        {"hose.ldr", kPath,
+         "0 !ZARVO PATH_POINT [type=bezier] [posOri=0 -30 0 1 0 0 0 1 0 0 0 1] [prevCPDist=10] [nextCPDist=10]\n"
+         "0 !ZARVO GENERATED [generator=Zarvo 1.6d]\n"
+         "0 !ZARVO PATH_ANCHOR [group=end] [posOri=0 -90 0 1 0 0 0 1 0 0 0 1]\n",
+         {{"PATH_POINT", 3}, {"PATH_ANCHOR", 2}, {"PATH_CAP", 2}, {"PATH_LENGTH", 1}, {"GENERATED", 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlexParts f;
+        TEditManagerSession* s = f.openFile(c.name, c.text);
+        const std::string start = f.save(s);
+        TPasteTarget at(s->subFile(), 3);
+        EXPECT_TRUE(s->pasteText(TString(c.pasted), &at));
+        EXPECT_EQ(s->lastMessage().toUtf8(), "This operation is not supported / allowed on dynamic generated content.");
+        const std::string pasted = f.save(s);
+        for (const auto& [what, n] : c.counts)
+            EXPECT_EQ(FlexParts::count(pasted, "!ZARVO " + what), n) << what;
+        // Saved twice: the regeneration takes nothing more.
+        EXPECT_TRUE(f.save(s) == pasted) << "the second save changed the bytes";
+        ASSERT_TRUE(s->undo());
+        EXPECT_TRUE(f.save(s) == start) << "the undo did not give back the bytes";
+    }
+}
+
+// File > Clean-up on a spring or hose part with every option: the describing lines all stay,
+// the generated block is written anew for the new names, and the saved file reads back to the
+// same bytes.
+TEST(EditInsertDup, ACleanUpOfAFlexiblePartKeepsItsDescribingLines) {
+    struct Part {
+        const char* name;
+        std::string text;
+        std::vector<std::string> kinds;
+    } parts[] = {
+        {"spring.ldr", kSpring, {"SPRING_POINT", "SPRING_SECTION", "SPRING_CAP", "SPRING_ANCHOR"}},
+        {"mesh.ldr", std::string(kSpring).insert(std::string(kSpring).find("[addFallBack"), "[sepMesh=true] "),
+         {"SPRING_POINT", "SPRING_SECTION", "SPRING_CAP", "SPRING_ANCHOR"}},
+        {"hose.ldr", kPath, {"PATH_POINT", "PATH_SKIN", "PATH_CAP", "PATH_ANCHOR", "PATH_LENGTH"}},
+    };
+    for (const Part& part : parts)
+        for (const int removal : {sfrNone, sfrNonMainDep, sfrNonDepEmbParts, sfrEmbParts}) {
+            SCOPED_TRACE(std::string(part.name) + ", removal " + std::to_string(removal));
+            zarvo_test::ScriptedStructureDialogs dialogs;
+            FlexParts f;
+            TEditManagerSession* s = f.openFile(part.name, part.text);
+            f.manager.setCurrentSession(s, false);
+            const std::string start = f.save(s);
+            dialogs.cleanupEdit = [removal](TEmbedOptions& o) {
+                o.prefixAdd = TString("x_");
+                o.subtMov = o.subtAlias = o.subtCol = o.embedUnOffParts = true;
+                o.sfDel = removal;
+                o.forceLineOrder = o.syncName = o.syncDescr = true;
+                o.author = TString("Clean Author");
+                o.forceAuthor = true;
+                o.license = TString("Clean licence");
+                o.forceLicense = true;
+            };
+            ASSERT_TRUE(f.manager.cleanUpCurrentFile());
+            ASSERT_EQ(dialogs.cleanupOffered.size(), 1u);
+            const std::string cleaned = f.save(s);
+            EXPECT_NE(cleaned.find("0 !LICENSE Clean licence"), std::string::npos);
+            for (const std::string& kind : part.kinds)
+                EXPECT_EQ(FlexParts::count(cleaned, "!ZARVO " + kind), FlexParts::count(start, "!ZARVO " + kind))
+                    << kind;
+            EXPECT_EQ(FlexParts::count(cleaned, "!ZARVO GENERATED"), FlexParts::count(start, "!ZARVO GENERATED"));
+            // Read back, the file saves to the same bytes.
+            FlexParts again;
+            TEditManagerSession* reread = again.openFile(part.name, cleaned);
+            EXPECT_TRUE(again.save(reread) == cleaned) << "the cleaned file does not read back as written";
+        }
+}
+
 }  // namespace
+

@@ -258,20 +258,18 @@ TEST(TEditSubFileCommands, CleanUpStartsFromTheDefaultTemplateAndDropsTheFilesEn
     x.manager->setTemplateLibrary(nullptr);
 }
 
-// The clean-up refuses a library file, a path or spring part, and a busy loading pool, each
-// with its message and without the dialog.
-TEST(TEditSubFileCommands, CleanUpSaysWhyItRefuses) {
+// The clean-up runs on a library file and on a path or spring part as on any other file; a busy
+// loading pool refuses it with its message and without the dialog.
+TEST(TEditSubFileCommands, CleanUpRunsOnLibraryAndFlexiblePartsButWaitsForTheLoader) {
     struct Case {
         const char* name;
         const char* text;
         int location;
         bool busy;
-        const char* message;
+        const char* message;  // null: the clean-up runs
     } cases[] = {
-        {"library part", "0 Custom\r\n0 !LDRAW_ORG Unofficial_Part\r\n3 16 0 0 0 1 0 0 0 1 0\r\n", 4, false,
-         "The file clean-up is not available for library files."},
-        {"path part", "0 Hose\r\n0 !ZARVO CONTENT [type=path]\r\n", 0, false,
-         "The file clean-up is not available for path and spring parts."},
+        {"library part", "0 Custom\r\n0 !LDRAW_ORG Unofficial_Part\r\n3 16 0 0 0 1 0 0 0 1 0\r\n", 4, false, nullptr},
+        {"path part", "0 Hose\r\n0 !ZARVO CONTENT [type=path]\r\n", 0, false, nullptr},
         {"busy", kMpd, 0, true,
          "Can't close/reload files while LDraw files are being processed in the background, please wait and try "
          "again later."},
@@ -292,6 +290,14 @@ TEST(TEditSubFileCommands, CleanUpSaysWhyItRefuses) {
         setOpenSessions(x.manager.get());
         TLDFile* file = x.docs.load(std::string("\\m\\") + c.name + ".ldr", c.text, {c.location, true});
         x.manager->addSession(file->mainSubFile(), false);
+        x.dialogs.cleanupEdit = [](TEmbedOptions& o) { o.license = TString("Clean licence"); };
+        if (!c.message) {
+            EXPECT_TRUE(x.manager->cleanUpCurrentFile()) << c.name;
+            EXPECT_TRUE(x.dialogs.messages.empty()) << c.name;
+            EXPECT_EQ(x.dialogs.cleanupOffered.size(), 1u) << c.name;
+            EXPECT_EQ(file->mainSubFile()->getLicense().toUtf8(), "Clean licence") << c.name;
+            continue;
+        }
         EXPECT_FALSE(x.manager->cleanUpCurrentFile()) << c.name;
         ASSERT_FALSE(x.dialogs.messages.empty()) << c.name;
         EXPECT_EQ(x.dialogs.messages.back(), c.message) << c.name;

@@ -6,6 +6,14 @@
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 
+const char* const kGeneratedRefusal = "This operation is not supported / allowed on dynamic generated content.";
+
+bool TGeneratedMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
+    (void)subFile;
+    if (error)
+        *error = TString(kGeneratedRefusal);
+    return false;
+}
 
 void TGeneratedMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     (void)log;

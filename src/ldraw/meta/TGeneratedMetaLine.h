@@ -8,6 +8,9 @@
 #include "ldraw/meta/TGenContentMetaLine.h"
 #include "ldraw/meta/TZarvoMetaLine.h"
 
+// The refusal of an edit that would change generated content or where it starts.
+extern const char* const kGeneratedRefusal;
+
 // "0 !ZARVO GENERATED [generator=...] [master=...]".
 class TGeneratedMetaLine : public TZarvoMetaLine {
 public:
@@ -19,6 +22,10 @@ public:
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     bool allowedInShadowContent() const override { return false; }
     bool isSceneItem() const override { return false; }
+    // Written by the generator only: where the first one stands the generated content starts,
+    // so a line of this kind from an insertion would turn the lines below it into content.
+    bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
+    bool limitedInSubFile() const override { return true; }
     // A renamed subfile or file: the generated block (which holds sub part and master names) is
     // to be written anew.
     void onNotify(const TLDDocNotice& notice) override;

@@ -470,7 +470,12 @@ bool TLDFile::embedSubFiles(const std::vector<TLDSubFile*>& sources, std::vector
             }
         }
     }
-    for (TLDSubFile* s : added) {
+    // Analysed as a loaded subfile is (BFC, TEXMAP, groups, generator); the level stays the
+    // source's, which the library may have set from where it read the source.
+    for (size_t k = 0; k < added.size(); ++k) {
+        TLDSubFile* s = added[k];
+        s->analyse(&log, false);
+        s->setLevel(sources[k]->level(), sources[k]->isPart());
         s->resolveRefs(&log, false);
         s->settleLoadState();
     }

@@ -442,14 +442,15 @@ public:
     // Parses each text line, inserts those allowed here, then places the block by the copy
     // and paste options: remembered (examined, may ask through the UI) or, when null, a fresh
     // record that only ignores the work orientation. ignoreWorkOri (when given) receives that
-    // entry's answer; target places the block. Answers the number of lines that stayed.
+    // entry's answer; target places the block. Answers the number of lines that stayed;
+    // refusal (when given) gets the reason the first refused line gave, if any.
     int addNewLinesOf(const TStringList& texts, TLDInsertPos& pos, bool append, int& stepOut,
                       const TMatrix& workMatrix, std::vector<TLDLineBase*>& added, bool* ignoreWorkOri,
-                      const TMatrix* target, TClipboardOptions* remembered);
+                      const TMatrix* target, TClipboardOptions* remembered, TString* refusal = nullptr);
     // The same with the lines as views into one text (a paste: no copy of each line is kept).
     int addNewLinesOf(const std::vector<std::u16string_view>& texts, TLDInsertPos& pos, bool append, int& stepOut,
                       const TMatrix& workMatrix, std::vector<TLDLineBase*>& added, bool* ignoreWorkOri,
-                      const TMatrix* target, TClipboardOptions* remembered);
+                      const TMatrix* target, TClipboardOptions* remembered, TString* refusal = nullptr);
 
     // ---- writing the header as a whole (TLDSubFileHeaderProps.cpp) ----
     // Creates, rewrites or drops the header lines so that they say what props says; a new line

@@ -12,18 +12,21 @@
 
 int TLDSubFile::addNewLinesOf(const TStringList& texts, TLDInsertPos& pos, bool append, int& stepOut,
                               const TMatrix& workMatrix, std::vector<TLDLineBase*>& added, bool* ignoreWorkOri,
-                              const TMatrix* target, TClipboardOptions* remembered) {
+                              const TMatrix* target, TClipboardOptions* remembered, TString* refusal) {
     std::vector<std::u16string_view> views;
     views.reserve(size_t(texts.count()));
     for (int i = 0; i < texts.count(); ++i)
         views.push_back(texts[i].view());
-    return addNewLinesOf(views, pos, append, stepOut, workMatrix, added, ignoreWorkOri, target, remembered);
+    return addNewLinesOf(views, pos, append, stepOut, workMatrix, added, ignoreWorkOri, target, remembered, refusal);
 }
 
 int TLDSubFile::addNewLinesOf(const std::vector<std::u16string_view>& texts, TLDInsertPos& pos, bool append,
                               int& stepOut, const TMatrix& workMatrix, std::vector<TLDLineBase*>& added,
-                              bool* ignoreWorkOri, const TMatrix* target, TClipboardOptions* remembered) {
+                              bool* ignoreWorkOri, const TMatrix* target, TClipboardOptions* remembered,
+                              TString* refusal) {
     added.clear();
+    if (refusal)
+        refusal->clear();
     if (ignoreWorkOri)
         *ignoreWorkOri = false;
     if (loadState_ <= lsLoading) {
@@ -67,6 +70,8 @@ int TLDSubFile::addNewLinesOf(const std::vector<std::u16string_view>& texts, TLD
                        TString(view).toUtf8().c_str());
             if (!reason.isEmpty())
                 logMessage(&log, logLevelWarning, "%s", reason.toUtf8().c_str());
+            if (refusal && refusal->isEmpty())
+                *refusal = reason;
         }
     }
     placeParsed();

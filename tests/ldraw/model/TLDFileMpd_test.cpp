@@ -247,6 +247,34 @@ TEST(TLDFileMpd, EmbeddedFilesReferenceEachOtherByTheirNewNames) {
     EXPECT_EQ(added[0]->lineAt(2)->getRefSubFile(), added[1]);
 }
 
+// An embedded copy is analysed as a loaded subfile is: its BFC certification, its TEXMAP use and
+// the generator of its describing metas are those of its source.
+TEST(TLDFileMpd, EmbeddedSubfilesAreAnalysedAsLoaded) {
+    DocFixture docs;
+    docs.load("\\m\\cert.dat", "0 Certified\n0 BFC CERTIFY CCW\n3 16 0 0 0 10 0 0 0 0 10\n");
+    docs.load("\\m\\tex.dat",
+              "0 Textured\n0 !TEXMAP START PLANAR 0 0 0 10 0 0 0 0 10 tex.png\n3 16 0 0 0 10 0 0 0 0 10\n"
+              "0 !TEXMAP END\n");
+    docs.load("\\m\\spring.ldr",
+              "0 Spring\n0 !ZARVO CONTENT [type=spring]\n"
+              "0 !ZARVO SPRING_POINT [group=start] [posOri=0 0 0 1 0 0 0 1 0 0 0 1]\n");
+    TLDFile* file = docs.load("\\m\\car.mpd", kCar);
+    std::vector<TLDSubFile*> sources{docs.files[0]->mainSubFile(), docs.files[1]->mainSubFile(),
+                                     docs.files[2]->mainSubFile()};
+    ASSERT_EQ(sources[0]->bfcCertify(), 1);
+    ASSERT_TRUE(sources[1]->hasTexMap());
+    ASSERT_NE(sources[2]->generator(), nullptr);
+    std::vector<TLDSubFile*> added;
+    ASSERT_TRUE(file->embedSubFiles(sources, added, TString()));
+    ASSERT_EQ(added.size(), 3u);
+    EXPECT_EQ(added[0]->bfcCertify(), 1);
+    EXPECT_TRUE(added[0]->isPart());
+    EXPECT_TRUE(added[1]->hasTexMap());
+    EXPECT_NE(added[2]->generator(), nullptr);
+    for (const TLDSubFile* s : added)
+        EXPECT_EQ(s->fileLine(), s->lineAt(0));
+}
+
 TEST(TLDFileMpd, DetachWritesInsideTheChosenFolderOnly) {
     zarvo_test::TempDir dir;
     std::filesystem::create_directory(dir.file("out"));
