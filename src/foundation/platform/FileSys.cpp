@@ -44,6 +44,40 @@ bool replaceableTarget(const std::string& nativePath, std::string& error) {
     return false;
 }
 
+// Saving through a symbolic link replaces the file it points to, not the link; a link to nothing
+// (or a loop of links) is left as it is. nativePath becomes the file the link resolves to.
+bool followLink(std::string& nativePath, std::string& error) {
+    struct stat lst;
+    if (::lstat(nativePath.c_str(), &lst) != 0 || !S_ISLNK(lst.st_mode))
+        return true;
+    char* real = ::realpath(nativePath.c_str(), nullptr);
+    if (!real) {
+        error = errno == ELOOP ? "the target is a loop of symbolic links; it was left as it is"
+                               : "the target is a symbolic link to a file that does not exist; it was left as it is";
+        return false;
+    }
+    nativePath = real;
+    std::free(real);
+    return true;
+}
+
+// The new file takes the owner, group and permission bits of the file it replaces, as far as
+// the process may set them (a user who is not root keeps the owner, and the group when not a
+// member of it); a new file gets the usual bits less the umask.
+void takeOwnerAndMode(int fd, const std::string& target) {
+    struct stat st;
+    if (::stat(target.c_str(), &st) != 0) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+        return;
+    }
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0 && ::fchown(fd, uid_t(-1), st.st_gid) != 0) {
+        // not allowed: the saving user's owner and group stay
+    }
+    ::fchmod(fd, st.st_mode & 07777);
+}
+
 // The temporary name beside a target called name: "." name ".tmp-XXXXXX", the name cut (at a
 // UTF-8 character start) so that the whole stays within the folder's longest file name.
 std::string temporaryName(const std::string& folder, const std::string& name) {
@@ -211,19 +245,8 @@ void setAtomicWriteSync(bool on) { atomicSync = on; }
 void failNextAtomicWrites(int count) { atomicFailures = count; }
 
 AtomicFileWriter::AtomicFileWriter(const std::string& path) : target_(toNativePath(path)) {
-    // Saving through a symbolic link replaces the file it points to, not the link; a link to
-    // nothing (or a loop of links) is left as it is.
-    struct stat lst;
-    if (::lstat(target_.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-        char* real = ::realpath(target_.c_str(), nullptr);
-        if (!real) {
-            error_ = errno == ELOOP ? "the target is a loop of symbolic links; it was left as it is"
-                                    : "the target is a symbolic link to a file that does not exist; it was left as it is";
-            return;
-        }
-        target_ = real;
-        std::free(real);
-    }
+    if (!followLink(target_, error_))
+        return;
     // A device, pipe or socket is never replaced by a regular file: the node stays as it is.
     if (!replaceableTarget(target_, error_))
         return;
@@ -241,16 +264,6 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) : target_(toNativePa
         return;
     }
     temp_ = tmpl;
-    struct stat st;
-    mode_t mode = 0666;
-    if (::stat(target_.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
-    }
-    ::fchmod(fd, mode);
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
         error_ = errnoText("cannot open the temporary file");
@@ -288,14 +301,17 @@ bool AtomicFileWriter::commit() {
         ok = false;
         error_ = errnoText("sync failed");
     }
+    // The target may have become something else while the file was written: the name itself
+    // is looked at again with the rule applied when the writer opened.
+    if (ok && !(followLink(target_, error_) && replaceableTarget(target_, error_)))
+        ok = false;
+    if (ok)
+        takeOwnerAndMode(::fileno(file_), target_);
     if (std::fclose(file_) != 0 && ok) {
         ok = false;
         error_ = errnoText("close failed");
     }
     file_ = nullptr;
-    // The target may have become something else while the file was written.
-    if (ok && !replaceableTarget(target_, error_))
-        ok = false;
     if (ok && std::rename(temp_.c_str(), target_.c_str()) != 0) {
         ok = false;
         error_ = errnoText("cannot replace the target");

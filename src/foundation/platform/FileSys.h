@@ -69,12 +69,14 @@ enum class EntryKind { file, folder, other };
 bool listDirKinds(const std::string& path, const std::function<void(const std::string& name, EntryKind kind)>& visit);
 
 // Writes a file through a temporary file in the same folder that is renamed over the target
-// on commit(), so an interrupted save never destroys the old file. The target's permission
-// bits are kept. A target that exists and is not a regular file (a folder, device, pipe or
-// socket), a read-only file (no write permission bit, or not writable for the user) and a
-// symbolic link to nothing are refused: the writer does not open, and error() says why. The
-// temporary name stays within the folder's longest file name. Destroying an uncommitted writer
-// removes the temporary file.
+// on commit(), so an interrupted save never destroys the old file. The target's owner, group
+// and permission bits are kept where the process may set them. A second hard link to the
+// target keeps the old bytes: the name gets a new file, the other name still has the old one.
+// A target that exists and is not a regular file (a folder, device, pipe or socket), a
+// read-only file (no write permission bit, or not writable for the user) and a symbolic link
+// to nothing are refused: the writer does not open, and error() says why; commit() applies the
+// same rule to the name again. The temporary name stays within the folder's longest file name.
+// Destroying an uncommitted writer removes the temporary file.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(const std::string& path);
