@@ -239,6 +239,52 @@ TEST(FileSys, AtomicWriterKeepsOwnerGroupAndMode) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+// Commits in a batch leave the targets alone until finish(), which syncs once and then
+// replaces each target; one that became a folder meanwhile is left, its temporary file removed.
+TEST(FileSys, AtomicWriteBatchSyncsOnceAndReplacesAtTheEnd) {
+    TempDir dir;
+    const std::string a = dir.file("a.pbg"), b = dir.file("b.pbg"), c = dir.file("c.pbg");
+    ASSERT_TRUE(zarvo_test::writeBytes(a, "old a"));
+    ASSERT_TRUE(zarvo_test::writeBytes(b, "old b"));
+    const int syncsBefore = zplat::atomicSyncCount();
+    zplat::AtomicWriteBatch batch;
+    for (const std::string& target : {a, b, c}) {
+        zplat::AtomicFileWriter w(target);
+        ASSERT_TRUE(w.isOpen()) << target;
+        ASSERT_TRUE(w.write("new", 3));
+        EXPECT_TRUE(w.commit()) << target;
+    }
+    EXPECT_EQ(batch.count(), 3);
+    EXPECT_EQ(zarvo_test::readBytes(a), "old a");
+    EXPECT_FALSE(zplat::fileInfo(c).exists);
+    ASSERT_TRUE(zplat::removeFile(b));
+    ASSERT_TRUE(zplat::makeDir(b));
+    {
+        zplat::AtomicWriteBatch inner;  // inactive: its commit joins the outer batch
+        zplat::AtomicFileWriter w(a);
+        ASSERT_TRUE(w.write("newer", 5));
+        EXPECT_TRUE(w.commit());
+        EXPECT_EQ(inner.count(), 0);
+    }
+    EXPECT_FALSE(batch.finish());
+    EXPECT_EQ(zplat::atomicSyncCount() - syncsBefore, 1);
+    EXPECT_TRUE(batch.replaced(0));
+    EXPECT_FALSE(batch.replaced(1));
+    EXPECT_TRUE(batch.replaced(2));
+    EXPECT_TRUE(batch.replaced(3));
+    EXPECT_EQ(zarvo_test::readBytes(a), "newer");  // in the order of the commits
+    EXPECT_EQ(zarvo_test::readBytes(c), "new");
+    EXPECT_TRUE(zplat::fileInfo(b).isDir);
+    int entries = 0;
+    zplat::listDir(dir.path(), [&](const std::string&, bool, bool) { ++entries; });
+    EXPECT_EQ(entries, 3);  // no temporary file left behind
+    // After the batch, a commit replaces its target at once again.
+    zplat::AtomicFileWriter w(c);
+    ASSERT_TRUE(w.write("after", 5));
+    ASSERT_TRUE(w.commit());
+    EXPECT_EQ(zarvo_test::readBytes(c), "after");
+}
+
 // Names up to the longest the file system takes are written: the temporary name is cut to fit.
 TEST(FileSys, AtomicWriterTakesTheLongestFileNames) {
     TempDir dir;

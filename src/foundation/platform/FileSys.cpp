@@ -239,7 +239,11 @@ bool listDirKinds(const std::string& path, const std::function<void(const std::s
 namespace {
 std::atomic<bool> atomicSync{true};
 std::atomic<int> atomicFailures{0};
+std::atomic<int> syncCount{0};
+thread_local AtomicWriteBatch* openBatch = nullptr;
 }  // namespace
+
+int atomicSyncCount() { return syncCount; }
 
 void setAtomicWriteSync(bool on) { atomicSync = on; }
 void failNextAtomicWrites(int count) { atomicFailures = count; }
@@ -297,9 +301,13 @@ bool AtomicFileWriter::commit() {
         ok = false;
         error_ = errnoText("flush failed");
     }
-    if (ok && atomicSync && ::fsync(::fileno(file_)) != 0) {
-        ok = false;
-        error_ = errnoText("sync failed");
+    AtomicWriteBatch* const batch = openBatch;
+    if (ok && atomicSync && !batch) {
+        ++syncCount;
+        if (::fsync(::fileno(file_)) != 0) {
+            ok = false;
+            error_ = errnoText("sync failed");
+        }
     }
     // The target may have become something else while the file was written: the name itself
     // is looked at again with the rule applied when the writer opened.
@@ -312,6 +320,11 @@ bool AtomicFileWriter::commit() {
         error_ = errnoText("close failed");
     }
     file_ = nullptr;
+    if (ok && batch) {
+        batch->take(temp_, target_);  // synced and renamed by the batch
+        temp_.clear();
+        return true;
+    }
     if (ok && std::rename(temp_.c_str(), target_.c_str()) != 0) {
         ok = false;
         error_ = errnoText("cannot replace the target");
@@ -331,6 +344,55 @@ void AtomicFileWriter::abandon() {
         ::unlink(temp_.c_str());
         temp_.clear();
     }
+}
+
+AtomicWriteBatch::AtomicWriteBatch() {
+    if (!openBatch) {
+        openBatch = this;
+        active_ = true;
+    }
+}
+
+AtomicWriteBatch::~AtomicWriteBatch() { finish(); }
+
+bool AtomicWriteBatch::finish() {
+    if (active_) {
+        openBatch = nullptr;
+        active_ = false;
+    }
+    if (finished_)
+        return std::all_of(pending_.begin(), pending_.end(), [](const Pending& p) { return p.done; });
+    finished_ = true;
+    // One sync for each file system the files are on, before any of them replaces a target.
+    bool synced = true;
+    if (atomicSync) {
+        std::vector<dev_t> devices;
+        for (const Pending& p : pending_) {
+            const int fd = ::open(p.temp.c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat st;
+            if (fd < 0 || ::fstat(fd, &st) != 0) {
+                synced = false;
+            } else if (std::find(devices.begin(), devices.end(), st.st_dev) == devices.end()) {
+                devices.push_back(st.st_dev);
+                ++syncCount;
+                if (::syncfs(fd) != 0)
+                    synced = false;
+            }
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    bool ok = true;
+    for (Pending& p : pending_) {
+        std::string error;
+        p.done = synced && followLink(p.target, error) && replaceableTarget(p.target, error) &&
+                 std::rename(p.temp.c_str(), p.target.c_str()) == 0;
+        if (!p.done) {
+            ::unlink(p.temp.c_str());
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 }  // namespace zplat

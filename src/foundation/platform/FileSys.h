@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zplat {
 
@@ -97,6 +98,39 @@ private:
     bool failed_ = false;
     std::string error_;
 };
+
+// Commits made on the constructing thread while a batch is open are finished together by
+// finish(): the written files reach the disk with one sync per file system, then each is
+// renamed over its target, in the order of the commits. Until then such a commit() answers
+// whether the file was written, and the target still holds the old bytes. A batch destroyed
+// unfinished finishes. Batches do not nest: an inner one is inactive.
+class AtomicWriteBatch {
+public:
+    AtomicWriteBatch();
+    ~AtomicWriteBatch();
+    AtomicWriteBatch(const AtomicWriteBatch&) = delete;
+    AtomicWriteBatch& operator=(const AtomicWriteBatch&) = delete;
+
+    // The commits taken so far; the index of the next one.
+    int count() const { return static_cast<int>(pending_.size()); }
+    // False when any file could not be put in place; replaced(i) tells which.
+    bool finish();
+    bool replaced(int index) const { return index >= 0 && index < count() && pending_[size_t(index)].done; }
+
+private:
+    friend class AtomicFileWriter;
+    struct Pending {
+        std::string temp, target;
+        bool done = false;
+    };
+    void take(const std::string& temp, const std::string& target) { pending_.push_back({temp, target}); }
+    std::vector<Pending> pending_;
+    bool active_ = false;
+    bool finished_ = false;
+};
+
+// How many times commits synced data to disk so far (tests of batched saves).
+int atomicSyncCount();
 
 // Whether commit() syncs the data to disk first (on by default; benchmarks measure without).
 void setAtomicWriteSync(bool on);
