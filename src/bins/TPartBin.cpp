@@ -375,8 +375,8 @@ void TPartBin::saveAll() {
     for (const auto& group : groups_)
         if (dynamic_cast<TPartBinCatListGroup*>(group.get()))
             order.push_back(group.get());
-    // The files reach the disk together, with one sync for the groups and one for the lists
-    // (a sync for each file is slow with a hundred new groups).
+    // The files reach the disk together, the groups first and then the lists (one sync after
+    // the other for each of a hundred new groups is slow).
     const auto firstList = std::find_if(order.begin(), order.end(), [](TPartBinGroup* group) {
         return dynamic_cast<TPartBinCatListGroup*>(group) != nullptr;
     });

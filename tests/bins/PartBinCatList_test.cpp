@@ -148,7 +148,7 @@ TEST(PartBinCatList, EachOutOfDateConditionTriggersAnUpdate) {
 
 // Saving every group syncs the disk once for the groups and once for the lists, whatever their
 // number; every file is written, stamped with its own time, and the list stays current.
-TEST(PartBinCatList, SavingAllGroupsSyncsOnceForGroupsAndOnceForLists) {
+TEST(PartBinCatList, SavingAllGroupsSyncsOnThreadsOnceForGroupsAndOnceForLists) {
     CatFixture f;
     TPartBinCatListGroup* list = f.list();
     const int syncsBefore = zplat::atomicSyncCount();

@@ -241,7 +241,7 @@ TEST(FileSys, AtomicWriterKeepsOwnerGroupAndMode) {
 
 // Commits in a batch leave the targets alone until finish(), which syncs once and then
 // replaces each target; one that became a folder meanwhile is left, its temporary file removed.
-TEST(FileSys, AtomicWriteBatchSyncsOnceAndReplacesAtTheEnd) {
+TEST(FileSys, AtomicWriteBatchSyncsOnThreadsAndReplacesAtTheEnd) {
     TempDir dir;
     const std::string a = dir.file("a.pbg"), b = dir.file("b.pbg"), c = dir.file("c.pbg");
     ASSERT_TRUE(zarvo_test::writeBytes(a, "old a"));

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace zplat {
 
@@ -241,6 +243,7 @@ std::atomic<bool> atomicSync{true};
 std::atomic<int> atomicFailures{0};
 std::atomic<int> syncCount{0};
 thread_local AtomicWriteBatch* openBatch = nullptr;
+constexpr size_t kSyncThreads = 8;
 }  // namespace
 
 int atomicSyncCount() { return syncCount; }
@@ -363,29 +366,37 @@ bool AtomicWriteBatch::finish() {
     if (finished_)
         return std::all_of(pending_.begin(), pending_.end(), [](const Pending& p) { return p.done; });
     finished_ = true;
-    // One sync for each file system the files are on, before any of them replaces a target.
-    bool synced = true;
-    if (atomicSync) {
-        std::vector<dev_t> devices;
-        for (const Pending& p : pending_) {
-            const int fd = ::open(p.temp.c_str(), O_RDONLY | O_CLOEXEC);
-            struct stat st;
-            if (fd < 0 || ::fstat(fd, &st) != 0) {
-                synced = false;
-            } else if (std::find(devices.begin(), devices.end(), st.st_dev) == devices.end()) {
-                devices.push_back(st.st_dev);
-                ++syncCount;
-                if (::syncfs(fd) != 0)
-                    synced = false;
+    // The files are synced side by side, before any of them replaces a target: the file system
+    // commits them together, where one after the other each waits for its own commit.
+    std::vector<char> synced(pending_.size(), 1);
+    if (atomicSync && !pending_.empty()) {
+        ++syncCount;
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            for (size_t i; (i = next++) < pending_.size();) {
+                const int fd = ::open(pending_[i].temp.c_str(), O_RDONLY | O_CLOEXEC);
+                synced[i] = fd >= 0 && ::fsync(fd) == 0;
+                if (fd >= 0)
+                    ::close(fd);
             }
-            if (fd >= 0)
-                ::close(fd);
+        };
+        std::vector<std::thread> helpers;
+        const size_t count = std::min<size_t>(kSyncThreads, pending_.size());
+        try {
+            for (size_t i = 1; i < count; ++i)
+                helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            // fewer helpers: the rest is synced here
         }
+        work();
+        for (std::thread& t : helpers)
+            t.join();
     }
     bool ok = true;
-    for (Pending& p : pending_) {
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        Pending& p = pending_[i];
         std::string error;
-        p.done = synced && followLink(p.target, error) && replaceableTarget(p.target, error) &&
+        p.done = synced[i] && followLink(p.target, error) && replaceableTarget(p.target, error) &&
                  std::rename(p.temp.c_str(), p.target.c_str()) == 0;
         if (!p.done) {
             ::unlink(p.temp.c_str());

@@ -100,8 +100,9 @@ private:
 };
 
 // Commits made on the constructing thread while a batch is open are finished together by
-// finish(): the written files reach the disk with one sync per file system, then each is
-// renamed over its target, in the order of the commits. Until then such a commit() answers
+// finish(): the written files are synced to disk side by side (on a few threads, so the file
+// system commits them together), then each is renamed over its target, in the order of the
+// commits. Until then such a commit() answers
 // whether the file was written, and the target still holds the old bytes. A batch destroyed
 // unfinished finishes. Batches do not nest: an inner one is inactive.
 class AtomicWriteBatch {
@@ -129,7 +130,7 @@ private:
     bool finished_ = false;
 };
 
-// How many times commits synced data to disk so far (tests of batched saves).
+// How many times commits waited for data to reach the disk so far (a batch waits once).
 int atomicSyncCount();
 
 // Whether commit() syncs the data to disk first (on by default; benchmarks measure without).
