@@ -374,14 +374,35 @@ void TPartBin::saveAll() {
     for (const auto& group : groups_)
         if (dynamic_cast<TPartBinCatListGroup*>(group.get()))
             order.push_back(group.get());
-    for (TPartBinGroup* group : order) {
+    // The files reach the disk together, the groups first and then the lists (one sync after
+    // the other for each of a hundred new groups is slow).
+    const auto firstList = std::find_if(order.begin(), order.end(), [](TPartBinGroup* group) {
+        return dynamic_cast<TPartBinCatListGroup*>(group) != nullptr;
+    });
+    saveGroupFiles(std::vector<TPartBinGroup*>(order.begin(), firstList));
+    saveGroupFiles(std::vector<TPartBinGroup*>(firstList, order.end()));
+}
+
+void TPartBin::saveGroupFiles(const std::vector<TPartBinGroup*>& groups) {
+    std::vector<std::pair<TPartBinGroup*, int>> written;  // a group and its commit in the batch
+    zplat::AtomicWriteBatch batch;
+    for (TPartBinGroup* group : groups) {
+        const int commit = batch.count();
         bool saved = false;
         saveGroupFile(group, saved);
-        if (saved) {
-            // The file's own time: the resync test compares the two for equality.
-            const zplat::FileInfo info = zplat::fileInfo(groupFile(*group).toUtf8());
-            groupInfo_.touch(group->getPathName(), info.exists ? info.mtime : 0);
+        if (saved && batch.count() > commit)
+            written.emplace_back(group, commit);
+    }
+    if (!batch.finish())
+        logMessage(defaultLog(), logLevelError, "Some part bin group files could not be written.");
+    for (const auto& [group, commit] : written) {
+        if (!batch.replaced(commit)) {
+            group->modified = true;
+            continue;
         }
+        // The file's own time: the resync test compares the two for equality.
+        const zplat::FileInfo info = zplat::fileInfo(groupFile(*group).toUtf8());
+        groupInfo_.touch(group->getPathName(), info.exists ? info.mtime : 0);
     }
 }
 

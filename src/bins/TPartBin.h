@@ -74,6 +74,8 @@ public:
     TString groupFile(const TPartBinGroup& group) const;
     bool saveGroupFile(TPartBinGroup* group, bool& saved);
     void saveAll();
+    // Saves the modified ones, synced to disk together, and stamps what was written.
+    void saveGroupFiles(const std::vector<TPartBinGroup*>& groups);
 
     void syncAll();
     void backgroundSyncDone();

@@ -146,4 +146,24 @@ TEST(PartBinCatList, EachOutOfDateConditionTriggersAnUpdate) {
     EXPECT_FALSE(list->isOutdated(stamp));
 }
 
+// Saving every group syncs the disk once for the groups and once for the lists, whatever their
+// number; every file is written, stamped with its own time, and the list stays current.
+TEST(PartBinCatList, SavingAllGroupsSyncsOnThreadsOnceForGroupsAndOnceForLists) {
+    CatFixture f;
+    TPartBinCatListGroup* list = f.list();
+    const int syncsBefore = zplat::atomicSyncCount();
+    f.bin->saveAll();
+    EXPECT_EQ(zplat::atomicSyncCount() - syncsBefore, 2);
+    for (const char* file : {"sysRoot.pbg", "bin/list.pbg", "bin/cats/brick.pbg", "bin/cats/plate.pbg",
+                             "bin/cats/technicBeam.pbg", "bin/cats/__2.pbg"})
+        EXPECT_TRUE(f.folder.exists(file)) << file;
+    for (int i = 0; i < list->count(); ++i) {
+        TPartBinGroup* child = f.child(i);
+        EXPECT_FALSE(child->modified) << i;
+        EXPECT_EQ(child->getCachedTimeStamp(), zplat::fileInfo(f.bin->groupFile(*child).toUtf8()).mtime) << i;
+    }
+    EXPECT_FALSE(list->modified);
+    EXPECT_FALSE(list->isOutdated(list->getCachedTimeStamp()));
+}
+
 }  // namespace

@@ -181,6 +181,110 @@ TEST(FileSys, AtomicWriterRefusesReadOnlyFilesAndLinksToNothing) {
     EXPECT_EQ(entries, 5);
 }
 
+// The name turned into a link while the file was written: at commit it gets the rule a link
+// gets when the writer opens. A link to nothing and a loop stay as they are; through a link to
+// a file, that file gets the bytes and the link stays.
+TEST(FileSys, AtomicWriterLooksAtTheNameAgainAtCommit) {
+    struct Case {
+        const char* linkTo;  // what the target's name becomes
+        const char* error;   // empty: written through the link
+    };
+    const Case cases[] = {
+        {"absent.ldr", "the target is a symbolic link to a file that does not exist; it was left as it is"},
+        {"model.ldr", "the target is a loop of symbolic links; it was left as it is"},
+        {"other.ldr", ""},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string target = dir.file("model.ldr"), other = dir.file("other.ldr");
+        ASSERT_TRUE(zarvo_test::writeBytes(target, "old"));
+        ASSERT_TRUE(zarvo_test::writeBytes(other, "other"));
+        zplat::AtomicFileWriter w(zplat::fromNativePath(target));
+        ASSERT_TRUE(w.isOpen()) << c.linkTo;
+        ASSERT_TRUE(w.write("new", 3));
+        ASSERT_EQ(::unlink(target.c_str()), 0);
+        ASSERT_EQ(::symlink(dir.file(c.linkTo).c_str(), target.c_str()), 0);
+        EXPECT_EQ(w.commit(), !*c.error) << c.linkTo;
+        EXPECT_EQ(w.error(), c.error) << c.linkTo;
+        EXPECT_TRUE(zplat::fileInfo(target).isSymlink) << c.linkTo;
+        EXPECT_EQ(zarvo_test::readBytes(other), *c.error ? "other" : "new") << c.linkTo;
+        int entries = 0;
+        zplat::listDir(dir.path(), [&](const std::string&, bool, bool) { ++entries; });
+        EXPECT_EQ(entries, 2) << c.linkTo;  // no temporary file left behind
+    }
+}
+
+// A file saved by root keeps the owner and group it had, so its owner can still write it; for
+// any user the permission bits stay.
+TEST(FileSys, AtomicWriterKeepsOwnerGroupAndMode) {
+    TempDir dir;
+    const std::string target = dir.file("theirs.ldr");
+    ASSERT_TRUE(zarvo_test::writeBytes(target, "old"));
+    const bool root = ::geteuid() == 0;
+    const uid_t uid = root ? 4321 : ::geteuid();
+    const gid_t gid = root ? 4322 : ::getegid();
+    ASSERT_EQ(::chown(target.c_str(), uid, gid), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    {
+        zplat::AtomicFileWriter w(zplat::fromNativePath(target));
+        ASSERT_TRUE(w.isOpen()) << w.error();
+        ASSERT_TRUE(w.write("new", 3));
+        ASSERT_TRUE(w.commit()) << w.error();
+    }
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(zarvo_test::readBytes(target), "new");
+    EXPECT_EQ(st.st_uid, uid);
+    EXPECT_EQ(st.st_gid, gid);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// Commits in a batch leave the targets alone until finish(), which syncs once and then
+// replaces each target; one that became a folder meanwhile is left, its temporary file removed.
+TEST(FileSys, AtomicWriteBatchSyncsOnThreadsAndReplacesAtTheEnd) {
+    TempDir dir;
+    const std::string a = dir.file("a.pbg"), b = dir.file("b.pbg"), c = dir.file("c.pbg");
+    ASSERT_TRUE(zarvo_test::writeBytes(a, "old a"));
+    ASSERT_TRUE(zarvo_test::writeBytes(b, "old b"));
+    const int syncsBefore = zplat::atomicSyncCount();
+    zplat::AtomicWriteBatch batch;
+    for (const std::string& target : {a, b, c}) {
+        zplat::AtomicFileWriter w(target);
+        ASSERT_TRUE(w.isOpen()) << target;
+        ASSERT_TRUE(w.write("new", 3));
+        EXPECT_TRUE(w.commit()) << target;
+    }
+    EXPECT_EQ(batch.count(), 3);
+    EXPECT_EQ(zarvo_test::readBytes(a), "old a");
+    EXPECT_FALSE(zplat::fileInfo(c).exists);
+    ASSERT_TRUE(zplat::removeFile(b));
+    ASSERT_TRUE(zplat::makeDir(b));
+    {
+        zplat::AtomicWriteBatch inner;  // inactive: its commit joins the outer batch
+        zplat::AtomicFileWriter w(a);
+        ASSERT_TRUE(w.write("newer", 5));
+        EXPECT_TRUE(w.commit());
+        EXPECT_EQ(inner.count(), 0);
+    }
+    EXPECT_FALSE(batch.finish());
+    EXPECT_EQ(zplat::atomicSyncCount() - syncsBefore, 1);
+    EXPECT_TRUE(batch.replaced(0));
+    EXPECT_FALSE(batch.replaced(1));
+    EXPECT_TRUE(batch.replaced(2));
+    EXPECT_TRUE(batch.replaced(3));
+    EXPECT_EQ(zarvo_test::readBytes(a), "newer");  // in the order of the commits
+    EXPECT_EQ(zarvo_test::readBytes(c), "new");
+    EXPECT_TRUE(zplat::fileInfo(b).isDir);
+    int entries = 0;
+    zplat::listDir(dir.path(), [&](const std::string&, bool, bool) { ++entries; });
+    EXPECT_EQ(entries, 3);  // no temporary file left behind
+    // After the batch, a commit replaces its target at once again.
+    zplat::AtomicFileWriter w(c);
+    ASSERT_TRUE(w.write("after", 5));
+    ASSERT_TRUE(w.commit());
+    EXPECT_EQ(zarvo_test::readBytes(c), "after");
+}
+
 // Names up to the longest the file system takes are written: the temporary name is cut to fit.
 TEST(FileSys, AtomicWriterTakesTheLongestFileNames) {
     TempDir dir;

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace zplat {
 
@@ -42,6 +44,40 @@ bool replaceableTarget(const std::string& nativePath, std::string& error) {
     error = S_ISDIR(st.st_mode) ? "the target is a folder"
                                 : "the target is not a regular file (a device, pipe or socket); it was left as it is";
     return false;
+}
+
+// Saving through a symbolic link replaces the file it points to, not the link; a link to nothing
+// (or a loop of links) is left as it is. nativePath becomes the file the link resolves to.
+bool followLink(std::string& nativePath, std::string& error) {
+    struct stat lst;
+    if (::lstat(nativePath.c_str(), &lst) != 0 || !S_ISLNK(lst.st_mode))
+        return true;
+    char* real = ::realpath(nativePath.c_str(), nullptr);
+    if (!real) {
+        error = errno == ELOOP ? "the target is a loop of symbolic links; it was left as it is"
+                               : "the target is a symbolic link to a file that does not exist; it was left as it is";
+        return false;
+    }
+    nativePath = real;
+    std::free(real);
+    return true;
+}
+
+// The new file takes the owner, group and permission bits of the file it replaces, as far as
+// the process may set them (a user who is not root keeps the owner, and the group when not a
+// member of it); a new file gets the usual bits less the umask.
+void takeOwnerAndMode(int fd, const std::string& target) {
+    struct stat st;
+    if (::stat(target.c_str(), &st) != 0) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+        return;
+    }
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0 && ::fchown(fd, uid_t(-1), st.st_gid) != 0) {
+        // not allowed: the saving user's owner and group stay
+    }
+    ::fchmod(fd, st.st_mode & 07777);
 }
 
 // The temporary name beside a target called name: "." name ".tmp-XXXXXX", the name cut (at a
@@ -205,25 +241,19 @@ bool listDirKinds(const std::string& path, const std::function<void(const std::s
 namespace {
 std::atomic<bool> atomicSync{true};
 std::atomic<int> atomicFailures{0};
+std::atomic<int> syncCount{0};
+thread_local AtomicWriteBatch* openBatch = nullptr;
+constexpr size_t kSyncThreads = 8;
 }  // namespace
+
+int atomicSyncCount() { return syncCount; }
 
 void setAtomicWriteSync(bool on) { atomicSync = on; }
 void failNextAtomicWrites(int count) { atomicFailures = count; }
 
 AtomicFileWriter::AtomicFileWriter(const std::string& path) : target_(toNativePath(path)) {
-    // Saving through a symbolic link replaces the file it points to, not the link; a link to
-    // nothing (or a loop of links) is left as it is.
-    struct stat lst;
-    if (::lstat(target_.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-        char* real = ::realpath(target_.c_str(), nullptr);
-        if (!real) {
-            error_ = errno == ELOOP ? "the target is a loop of symbolic links; it was left as it is"
-                                    : "the target is a symbolic link to a file that does not exist; it was left as it is";
-            return;
-        }
-        target_ = real;
-        std::free(real);
-    }
+    if (!followLink(target_, error_))
+        return;
     // A device, pipe or socket is never replaced by a regular file: the node stays as it is.
     if (!replaceableTarget(target_, error_))
         return;
@@ -241,16 +271,6 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) : target_(toNativePa
         return;
     }
     temp_ = tmpl;
-    struct stat st;
-    mode_t mode = 0666;
-    if (::stat(target_.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
-    }
-    ::fchmod(fd, mode);
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
         error_ = errnoText("cannot open the temporary file");
@@ -284,18 +304,30 @@ bool AtomicFileWriter::commit() {
         ok = false;
         error_ = errnoText("flush failed");
     }
-    if (ok && atomicSync && ::fsync(::fileno(file_)) != 0) {
-        ok = false;
-        error_ = errnoText("sync failed");
+    AtomicWriteBatch* const batch = openBatch;
+    if (ok && atomicSync && !batch) {
+        ++syncCount;
+        if (::fsync(::fileno(file_)) != 0) {
+            ok = false;
+            error_ = errnoText("sync failed");
+        }
     }
+    // The target may have become something else while the file was written: the name itself
+    // is looked at again with the rule applied when the writer opened.
+    if (ok && !(followLink(target_, error_) && replaceableTarget(target_, error_)))
+        ok = false;
+    if (ok)
+        takeOwnerAndMode(::fileno(file_), target_);
     if (std::fclose(file_) != 0 && ok) {
         ok = false;
         error_ = errnoText("close failed");
     }
     file_ = nullptr;
-    // The target may have become something else while the file was written.
-    if (ok && !replaceableTarget(target_, error_))
-        ok = false;
+    if (ok && batch) {
+        batch->take(temp_, target_);  // synced and renamed by the batch
+        temp_.clear();
+        return true;
+    }
     if (ok && std::rename(temp_.c_str(), target_.c_str()) != 0) {
         ok = false;
         error_ = errnoText("cannot replace the target");
@@ -315,6 +347,63 @@ void AtomicFileWriter::abandon() {
         ::unlink(temp_.c_str());
         temp_.clear();
     }
+}
+
+AtomicWriteBatch::AtomicWriteBatch() {
+    if (!openBatch) {
+        openBatch = this;
+        active_ = true;
+    }
+}
+
+AtomicWriteBatch::~AtomicWriteBatch() { finish(); }
+
+bool AtomicWriteBatch::finish() {
+    if (active_) {
+        openBatch = nullptr;
+        active_ = false;
+    }
+    if (finished_)
+        return std::all_of(pending_.begin(), pending_.end(), [](const Pending& p) { return p.done; });
+    finished_ = true;
+    // The files are synced side by side, before any of them replaces a target: the file system
+    // commits them together, where one after the other each waits for its own commit.
+    std::vector<char> synced(pending_.size(), 1);
+    if (atomicSync && !pending_.empty()) {
+        ++syncCount;
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            for (size_t i; (i = next++) < pending_.size();) {
+                const int fd = ::open(pending_[i].temp.c_str(), O_RDONLY | O_CLOEXEC);
+                synced[i] = fd >= 0 && ::fsync(fd) == 0;
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        };
+        std::vector<std::thread> helpers;
+        const size_t count = std::min<size_t>(kSyncThreads, pending_.size());
+        try {
+            for (size_t i = 1; i < count; ++i)
+                helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            // fewer helpers: the rest is synced here
+        }
+        work();
+        for (std::thread& t : helpers)
+            t.join();
+    }
+    bool ok = true;
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        Pending& p = pending_[i];
+        std::string error;
+        p.done = synced[i] && followLink(p.target, error) && replaceableTarget(p.target, error) &&
+                 std::rename(p.temp.c_str(), p.target.c_str()) == 0;
+        if (!p.done) {
+            ::unlink(p.temp.c_str());
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 }  // namespace zplat

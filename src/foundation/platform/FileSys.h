@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zplat {
 
@@ -69,12 +70,14 @@ enum class EntryKind { file, folder, other };
 bool listDirKinds(const std::string& path, const std::function<void(const std::string& name, EntryKind kind)>& visit);
 
 // Writes a file through a temporary file in the same folder that is renamed over the target
-// on commit(), so an interrupted save never destroys the old file. The target's permission
-// bits are kept. A target that exists and is not a regular file (a folder, device, pipe or
-// socket), a read-only file (no write permission bit, or not writable for the user) and a
-// symbolic link to nothing are refused: the writer does not open, and error() says why. The
-// temporary name stays within the folder's longest file name. Destroying an uncommitted writer
-// removes the temporary file.
+// on commit(), so an interrupted save never destroys the old file. The target's owner, group
+// and permission bits are kept where the process may set them. A second hard link to the
+// target keeps the old bytes: the name gets a new file, the other name still has the old one.
+// A target that exists and is not a regular file (a folder, device, pipe or socket), a
+// read-only file (no write permission bit, or not writable for the user) and a symbolic link
+// to nothing are refused: the writer does not open, and error() says why; commit() applies the
+// same rule to the name again. The temporary name stays within the folder's longest file name.
+// Destroying an uncommitted writer removes the temporary file.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(const std::string& path);
@@ -95,6 +98,40 @@ private:
     bool failed_ = false;
     std::string error_;
 };
+
+// Commits made on the constructing thread while a batch is open are finished together by
+// finish(): the written files are synced to disk side by side (on a few threads, so the file
+// system commits them together), then each is renamed over its target, in the order of the
+// commits. Until then such a commit() answers
+// whether the file was written, and the target still holds the old bytes. A batch destroyed
+// unfinished finishes. Batches do not nest: an inner one is inactive.
+class AtomicWriteBatch {
+public:
+    AtomicWriteBatch();
+    ~AtomicWriteBatch();
+    AtomicWriteBatch(const AtomicWriteBatch&) = delete;
+    AtomicWriteBatch& operator=(const AtomicWriteBatch&) = delete;
+
+    // The commits taken so far; the index of the next one.
+    int count() const { return static_cast<int>(pending_.size()); }
+    // False when any file could not be put in place; replaced(i) tells which.
+    bool finish();
+    bool replaced(int index) const { return index >= 0 && index < count() && pending_[size_t(index)].done; }
+
+private:
+    friend class AtomicFileWriter;
+    struct Pending {
+        std::string temp, target;
+        bool done = false;
+    };
+    void take(const std::string& temp, const std::string& target) { pending_.push_back({temp, target}); }
+    std::vector<Pending> pending_;
+    bool active_ = false;
+    bool finished_ = false;
+};
+
+// How many times commits waited for data to reach the disk so far (a batch waits once).
+int atomicSyncCount();
 
 // Whether commit() syncs the data to disk first (on by default; benchmarks measure without).
 void setAtomicWriteSync(bool on);
