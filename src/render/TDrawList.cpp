@@ -1,6 +1,7 @@
 #include "render/TDrawList.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "render/font/TFontTexture.h"
 #include "render/font/TGLText.h"
@@ -202,6 +203,11 @@ void TDrawList::addTriangle(float x0, float y0, float x1, float y1, float x2, fl
     TDrawCommand* c = primitiveCommand(TDrawOp::triangles, TDrawTexture(), 3);
     if (!c)
         return;
+    // Wound as the quads are (front-facing for a backend that culls), whatever order it came in.
+    if ((x1 - x0) * (y2 - y0) - (y1 - y0) * (x2 - x0) > 0) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
     addIndex(addVertex(*c, x0, y0, 0, 0, color));
     addIndex(addVertex(*c, x1, y1, 0, 0, color));
     addIndex(addVertex(*c, x2, y2, 0, 0, color));

@@ -122,7 +122,7 @@ public:
     // A frame of the given thickness inside the rectangle.
     void addFrame(const TRect& rect, TDrawColor color, int thickness = 1);
     void addLine(float x0, float y0, float x1, float y1, TDrawColor color, float width = 1);
-    // A filled triangle.
+    // A filled triangle, its corners in any order.
     void addTriangle(float x0, float y0, float x1, float y1, float x2, float y2, TDrawColor color);
     // A quad of rect with the texture coordinates (u0, v0) at its top-left and (u1, v1) at its
     // bottom-right corner, modulated by color.

@@ -205,12 +205,16 @@ TEST(TEditManipulator, TheHoveredCornerIsFilledAndTheLinesAreTwoPixelsWide) {
             } else if (cmd.op == TDrawOp::triangles) {
                 ++triangles;
                 ASSERT_EQ(cmd.indexCount, 3) << c.hot;
+                // The corner's three points, flipped to y down, in any order.
                 const TEditManipulator::Corner& corner = f.rect.corner(c.corner < 0 ? 0 : c.corner);
-                for (int i = 0; i < 3; ++i) {
-                    const TDrawVertex& v = list.vertices()[size_t(cmd.baseVertex) + list.index(cmd.firstIndex + i)];
-                    EXPECT_EQ(v.color, hotFill);
-                    EXPECT_EQ(v.x, corner.p[i].x) << c.hot;
-                    EXPECT_EQ(v.y, 600 - corner.p[i].y) << c.hot;
+                for (const TVec3& p : corner.p) {
+                    int found = 0;
+                    for (int i = 0; i < 3; ++i) {
+                        const TDrawVertex& v = list.vertices()[size_t(cmd.baseVertex) + list.index(cmd.firstIndex + i)];
+                        EXPECT_EQ(v.color, hotFill);
+                        found += v.x == p.x && v.y == 600 - p.y;
+                    }
+                    EXPECT_EQ(found, 1) << c.hot;
                 }
             }
         }

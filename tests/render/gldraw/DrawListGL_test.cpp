@@ -130,6 +130,19 @@ TEST_F(DrawListGLTest, AWideLineIsDrawnAtItsWidthAndTheWidthIsResetAfterwards) {
     EXPECT_EQ(width, 1.0f);
 }
 
+TEST_F(DrawListGLTest, ATriangleIsFilledWhicheverWayItsCornersRun) {
+    TDrawList list;
+    list.setViewport(TRect(0, 0, kSize, kSize));
+    list.clear(TDrawColor{0, 0, 0, 255}, true, true);
+    list.addTriangle(10, 10, 50, 10, 10, 50, TDrawColor{255, 0, 0, 255});  // clockwise on screen
+    list.addTriangle(70, 10, 70, 50, 110, 10, TDrawColor{0, 255, 0, 255});  // counter-clockwise
+    drawDrawList(r(), list);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(pixel(20, kSize - 1 - 20), (Px{255, 0, 0}));
+    EXPECT_EQ(pixel(80, kSize - 1 - 20), (Px{0, 255, 0}));
+    EXPECT_EQ(pixel(45, kSize - 1 - 45), (Px{0, 0, 0}));  // beyond the first one's long edge
+}
+
 // A 3D view drawn after a GUI picture starts untextured: faces that set no texture of their own
 // would otherwise be tinted by the picture's texels.
 TEST_F(DrawListGLTest, PaintingIn3DStartsWithoutTheLastPicturesTexture) {
