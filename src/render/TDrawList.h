@@ -121,6 +121,7 @@ public:
     void addRect(const TRect& rect, TDrawColor color);
     // A frame of the given thickness inside the rectangle.
     void addFrame(const TRect& rect, TDrawColor color, int thickness = 1);
+    // A line of that width in pixels.
     void addLine(float x0, float y0, float x1, float y1, TDrawColor color, float width = 1);
     // A filled triangle, its corners in any order.
     void addTriangle(float x0, float y0, float x1, float y1, float x2, float y2, TDrawColor color);
