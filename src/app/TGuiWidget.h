@@ -118,10 +118,6 @@ public:
     void setDocked(bool docked) { docked_ = docked; }
     const TRect& floatRect() const { return floatRect_; }
     void setFloatRect(const TRect& rect) { floatRect_ = rect; }
-    // The width (side by side) or height (one above the other) the widget had when it last left
-    // a leaf of the layout; 0 while it never did. Docking it again gives it that size back.
-    int dockedExtent(bool width) const { return width ? dockedWidth_ : dockedHeight_; }
-    void rememberDockedExtent(bool width, int extent) { (width ? dockedWidth_ : dockedHeight_) = extent; }
 
     // ---- redraw
     // Requests a redraw; nothing while closing or already pending.
@@ -166,8 +162,6 @@ private:
     bool docked_ = false;
     TRect bounds_{0, 0, 400, 200};
     TRect floatRect_{0, 0, 400, 200};
-    int dockedWidth_ = 0;
-    int dockedHeight_ = 0;
     int cursor_ = 0;
     int stateNumber_ = -1;
 };

@@ -486,19 +486,13 @@ bool TViewLayout::dockWindow(int side, TGuiWidget* window, TViewLayout** anchor)
     minSplitX_ = minSplitY_ = maxSplitX_ = maxSplitY_ = 0;
     fromLeft_ = fromTop_ = true;
     splitX_ = splitY_ = 0;
-    // A window that was docked before comes back at its size (at most half the node), else 100.
-    auto split = [](int remembered, int size) {
-        if (remembered <= 0)
-            return std::min(size / 2, 100);
-        return size > 0 ? std::min(remembered, size / 2) : remembered;
-    };
     if (side < 2) {
         kind_ = layoutVer;
-        splitX_ = split(window->dockedExtent(true), rect_.w);
+        splitX_ = std::min(rect_.w / 2, 100);
         fromLeft_ = side == 0;
     } else {
         kind_ = layoutHor;
-        splitY_ = split(window->dockedExtent(false), rect_.h);
+        splitY_ = std::min(rect_.h / 2, 100);
         fromTop_ = side == 2;
     }
     if (side == 0 || side == 2) {
@@ -517,10 +511,6 @@ bool TViewLayout::removePane(TGuiWidget* window, TViewLayout** anchor) {
     for (int i = 0; i < 2; ++i) {
         TViewLayout* c = child(i);
         if (c->kind_ == layoutLeaf && c->window_ == window) {
-            if (kind_ == layoutVer && c->rect_.w > 0)
-                window->rememberDockedExtent(true, c->rect_.w);
-            else if (kind_ == layoutHor && c->rect_.h > 0)
-                window->rememberDockedExtent(false, c->rect_.h);
             std::unique_ptr<TViewLayout> keep = std::move(children_[size_t(1 - i)]);
             children_.clear();
             takeOver(*keep);

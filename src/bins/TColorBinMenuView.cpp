@@ -111,15 +111,23 @@ void TColorBinMenuView::draw(TDrawList& list, const TRect& rect) {
     if (bin && bin->isHotTracking()) {
         const TDrawColor hot = guiDrawColor("colorBin_btnHot");
         if (hoverRow_ > 0 && hoverRow_ <= int(rows_.size())) {
-            const TRect& r = rows_[size_t(hoverRow_ - 1)];
-            list.addFrame(TRect(r.x - 2, r.y - 2, r.w + 4, r.h + 4), hot);
-        } else if (hoverRow_ < 0) {
-            TRect part;
-            scroll_.getPartRect(-hoverRow_, part);
-            list.addFrame(part, hot);
+            list.addFrame(rows_[size_t(hoverRow_ - 1)], hot);
+        } else if (hoverRow_ < -1) {
+            TRect r;
+            scroll_.getPartRect(-hoverRow_ - 1, r);
+            list.addFrame(TRect(r.x + 2, r.y + 2, r.w - 4, r.h - 4), hot);
         }
     }
     list.popWindow();
+}
+
+int TColorBinMenuView::hitItem(int x, int y) const {
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].contains(x, y))
+            return int(i) + 1;
+    if (scroll_.scrolls() && x >= viewRect_.w - barWidth)
+        return -(scroll_.hitTest(x, y) + 1);
+    return 0;
 }
 
 bool TColorBinMenuView::mouseLeave() {
@@ -140,19 +148,9 @@ void TColorBinMenuView::mouseEvent(int viewX, int viewY, TGuiMouseEvent& e, bool
         }
         return;
     }
-    int hover = 0;
-    const bool overBar = scroll_.scrolls() && viewX >= viewRect_.w - barWidth;
-    if (overBar) {
-        hover = -std::max(scroll_.hitTest(viewX, viewY), 1);
-    } else {
-        for (size_t i = 0; i < rows_.size(); ++i) {
-            const TRect& r = rows_[i];
-            if (viewX >= r.x && viewX < r.x + r.w && viewY >= r.y && viewY < r.y + r.h)
-                hover = int(i) + 1;
-        }
-    }
+    const int hover = hitItem(viewX, viewY);
     hoverRow_ = hover;
-    if (overBar) {
+    if (hover < 0) {
         const bool wheel = e.kind == mouseWheel;
         if (wheel)
             e.handled = true;

@@ -51,6 +51,9 @@ public:
     const TRect& rowRect(int i) const { return rows_[size_t(i)]; }
     const TString& rowText(int i) const { return rowTexts_[size_t(i)].text(); }
     bool hasBack() const { return hasBack_; }
+    // Line n + 1 under the point; on the scroll bar -(part + 1) (-1 on no part); else 0.
+    int hitItem(int x, int y) const;
+    // The hit code of the last pointer position (hitItem), 0 after a click or scroll.
     int hoverRow() const { return hoverRow_; }
     const TScrollState& scrollBar() const { return scroll_; }
     // The item a row shows (the back item for row 0 with hasBack).

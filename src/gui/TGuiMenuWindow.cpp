@@ -244,8 +244,7 @@ void TGuiMenuPanel::keyEvent(TGuiInputEvent& key) { handleKey(key); }
 bool TGuiMenuPanel::clickZone(int zone, TGuiMouseEvent& e) {
     if (zone != upZone_ && zone != mainMenuZone_ && zone != pinZone_ && zone != closeZone_)
         return false;
-    if (e.kind != mouseLeftDown)
-        return true;
+    (void)e;  // a left and a right press alike
     TMenuBarManager* manager = menuBarManager();
     if (zone == upZone_) {
         if (manager && menu_ && menu_->parent())

@@ -1,6 +1,7 @@
 #include "render/TDrawList.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "render/font/TFontTexture.h"
 #include "render/font/TGLText.h"
@@ -120,7 +121,7 @@ uint32_t TDrawList::index(int i) const {
     return width_ == TDrawIndexWidth::bits16 ? indices16_[size_t(i)] : indices32_[size_t(i)];
 }
 
-TDrawCommand* TDrawList::primitiveCommand(TDrawOp op, const TDrawTexture& texture, int vertexCount) {
+TDrawCommand* TDrawList::primitiveCommand(TDrawOp op, const TDrawTexture& texture, int vertexCount, float lineWidth) {
     if (clip_.w <= 0 || clip_.h <= 0)
         return nullptr;
     const int vertexTotal = int(vertices_.size());
@@ -128,7 +129,7 @@ TDrawCommand* TDrawList::primitiveCommand(TDrawOp op, const TDrawTexture& textur
         TDrawCommand& last = commands_.back();
         const bool fits =
             width_ == TDrawIndexWidth::bits32 || vertexTotal + vertexCount - last.baseVertex <= maxVertices16;
-        if (last.op == op && last.rect == clip_ && last.texture == texture && fits)
+        if (last.op == op && last.rect == clip_ && last.texture == texture && last.lineWidth == lineWidth && fits)
             return &last;
     }
     TDrawCommand c;
@@ -137,6 +138,7 @@ TDrawCommand* TDrawList::primitiveCommand(TDrawOp op, const TDrawTexture& textur
     c.texture = texture;
     c.baseVertex = vertexTotal;
     c.firstIndex = indexCount();
+    c.lineWidth = lineWidth;
     commands_.push_back(c);
     return &commands_.back();
 }
@@ -188,8 +190,8 @@ void TDrawList::addFrame(const TRect& rect, TDrawColor color, int thickness) {
     addRect(TRect(rect.x + rect.w - t, rect.y + t, t, rect.h - 2 * t), color);  // right
 }
 
-void TDrawList::addLine(float x0, float y0, float x1, float y1, TDrawColor color) {
-    TDrawCommand* c = primitiveCommand(TDrawOp::lines, TDrawTexture(), 2);
+void TDrawList::addLine(float x0, float y0, float x1, float y1, TDrawColor color, float width) {
+    TDrawCommand* c = primitiveCommand(TDrawOp::lines, TDrawTexture(), 2, width);
     if (!c)
         return;
     addIndex(addVertex(*c, x0, y0, 0, 0, color));
@@ -201,6 +203,11 @@ void TDrawList::addTriangle(float x0, float y0, float x1, float y1, float x2, fl
     TDrawCommand* c = primitiveCommand(TDrawOp::triangles, TDrawTexture(), 3);
     if (!c)
         return;
+    // Wound as the quads are (front-facing for a backend that culls), whatever order it came in.
+    if ((x1 - x0) * (y2 - y0) - (y1 - y0) * (x2 - x0) > 0) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
     addIndex(addVertex(*c, x0, y0, 0, 0, color));
     addIndex(addVertex(*c, x1, y1, 0, 0, color));
     addIndex(addVertex(*c, x2, y2, 0, 0, color));

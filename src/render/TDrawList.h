@@ -81,6 +81,7 @@ struct TDrawCommand {
     bool clearDepthBuffer = false;
     TDrawPainter3D* painter = nullptr;
     int viewId = 0;
+    float lineWidth = 1;  // lines: width in pixels
 };
 
 enum class TDrawIndexWidth : uint8_t { bits16, bits32 };
@@ -120,8 +121,9 @@ public:
     void addRect(const TRect& rect, TDrawColor color);
     // A frame of the given thickness inside the rectangle.
     void addFrame(const TRect& rect, TDrawColor color, int thickness = 1);
-    void addLine(float x0, float y0, float x1, float y1, TDrawColor color);
-    // A filled triangle.
+    // A line of that width in pixels.
+    void addLine(float x0, float y0, float x1, float y1, TDrawColor color, float width = 1);
+    // A filled triangle, its corners in any order.
     void addTriangle(float x0, float y0, float x1, float y1, float x2, float y2, TDrawColor color);
     // A quad of rect with the texture coordinates (u0, v0) at its top-left and (u1, v1) at its
     // bottom-right corner, modulated by color.
@@ -161,7 +163,7 @@ private:
     };
     // The command the next primitive of that kind goes into, started when needed; null when the
     // clip leaves nothing. vertexCount: vertices the primitive adds.
-    TDrawCommand* primitiveCommand(TDrawOp op, const TDrawTexture& texture, int vertexCount);
+    TDrawCommand* primitiveCommand(TDrawOp op, const TDrawTexture& texture, int vertexCount, float lineWidth = 1);
     // The glyph quads of the builder, quad n coloured colorAt(n); turned: each corner (x, y)
     // goes to (turnX + y, turnY - x).
     template <class ColorAt>

@@ -48,7 +48,7 @@ TAction* actionOf(int i) {
 
 TFontTexture* defaultFont() {
     TGuiTemplateManager* templates = guiTemplateManager();
-    return templates ? templates->fonts()[gfGuiLabelDefCap].face() : nullptr;
+    return templates ? templates->fonts()[gfAnimationPanelPos].face() : nullptr;
 }
 
 bool inside(const TRect& r, int x, int y) { return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h; }

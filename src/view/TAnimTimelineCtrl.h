@@ -53,6 +53,7 @@ public:
     // Items of hitTest.
     enum : int { hiThumb = 14, hiInterval = 15, hiIntervalStart = 16, hiIntervalEnd = 17, hiNone = -1 };
 
+    // font: null for the GUI font set's "animationPanel_pos" face.
     explicit TAnimTimelineCtrl(TFontTexture* font = nullptr, TGuiPanelHost* host = nullptr);
 
     void onNotify(TAppNotification* msg) override;

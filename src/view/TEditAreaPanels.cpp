@@ -19,7 +19,7 @@ TEditAreaPanels::TEditAreaPanels(TPanelSessionSource* source, TFontTexture* font
     addPanel(std::make_unique<TDocInfoPanel>(docInfo, host));
     addPanel(std::make_unique<TLoadingNotice>(source, font, host));
     addPanel(std::make_unique<TModeHintPanel>(source, font, host));
-    addPanel(std::make_unique<TAnimTimelineCtrl>(font, host));
+    addPanel(std::make_unique<TAnimTimelineCtrl>(nullptr, host));  // in its own font
     placeAll();
     // Made while a session may already be current: each panel reads its state now.
     for (const auto& p : panels_)

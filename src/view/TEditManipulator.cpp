@@ -318,19 +318,19 @@ void TEditManipulator::renderToList(TDrawList& list, int paneHeight) {
         return d;
     };
     const float h = float(paneHeight);
-    auto line = [&](const TVec3& a, const TVec3& b, TDrawColor c) { list.addLine(a.x, h - a.y, b.x, h - b.y, c); };
     for (const TManipDrawing::Batch& b : drawing.batches) {
         const TDrawColor c = toColor(b.colour);
         const TVec3* p = drawing.points.data() + b.first;
-        if (b.prim == TManipDrawing::lines) {
+        auto line = [&](const TVec3& u, const TVec3& v) { list.addLine(u.x, h - u.y, v.x, h - v.y, c, b.lineWidth); };
+        if (b.prim == TManipDrawing::triangles) {
+            for (int i = 0; i + 2 < b.count; i += 3)
+                list.addTriangle(p[i].x, h - p[i].y, p[i + 1].x, h - p[i + 1].y, p[i + 2].x, h - p[i + 2].y, c);
+        } else if (b.prim == TManipDrawing::lines) {
             for (int i = 0; i + 1 < b.count; i += 2)
-                line(p[i], p[i + 1], c);
+                line(p[i], p[i + 1]);
         } else {
-            // Loops, and triangles as their outlines.
-            const int group = b.prim == TManipDrawing::triangles ? 3 : b.count;
-            for (int start = 0; group > 1 && start + group <= b.count; start += group)
-                for (int i = 0; i < group; ++i)
-                    line(p[start + i], p[start + (i + 1) % group], c);
+            for (int i = 0; b.count > 1 && i < b.count; ++i)
+                line(p[i], p[(i + 1) % b.count]);
         }
     }
 }

@@ -220,7 +220,8 @@ void TSelInfoLabel::draw(TDrawList& list, bool hot) {
     if (twoPart_)
         border = colorSel_ != 0 ? "editor_selInfoTriAngText2" : "editor_selInfoTriAngText1";
     drawFrame(list, hot, border);
-    list.addLine(float(anchorX_), float(anchorY_), float(rect_.x), float(rect_.y), guiDrawColor("editor_infoPanelBorder"));
+    list.addLine(float(anchorX_), float(anchorY_), float(rect_.x), float(rect_.y), guiDrawColor("editor_infoPanelBorder"),
+                 1.5f);
     if (!twoPart_) {
         drawText(list, text_, textX_, textY_, isAngle_ ? "editor_selInfoAngText" : "editor_selInfoLenText");
         return;

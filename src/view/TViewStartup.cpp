@@ -140,10 +140,10 @@ void installView(TAppLifecycle& life, TViewParts& parts, const TViewShellLinks& 
                     return nullptr;
                 templates->fonts()[gfDocInfoPanelCap].prepFace(*manager);
                 templates->fonts()[gfDocInfoPanelText].prepFace(*manager);
-                // The session toolbar's and the views' info labels' faces.
+                // The session toolbar's, the views' info labels' and the animation panel's faces.
                 for (TGuiFont slot : {gfEditSesPanelTabCap, gfEditSesPanelOpt, gfEditSesPanelCur, gfAngleInfoPanelText,
                                       gfSelInfoPanelText, gfPartInfoPanelTextS1, gfPartInfoPanelTextS2,
-                                      gfPartInfoPanelTextS3})
+                                      gfPartInfoPanelTextS3, gfAnimationPanelPos})
                     templates->fonts()[slot].prepFace(*manager);
                 return templates->fonts()[gfGuiLabelDefCap].prepFace(*manager);
             });

@@ -230,14 +230,13 @@ TEST(ViewLayout, DockingAndRemovingPanesKeepTheAnchor) {
     EXPECT_FALSE(area->removePane(&bin, &p.anchor));
 }
 
-TEST(ViewLayout, AWindowDockedAgainComesBackAtItsOwnSize) {
+TEST(ViewLayout, AWindowDockedAgainTakesTheStandardSplitWhateverItsFormerSize) {
     Parsed p("[ver 200 [partBin] [editArea]]");
     p.root.setRect(TRect(0, 0, 1000, 700), 700, true, false, false);
     std::vector<std::string> journal;
     envtest::FakeWindow win(journal, "src");
     win.dockKind = dockKindSrcWin;
     TViewLayout* area = p.anchor;
-    // The first time the layout's standard split.
     ASSERT_TRUE(area->dockWindow(1, &win, &p.anchor));
     EXPECT_EQ(area->splitX(), 100);
     p.root.setRect(TRect(0, 0, 1000, 700), 700, true, false, false);
@@ -245,13 +244,12 @@ TEST(ViewLayout, AWindowDockedAgainComesBackAtItsOwnSize) {
     p.root.setRect(TRect(0, 0, 1000, 700), 700, true, false, false);
     ASSERT_EQ(p.root.findByView(&win)->rect().w, 260);
     ASSERT_TRUE(area->removePane(&win, &p.anchor));
-    EXPECT_EQ(win.dockedExtent(true), 260);
-    EXPECT_EQ(win.dockedExtent(false), 0);
     p.root.setRect(TRect(0, 0, 1000, 700), 700, true, false, false);
+    // Into the 800 x 700 edit area at each side, then into a node narrower than 200.
     struct Case {
         int side;
-        int split;  // of the node that takes the window (the edit area: 800 x 700)
-    } cases[] = {{0, 260}, {1, 260}, {2, 100}};
+        int split;
+    } cases[] = {{0, 100}, {1, 100}, {2, 100}, {3, 100}};
     for (const Case& c : cases) {
         area = p.anchor;
         ASSERT_TRUE(area->dockWindow(c.side, &win, &p.anchor));
@@ -259,9 +257,10 @@ TEST(ViewLayout, AWindowDockedAgainComesBackAtItsOwnSize) {
         ASSERT_TRUE(area->removePane(&win, &p.anchor));
         p.root.setRect(TRect(0, 0, 1000, 700), 700, true, false, false);
     }
-    // Never more than half the node it docks into.
-    win.rememberDockedExtent(true, 700);
+    p.root.setRect(TRect(0, 0, 350, 150), 150, true, false, false);
     area = p.anchor;
+    ASSERT_LT(area->rect().w, 200);
+    const int half = area->rect().w / 2;
     ASSERT_TRUE(area->dockWindow(0, &win, &p.anchor));
-    EXPECT_EQ(area->splitX(), 400);
+    EXPECT_EQ(area->splitX(), half);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "bins/ColorBinFixture.h"
 #include "bins/TColorBinKinds.h"
 #include "bins/TColorBinMenuView.h"
@@ -7,8 +9,10 @@
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "foundation/TIniFile.h"
+#include "gui/TGuiDrawHelpers.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "render/TDrawList.h"
 #include "render/TGuiInputEvent.h"
 #include "render/TGuiMouseEvent.h"
 
@@ -331,6 +335,78 @@ TEST(TColorBinMenuView, HoverRedrawsOnlyWhatHotTrackingShows) {
         menu->mouseEvent(row.x + 1, 149, away, redraw);
         EXPECT_EQ(menu->hoverRow(), 0);
         EXPECT_EQ(redraw, c.off) << "tracking " << c.tracking;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The bounds of the vertices drawn in one colour; w 0 when there are none.
+TRect colourBounds(const TDrawList& list, TDrawColor colour) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const TDrawVertex& v : list.vertices())
+        if (v.color == colour) {
+            x0 = std::min(x0, v.x), y0 = std::min(y0, v.y);
+            x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
+        }
+    return x1 < x0 ? TRect() : TRect(int(x0), int(y0), int(x1 - x0), int(y1 - y0));
+}
+
+TEST(TColorBinMenuView, TheHitCodeNamesALineOrTheBarPartAndTheHotOutlineFitsIt) {
+    BinFixture f;
+    std::string items;
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "g" + std::to_string(i);
+        items += name + "\n";
+        bintest::writeFile(f.binFile("a/" + name + ".cbg"), "[options]\nkind=static\ncaption=Group " + std::to_string(i) + "\n");
+    }
+    bintest::writeFile(f.binFile("sysRoot.cbg"), "[options]\nkind=sysRoot\n");
+    bintest::writeFile(f.binFile("a/root.cbg"), "[options]\nkind=menu\n\n<items>\n" + items);
+    f.bin->init();
+    f.bin->setHotTracking(true);
+    TColorBinWindow w(true);
+    w.setBounds(TRect(0, 0, 275, 300), true);
+    auto* menu = dynamic_cast<TColorBinMenuView*>(w.currentStack().top());
+    ASSERT_NE(menu, nullptr);
+    const TRect view(0, 0, 200, 150);
+    TDrawList warm;
+    menu->draw(warm, view);
+    ASSERT_TRUE(menu->scroll(5));  // a page down, so the track has a part before the thumb too
+    const TScrollState& bar = menu->scrollBar();
+    TRect thumb, before, after;
+    bar.getPartRect(scrollPartThumb, thumb);
+    bar.getPartRect(scrollPartBefore, before);
+    bar.getPartRect(scrollPartAfter, after);
+    ASSERT_GT(before.h, 4);
+    ASSERT_GT(after.h, 4);
+    const TRect row = menu->rowRect(2);
+    const TDrawColor hot = guiDrawColor("colorBin_btnHot");
+    // point, hit code, hot outline
+    const struct {
+        TRect at;
+        int code;
+        TRect outline;
+    } cases[] = {
+        {row, 3, row},
+        {thumb, -2, TRect(thumb.x + 2, thumb.y + 2, thumb.w - 4, thumb.h - 4)},
+        {before, -3, TRect(before.x + 2, before.y + 2, before.w - 4, before.h - 4)},
+        {after, -4, TRect(after.x + 2, after.y + 2, after.w - 4, after.h - 4)},
+        {TRect(row.x + row.w + 2, row.y, 1, 1), 0, TRect()},
+    };
+    for (const auto& c : cases) {
+        const int x = c.at.x + c.at.w / 2, y = c.at.y + c.at.h / 2;
+        EXPECT_EQ(menu->hitItem(x, y), c.code) << c.code;
+        TGuiMouseEvent e;
+        e.kind = mouseMove;
+        e.topX = x;
+        e.topY = y;
+        bool redraw = false;
+        menu->mouseEvent(x, y, e, redraw);
+        EXPECT_EQ(menu->hoverRow(), c.code);
+        TDrawList list;
+        menu->draw(list, view);
+        EXPECT_EQ(colourBounds(list, hot), c.outline) << c.code;
     }
 }
 

@@ -501,6 +501,43 @@ TEST_F(MenuFixture, NavigationReplacesTheWindowAndCarriesThePin) {
     EXPECT_EQ(manager->menuWindows().size(), before);
 }
 
+TEST_F(MenuFixture, TheTitleButtonsAnswerARightPressAsALeftOne) {
+    TestMenu* sub = nullptr;
+    auto root = std::make_unique<TestMenu>(nullptr, mgNone, [&](TestMenu& m) {
+        sub = new TestMenu(&m, mgFile, [](TestMenu& f) { f.addChild(new TGuiMenuLabel(&f, TString("none"))); });
+        m.addChild(sub);
+    });
+    TestMenu* rootMenu = root.get();
+    manager->setMainMenu(std::move(root));
+    rootMenu->buildChildren();
+    // button, whether the root menu then replaces the window
+    enum Button { up, mainMenu, pin, close };
+    const struct {
+        Button button;
+        bool reopens;
+    } cases[] = {{up, true}, {mainMenu, true}, {pin, false}, {close, false}};
+    for (const auto& c : cases) {
+        TGuiMenuWindow* w = manager->openMenuAt(sub, 200, 700, true);
+        const int zone = c.button == up ? w->upZone()
+                         : c.button == mainMenu ? w->mainMenuZone()
+                         : c.button == pin ? w->pinZone()
+                                           : w->closeZone();
+        const TGuiMouseEvent e = click(*w, zone, mouseRightDown);
+        EXPECT_TRUE(e.handled) << c.button;
+        EXPECT_EQ(w->closing(), c.button != pin) << c.button;
+        if (c.reopens) {
+            ASSERT_EQ(manager->menuWindows().size(), 1u) << c.button;
+            EXPECT_EQ(manager->menuWindows()[0]->menu(), rootMenu) << c.button;
+        } else if (c.button == close) {
+            EXPECT_TRUE(manager->menuWindows().empty());
+        } else {
+            EXPECT_TRUE(w->keepOpen());
+        }
+        for (TGuiMenuWindow* open : std::vector<TGuiMenuWindow*>(manager->menuWindows()))
+            open->close();
+    }
+}
+
 TEST_F(MenuFixture, TitleBarDragsTheWindow) {
     TestMenu menu(nullptr, mgFile);
     TGuiMenuWindow* w = manager->openMenuAt(&menu, 100, 900, true);

@@ -49,6 +49,8 @@ std::string describe(const TDrawList& list) {
                     : c.texture.picture ? " picture"
                                         : "")
                 << " n" << c.indexCount << " box " << l << "," << t << "-" << rr << "," << b;
+            if (c.lineWidth != 1)
+                out << " width " << c.lineWidth;
             break;
         }
         }
@@ -88,6 +90,16 @@ TEST(TDrawList, BuiltCommands) {
          },
          "viewport 0,0,100,50\ntri clip 0,0,100,50 n36 box 0,0-50,10\ntri clip 0,0,50,50 n6 box 0,20-5,25\n"
          "tri clip 0,0,100,50 n6 box 0,40-5,45\nlines clip 0,0,100,50 n4 box 0,0-20,10\n"},
+        {"a line of another width starts a command of its own",
+         [](TDrawList& l) {
+             l.setViewport(TRect(0, 0, 100, 50));
+             l.addLine(0, 0, 10, 0, red);
+             l.addLine(0, 5, 10, 5, red, 1.5f);
+             l.addLine(0, 8, 10, 8, red, 1.5f);
+             l.addLine(0, 9, 10, 9, red);
+         },
+         "viewport 0,0,100,50\nlines clip 0,0,100,50 n2 box 0,0-10,0\nlines clip 0,0,100,50 n4 box 0,5-10,8 width 1.5\n"
+         "lines clip 0,0,100,50 n2 box 0,9-10,9\n"},
         {"a filled triangle goes with the rectangles",
          [](TDrawList& l) {
              l.setViewport(TRect(0, 0, 100, 50));

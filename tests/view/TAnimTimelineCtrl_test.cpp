@@ -13,10 +13,14 @@
 #include "app/TScriptActivity.h"
 #include "foundation/TNotifyKinds.h"
 #include "gui/PanelFakes.h"
+#include "gui/TGuiFontSet.h"
+#include "gui/TGuiTemplateManager.h"
 #include "gui/TMenuBarManager.h"
 #include "render/TDrawList.h"
 #include "render/TGuiMouseEvent.h"
+#include "render/font/TFontTexture.h"
 #include "view/TBinScriptMenus.h"
+#include "view/TEditAreaPanels.h"
 #include "view/TMainMenus.h"
 
 using paneltest::FakeHost;
@@ -193,6 +197,43 @@ TEST_F(Timeline, PlayModesLightTheirButtons) {
     EXPECT_EQ(e.cursor, 6);
     TDrawList list;
     ctrl->draw(list);  // draws without textures or a font
+}
+
+TEST_F(Timeline, TheEditingAreasTimelineWritesItsPositionInItsOwnFontSlot) {
+    TGuiTemplateManager templates;
+    setGuiTemplateManager(&templates);
+    TFontTexture label(nullptr, TString(), 12), position(nullptr, TString(), 20);
+    label.loadFont(nullptr);
+    position.loadFont(nullptr);
+    templates.fonts()[gfGuiLabelDefCap].setFace(&label);
+    templates.fonts()[gfAnimationPanelPos].setFace(&position);
+    animation.s.position = TString("1:05");
+    {
+        TEditAreaPanels panels(nullptr, &label, &host);
+        TAnimTimelineCtrl* timeline = nullptr;
+        for (const auto& p : panels.panels())
+            if (auto* t = dynamic_cast<TAnimTimelineCtrl*>(p.get()))
+                timeline = t;
+        ASSERT_NE(timeline, nullptr);
+        timeline->sync();
+        timeline->updatePositions();
+        TDrawList list;
+        timeline->draw(list);
+        auto pageOf = [](TFontTexture& face, const TGlyphAtlas* page) {
+            for (int i = 0; i < face.pageCount(); ++i)
+                if (face.page(i) == page)
+                    return true;
+            return false;
+        };
+        int glyphs = 0;
+        for (const TDrawCommand& c : list.commands())
+            if (c.texture.glyphPage) {
+                ++glyphs;
+                EXPECT_TRUE(pageOf(position, c.texture.glyphPage));
+            }
+        EXPECT_GT(glyphs, 0);
+    }
+    setGuiTemplateManager(nullptr);
 }
 
 TEST_F(Timeline, ARightClickOpensTheAnimationModeMenuAtThePointer) {

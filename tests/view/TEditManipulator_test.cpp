@@ -179,4 +179,48 @@ TEST(TEditManipulator, FollowsTheSelectionRevisionAndDrawsIntoTheList) {
     EXPECT_EQ(list.commands()[0].op, TDrawOp::lines);
 }
 
+TEST(TEditManipulator, TheHoveredCornerIsFilledAndTheLinesAreTwoPixelsWide) {
+    RectFixture f(390, 390);  // the centre square is shown too
+    const TDrawColor hotFill = [] {
+        const TVec4 c = renderColors().color("editor_rectRotateBtnHot");
+        auto byte = [](float v) { return uint8_t(std::lround(v * 255)); };
+        return TDrawColor{byte(c.x), byte(c.y), byte(c.z), byte(c.w)};
+    }();
+    // hovered id, the corner filled (-1 none), the pie shown
+    const struct {
+        int hot;
+        int corner;
+        bool pie;
+    } cases[] = {{0, -1, false}, {4012, -1, false}, {4502, 2, false}, {4500, 0, false}, {0, -1, true}};
+    for (const auto& c : cases) {
+        f.host.hotSub = c.hot;
+        f.host.rotationShown = c.pie;
+        TDrawList list;
+        f.rect.renderToList(list, 600);
+        int triangles = 0, lines = 0;
+        for (const TDrawCommand& cmd : list.commands()) {
+            if (cmd.op == TDrawOp::lines) {
+                ++lines;
+                EXPECT_EQ(cmd.lineWidth, 2.0f) << c.hot;
+            } else if (cmd.op == TDrawOp::triangles) {
+                ++triangles;
+                ASSERT_EQ(cmd.indexCount, 3) << c.hot;
+                // The corner's three points, flipped to y down, in any order.
+                const TEditManipulator::Corner& corner = f.rect.corner(c.corner < 0 ? 0 : c.corner);
+                for (const TVec3& p : corner.p) {
+                    int found = 0;
+                    for (int i = 0; i < 3; ++i) {
+                        const TDrawVertex& v = list.vertices()[size_t(cmd.baseVertex) + list.index(cmd.firstIndex + i)];
+                        EXPECT_EQ(v.color, hotFill);
+                        found += v.x == p.x && v.y == 600 - p.y;
+                    }
+                    EXPECT_EQ(found, 1) << c.hot;
+                }
+            }
+        }
+        EXPECT_EQ(triangles, c.corner >= 0 ? 1 : 0) << c.hot;
+        EXPECT_GT(lines, 0) << c.hot;
+    }
+}
+
 }  // namespace

@@ -265,3 +265,27 @@ TEST_F(InfoLabels, LabelTextColoursAndTheHotOutline) {
     bar.draw(single);
     EXPECT_EQ(verticesIn(single, angle), 2 * 4);
 }
+
+TEST_F(InfoLabels, TheLeaderLineRunsOneAndAHalfPixelsWideFromTheAnchorToTheBox) {
+    bar.label(0)->setContent(40, 30, TString("12.5"), TString("12.5"), false, false, 0);
+    TDrawList list;
+    bar.draw(list);
+    const TDrawColor border = guiDrawColor("editor_infoPanelBorder");
+    int leaders = 0;
+    for (const TDrawCommand& c : list.commands()) {
+        if (c.op != TDrawOp::lines)
+            continue;
+        ASSERT_EQ(c.indexCount, 2);
+        const TDrawVertex& a = list.vertices()[size_t(c.baseVertex) + list.index(c.firstIndex)];
+        const TDrawVertex& b = list.vertices()[size_t(c.baseVertex) + list.index(c.firstIndex + 1)];
+        EXPECT_EQ(a.color, border);
+        EXPECT_EQ(a.x, 40);
+        EXPECT_EQ(a.y, 30);
+        const TRect& box = bar.label(0)->rect();
+        EXPECT_EQ(b.x, box.x);
+        EXPECT_EQ(b.y, box.y);
+        EXPECT_EQ(c.lineWidth, 1.5f);
+        ++leaders;
+    }
+    EXPECT_EQ(leaders, 1);
+}

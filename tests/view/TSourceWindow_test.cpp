@@ -234,12 +234,11 @@ TEST_F(SourceWindow, UndockingFromTheLayoutGivesTheEditAreaItsColumn) {
     EXPECT_FALSE(w->docked());
     EXPECT_EQ(w->getLayer(), layerFloating);
     EXPECT_LT(env.editAreaRect().x, 285);
-    // Docked again (at the right edge) it comes back at its own width.
-    EXPECT_EQ(w->dockedExtent(true), 220);
+    // Docked again (at the right edge) it takes the standard split, not its former width.
     ASSERT_TRUE(env.mainLayout()->dockWindow(1, w, nullptr));
     EXPECT_TRUE(w->docked());
     env.resize(800, 600, false);
-    EXPECT_EQ(w->bounds().w, 220);
+    EXPECT_EQ(w->bounds().w, 100);
 }
 
 TEST_F(SourceWindow, ContextMenusByRow) {

@@ -158,10 +158,15 @@ private:
         if (textured)
             glTexCoordPointer(2, GL_FLOAT, stride, &v->u);
         const GLenum mode = c.op == TDrawOp::lines ? GL_LINES : GL_TRIANGLES;
+        const bool wide = c.op == TDrawOp::lines && c.lineWidth != 1;
+        if (wide)
+            glLineWidth(c.lineWidth);
         if (list_.indexWidth() == TDrawIndexWidth::bits16)
             glDrawElements(mode, c.indexCount, GL_UNSIGNED_SHORT, list_.indices16().data() + c.firstIndex);
         else
             glDrawElements(mode, c.indexCount, GL_UNSIGNED_INT, list_.indices32().data() + c.firstIndex);
+        if (wide)
+            glLineWidth(1);
     }
 
     TGLRenderer& r_;

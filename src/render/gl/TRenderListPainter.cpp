@@ -228,8 +228,6 @@ void TRenderListPainter::renderLists(L& list, const TRenderPassOptions& options)
     if (options_.alphaTransparency && drawlists::transparentCount(list) > 0 && layer_ != TFrameLayer::still)
         drawTransparent(list);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    if (options_.msaa)
-        glDisable(GL_MULTISAMPLE);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     if (renderer_.currentMaterial() != 0)
@@ -640,6 +638,9 @@ void TRenderListPainter::renderPrepared(TLDSubFileRenderHelper& helper, const TR
     const TRenderListOptions& o = helper.options();
     if (o.showSelection && !o.selByEdges && !helper.highlightRefs().empty() && layer_ != TFrameLayer::still)
         drawSelectionBoxes(helper, nullptr);
+    // Selection boxes are multisampled with the rest.
+    if (options.msaa)
+        glDisable(GL_MULTISAMPLE);
 }
 
 bool TRenderListPainter::render(TLDSubFileRenderHelper& helper, const TRenderPassOptions& options,
@@ -675,6 +676,8 @@ bool TRenderListPainter::render(TLDSubFileRenderHelper& helper, const TRenderPas
     const TRenderListOptions& o = helper.options();
     if (o.showSelection && !o.selByEdges && !helper.highlightRefs().empty() && layer_ != TFrameLayer::still)
         drawSelectionBoxes(helper, nullptr);
+    if (options.msaa)
+        glDisable(GL_MULTISAMPLE);
     return complete;
 }
 

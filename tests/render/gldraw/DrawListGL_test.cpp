@@ -108,6 +108,41 @@ TEST_F(DrawListGLTest, ListIsDrawnWhereItsCommandsSay) {
         releaseGlyphTexture(face.page(i)->texture());
 }
 
+TEST_F(DrawListGLTest, AWideLineIsDrawnAtItsWidthAndTheWidthIsResetAfterwards) {
+    TDrawList list;
+    list.setViewport(TRect(0, 0, kSize, kSize));
+    list.clear(TDrawColor{0, 0, 0, 255}, true, true);
+    list.addLine(10, 20.5f, 60, 20.5f, TDrawColor{255, 0, 0, 255}, 3);
+    list.addLine(10, 60.5f, 60, 60.5f, TDrawColor{0, 255, 0, 255});
+    drawDrawList(r(), list);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    // Rows of the frame buffer count from the bottom: a list row y is row kSize - 1 - y.
+    auto rowsLit = [&](int listY, int channel) {
+        int n = 0;
+        for (int y = listY - 4; y <= listY + 4; ++y)
+            n += pixel(30, kSize - 1 - y)[size_t(channel)] > 0;
+        return n;
+    };
+    EXPECT_EQ(rowsLit(20, 0), 3);
+    EXPECT_EQ(rowsLit(60, 1), 1);
+    GLfloat width = 0;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_EQ(width, 1.0f);
+}
+
+TEST_F(DrawListGLTest, ATriangleIsFilledWhicheverWayItsCornersRun) {
+    TDrawList list;
+    list.setViewport(TRect(0, 0, kSize, kSize));
+    list.clear(TDrawColor{0, 0, 0, 255}, true, true);
+    list.addTriangle(10, 10, 50, 10, 10, 50, TDrawColor{255, 0, 0, 255});  // clockwise on screen
+    list.addTriangle(70, 10, 70, 50, 110, 10, TDrawColor{0, 255, 0, 255});  // counter-clockwise
+    drawDrawList(r(), list);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(pixel(20, kSize - 1 - 20), (Px{255, 0, 0}));
+    EXPECT_EQ(pixel(80, kSize - 1 - 20), (Px{0, 255, 0}));
+    EXPECT_EQ(pixel(45, kSize - 1 - 45), (Px{0, 0, 0}));  // beyond the first one's long edge
+}
+
 // A 3D view drawn after a GUI picture starts untextured: faces that set no texture of their own
 // would otherwise be tinted by the picture's texels.
 TEST_F(DrawListGLTest, PaintingIn3DStartsWithoutTheLastPicturesTexture) {

@@ -365,6 +365,48 @@ TEST_F(RenderListsTest, SelectedPartsOfAnEditingViewShowByBoxesOrByEdges) {
     setRenderColorSource(nullptr);
 }
 
+// Notes whether multisampling is on when the selection boxes take their colour.
+class MultisampleProbe : public TRenderColorSource {
+public:
+    mutable int asked = 0;
+    mutable bool multisampling = false;
+    bool color(const char* key, TVec4& rgba) const override {
+        if (std::string(key) != "editor_partSel")
+            return false;
+        ++asked;
+        multisampling = glIsEnabled(GL_MULTISAMPLE);
+        rgba = TVec4(0, 1, 0, 1);
+        return true;
+    }
+};
+
+TEST_F(RenderListsTest, SelectionBoxesAreDrawnBeforeMultisamplingIsSwitchedOff) {
+    MultisampleProbe probe;
+    setRenderColorSource(&probe);
+    FixtureModel m;
+    TLDrawSettings settings = m.manager.settings();
+    settings.selectionIndicationMethod = 0;
+    TLDSubFileRenderHelper::Flags flags;
+    flags.editorView = true;
+    m.lists = std::make_unique<TLDSubFileRenderHelper>(m.top, flags);
+    m.lists->setSettings(std::make_shared<TLDrawSettings>(settings));
+    m.lists->setFixedColor(m.manager.getCurMainColor());
+    TRenderSessionState session;
+    session.hasSession = true;
+    session.interactionMode = 1;
+    session.selectionStamp = 7;
+    m.lists->setSessionState(session);
+    m.top->lineAt(1)->selectStamp = 7;
+    TRenderPassOptions options;
+    options.msaa = true;
+    drawFrame(m, options);
+    EXPECT_GT(probe.asked, 0);
+    EXPECT_TRUE(probe.multisampling);
+    EXPECT_FALSE(glIsEnabled(GL_MULTISAMPLE));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    setRenderColorSource(nullptr);
+}
+
 TEST_F(RenderListsTest, TexturedFacesShowTheirPicture) {
     FixtureModel m("0 Textured\n1 14 0 0 0 1 0 0 0 1 0 0 0 1 tile.dat\n");
     EXPECT_TRUE(drawFrame(m, TRenderPassOptions()));
