@@ -615,12 +615,16 @@ int waitForModelMeshes(TLDrawManager& manager, TLDSubFile* top) {
     if (!top)
         return 0;
     std::vector<TLDSubFile*> meshes;
-    walkRefsOnce(top, [&meshes](TLDSubFile* t) {
-        if (!t->isMeshLevel() && !t->generator())
-            return true;
-        meshes.push_back(t);
-        return false;
-    });
+    // A part or generated part dumped on its own is drawn with its own mesh.
+    if (top->isMeshLevel() || top->generator())
+        meshes.push_back(top);
+    else
+        walkRefsOnce(top, [&meshes](TLDSubFile* t) {
+            if (!t->isMeshLevel() && !t->generator())
+                return true;
+            meshes.push_back(t);
+            return false;
+        });
     auto pending = [&meshes] {
         int n = 0;
         for (TLDSubFile* m : meshes)
