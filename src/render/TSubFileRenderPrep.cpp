@@ -528,7 +528,7 @@ namespace {
 
 const char* const kDumpOutOfMemory = "There is not enough memory for the mesh dump; nothing was written.";
 
-// The dump written, or why not in the log; memory running out is said to the user.
+// The dump written, or why not: in the log and for the user.
 bool writeDump(const TRenderMesh& mesh, const TString& fileName, TLogContext& log, TString& reason) {
     std::string why;
     if (mesh.writeJson(fileName, &why))
@@ -536,6 +536,8 @@ bool writeDump(const TRenderMesh& mesh, const TString& fileName, TLogContext& lo
     logText(&log, logLevelError, "The mesh dump was not written: " + why + ".");
     if (why == TRenderMesh::kJsonOutOfMemory)
         reason = TString(kDumpOutOfMemory);
+    else  // the user reads why (a read-only target, a link to nothing), not only the log
+        reason = TString("Could not create or write \"" + shownPath(fileName) + "\": " + why + ".", true);
     return false;
 }
 
