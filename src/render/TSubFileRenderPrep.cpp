@@ -596,6 +596,9 @@ bool TRenderPrepLink::writeMeshJsonOf(TLDSubFile* subFile, const TLDrawSettings&
     TLDCullingWalk culling(subFile, &log);
     TDumpWalk dump;
     dump.withLines = withLines;
+    // A generated part without its prepared mesh: the walk is not what the view draws.
+    if (subFile->generator())
+        dump.leftOut.push_back(subFile);
     TMeshWalk(mesh, culling, &log, &dump).run(subFile);
     mesh.setCullingAllowed(culling.culling);
     if (!mesh.finishPrep() || !writeDump(mesh, fileName, log, reason))
