@@ -262,19 +262,28 @@ bool TEditManagerSession::setCurStep(int step, bool byUser) {
     if (useBufExChg_ && subFile_)
         subFile_->applySessionStep(true, next);
     stepRotCache_.reset();
-    if (TNotifyHub* hub = notifyHub()) {
-        TSessionNotice notice;
-        notice.session = this;
-        notice.values[0] = next;
-        notice.values[1] = old;
-        notice.flag = byUser;
-        TSessionNotification msg(nkCurStep, notice);
-        hub->post(msg);
-    }
+    postCurStep(next, old, byUser, false);
     // Lines and groups of the session's subfile lying entirely after the new step leave the
     // selection.
     selection_->dropLinesAfterStep();
     return true;
+}
+
+void TEditManagerSession::postCurStep(int step, int old, bool byUser, bool queued) {
+    TNotifyHub* hub = notifyHub();
+    if (!hub)
+        return;
+    TSessionNotice notice;
+    notice.session = this;
+    notice.values[0] = step;
+    notice.values[1] = old;
+    notice.flag = byUser;
+    if (queued) {
+        hub->postQueued(std::make_unique<TSessionNotification>(nkCurStep, notice));
+    } else {
+        TSessionNotification msg(nkCurStep, notice);
+        hub->post(msg);
+    }
 }
 
 bool TEditManagerSession::getStepRotation(TMatrix& out) {
@@ -729,6 +738,8 @@ void TEditManagerSession::setLoading(bool loading, bool queued) {
     if (firstLoadPending_ && !useBufExChg_ && subFile_)
         subFile_->applySessionStep(false, 0);
     firstLoadPending_ = false;
+    // While the file was read the windows took step 1; the session now opens at its last step.
+    const bool loaded = loading_ && !loading;
     loading_ = loading;
     if (!loading) {
         if (intMode_ == imNone)
@@ -737,6 +748,10 @@ void TEditManagerSession::setLoading(bool loading, bool queued) {
         TEditDocSource* source = manager ? manager->docSource() : nullptr;
         if (source && source->reportMissing())
             missingReportPending_ = true;
+    }
+    if (loaded && getCurStep() > 1) {
+        stepRotCache_.reset();
+        postCurStep(getCurStep(), 1, false, queued);
     }
     TNotifyHub* hub = notifyHub();
     if (!hub)

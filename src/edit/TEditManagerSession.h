@@ -193,7 +193,8 @@ public:
 
     // ---- loading: a session of a file still being read stays in mode 4 with the asked mode
     // parked; setLoading (false) applies it and posts kind 59 (58 when loading starts).
-    // queued: at the next idle pass.
+    // queued: at the next idle pass. The first load's end also moves the windows, which took
+    // step 1 while the file was read, to the last step (kind 64).
     bool loading() const { return loading_; }
     void setLoading(bool loading, bool queued);
     bool firstLoadPending() const { return firstLoadPending_; }
@@ -627,6 +628,7 @@ public:
     // Announces a session notice of kind with value0 as its first value.
     void postSessionKind(TNotifyKind kind, int value0 = 0);
 private:
+    void postCurStep(int step, int old, bool byUser, bool queued);
     // The step line of the current step when the session may edit it; null (with
     // noStepMessage shown when the step has no line) otherwise.
     TLDLineBase* editableStepLine(const char* noStepMessage);

@@ -528,7 +528,7 @@ namespace {
 
 const char* const kDumpOutOfMemory = "There is not enough memory for the mesh dump; nothing was written.";
 
-// The dump written, or why not in the log; memory running out is said to the user.
+// The dump written, or why not: in the log and for the user.
 bool writeDump(const TRenderMesh& mesh, const TString& fileName, TLogContext& log, TString& reason) {
     std::string why;
     if (mesh.writeJson(fileName, &why))
@@ -536,6 +536,8 @@ bool writeDump(const TRenderMesh& mesh, const TString& fileName, TLogContext& lo
     logText(&log, logLevelError, "The mesh dump was not written: " + why + ".");
     if (why == TRenderMesh::kJsonOutOfMemory)
         reason = TString(kDumpOutOfMemory);
+    else  // the user reads why (a read-only target, a link to nothing), not only the log
+        reason = TString("Could not create or write \"" + shownPath(fileName) + "\": " + why + ".", true);
     return false;
 }
 
@@ -594,6 +596,9 @@ bool TRenderPrepLink::writeMeshJsonOf(TLDSubFile* subFile, const TLDrawSettings&
     TLDCullingWalk culling(subFile, &log);
     TDumpWalk dump;
     dump.withLines = withLines;
+    // A generated part without its prepared mesh: the walk is not what the view draws.
+    if (subFile->generator())
+        dump.leftOut.push_back(subFile);
     TMeshWalk(mesh, culling, &log, &dump).run(subFile);
     mesh.setCullingAllowed(culling.culling);
     if (!mesh.finishPrep() || !writeDump(mesh, fileName, log, reason))
@@ -615,12 +620,16 @@ int waitForModelMeshes(TLDrawManager& manager, TLDSubFile* top) {
     if (!top)
         return 0;
     std::vector<TLDSubFile*> meshes;
-    walkRefsOnce(top, [&meshes](TLDSubFile* t) {
-        if (!t->isMeshLevel() && !t->generator())
-            return true;
-        meshes.push_back(t);
-        return false;
-    });
+    // A part or generated part dumped on its own is drawn with its own mesh.
+    if (top->isMeshLevel() || top->generator())
+        meshes.push_back(top);
+    else
+        walkRefsOnce(top, [&meshes](TLDSubFile* t) {
+            if (!t->isMeshLevel() && !t->generator())
+                return true;
+            meshes.push_back(t);
+            return false;
+        });
     auto pending = [&meshes] {
         int n = 0;
         for (TLDSubFile* m : meshes)

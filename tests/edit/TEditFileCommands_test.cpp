@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "render/TSubFileRenderPrep.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -95,6 +97,8 @@ public:
         dumps.push_back({subFile, fileName.toUtf8()});
         if (dumpThrows)
             throw std::bad_alloc();
+        if (realDump)
+            return TRenderPrepLink().writeMeshJson(subFile, TLDrawSettings(), fileName, reason);
         reason = TString(dumpRefusal.c_str(), true);
         return dumpOk;
     }
@@ -103,6 +107,7 @@ public:
     std::vector<std::pair<TLDSubFile*, std::string>> dumps;
     bool dumpOk = true;
     bool dumpThrows = false;  // as when memory runs out
+    bool realDump = false;    // the program's dump writer
     std::string dumpRefusal;
 
 private:
@@ -397,6 +402,40 @@ TEST(TEditFileCommands, SaveAsAJldNameDumpsTheMeshAndKeepsTheDocument) {
     EXPECT_EQ(a->name().toUtf8(), "a.ldr");
     EXPECT_TRUE(a->mainChanged());
     EXPECT_FALSE(std::filesystem::exists(f.path("d.jld")));
+}
+
+// A dump the target refuses (a read-only file, a link to nothing) says why; the target stays.
+TEST(TEditFileCommands, ARefusedJldDumpSaysWhy) {
+    struct Case {
+        const char* title;
+        bool link;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"a read-only file", false, "the file is read-only"},
+        {"a link to nothing", true, "the target is a symbolic link to a file that does not exist; it was left as it is"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Fixture f;
+        f.source.realDump = true;
+        TLDFile* a = f.changed("a.ldr", kA);
+        if (c.link) {
+            ASSERT_EQ(::symlink(f.path("gone.jld").c_str(), f.path("m.jld").c_str()), 0);
+        } else {
+            ASSERT_TRUE(zarvo_test::writeBytes(f.path("m.jld"), "old"));
+            ::chmod(f.path("m.jld").c_str(), 0444);
+            f.dialogs.answers = {{qaYes, false}};  // overwrite: yes
+        }
+        f.dialogs.names = {f.internal("m.jld").toUtf8()};
+        EXPECT_TRUE(f.manager->fileCommands().saveSessionFile(f.manager->sessionOf(a->mainSubFile()), true));
+        EXPECT_EQ(f.dialogs.messages,
+                  std::vector<std::string>{"Could not create or write \"" + f.path("m.jld") + "\": " + c.why + "."});
+        if (c.link)
+            EXPECT_FALSE(std::filesystem::exists(f.path("gone.jld")));
+        else
+            EXPECT_EQ(zarvo_test::readBytes(f.path("m.jld")), "old");
+    }
 }
 
 TEST(TEditFileCommands, AWriteErrorLeavesTheOldFileIntact) {

@@ -109,4 +109,11 @@ TEST(MeshDump, AGeneratedPartWithoutAMeshIsNamed) {
               std::string::npos)
         << reason.toUtf8();
     EXPECT_NE(reason.toUtf8().find("hose.ldr\"."), std::string::npos) << reason.toUtf8();
+
+    // The same for the part dumped on its own.
+    reason.clear();
+    EXPECT_TRUE(link.writeMeshJson(hose, TLDrawSettings(), TString(zplat::fromNativePath(run.dir.file("h.jld")), true), reason));
+    EXPECT_NE(reason.toUtf8().find("written without 1 generated part(s) whose mesh is not prepared: \""),
+              std::string::npos)
+        << reason.toUtf8();
 }

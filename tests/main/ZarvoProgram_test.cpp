@@ -2509,16 +2509,43 @@ TEST_F(ZarvoProgram, PovRayViewExportWritesASceneThatPovRayRenders) {
 }
 
 // A model opens at its last step however it arrives: on the command line, from the Open
-// dialog, handed over by a second start and from the start page's recent files.
+// dialog, handed over by a second start and from the start page's recent files. The label says
+// the last step and the view draws it: the last step's magenta brick shows, in a model long
+// enough to be still read when its view is made.
 TEST_F(ZarvoProgram, AModelOpensAtItsLastStepHoweverItArrives) {
     if (!onOwnDisplay(kNoLDrawData, "sanitizer build: the scripted clicks are checked in the plain build",
                       "xdotool not installed; skipping the ways of opening"))
         return;
     const std::string library = makeTinyLibrary(root);
+    zarvo_test::writeBytes(library + "/LDConfig.ldr",
+                           "0 LDraw.org Configuration File\r\n0 Name: LDConfig.ldr\r\n"
+                           "0 !COLOUR Black CODE 0 VALUE #1B2A34 EDGE #808080\r\n"
+                           "0 !COLOUR Red CODE 4 VALUE #C91A09 EDGE #333333\r\n"
+                           "0 !COLOUR Magenta CODE 26 VALUE #E000E0 EDGE #333333\r\n");
     const std::string model = root + "/steps.ldr";
-    zarvo_test::writeBytes(model, "0 Steps\r\n0 Name: steps.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n0 STEP\r\n"
-                                  "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n1 14 0 -48 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
-                                  "0 STEP\r\n");
+    std::string text = "0 Steps\r\n0 Name: steps.ldr\r\n";
+    for (int i = 0; i < 3000; ++i)
+        text += "1 4 0 0 0 10 0 0 0 1 0 0 0 10 3001.dat\r\n";
+    text += "0 STEP\r\n1 0 0 -24 0 10 0 0 0 1 0 0 0 10 3001.dat\r\n0 STEP\r\n1 26 0 -48 0 10 0 0 0 1 0 0 0 10 3001.dat\r\n";
+    zarvo_test::writeBytes(model, text);
+    // Magenta pixels of the editing area: the last step's brick (no other part, label or compass
+    // axis has that colour).
+    auto lastStepPixels = [&](const std::string& way, Window main) {
+        long magenta = 0;
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        do {
+            std::this_thread::sleep_for(500ms);
+            rgb = photograph(dpy, main, "zarvo_program_laststep" + way + ".png", w, h);
+            const EditAreaPicture area = analyseEditArea(rgb, w, h);
+            magenta = 0;
+            for (int y = area.y0; y <= area.y1; ++y)
+                for (int x = area.x0; x <= area.x1; ++x) {
+                    const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+                    magenta += p[0] > p[1] + 60 && p[2] > p[1] + 60;
+                }
+        } while (magenta < 300 && std::chrono::steady_clock::now() < deadline);
+        return magenta;
+    };
     // Runs the program (the model among args or not), lets open() bring the model in, and
     // answers the step label shown once the model is drawn.
     auto stepShown = [&](const std::string& way, const std::vector<std::string>& args,
@@ -2537,8 +2564,10 @@ TEST_F(ZarvoProgram, AModelOpensAtItsLastStepHoweverItArrives) {
         open(program, main);
         Window edited = waitFor(program, [&] { return findWindow(dpy, model + " - Zarvo", program.pid); }, 60s);
         EXPECT_NE(edited, 0u) << "the model did not open";
-        if (edited)
+        if (edited) {
             waitForSteadyWindow(dpy, edited);
+            EXPECT_GT(lastStepPixels(way, edited), 300) << "the view does not draw the last step";
+        }
         kill(program.pid, SIGTERM);
         EXPECT_TRUE(program.wait(120s));
         program.pid = -1;

@@ -311,7 +311,8 @@ TEST(TSubFileRenderPrep, MeshDumpWritesAModelsTreeOrAPartsPreparedMesh) {
 
     EXPECT_FALSE(
         link.writeMeshJson(part, settings, TString(zplat::fromNativePath(dir.file("no/such/x.jld")), true), reason));
-    EXPECT_TRUE(reason.isEmpty());
+    EXPECT_EQ(reason.toUtf8().rfind("Could not create or write \"" + dir.file("no/such/x.jld") + "\": ", 0), 0u)
+        << reason.toUtf8();
 }
 
 // The dump's vertex limit counts the polygons' corners it writes, not the edge lines it leaves

@@ -290,6 +290,31 @@ TEST(TEditorView, ItsListsFollowTheSessionsCurrentStep) {
     EXPECT_EQ(view->renderHelper().stepLimit(), 3);
 }
 
+// A view made while its file is still read draws up to the last step once the session takes it.
+TEST(TEditorView, AViewMadeWhileItsFileLoadsDrawsTheLastStepOnceLoaded) {
+    EditWindowEditing e;
+    zarvo_test::DocOptions options;
+    options.ready = false;
+    TLDFile* file = e.docs.load("\\m\\loading.ldr",
+                                "1 4 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\r\n0 STEP\r\n1 14 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\r\n"
+                                "0 STEP\r\n1 1 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\r\n",
+                                options);
+    TEditManagerSession* session = e.manager->addSession(file->mainSubFile(), false);
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(session->loading());
+    TEditWindow window(e.manager.get());
+    TEditorView* view = window.currentView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->renderHelper().stepLimit(), 1);
+    file->markChanged();
+    e.manager->onFileLoaded(file);
+    EXPECT_EQ(session->getCurStep(), 3);
+    EXPECT_EQ(view->renderHelper().stepLimit(), 3);
+    // Moving on from there still follows.
+    session->setCurStep(2, true);
+    EXPECT_EQ(view->renderHelper().stepLimit(), 2);
+}
+
 // A camera a script applies to a view counts as the script's change of the view's session:
 // the flush after the script asks for an info update (the views draw again).
 TEST(TEditorView, AScriptsCameraIsAChangeOfTheViewsSession) {
