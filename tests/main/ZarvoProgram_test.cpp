@@ -1551,6 +1551,52 @@ const char* const kFalcon = "/models/10179-1 - Millennium Falcon - UCS.mpd";
 
 }  // namespace
 
+// A part bin window left floating is restored while the settings are read, before the fonts
+// are ready. The next start still shows the digits in the bins' tabs where the first start
+// showed them, not the stand-in face's crosses.
+TEST_F(ZarvoProgram, AFloatingPartBinLeavesTheBinTabsTheirDigitsOnTheNextStart) {
+    if (!onOwnDisplay(kNoLDrawData))
+        return;
+    const std::string library = makeTinyLibrary(root);
+    // The window alone (the splash has gone) and drawn.
+    auto shownAlone = [&] {
+        ASSERT_NE(waitFor(child, [&] { return onlyWindowShown(dpy, child.pid, win) ? win : 0; }, 120s), 0u);
+        waitForSteadyWindow(dpy, win);
+    };
+    ASSERT_NO_FATAL_FAILURE(startProgram({}, library, 120s));
+    ASSERT_NO_FATAL_FAILURE(shownAlone());
+    int firstW = 0, firstH = 0;
+    const std::vector<unsigned char> first = photograph(dpy, win, "zarvo_program_bin_tabs_first.png", firstW, firstH);
+    ASSERT_NO_FATAL_FAILURE(closeAndExpectCleanEnd(dpy, child, win, root));
+
+    const std::string cfgPath = root + "/config/zarvo/config/main.cfg";
+    std::string cfg = readAll(cfgPath);
+    const std::string group = "<unDockedWindows>\r\n";
+    const size_t at = cfg.find(group);
+    ASSERT_NE(at, std::string::npos) << cfg;
+    cfg.insert(at + group.size(), "partBin 2\r\n");
+    ASSERT_TRUE(zarvo_test::writeBytes(cfgPath, cfg));
+
+    ASSERT_NO_FATAL_FAILURE(startProgram({}, std::string(), 120s));
+    ASSERT_NO_FATAL_FAILURE(shownAlone());
+    rgb = photograph(dpy, win, "zarvo_program_bin_tabs_second.png", w, h);
+    ASSERT_EQ(w, firstW);
+    ASSERT_EQ(h, firstH);
+    // The docked colour bin's tab strip, below the menu bar at the window's top left.
+    ASSERT_GE(h, 80);
+    int changed = 0;
+    for (int y = 34; y < 70; ++y)
+        for (int x = 0; x < std::min(w, 260); ++x) {
+            const size_t i = (size_t(y) * w + x) * 3;
+            changed += std::memcmp(&rgb[i], &first[i], 3) != 0 ? 1 : 0;
+        }
+    EXPECT_EQ(changed, 0) << "the tabs differ from the first start's (zarvo_program_bin_tabs_*.png)";
+    ASSERT_NO_FATAL_FAILURE(closeProgram());
+    const std::string logs = allLogs(root + "/state");
+    EXPECT_EQ(logs.find("falling back to a dummy fontface"), std::string::npos) << logs.substr(0, 4000);
+    EXPECT_NE(logs.find("Prepping font face for \"bin_viewNr\""), std::string::npos);
+}
+
 TEST_F(ZarvoProgram, TheFalconFillsTheEditingAreaAndARightDragOrbitsIt) {
     // The sanitizer build draws the Falcon too slowly for the screenshots' timing.
     if (!onOwnDisplay(kNeedsLDrawData, "sanitizer build: the Falcon in the window is checked in the plain build"))

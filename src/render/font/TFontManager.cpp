@@ -31,6 +31,7 @@ TFontManager::~TFontManager() { deinit(); }
 
 void TFontManager::init(const TStringList& fontFolders) {
     TLogWriter section(logLevelProgress, TLogWriter::closeDone, "Initializing font manager");
+    started_ = true;
     if (!library_) {
         FT_Library library = nullptr;
         if (FT_Init_FreeType(&library) != 0) {
@@ -62,6 +63,7 @@ void TFontManager::init(const TStringList& fontFolders) {
 }
 
 void TFontManager::deinit() {
+    started_ = false;
     if (!library_ && faces_.empty())
         return;
     TLogWriter section(logLevelProgress, TLogWriter::closeDone, "Deinitializing font manager");
@@ -80,6 +82,8 @@ TFontTexture* TFontManager::adopt(std::unique_ptr<TFontTexture> face) {
 TFontTexture* TFontManager::prepFace(TFontRef& ref) {
     if (ref.face())
         return ref.face();
+    if (!started_)
+        return nullptr;
     TLogWriter section(logLevelProgress, TLogWriter::closeDone, "Prepping font face for \"%s\"",
                        ref.id().toUtf8().c_str());
     TFontTexture* found = nullptr;

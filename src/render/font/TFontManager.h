@@ -3,7 +3,9 @@
 // folders (file name = family name + ".ttf", ".ttc" or ".otf", letter case ignored, sub-folders
 // searched too), then through the system's font configuration. Look-ups are cached, failures
 // included. When none of a record's families loads, the default family is tried, and when
-// that fails too the record gets a dummy face that draws placeholder crosses.
+// that fails too the record gets a dummy face that draws placeholder crosses. Before init (and
+// after deinit) no face is prepared: a window restored early in the start-up asks again later
+// instead of keeping the dummy face for good.
 //
 // GUI thread only; no OpenGL call is made here (the GL side installs a texture releaser).
 #pragma once
@@ -33,7 +35,8 @@ public:
     // Deletes every face, then closes FreeType. Records that hold a face must not use it after.
     void deinit();
 
-    // The record's face, prepared on first request and stored in the record; never null.
+    // The record's face, prepared on first request and stored in the record; never null once
+    // init has run. Before that null, and the record stays without a face.
     TFontTexture* prepFace(TFontRef& ref) override;
 
     bool locateFontFile(const TString& family, TString& path);
@@ -52,6 +55,8 @@ public:
     void setUseSystemLookup(bool on) { useSystemLookup_ = on; }
 
     bool hasLibrary() const { return library_ != nullptr; }
+    // Whether init has run (FreeType up or failed) and deinit has not.
+    bool started() const { return started_; }
     int faceCount() const { return int(faces_.size()); }
     TFontTexture* face(int index) const { return faces_[size_t(index)].get(); }
     const TStringList& fontFolders() const { return fontFolders_; }
@@ -75,5 +80,6 @@ private:
     TStringList pathCache_;
     TGlyphTextureReleaser releaser_;
     bool useSystemLookup_ = true;
+    bool started_ = false;
     int diskLookups_ = 0;
 };

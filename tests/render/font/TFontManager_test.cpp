@@ -151,6 +151,35 @@ TEST(TFontManager, NoFamilyLoadsGivesTheDummyFaceAfterTheDefaultFamily) {
     EXPECT_FALSE(face->hasGlyph('a'));
 }
 
+// A window restored before the start-up has started the manager asks for its face too early:
+// it gets none and keeps none, so the next request after the start finds the real font (a
+// dummy kept for good would draw crosses in place of every character).
+TEST(TFontManager, ARecordAskedBeforeTheStartKeepsNoFaceAndGetsTheRealOneAfterwards) {
+    ZARVO_REQUIRE_DEJAVU();
+    zarvo_test::LogCapture log;
+    TFontManager manager;
+    TFontRef ref;
+    ref.set(TString("bin_viewNr"), TString("DejaVuSans"), 18);
+    EXPECT_EQ(ref.prepFace(manager), nullptr);
+    EXPECT_EQ(ref.face(), nullptr);
+    EXPECT_EQ(manager.faceCount(), 0);
+    EXPECT_EQ(log.count(logLevelError), 0) << log.dump();
+
+    manager.init(TStringList());
+    TFontTexture* face = ref.prepFace(manager);
+    ASSERT_NE(face, nullptr);
+    EXPECT_FALSE(face->isDummy());
+    EXPECT_TRUE(face->hasGlyph('1'));
+    EXPECT_EQ(ref.face(), face);
+
+    // Once it has ended, a record new to it gets nothing either.
+    manager.deinit();
+    TFontRef late;
+    late.set(TString("late"), TString("DejaVuSans"), 12);
+    EXPECT_EQ(manager.prepFace(late), nullptr);
+    EXPECT_EQ(manager.faceCount(), 0);
+}
+
 // A size from a hostile template: no dummy page larger than a texture (one glyph of a million
 // pixels square would take a terabyte), and INT_MAX does not wrap the cell sums.
 TEST(TFontManager, AHugeDummyFaceMakesNoPage) {
