@@ -3,6 +3,8 @@
 #include <random>
 
 #include "edit/EditFixture.h"
+#include "edit/TChangeItems.h"
+#include "edit/TChangeList.h"
 #include "edit/TEditClipboard.h"
 #include "edit/TGroupLayers.h"
 #include "edit/THiddenLines.h"
@@ -480,6 +482,73 @@ TEST(TGroupManager, ADissolvedNestedGroupLeavesItsParent) {
     EXPECT_TRUE(inner->isActive());
     ASSERT_EQ(outer->count(), 2);
     EXPECT_EQ(outer->itemAt(0)->nested, inner);
+}
+
+// Lines one session added and another session then grouped: undoing the addition dissolves the
+// emptied group (its parent lets it go), and redo brings lines, group and parent back, each way.
+TEST(TGroupManager, AGroupEmptiedByAnUndoneAdditionOfAnotherSessionDissolvesAndComesBackOnRedo) {
+    GroupFixture f;
+    TEditManagerSession* top = f.openBound("\\m\\two.mpd",
+                                           "0 FILE main.ldr\r\n0 Main\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\r\n"
+                                           "0 NOFILE\r\n0 FILE sub.ldr\r\n0 Sub\r\n"
+                                           "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\r\n0 NOFILE\r\n");
+    TLDFile* file = top->subFile()->file();
+    TLDSubFile* sub = top->subFile()->lineAt(2)->getRefSubFile();
+    ASSERT_NE(sub, nullptr);
+    const std::string original = savedText(file);
+    // The top session adds two lines to the submodel.
+    TLDLineBase* kept = sub->lineAt(2);
+    auto addition = std::make_unique<TChangeList>(top, nkChangeLinesAdded);
+    std::vector<TLDLineBase*> added;
+    {
+        TLDChangeApplyScope quiet(*file);
+        for (int k = 0; k < 2; ++k) {
+            std::unique_ptr<TLDLineBase> copy = kept->duplicate(nullptr, sub, nullptr, dmClone);
+            TLDLineBase* raw = copy.get();
+            file->insertLineAt(sub, sub->lineCount(), std::move(copy));
+            raw->setSuppressed(true, true, true);
+            addition->addItem(std::make_unique<TLinePresenceMutation>(raw, false));
+            added.push_back(raw);
+        }
+    }
+    top->commitChange(std::move(addition));
+    const std::string withLines = savedText(file);
+    // The submodel's own session groups them, and nests that group with the old line.
+    f.sessions.push_back(std::make_unique<TEditManagerSession>(sub));
+    TEditManagerSession* own = f.sessions.back().get();
+    own->selection()->selectLines(added, false, 0);
+    TSelGroupSet* inner = f.groups.groupSelection(own, TString("inner"));
+    ASSERT_NE(inner, nullptr);
+    own->selection()->addLine(kept, true, true);
+    TSelGroupSet* outer = f.groups.groupSelection(own, TString("outer"));
+    ASSERT_NE(outer, nullptr);
+    const std::string grouped = savedText(file);
+    ASSERT_EQ(countOf(grouped, "GROUP_DEF"), 2) << grouped;
+    ASSERT_EQ(countOf(grouped, "GROUP_NXT"), 4) << grouped;
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(top->undo());
+        const std::string undone = savedText(file);
+        EXPECT_FALSE(inner->isActive()) << round;
+        EXPECT_TRUE(outer->isActive()) << round;
+        ASSERT_EQ(outer->count(), 1) << round;
+        EXPECT_EQ(outer->itemAt(0)->last(), kept);
+        EXPECT_EQ(undone.find("name=inner"), std::string::npos) << undone;
+        EXPECT_EQ(countOf(undone, "GROUP_DEF"), 1) << undone;
+        EXPECT_EQ(countOf(undone, "GROUP_NXT"), 1) << undone;
+        ASSERT_TRUE(top->redo());
+        EXPECT_EQ(savedText(file), grouped) << round;
+        EXPECT_TRUE(inner->isActive());
+        EXPECT_EQ(inner->count(), 2);
+        ASSERT_EQ(outer->count(), 2);
+        EXPECT_EQ(f.groups.groupOf(own, added[0]), outer);
+    }
+    // The grouping's own history still takes the groups back, then the addition goes.
+    ASSERT_TRUE(own->undo());
+    ASSERT_TRUE(own->undo());
+    EXPECT_EQ(savedText(file), withLines);
+    ASSERT_TRUE(top->undo());
+    EXPECT_EQ(savedText(file), original);
 }
 
 // Renaming posts 35 with the old name; ungrouping posts 33 and ending all groups 32, each once
