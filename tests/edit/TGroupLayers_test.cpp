@@ -7,6 +7,7 @@
 #include "edit/TChangeList.h"
 #include "edit/TEditClipboard.h"
 #include "edit/TGroupLayers.h"
+#include "edit/TInsertTarget.h"
 #include "edit/THiddenLines.h"
 #include "edit/TSelGroupSet.h"
 #include "ldraw/meta/TGroupMetaLine.h"
@@ -549,6 +550,63 @@ TEST(TGroupManager, AGroupEmptiedByAnUndoneAdditionOfAnotherSessionDissolvesAndC
     EXPECT_EQ(savedText(file), withLines);
     ASSERT_TRUE(top->undo());
     EXPECT_EQ(savedText(file), original);
+}
+
+// A selected group dragged onto another row of its own subfile keeps its group: each member is
+// replaced by its copy, its GROUP_NXT line goes along in front of it, and undo gives the bytes back.
+TEST(TGroupManager, AGroupDroppedOnARowOfItsOwnSubfileStaysGrouped) {
+    GroupFixture f;
+    TEditManagerSession* s = f.openBound("\\m\\drag.mpd", kGroupLayersMpd);
+    TLDFile* file = s->subFile()->file();
+    auto lines = EditFixture::placed(s);
+    s->selection()->selectLines({lines[0], lines[1]}, false, 0);
+    TSelGroupSet* g = f.groups.groupSelection(s, TString("pair"));
+    ASSERT_NE(g, nullptr);
+    const std::string grouped = savedText(file);
+    const TLDRefChain member = chainOf(lines[0]);
+    ASSERT_TRUE(s->selection()->addItem(&member, nullptr, false, 0, false));
+    ASSERT_EQ(s->selection()->itemAt(0)->nested, g);
+
+    s->enterToolMode(tmPlaceSelection);
+    TInsertTarget below;
+    below.setFromPath(std::make_unique<std::vector<TLDLineBase*>>(std::vector<TLDLineBase*>{lines[3]}), 1);
+    ASSERT_TRUE(s->placePasteBuffer(false, &below));
+    const std::string moved = savedText(file);
+    // The definition stays where it was; the members and their GROUP_NXT lines come below the row.
+    const size_t def = moved.find("0 !ZARVO GROUP_DEF [topLevel=true] [LID=0]");
+    ASSERT_NE(def, std::string::npos) << moved;
+    const size_t defEnd = moved.find('\n', def) + 1;
+    EXPECT_EQ(moved.substr(0, def) + moved.substr(defEnd),
+              "0 FILE main.ldr\n0 Main\n"
+              "1 14 40 0 40 1 0 0 0 1 0 0 0 1 3001.dat\n"
+              "1 2 80 0 0 1 0 0 0 1 0 0 0 1 3004.dat\n"
+              "0 !ZARVO GROUP_NXT [ids=0] [nrs=-1]\n"
+              "1 4 10 0 -20 1 0 0 0 1 0 0 0 1 3001.dat\n"
+              "0 !ZARVO GROUP_NXT [ids=0] [nrs=2]\n"
+              "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\n"
+              "0 NOFILE\n")
+        << moved;
+    EXPECT_TRUE(g->isActive());
+    ASSERT_EQ(g->count(), 2);
+    TLDLineBase* first = g->itemAt(0)->last();
+    EXPECT_NE(first, lines[0]);
+    EXPECT_EQ(first->getTextState(), tsParsed);
+    EXPECT_GT(first->getIndex(), lines[3]->getIndex());
+    EXPECT_EQ(f.groups.groupOf(s, first), g);
+    s->selection()->recount();
+    EXPECT_EQ(s->selection()->totalLines(), 2);
+
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(savedText(file), grouped);
+    EXPECT_EQ(g->itemAt(0)->last(), lines[0]);
+    ASSERT_TRUE(s->redo());
+    EXPECT_EQ(savedText(file), moved);
+    // The moved group is still one: ungrouping it takes both GROUP_NXT lines.
+    const TLDRefChain movedMember = chainOf(first);
+    ASSERT_TRUE(s->selection()->addItem(&movedMember, nullptr, false, 0, false));
+    ASSERT_EQ(s->selection()->itemAt(0)->nested, g);
+    ASSERT_TRUE(f.groups.ungroupSelection(s));
+    EXPECT_EQ(savedText(file).find("GROUP_"), std::string::npos) << savedText(file);
 }
 
 // Renaming posts 35 with the old name; ungrouping posts 33 and ending all groups 32, each once
