@@ -76,6 +76,8 @@ std::vector<TLDLineBase*> insertAligned(TLDFile& file, TLDSubFile* dest, int at,
     };
     for (size_t k = 0; k < copies.size(); ++k) {
         TLDLineBase* raw = copies[k].get();
+        if (!raw)
+            continue;
         // A kind the destination takes a limited number of is checked with the copies before
         // it in (a move within the destination adds none).
         const bool moveWithin = move && sources[k]->getSubFile() == dest;

@@ -162,19 +162,10 @@ bool TEditManagerSession::placeSelectionAt(const TInsertTarget& target, bool mov
                 kept.push_back(*item);
     selection_->clear(srRemovedFew);
     commitChange(std::move(group));
-    selectThrough(placed, place.chain, move ? srDropped : srDuplicate);
-    if (move) {
-        if (!kept.empty()) {
-            const TLDLineBase* oldMain = selection_->mainItem() ? selection_->mainItem()->line() : nullptr;
-            for (const TLDRefChain& chain : kept)
-                if (chain.last()->getTextState() == tsParsed)
-                    selection_->addChainCopy(chain, true, false);
-            selection_->markDirty();
-            selection_->afterChange(oldMain, srDropped, true);
-        }
-        // Lines that landed beyond the current step leave the selection.
+    selectThrough(placed, place.chain, move ? srDropped : srDuplicate, &kept);
+    // Lines that landed beyond the current step leave the selection.
+    if (move)
         selection_->dropLinesAfterStep();
-    }
     refreshAfterChange(true);
     return true;
 }

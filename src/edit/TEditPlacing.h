@@ -25,7 +25,7 @@ TString workPartText(const TWorkPart& part, const TLDrawColor* color, const TLDS
 using TLinePairs = std::vector<std::pair<TLDLineBase*, TLDLineBase*>>;
 
 // Inserts copies into dest from index at on, in order; they enter deleted. Answers the copies
-// aligned with sources, null where dest did not take one. move: the sources leave, so one
+// aligned with sources, null where there was no copy or dest did not take it. move: the sources leave, so one
 // standing in dest adds nothing to a kind dest limits; with memberships, such a source's group
 // membership line is copied in front of its copy and linked to it, and the pair (old, copy)
 // appended.
