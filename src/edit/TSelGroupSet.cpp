@@ -221,7 +221,7 @@ void TSelGroupSet::onNotify(TAppNotification* msg) {
     // kept apart, for the redo to take back before the lines come again.
     if ((added && applied) || (kind == nkChangeLinesDeleted && !applied))
         return;
-    TChangeList& record = applied ? *change : change->undoFollowUps();
+    auto record = [&]() -> TChangeList& { return applied ? *change : change->undoFollowUps(); };
     // The lines that go, and for a replacement in the same subfile the line that comes.
     std::vector<std::pair<TLDLineBase*, TLDLineBase*>> swaps;
     for (int i = 0; i < change->count(); ++i) {
@@ -245,7 +245,7 @@ void TSelGroupSet::onNotify(TAppNotification* msg) {
         for (int i = count() - 1; i >= 0; --i) {
             const TSelItem& item = *itemAt(i);
             if (!item.nested && std::find(item.lines.begin(), item.lines.end(), gone) != item.lines.end()) {
-                removeMember(i, record);
+                removeMember(i, record());
                 changed = dropped = true;
             }
         }
@@ -254,7 +254,7 @@ void TSelGroupSet::onNotify(TAppNotification* msg) {
         return;
     // An emptied group dissolves; so does a group left with one item by a replacement.
     if (count() == 0 || (kind == nkChangeLinesReplaced && dropped && count() == 1))
-        dissolveInto(record);
+        dissolveInto(record());
     else
         postContentChanged();
 }

@@ -102,7 +102,6 @@ private:
     int capKind_;
 };
 
-
 // Takes the group number of def out of the line's GROUP_NXT line; a GROUP_NXT line left
 // without numbers goes. Recorded in change.
 void removeGroupMembership(TChangeList& change, TLDLineBase* line, TGroupDefMetaLine* def);
