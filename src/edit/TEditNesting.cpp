@@ -9,6 +9,7 @@
 #include "edit/TEditPlacing.h"
 #include "edit/TEditSelection.h"
 #include "edit/TEditSubmodels.h"
+#include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDGeometryLines.h"
@@ -104,7 +105,14 @@ bool TEditManagerSession::moveLinesToTarget(const std::vector<TLDRefChain>& chai
     if (refs->count() > 0)
         compound->addItem(std::make_unique<TChangeGroupRef>(std::move(refs)));
     setToolMode(tmNone);
+    // A STEP line brought to the end of the current step opens the next one, where the lines
+    // after it land.
+    const int curStep = dest == subFile_ ? getCurStep() : 0;
+    const auto steps = std::count_if(placed.begin(), placed.end(),
+                                     [](const TLDLineBase* line) { return line->getMetaID() == metaStep; });
     commitChange(std::move(compound));
+    if (curStep > 0 && steps > 0)
+        setCurStep(curStep + int(steps), false);
     // Lines that could not be copied stay where they are, and selected.
     selectThrough(placed, destChain, 0, &chains);
     refreshAfterChange(true);

@@ -448,6 +448,30 @@ TEST(TEditNestTarget, MoveLinesKeepsWhatItCannotCopySelectedAndRenamesIt) {
     EXPECT_EQ(axleInWheel->getRefSubFile(), subFiles[3]);
 }
 
+// A STEP line moved to the end of the current step opens the next step, which becomes the
+// current one, so the lines behind it stay in view.
+TEST(TEditNestTarget, MoveLinesWithAStepLineGoesOnToTheStepItOpens) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\steps.mpd", "0 FILE main.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+                                                     "0 STEP\r\n1 1 0 -24 0 1 0 0 0 1 0 0 0 1 wheel.ldr\r\n"
+                                                     "0 FILE wheel.ldr\r\n1 2 80 0 0 1 0 0 0 1 0 0 0 1 3004.dat\r\n");
+    s->subFile()->setSession(s, dkModel);
+    TLDLineBase* step = s->subFile()->lineAt(2);
+    TLDLineBase* wheelRef = s->subFile()->lineAt(3);
+    ASSERT_EQ(step->getMetaID(), metaStep);
+    TLDLineBase* inWheel = wheelRef->getRefSubFile()->lineAt(1);
+    ASSERT_TRUE(s->setCurStep(1, false));
+    TLDRefChain stepChain, brickChain;
+    stepChain.add(step);
+    brickChain.add(wheelRef);
+    brickChain.add(inWheel);
+    ASSERT_TRUE(s->moveLinesToTarget({stepChain, brickChain}, nullptr, nullptr));
+    EXPECT_EQ(s->getStepCount(), 2);
+    EXPECT_EQ(s->getCurStep(), 2);
+    const std::string text = zarvo_test::savedText(s->subFile()->file());
+    EXPECT_NE(text.find("0 STEP\n1 2 80 -24 0 1 0 0 0 1 0 0 0 1 3004.dat\n1 1 0 -24 0"), std::string::npos) << text;
+}
+
 }  // namespace
 
 namespace {
