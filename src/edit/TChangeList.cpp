@@ -86,7 +86,17 @@ struct TItemsApplying {
 
 }  // namespace
 
+TChangeList& TChangeList::undoFollowUps() {
+    if (!undoFollowUps_)
+        undoFollowUps_ = std::make_unique<TChangeList>(session_, 0);
+    return *undoFollowUps_;
+}
+
 void TChangeList::redo() {
+    if (undoFollowUps_) {
+        const std::unique_ptr<TChangeList> followUps = std::move(undoFollowUps_);
+        followUps->undo();
+    }
     {
         TItemsApplying applying(session_);
         for (auto& item : items_)
@@ -119,14 +129,18 @@ void TChangeList::postNotification(bool applied) {
 }
 
 bool TChangeList::refersTo(const TLDSubFile* subFile) const {
-    return std::any_of(items_.begin(), items_.end(), [&](const auto& item) { return item->refersTo(subFile); });
+    return std::any_of(items_.begin(), items_.end(), [&](const auto& item) { return item->refersTo(subFile); }) ||
+           (undoFollowUps_ && undoFollowUps_->refersTo(subFile));
 }
 
 bool TChangeList::refersToAny(const TLDFileList& files) const {
-    return std::any_of(items_.begin(), items_.end(), [&](const auto& item) { return item->refersToAny(files); });
+    return std::any_of(items_.begin(), items_.end(), [&](const auto& item) { return item->refersToAny(files); }) ||
+           (undoFollowUps_ && undoFollowUps_->refersToAny(files));
 }
 
 bool TChangeList::purgeFiles(const TLDFileList& files) {
+    if (undoFollowUps_ && undoFollowUps_->purgeFiles(files))
+        undoFollowUps_.reset();
     items_.erase(std::remove_if(items_.begin(), items_.end(),
                                 [&](const auto& item) { return item->refersToAny(files); }),
                  items_.end());
@@ -144,6 +158,7 @@ bool TChangeList::touchesAnyTarget(const std::vector<const TLDLineBase*>& lines)
 
 void TChangeList::clear() {
     items_.clear();
+    undoFollowUps_.reset();
     touchesSteps_ = false;
 }
 
@@ -151,5 +166,7 @@ size_t TChangeList::memoryBytes() const {
     size_t bytes = sizeof(*this) + items_.capacity() * sizeof(items_[0]);
     for (const auto& item : items_)
         bytes += item->memoryBytes();
+    if (undoFollowUps_)
+        bytes += undoFollowUps_->memoryBytes();
     return bytes;
 }

@@ -82,6 +82,9 @@ public:
     // Reverts every item, last to first, then announces the group (direction undone); whether
     // any item reported a change.
     bool undo();
+    // What other sets did in reply to this group's undo (a group it emptied dissolving): applied
+    // already, and taken back by the next redo before the group applies again.
+    TChangeList& undoFollowUps();
     // Announces the group; direction true after applying.
     virtual void notifyChange(bool applied);
     // Posts the change notification at once (nothing for kind 0).
@@ -102,6 +105,7 @@ private:
     int kind_;
     bool touchesSteps_ = false;
     std::vector<std::unique_ptr<TChangeItem>> items_;
+    std::unique_ptr<TChangeList> undoFollowUps_;
 };
 
 // An item that owns a whole group: a compound edit applies and reverts its inner groups,

@@ -181,8 +181,8 @@ bool TEditManagerSession::nestingMatrix(const std::vector<TLDLineBase*>& chain, 
 }
 
 void TEditManagerSession::selectThrough(const std::vector<TLDLineBase*>& lines, const std::vector<TLDLineBase*>& chain,
-                                        int reason) {
-    if (chain.empty()) {
+                                        int reason, const std::vector<TLDRefChain>* stay) {
+    if (chain.empty() && (!stay || stay->empty())) {
         selection_->selectLines(lines, false, reason);
         return;
     }
@@ -198,6 +198,10 @@ void TEditManagerSession::selectThrough(const std::vector<TLDLineBase*>& lines, 
         path.add(line);
         sel->addChainCopy(path, true, false);
     }
+    if (stay)
+        for (const TLDRefChain& path : *stay)
+            if (path.last() && path.last()->getTextState() == tsParsed)
+                sel->addChainCopy(path, true, false);
     sel->markDirty();
     sel->afterChange(oldMain, reason, true);
 }

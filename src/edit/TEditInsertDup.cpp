@@ -58,41 +58,74 @@ std::unique_ptr<TChangeList> moveLines(TEditManagerSession* session, const std::
     return group;
 }
 
+std::vector<TLDLineBase*> insertAligned(TLDFile& file, TLDSubFile* dest, int at,
+                                        std::vector<std::unique_ptr<TLDLineBase>>& copies,
+                                        const std::vector<TLDLineBase*>& sources, bool move, TLinePairs* memberships) {
+    std::vector<TLDLineBase*> aligned(copies.size(), nullptr);
+    std::vector<TLDLineBase*> entered;
+    TLDChangeApplyScope quiet(file);
+    // Inserted at the running place; null when dest did not take it.
+    auto insert = [&](std::unique_ptr<TLDLineBase> copy) -> TLDLineBase* {
+        TLDLineBase* raw = copy.get();
+        file.insertLineAt(dest, at, std::move(copy));
+        if (raw->getSubFile() != dest)
+            return nullptr;
+        at = raw->getIndex() + 1;
+        entered.push_back(raw);
+        return raw;
+    };
+    for (size_t k = 0; k < copies.size(); ++k) {
+        TLDLineBase* raw = copies[k].get();
+        if (!raw)
+            continue;
+        // A kind the destination takes a limited number of is checked with the copies before
+        // it in (a move within the destination adds none, but a GENERATED meta never moves:
+        // it marks where the generated content starts).
+        const bool moveWithin = move && sources[k]->getSubFile() == dest && raw->getMetaID() != metaGenerated;
+        if (raw->limitedInSubFile() && !moveWithin && !dest->isLineAllowed(raw, false, nullptr))
+            continue;
+        // A group membership line travels in front of its member.
+        TLDLineBase* nxt = moveWithin && memberships ? sources[k]->getGroupNxtMeta() : nullptr;
+        std::unique_ptr<TLDLineBase> nxtCopy =
+            nxt && nxt->getTextState() == tsParsed ? nxt->clone(nullptr, nullptr, &file, dest) : nullptr;
+        TLDLineBase* nxtRaw = nxtCopy ? insert(std::move(nxtCopy)) : nullptr;
+        aligned[k] = insert(std::move(copies[k]));
+        if (aligned[k] && nxtRaw) {
+            aligned[k]->setLinked(nxtRaw);
+            memberships->emplace_back(nxt, nxtRaw);
+        }
+    }
+    // They enter deleted; the caller's change group brings them in.
+    for (TLDLineBase* raw : entered)
+        raw->setSuppressed(true, true, true);
+    return aligned;
+}
+
+void mainFirst(std::vector<TLDLineBase*>& lines, const TLDLineBase* mainLine) {
+    const auto at = std::find(lines.begin(), lines.end(), mainLine);
+    if (mainLine && at != lines.end())
+        std::rotate(lines.begin(), at, at + 1);
+}
+
 std::vector<TLDLineBase*> insertCopies(TLDFile& file, TLDSubFile* dest, int at,
                                        std::vector<std::unique_ptr<TLDLineBase>>& copies,
                                        const std::vector<TLDLineBase*>& sources, const TLDLineBase* mainLine,
                                        TChangeList* removals, TChangeList& additions) {
+    const std::vector<TLDLineBase*> aligned = insertAligned(file, dest, at, copies, sources, removals != nullptr, nullptr);
     std::vector<TLDLineBase*> placed;
-    TLDLineBase* newMain = nullptr;
-    TLDChangeApplyScope quiet(file);
-    for (size_t k = 0; k < copies.size(); ++k) {
-        TLDLineBase* raw = copies[k].get();
-        // A kind the destination takes a limited number of is checked with the copies before
-        // it in (a move within the destination adds none, but a GENERATED meta never moves:
-        // it marks where the generated content starts).
-        const bool moveWithin = removals && sources[k]->getSubFile() == dest && raw->getMetaID() != metaGenerated;
-        if (raw->limitedInSubFile() && !moveWithin && !dest->isLineAllowed(raw, false, nullptr))
+    const TLDLineBase* newMain = nullptr;
+    for (size_t k = 0; k < aligned.size(); ++k) {
+        if (!aligned[k])
             continue;
-        file.insertLineAt(dest, at, std::move(copies[k]));
-        if (raw->getSubFile() != dest)
-            continue;
-        at = raw->getIndex() + 1;
-        placed.push_back(raw);
+        placed.push_back(aligned[k]);
         if (removals)
             removals->addItem(std::make_unique<TLinePresenceMutation>(sources[k], true));
+        additions.addItem(std::make_unique<TLinePresenceMutation>(aligned[k], false));
         if (sources[k] == mainLine)
-            newMain = raw;
-    }
-    // In: now they enter deleted, and the additions bring them in.
-    for (TLDLineBase* raw : placed) {
-        raw->setSuppressed(true, true, true);
-        additions.addItem(std::make_unique<TLinePresenceMutation>(raw, false));
+            newMain = aligned[k];
     }
     // The main line's copy first, so that it becomes the main item.
-    if (newMain) {
-        placed.erase(std::find(placed.begin(), placed.end(), newMain));
-        placed.insert(placed.begin(), newMain);
-    }
+    mainFirst(placed, newMain);
     return placed;
 }
 

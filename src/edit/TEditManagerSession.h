@@ -174,8 +174,10 @@ public:
     void popInsertTarget();
     // The matrix that expresses the session's space in dest's, reached through chain.
     bool nestingMatrix(const std::vector<TLDLineBase*>& chain, const TLDSubFile* dest, TMatrix& out) const;
-    // Replaces the selection by the lines, each reached through chain.
-    void selectThrough(const std::vector<TLDLineBase*>& lines, const std::vector<TLDLineBase*>& chain, int reason);
+    // Replaces the selection by the lines, each reached through chain, and by the paths of stay
+    // whose line is still present (lines a move had to leave where they were).
+    void selectThrough(const std::vector<TLDLineBase*>& lines, const std::vector<TLDLineBase*>& chain, int reason,
+                       const std::vector<TLDRefChain>* stay = nullptr);
     // The destination pushInsertTarget saved: its subfile and chain (null when none is saved).
     TLDSubFile* savedInsertSubFile() const { return savedInsertSubFile_; }
     const std::vector<TLDLineBase*>* savedInsertPath() const { return savedInsertPath_.get(); }

@@ -10,6 +10,7 @@
 #include "edit/TEditSelection.h"
 #include "edit/TEditSubmodels.h"
 #include "ldraw/meta/TGeneratedMetaLine.h"
+#include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDGeometryLines.h"
@@ -33,43 +34,64 @@ bool TEditManagerSession::moveLinesToTarget(const std::vector<TLDRefChain>& chai
     TLDFile* file = dest->file();
     const TSelItem* mainItem = selection_->mainItem();
     const TLDLineBase* mainLine = mainItem ? mainItem->last() : nullptr;
-    // The copies, made before anything changes.
+    // The renamed subfile for a line's reference, or null.
+    auto renamed = [&](const TLDLineBase* line) -> TLDSubFile* {
+        if (!rename)
+            return nullptr;
+        const auto at = std::find(oldSubFiles->begin(), oldSubFiles->end(), line->getRefSubFile());
+        return at != oldSubFiles->end() ? (*newSubFiles)[size_t(at - oldSubFiles->begin())] : nullptr;
+    };
+    // The copies, made before anything changes; an entry that cannot be copied has none.
     std::vector<TLDLineBase*> sources;
     std::vector<std::unique_ptr<TLDLineBase>> copies;
+    bool work = false;
     for (const TLDRefChain& chain : chains) {
         TLDLineBase* line = chain.last();
-        if (!line || line->getTextState() != tsParsed || !line->getSubFile() || !line->canDelete() ||
-            !line->canDuplicate())
-            continue;
         std::unique_ptr<TLDLineBase> copy;
-        if (line->hasMatrix() || line->hasPoints())
-            copy = editplace::placedClone(chain, dest, toDest);
-        else if (chain.count() == 1 && dest == subFile_)
-            copy = line->duplicate(nullptr, dest, nullptr, dmClone);
-        if (!copy)
-            continue;
-        if (rename) {
-            const auto at = std::find(oldSubFiles->begin(), oldSubFiles->end(), line->getRefSubFile());
-            if (at != oldSubFiles->end())
-                copy->setRefSubFile((*newSubFiles)[size_t(at - oldSubFiles->begin())]);
+        if (line && line->getTextState() == tsParsed && line->getSubFile() && line->canDelete() &&
+            line->canDuplicate()) {
+            if (line->hasMatrix() || line->hasPoints())
+                copy = editplace::placedClone(chain, dest, toDest);
+            else if (chain.count() == 1 && dest == subFile_)
+                copy = line->duplicate(nullptr, dest, nullptr, dmClone);
         }
+        TLDSubFile* to = line ? renamed(line) : nullptr;
+        if (copy && to)
+            copy->setRefSubFile(to);
+        // A line that stays is still renamed.
+        work = work || copy || (to && line->getTextState() == tsParsed);
         sources.push_back(line);
         copies.push_back(std::move(copy));
     }
-    if (copies.empty())
+    if (!work)
         return false;
     selection_->clear(srRemovedFew);
     auto compound = std::make_unique<TChangeList>(this, 0);
     auto removals = std::make_unique<TChangeList>(this, nkChangeLinesDeleted);
     auto additions = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
-    const std::vector<TLDLineBase*> placed = editplace::insertCopies(
+    auto refs = std::make_unique<TChangeList>(this, nkChangeReference);
+    const std::vector<TLDLineBase*> aligned = editplace::insertAligned(
         *file, dest, dest == subFile_ ? subFile_->getStepInsertIndex(getCurStep()) : dest->lineCount(), copies,
-        sources, mainLine, removals.get(), *additions);
+        sources, true, nullptr);
+    std::vector<TLDLineBase*> placed;
+    const TLDLineBase* newMain = nullptr;
+    for (size_t k = 0; k < aligned.size(); ++k) {
+        TLDLineBase* line = sources[k];
+        if (aligned[k]) {
+            removals->addItem(std::make_unique<TLinePresenceMutation>(line, true));
+            additions->addItem(std::make_unique<TLinePresenceMutation>(aligned[k], false));
+            placed.push_back(aligned[k]);
+            if (line == mainLine)
+                newMain = aligned[k];
+        } else if (TLDSubFile* to = line && line->getTextState() == tsParsed ? renamed(line) : nullptr) {
+            refs->addItem(std::make_unique<TRefTargetMutation>(line, line->getRefSubFile(), to));
+        }
+    }
+    editplace::mainFirst(placed, newMain);
     compound->addItem(std::make_unique<TChangeGroupRef>(std::move(removals)));
     compound->addItem(std::make_unique<TChangeGroupRef>(std::move(additions)));
     if (rename && replaceEverywhere) {
         // Every other reference of the file to a renamed subfile follows.
-        auto refs = std::make_unique<TChangeList>(this, nkChangeReference);
         std::vector<TLDLineBase*> others;
         file->collectRefsTo(*oldSubFiles, others);
         for (TLDLineBase* line : others) {
@@ -77,17 +99,23 @@ bool TEditManagerSession::moveLinesToTarget(const std::vector<TLDRefChain>& chai
                 std::find(sources.begin(), sources.end(), line) != sources.end() ||
                 std::find(newSubFiles->begin(), newSubFiles->end(), line->getSubFile()) != newSubFiles->end())
                 continue;
-            const auto at = std::find(oldSubFiles->begin(), oldSubFiles->end(), line->getRefSubFile());
-            if (at != oldSubFiles->end())
-                refs->addItem(std::make_unique<TRefTargetMutation>(line, *at,
-                                                                   (*newSubFiles)[size_t(at - oldSubFiles->begin())]));
+            if (TLDSubFile* to = renamed(line))
+                refs->addItem(std::make_unique<TRefTargetMutation>(line, line->getRefSubFile(), to));
         }
-        if (refs->count() > 0)
-            compound->addItem(std::make_unique<TChangeGroupRef>(std::move(refs)));
     }
+    if (refs->count() > 0)
+        compound->addItem(std::make_unique<TChangeGroupRef>(std::move(refs)));
     setToolMode(tmNone);
+    // A STEP line brought to the end of the current step opens the next one, where the lines
+    // after it land.
+    const int curStep = dest == subFile_ ? getCurStep() : 0;
+    const auto steps = std::count_if(placed.begin(), placed.end(),
+                                     [](const TLDLineBase* line) { return line->getMetaID() == metaStep; });
     commitChange(std::move(compound));
-    selectThrough(placed, destChain, 0);
+    if (curStep > 0 && steps > 0)
+        setCurStep(curStep + int(steps), false);
+    // Lines that could not be copied stay where they are, and selected.
+    selectThrough(placed, destChain, 0, &chains);
     refreshAfterChange(true);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "app/TAppNotification.h"
 #include "foundation/TString.h"
 
+class TChangeList;
 class TEditManagerSession;
 class TEditSelection;
 class TLDLineBase;
@@ -20,6 +21,8 @@ struct TSelectionNotice {
     TEditSelection* selection = nullptr;
     TString text;
     int code = 1;
+    // Kinds 32 and 33: the change group the other sets record what they do in reply into, or null.
+    TChangeList* change = nullptr;
 };
 using TSelectionNotification = TPayloadNotification<TNotifyMessage::selection, TSelectionNotice>;
 

@@ -128,12 +128,30 @@ bool TEditManagerSession::placeSelectionAt(const TInsertTarget& target, bool mov
     }
     if (copies.empty())
         return false;
-    auto compound = std::make_unique<TChangeList>(this, move ? nkChangeLinesReplaced : nkChangeLinesAdded);
-    auto removals = std::make_unique<TChangeList>(this, nkChangeLinesDeleted);
-    auto additions = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
-    std::vector<TLDLineBase*> placed =
-        editplace::insertCopies(*file, dest, std::clamp(place.index, 0, dest->lineCount()), copies, sources, mainLine,
-                                move ? removals.get() : nullptr, *additions);
+    const int at = std::clamp(place.index, 0, dest->lineCount());
+    std::vector<TLDLineBase*> placed;
+    std::unique_ptr<TChangeList> group;
+    if (move) {
+        // Each line is replaced by its copy, so a line moved within its subfile keeps its groups.
+        editplace::TLinePairs memberships;
+        const std::vector<TLDLineBase*> aligned =
+            editplace::insertAligned(*file, dest, at, copies, sources, true, &memberships);
+        group = std::make_unique<TChangeList>(this, nkChangeLinesReplaced);
+        const TLDLineBase* newMain = nullptr;
+        for (size_t k = 0; k < aligned.size(); ++k)
+            if (aligned[k]) {
+                group->addItem(std::make_unique<TLineReplaceMutation>(sources[k], aligned[k]));
+                placed.push_back(aligned[k]);
+                if (sources[k] == mainLine)
+                    newMain = aligned[k];
+            }
+        for (const auto& [old, copy] : memberships)
+            group->addItem(std::make_unique<TLineReplaceMutation>(old, copy));
+        editplace::mainFirst(placed, newMain);
+    } else {
+        group = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
+        placed = editplace::insertCopies(*file, dest, at, copies, sources, mainLine, nullptr, *group);
+    }
     if (placed.empty())
         return false;
     // A moved line the place refuses stays where it is, and selected.
@@ -143,23 +161,11 @@ bool TEditManagerSession::placeSelectionAt(const TInsertTarget& target, bool mov
             if (item->last())
                 kept.push_back(*item);
     selection_->clear(srRemovedFew);
-    if (removals->count() > 0)
-        compound->addItem(std::make_unique<TChangeGroupRef>(std::move(removals)));
-    compound->addItem(std::make_unique<TChangeGroupRef>(std::move(additions)));
-    commitChange(std::move(compound));
-    selectThrough(placed, place.chain, move ? srDropped : srDuplicate);
-    if (move) {
-        if (!kept.empty()) {
-            const TLDLineBase* oldMain = selection_->mainItem() ? selection_->mainItem()->line() : nullptr;
-            for (const TLDRefChain& chain : kept)
-                if (chain.last()->getTextState() == tsParsed)
-                    selection_->addChainCopy(chain, true, false);
-            selection_->markDirty();
-            selection_->afterChange(oldMain, srDropped, true);
-        }
-        // Lines that landed beyond the current step leave the selection.
+    commitChange(std::move(group));
+    selectThrough(placed, place.chain, move ? srDropped : srDuplicate, &kept);
+    // Lines that landed beyond the current step leave the selection.
+    if (move)
         selection_->dropLinesAfterStep();
-    }
     refreshAfterChange(true);
     return true;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TChangeList;
@@ -21,6 +22,18 @@ namespace editplace {
 // The working part's line text: a reference to its subfile, named as seen from dest, in the
 // colour's code (16 without one), or its line's own text.
 TString workPartText(const TWorkPart& part, const TLDrawColor* color, const TLDSubFile* dest);
+using TLinePairs = std::vector<std::pair<TLDLineBase*, TLDLineBase*>>;
+
+// Inserts copies into dest from index at on, in order; they enter deleted. Answers the copies
+// aligned with sources, null where there was no copy or dest did not take it. move: the sources leave, so one
+// standing in dest adds nothing to a kind dest limits; with memberships, such a source's group
+// membership line is copied in front of its copy and linked to it, and the pair (old, copy)
+// appended.
+std::vector<TLDLineBase*> insertAligned(TLDFile& file, TLDSubFile* dest, int at,
+                                        std::vector<std::unique_ptr<TLDLineBase>>& copies,
+                                        const std::vector<TLDLineBase*>& sources, bool move, TLinePairs* memberships);
+// Moves the main line to the front, so that it becomes the main item of a selection.
+void mainFirst(std::vector<TLDLineBase*>& lines, const TLDLineBase* mainLine);
 // Inserts copies into dest from index at on, in order; they enter deleted and additions
 // brings them in (removals, when given, takes their sources out). Answers the lines that
 // landed in dest, the copy of mainLine first.

@@ -733,7 +733,7 @@ void TEditSelection::onNotify(TAppNotification* msg) {
     if (kind == nkSelectionDissolved || kind == nkSelectionMerged) {
         auto* gone = notificationCast<TSelectionNotification>(msg);
         if (gone && gone->payload().selection && gone->payload().selection != this)
-            dropGroupItemsOf(gone->payload().selection);
+            dropGroupItemsOf(gone->payload().selection, gone->payload().change);
         return;
     }
     auto* change = notificationCast<TChangeNotification>(msg);
@@ -767,7 +767,7 @@ void TEditSelection::onNotify(TAppNotification* msg) {
         postContentChanged();
 }
 
-void TEditSelection::dropGroupItemsOf(TEditSelection* sender) {
+void TEditSelection::dropGroupItemsOf(TEditSelection* sender, TChangeList*) {
     const TBeforeChange before = countBeforeChange();
     bool removed = false;
     for (int i = count() - 1; i >= 0; --i)

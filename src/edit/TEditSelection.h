@@ -246,7 +246,7 @@ public:
 
 protected:
     // A set that dissolved or merged (kinds 32, 33): its group items go.
-    virtual void dropGroupItemsOf(TEditSelection* sender);
+    virtual void dropGroupItemsOf(TEditSelection* sender, TChangeList* change);
     bool editable() const;
     void postContentChanged();
     int reasonFor(int reason, int oldTotal, bool kept) const;

@@ -68,9 +68,8 @@ void postGone(TChangeList& change, const std::vector<TSelGroupSet*>& groups, TNo
     TNotifyHub* hub = notifyHub();
     if (!hub)
         return;
-    TGroupChangeRecording record(&change);
     for (TSelGroupSet* g : groups) {
-        TSelectionNotification msg(kind, TSelectionNotice{g, g->name(), 1});
+        TSelectionNotification msg(kind, TSelectionNotice{g, g->name(), 1, &change});
         hub->post(msg);
     }
 }

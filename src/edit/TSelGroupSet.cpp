@@ -141,16 +141,8 @@ TGroupDefMetaLine* TSelGroupSet::defFor(const TLDSubFile* subFile) const {
 // ---------------------------------------------------------------- following the model
 
 namespace {
-TChangeList* recording = nullptr;
-
 bool present(const TLDLineBase* line) { return line && line->getTextState() == tsParsed; }
 }  // namespace
-
-TGroupChangeRecording::TGroupChangeRecording(TChangeList* change) : previous_(recording) { recording = change; }
-
-TGroupChangeRecording::~TGroupChangeRecording() { recording = previous_; }
-
-TChangeList* TGroupChangeRecording::current() { return recording; }
 
 void removeGroupMembership(TChangeList& change, TLDLineBase* line, TGroupDefMetaLine* def) {
     auto* nxt = dynamic_cast<TGroupNxtMetaLine*>(line->getGroupNxtMeta());
@@ -189,15 +181,14 @@ void TSelGroupSet::dissolveInto(TChangeList& change) {
     gone->apply();
     change.addItem(std::move(gone));
     if (TNotifyHub* hub = notifyHub()) {
-        TSelectionNotification msg(nkSelectionDissolved, TSelectionNotice{this, name_, 1});
+        TSelectionNotification msg(nkSelectionDissolved, TSelectionNotice{this, name_, 1, &change});
         hub->post(msg);
     }
 }
 
-void TSelGroupSet::dropGroupItemsOf(TEditSelection* sender) {
-    TChangeList* change = TGroupChangeRecording::current();
+void TSelGroupSet::dropGroupItemsOf(TEditSelection* sender, TChangeList* change) {
     if (!change || kind_ != skUserGroup || defs_.empty()) {
-        TEditSelection::dropGroupItemsOf(sender);
+        TEditSelection::dropGroupItemsOf(sender, change);
         return;
     }
     bool removed = false;
@@ -225,14 +216,12 @@ void TSelGroupSet::onNotify(TAppNotification* msg) {
         return;
     }
     const bool applied = note->payload().forward;
-    if (kind == nkChangeLinesAdded || kind == nkChangeNeverPosted) {
-        // An undone addition: its lines leave the group quietly; recording into the entry being
-        // undone would replay the removal on redo.
-        TEditSelection::onNotify(msg);
+    const bool added = kind == nkChangeLinesAdded || kind == nkChangeNeverPosted;
+    // Lines go when a deletion is applied or an addition undone; what follows from an undo is
+    // kept apart, for the redo to take back before the lines come again.
+    if ((added && applied) || (kind == nkChangeLinesDeleted && !applied))
         return;
-    }
-    if (kind == nkChangeLinesDeleted && !applied)
-        return;
+    auto record = [&]() -> TChangeList& { return applied ? *change : change->undoFollowUps(); };
     // The lines that go, and for a replacement in the same subfile the line that comes.
     std::vector<std::pair<TLDLineBase*, TLDLineBase*>> swaps;
     for (int i = 0; i < change->count(); ++i) {
@@ -246,7 +235,6 @@ void TSelGroupSet::onNotify(TAppNotification* msg) {
         if (change->getSwapPair(applied, i, gone, came) && gone)
             swaps.emplace_back(gone, came && came->getSubFile() == gone->getSubFile() ? came : nullptr);
     }
-    TGroupChangeRecording record(change);
     bool changed = false;
     bool dropped = false;
     for (const auto& [gone, came] : swaps) {
@@ -257,7 +245,7 @@ void TSelGroupSet::onNotify(TAppNotification* msg) {
         for (int i = count() - 1; i >= 0; --i) {
             const TSelItem& item = *itemAt(i);
             if (!item.nested && std::find(item.lines.begin(), item.lines.end(), gone) != item.lines.end()) {
-                removeMember(i, *change);
+                removeMember(i, record());
                 changed = dropped = true;
             }
         }
@@ -266,7 +254,7 @@ void TSelGroupSet::onNotify(TAppNotification* msg) {
         return;
     // An emptied group dissolves; so does a group left with one item by a replacement.
     if (count() == 0 || (kind == nkChangeLinesReplaced && dropped && count() == 1))
-        dissolveInto(*change);
+        dissolveInto(record());
     else
         postContentChanged();
 }

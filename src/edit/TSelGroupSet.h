@@ -70,7 +70,8 @@ public:
     TGroupDefMetaLine* defFor(const TLDSubFile* subFile) const;
     // A model group follows the change groups that delete, bring back or replace its member
     // lines, and the groups nested in it that dissolve; what it changes in the model and in
-    // itself is added to the change group (TGroupChangeRecording), so undo takes it back.
+    // itself is recorded with the change group (after an undo, as what a redo takes back first),
+    // so the history replays it both ways.
     void onNotify(TAppNotification* msg) override;
     // Removes the item, its number from the member's GROUP_NXT line (the line goes when no
     // number is left) and records both in change.
@@ -79,7 +80,7 @@ public:
     void dissolveInto(TChangeList& change);
 
 protected:
-    void dropGroupItemsOf(TEditSelection* sender) override;
+    void dropGroupItemsOf(TEditSelection* sender, TChangeList* change) override;
 
 private:
     struct DefEntry {
@@ -99,20 +100,6 @@ public:
 
 private:
     int capKind_;
-};
-
-// While one lives, the groups record their own follow-up changes into this change group.
-class TGroupChangeRecording {
-public:
-    explicit TGroupChangeRecording(TChangeList* change);
-    ~TGroupChangeRecording();
-    TGroupChangeRecording(const TGroupChangeRecording&) = delete;
-    TGroupChangeRecording& operator=(const TGroupChangeRecording&) = delete;
-    // The change group being recorded into, or null.
-    static TChangeList* current();
-
-private:
-    TChangeList* previous_;
 };
 
 // Takes the group number of def out of the line's GROUP_NXT line; a GROUP_NXT line left

@@ -375,7 +375,7 @@ int selAdd(lua_State* L) {
         sel->selectAll(true, false);
     } else {
         const TLDRefChain* path = selectionLineArg(args, session);
-        sel->addChainCopy(*path, true, true);
+        sel->addItem(path, nullptr, true, 0, false);
     }
     return luakit::done(args);
 }

@@ -380,6 +380,98 @@ TEST(TEditNestTarget, MoveLinesPlacesPointsFollowsTheDestinationAndReplacesEvery
     }
 }
 
+// Lines that cannot be copied stay where they are and stay selected; a reference among them
+// still follows the renaming, in the same undo entry.
+TEST(TEditNestTarget, MoveLinesKeepsWhatItCannotCopySelectedAndRenamesIt) {
+    const char* mpd = "0 FILE main.ldr\r\n"
+                      "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 wheel.ldr\r\n"
+                      "1 4 0 0 0 1 0 0 0 1 0 0 0 1 axle.ldr\r\n"
+                      "0 FILE wheel.ldr\r\n"
+                      "1 2 80 0 0 1 0 0 0 1 0 0 0 1 axle.ldr\r\n"
+                      "2 24 0 0 0 10 0 0\r\n"
+                      "0 // note\r\n"
+                      "0 FILE axle.ldr\r\n"
+                      "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3004.dat\r\n"
+                      "0 FILE spare.ldr\r\n"
+                      "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3005.dat\r\n";
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\keep.mpd", mpd);
+    s->subFile()->setSession(s, dkModel);
+    TLDFile* file = s->subFile()->file();
+    std::vector<TLDSubFile*> subFiles;
+    file->getSubFiles(subFiles);
+    TLDLineBase* wheelRef = s->subFile()->lineAt(1);
+    TLDLineBase* axleRef = s->subFile()->lineAt(2);
+    TLDLineBase* axleInWheel = subFiles[1]->lineAt(1);
+    TLDLineBase* edge = subFiles[1]->lineAt(2);
+    TLDLineBase* note = subFiles[1]->lineAt(3);
+    const std::string before = zarvo_test::savedText(file);
+    auto chainOf = [](std::vector<TLDLineBase*> lines) {
+        TLDRefChain c;
+        for (TLDLineBase* l : lines)
+            c.add(l);
+        return c;
+    };
+    auto selected = [&](const TLDLineBase* line) {
+        TEditSelection* sel = s->selection();
+        for (int i = 0; i < sel->count(); ++i)
+            if (sel->itemAt(i)->last() == line)
+                return true;
+        return false;
+    };
+
+    // The comment has no placement to carry to the top: it stays, selected with the moved edge.
+    ASSERT_TRUE(s->moveLinesToTarget({chainOf({wheelRef, edge}), chainOf({wheelRef, note})}, nullptr, nullptr));
+    EXPECT_NE(edge->getTextState(), tsParsed);
+    EXPECT_EQ(note->getTextState(), tsParsed);
+    ASSERT_EQ(s->selection()->count(), 2);
+    EXPECT_EQ(s->selection()->itemAt(0)->last()->getSubFile(), s->subFile());
+    EXPECT_TRUE(selected(note));
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(zarvo_test::savedText(file), before);
+
+    // A reference whose placement cannot be had (reached through a line without one) stays and
+    // is pointed at the new subfile; the main reference moves renamed.
+    const std::vector<TLDSubFile*> from{subFiles[2]}, to{subFiles[3]};
+    ASSERT_TRUE(s->moveLinesToTarget({chainOf({axleRef}), chainOf({edge, axleInWheel})}, &from, &to, false));
+    EXPECT_EQ(axleInWheel->getTextState(), tsParsed);
+    EXPECT_EQ(axleInWheel->getRefSubFile(), subFiles[3]);
+    ASSERT_EQ(s->selection()->count(), 2);
+    EXPECT_EQ(s->selection()->itemAt(0)->last()->getRefSubFile(), subFiles[3]);
+    EXPECT_TRUE(selected(axleInWheel));
+    EXPECT_NE(zarvo_test::savedText(file).find("1 2 80 0 0 1 0 0 0 1 0 0 0 1 spare.ldr"), std::string::npos)
+        << zarvo_test::savedText(file);
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(axleInWheel->getRefSubFile(), subFiles[2]);
+    EXPECT_EQ(zarvo_test::savedText(file), before);
+    ASSERT_TRUE(s->redo());
+    EXPECT_EQ(axleInWheel->getRefSubFile(), subFiles[3]);
+}
+
+// A STEP line moved to the end of the current step opens the next step, which becomes the
+// current one, so the lines behind it stay in view.
+TEST(TEditNestTarget, MoveLinesWithAStepLineGoesOnToTheStepItOpens) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\steps.mpd", "0 FILE main.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+                                                     "0 STEP\r\n1 1 0 -24 0 1 0 0 0 1 0 0 0 1 wheel.ldr\r\n"
+                                                     "0 FILE wheel.ldr\r\n1 2 80 0 0 1 0 0 0 1 0 0 0 1 3004.dat\r\n");
+    s->subFile()->setSession(s, dkModel);
+    TLDLineBase* step = s->subFile()->lineAt(2);
+    TLDLineBase* wheelRef = s->subFile()->lineAt(3);
+    ASSERT_EQ(step->getMetaID(), metaStep);
+    TLDLineBase* inWheel = wheelRef->getRefSubFile()->lineAt(1);
+    ASSERT_TRUE(s->setCurStep(1, false));
+    TLDRefChain stepChain, brickChain;
+    stepChain.add(step);
+    brickChain.add(wheelRef);
+    brickChain.add(inWheel);
+    ASSERT_TRUE(s->moveLinesToTarget({stepChain, brickChain}, nullptr, nullptr));
+    EXPECT_EQ(s->getStepCount(), 2);
+    EXPECT_EQ(s->getCurStep(), 2);
+    const std::string text = zarvo_test::savedText(s->subFile()->file());
+    EXPECT_NE(text.find("0 STEP\n1 2 80 -24 0 1 0 0 0 1 0 0 0 1 3004.dat\n1 1 0 -24 0"), std::string::npos) << text;
+}
+
 }  // namespace
 
 namespace {

@@ -3,8 +3,11 @@
 #include <random>
 
 #include "edit/EditFixture.h"
+#include "edit/TChangeItems.h"
+#include "edit/TChangeList.h"
 #include "edit/TEditClipboard.h"
 #include "edit/TGroupLayers.h"
+#include "edit/TInsertTarget.h"
 #include "edit/THiddenLines.h"
 #include "edit/TSelGroupSet.h"
 #include "ldraw/meta/TGroupMetaLine.h"
@@ -480,6 +483,130 @@ TEST(TGroupManager, ADissolvedNestedGroupLeavesItsParent) {
     EXPECT_TRUE(inner->isActive());
     ASSERT_EQ(outer->count(), 2);
     EXPECT_EQ(outer->itemAt(0)->nested, inner);
+}
+
+// Lines one session added and another session then grouped: undoing the addition dissolves the
+// emptied group (its parent lets it go), and redo brings lines, group and parent back, each way.
+TEST(TGroupManager, AGroupEmptiedByAnUndoneAdditionOfAnotherSessionDissolvesAndComesBackOnRedo) {
+    GroupFixture f;
+    TEditManagerSession* top = f.openBound("\\m\\two.mpd",
+                                           "0 FILE main.ldr\r\n0 Main\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\r\n"
+                                           "0 NOFILE\r\n0 FILE sub.ldr\r\n0 Sub\r\n"
+                                           "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\r\n0 NOFILE\r\n");
+    TLDFile* file = top->subFile()->file();
+    TLDSubFile* sub = top->subFile()->lineAt(2)->getRefSubFile();
+    ASSERT_NE(sub, nullptr);
+    const std::string original = savedText(file);
+    // The top session adds two lines to the submodel.
+    TLDLineBase* kept = sub->lineAt(2);
+    auto addition = std::make_unique<TChangeList>(top, nkChangeLinesAdded);
+    std::vector<TLDLineBase*> added;
+    {
+        TLDChangeApplyScope quiet(*file);
+        for (int k = 0; k < 2; ++k) {
+            std::unique_ptr<TLDLineBase> copy = kept->duplicate(nullptr, sub, nullptr, dmClone);
+            TLDLineBase* raw = copy.get();
+            file->insertLineAt(sub, sub->lineCount(), std::move(copy));
+            raw->setSuppressed(true, true, true);
+            addition->addItem(std::make_unique<TLinePresenceMutation>(raw, false));
+            added.push_back(raw);
+        }
+    }
+    top->commitChange(std::move(addition));
+    const std::string withLines = savedText(file);
+    // The submodel's own session groups them, and nests that group with the old line.
+    f.sessions.push_back(std::make_unique<TEditManagerSession>(sub));
+    TEditManagerSession* own = f.sessions.back().get();
+    own->selection()->selectLines(added, false, 0);
+    TSelGroupSet* inner = f.groups.groupSelection(own, TString("inner"));
+    ASSERT_NE(inner, nullptr);
+    own->selection()->addLine(kept, true, true);
+    TSelGroupSet* outer = f.groups.groupSelection(own, TString("outer"));
+    ASSERT_NE(outer, nullptr);
+    const std::string grouped = savedText(file);
+    ASSERT_EQ(countOf(grouped, "GROUP_DEF"), 2) << grouped;
+    ASSERT_EQ(countOf(grouped, "GROUP_NXT"), 4) << grouped;
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(top->undo());
+        const std::string undone = savedText(file);
+        EXPECT_FALSE(inner->isActive()) << round;
+        EXPECT_TRUE(outer->isActive()) << round;
+        ASSERT_EQ(outer->count(), 1) << round;
+        EXPECT_EQ(outer->itemAt(0)->last(), kept);
+        EXPECT_EQ(undone.find("name=inner"), std::string::npos) << undone;
+        EXPECT_EQ(countOf(undone, "GROUP_DEF"), 1) << undone;
+        EXPECT_EQ(countOf(undone, "GROUP_NXT"), 1) << undone;
+        ASSERT_TRUE(top->redo());
+        EXPECT_EQ(savedText(file), grouped) << round;
+        EXPECT_TRUE(inner->isActive());
+        EXPECT_EQ(inner->count(), 2);
+        ASSERT_EQ(outer->count(), 2);
+        EXPECT_EQ(f.groups.groupOf(own, added[0]), outer);
+    }
+    // The grouping's own history still takes the groups back, then the addition goes.
+    ASSERT_TRUE(own->undo());
+    ASSERT_TRUE(own->undo());
+    EXPECT_EQ(savedText(file), withLines);
+    ASSERT_TRUE(top->undo());
+    EXPECT_EQ(savedText(file), original);
+}
+
+// A selected group dragged onto another row of its own subfile keeps its group: each member is
+// replaced by its copy, its GROUP_NXT line goes along in front of it, and undo gives the bytes back.
+TEST(TGroupManager, AGroupDroppedOnARowOfItsOwnSubfileStaysGrouped) {
+    GroupFixture f;
+    TEditManagerSession* s = f.openBound("\\m\\drag.mpd", kGroupLayersMpd);
+    TLDFile* file = s->subFile()->file();
+    auto lines = EditFixture::placed(s);
+    s->selection()->selectLines({lines[0], lines[1]}, false, 0);
+    TSelGroupSet* g = f.groups.groupSelection(s, TString("pair"));
+    ASSERT_NE(g, nullptr);
+    const std::string grouped = savedText(file);
+    const TLDRefChain member = chainOf(lines[0]);
+    ASSERT_TRUE(s->selection()->addItem(&member, nullptr, false, 0, false));
+    ASSERT_EQ(s->selection()->itemAt(0)->nested, g);
+
+    s->enterToolMode(tmPlaceSelection);
+    TInsertTarget below;
+    below.setFromPath(std::make_unique<std::vector<TLDLineBase*>>(std::vector<TLDLineBase*>{lines[3]}), 1);
+    ASSERT_TRUE(s->placePasteBuffer(false, &below));
+    const std::string moved = savedText(file);
+    // The definition stays where it was; the members and their GROUP_NXT lines come below the row.
+    const size_t def = moved.find("0 !ZARVO GROUP_DEF [topLevel=true] [LID=0]");
+    ASSERT_NE(def, std::string::npos) << moved;
+    const size_t defEnd = moved.find('\n', def) + 1;
+    EXPECT_EQ(moved.substr(0, def) + moved.substr(defEnd),
+              "0 FILE main.ldr\n0 Main\n"
+              "1 14 40 0 40 1 0 0 0 1 0 0 0 1 3001.dat\n"
+              "1 2 80 0 0 1 0 0 0 1 0 0 0 1 3004.dat\n"
+              "0 !ZARVO GROUP_NXT [ids=0] [nrs=-1]\n"
+              "1 4 10 0 -20 1 0 0 0 1 0 0 0 1 3001.dat\n"
+              "0 !ZARVO GROUP_NXT [ids=0] [nrs=2]\n"
+              "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\n"
+              "0 NOFILE\n")
+        << moved;
+    EXPECT_TRUE(g->isActive());
+    ASSERT_EQ(g->count(), 2);
+    TLDLineBase* first = g->itemAt(0)->last();
+    EXPECT_NE(first, lines[0]);
+    EXPECT_EQ(first->getTextState(), tsParsed);
+    EXPECT_GT(first->getIndex(), lines[3]->getIndex());
+    EXPECT_EQ(f.groups.groupOf(s, first), g);
+    s->selection()->recount();
+    EXPECT_EQ(s->selection()->totalLines(), 2);
+
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(savedText(file), grouped);
+    EXPECT_EQ(g->itemAt(0)->last(), lines[0]);
+    ASSERT_TRUE(s->redo());
+    EXPECT_EQ(savedText(file), moved);
+    // The moved group is still one: ungrouping it takes both GROUP_NXT lines.
+    const TLDRefChain movedMember = chainOf(first);
+    ASSERT_TRUE(s->selection()->addItem(&movedMember, nullptr, false, 0, false));
+    ASSERT_EQ(s->selection()->itemAt(0)->nested, g);
+    ASSERT_TRUE(f.groups.ungroupSelection(s));
+    EXPECT_EQ(savedText(file).find("GROUP_"), std::string::npos) << savedText(file);
 }
 
 // Renaming posts 35 with the old name; ungrouping posts 33 and ending all groups 32, each once

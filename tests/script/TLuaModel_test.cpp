@@ -580,6 +580,27 @@ TEST_F(ModelTest, SessionsSelectionsAndTheBins) {
     (void)s;
 }
 
+// add goes through the selection's own entry: the same object answers at once, and a grouped
+// line comes in as its group, which remove takes out again.
+TEST_F(ModelTest, ASelectionObjectSeesItsOwnAddAndAddsAGroupedLineAsItsGroup) {
+    TEditManagerSession* s = open("\\m\\model.ldr",
+                                  "0 m\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n1 4 40 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+                                  "1 4 80 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n");
+    s->selection()->addLine(s->subFile()->lineAt(1), true, true);
+    s->selection()->addLine(s->subFile()->lineAt(2), true, true);
+    ASSERT_NE(groups.groupSelection(s, TString("Wall")), nullptr);
+    script("");
+    luaModelCheck(*this, {
+        {"sf = zrv.subfile() sel = zrv.selection() sel:remove() return sel:getLineCount(), sel:getRefCount()", "0 0"},
+        {"sel:add(sf:getRef(3)) return sel:getLineCount(), sel:getRefCount(), sel:getRef(1):getRefIndex()", "1 1 3"},
+        {"sel:add(sf:getRef(1)) return sel:getLineCount(), sel:getRefCount(), sel:getRef(2):isGroupItem()",
+         "3 3 true"},
+        {"return zrv.selection():getLineCount()", "3"},
+        {"sel:remove(sf:getRef(2)) return sel:getLineCount(), sel:getRef(1):getRefIndex()", "1 3"},
+        {"sel:remove(sf:getRef(3)) return sel:getLineCount(), zrv.selection():getLineCount()", "0 0"},
+    });
+}
+
 TEST_F(ModelTest, SnapInfoOfALibraryBrickAndAnEmptyEntry) {
     script("");
     luaModelCheck(*this, {
