@@ -486,13 +486,15 @@ bool TViewLayout::dockWindow(int side, TGuiWidget* window, TViewLayout** anchor)
     minSplitX_ = minSplitY_ = maxSplitX_ = maxSplitY_ = 0;
     fromLeft_ = fromTop_ = true;
     splitX_ = splitY_ = 0;
+    // A node not laid out yet (its size unknown) takes the full 100.
+    auto split = [](int size) { return size < 0 ? 100 : std::min(size / 2, 100); };
     if (side < 2) {
         kind_ = layoutVer;
-        splitX_ = std::min(rect_.w / 2, 100);
+        splitX_ = split(rect_.w);
         fromLeft_ = side == 0;
     } else {
         kind_ = layoutHor;
-        splitY_ = std::min(rect_.h / 2, 100);
+        splitY_ = split(rect_.h);
         fromTop_ = side == 2;
     }
     if (side == 0 || side == 2) {

@@ -257,6 +257,14 @@ TEST(ViewLayout, AWindowDockedAgainTakesTheStandardSplitWhateverItsFormerSize) {
         ASSERT_TRUE(area->removePane(&win, &p.anchor));
         p.root.setRect(TRect(0, 0, 1000, 700), 700, true, false, false);
     }
+    // Docked again before the next layout (a window dragged from one edge to another).
+    area = p.anchor;
+    ASSERT_TRUE(area->dockWindow(0, &win, &p.anchor));
+    ASSERT_TRUE(area->removePane(&win, &p.anchor));
+    ASSERT_EQ(area->rect().w, -1);
+    ASSERT_TRUE(area->dockWindow(1, &win, &p.anchor));
+    EXPECT_EQ(area->splitX(), 100);
+    ASSERT_TRUE(area->removePane(&win, &p.anchor));
     p.root.setRect(TRect(0, 0, 350, 150), 150, true, false, false);
     area = p.anchor;
     ASSERT_LT(area->rect().w, 200);

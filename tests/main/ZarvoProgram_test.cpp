@@ -4619,7 +4619,9 @@ TEST_F(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocks
     const EditAreaPicture back = analyseEditArea(rgb, w, h);
     const ColourBox again = paneAt(rgb, w, h, sourcePaneX(rgb, w, h / 2, back.x0) + 1, h / 2, 77, 115, 166);
     EXPECT_GT(again.x1, again.x0 + 30) << "no source window left of the view";
-    EXPECT_NEAR(again.x1 - again.x0, source.x1 - source.x0, 6) << "back at the width it had docked";
+    // Docked again, a window takes the standard split (at most 100 pixels), not its former width.
+    EXPECT_LE(again.x1 - again.x0, 100) << "docked again at the standard split";
+    EXPECT_GT(again.x1 - again.x0, 60) << "docked again narrower than the standard split";
     EXPECT_LT(again.x1, back.x0) << "docked left of the view again";
     EXPECT_GT(again.y1 - again.y0, h / 3);
 
