@@ -12,6 +12,8 @@
 #include "edit/EditFixture.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
+#include "edit/THotIntObj.h"
+#include "render/TGuiInputEvent.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TGuiMouseEvent.h"
@@ -573,6 +575,56 @@ TEST(TEditWindow, EnteringOrLeavingWhileAToolRunsMakesTheWindowActive) {
             EXPECT_EQ(e.manager->activeEditWindow(), tool ? &second : &first);
             session->enterToolMode(tmNone);
         }
+}
+
+// A hot object that counts the keys it is offered.
+class KeyCountingHot : public THotIntObj {
+public:
+    explicit KeyCountingHot(TEditManagerSession* session) : THotIntObj(session) {}
+    int kind() const override { return hkPinHandle; }
+    void retarget(const THotTarget&, std::unique_ptr<THotPath>, TEditManagerSession*, TEditorView*) override {}
+    bool changed() override { return false; }
+    void refresh(bool, bool) override {}
+    const THotPath* targetPath() const override { return nullptr; }
+    THotOwner* targetOwner() const override { return nullptr; }
+    void handleKey(TGuiInputEvent&) override { ++keys; }
+    int keys = 0;
+};
+
+struct KeyCountingFactory : THotObjFactory {
+    std::unique_ptr<THotIntObj> create(int, TEditManagerSession* session, const THotTarget&, TEditorView*,
+                                       std::unique_ptr<THotPath>&) override {
+        return std::make_unique<KeyCountingHot>(session);
+    }
+};
+
+// The hot object is offered a key only while the session is idle: no tool and no drag.
+TEST(TEditWindow, TheHotObjectTakesKeysOnlyWithoutAToolRunning) {
+    EditWindowEditing e;
+    TEditWindow window(e.manager.get());
+    TEditManagerSession* session = e.manager->openFile(TString("\\m\\one.ldr"));
+    ASSERT_NE(session, nullptr);
+    ASSERT_NE(window.currentView(), nullptr);
+    THotObjFactory* kept = hotObjFactory();
+    KeyCountingFactory factory;
+    setHotObjFactory(&factory);
+    THotOwner owner;
+    auto* hot = dynamic_cast<KeyCountingHot*>(
+        session->setHotIntObj(THotTarget{nullptr, &owner, 1}, hkPinHandle, window.currentView(), nullptr));
+    ASSERT_NE(hot, nullptr);
+    for (int tool : {int(tmNone), int(tmPlaceSelection), int(tmNone)}) {
+        session->enterToolMode(tool);
+        const int before = hot->keys;
+        TGuiInputEvent key;
+        key.kind = TGuiInputEvent::keyInput;
+        key.keyChar = key.keyCharUpper = 'Q';
+        window.keyEvent(key);
+        EXPECT_EQ(hot->keys - before, tool == tmNone ? 1 : 0) << "tool mode " << tool;
+    }
+    session->enterToolMode(tmNone);
+    session->forgetHotTarget(&owner);
+    session->purgeRetiredHotObjects();
+    setHotObjFactory(kept);
 }
 
 TEST(TMenuBarManager, PopupsOnlyWithAMakerAndForKnownKinds) {
