@@ -527,7 +527,7 @@ TEST(TEditWindow, AWorkingPartDroppedOnTheEmptyAreaAsksToStartANewFileForIt) {
                                ->mainSubFile();
         e.manager->setWorkPart(part, true);
         TEditWindow window(e.manager.get());
-        ASSERT_EQ(window.currentView(), nullptr);
+        EXPECT_EQ(window.currentView(), nullptr);
         TDragOp op(c.drag, nullptr);
         TGuiMouseEvent release = mouse(mouseLeftUp, 100, 100);
         bool accepted = false;
@@ -535,7 +535,7 @@ TEST(TEditWindow, AWorkingPartDroppedOnTheEmptyAreaAsksToStartANewFileForIt) {
         EXPECT_EQ(answers.asked, c.drag == dragWorkPart ? std::vector<std::string>{question} : std::vector<std::string>{});
         EXPECT_EQ(accepted, c.started);
         TEditManagerSession* made = e.manager->currentSession();
-        ASSERT_EQ(made != nullptr, c.started);
+        EXPECT_EQ(made != nullptr, c.started);
         if (made) {
             EXPECT_NE(window.currentView(), nullptr);
             TLDSubFile* top = made->subFile();

@@ -276,10 +276,9 @@ TEST(SnapPropsDlg, IncludeRefusesCircularReferences) {
             byTips<wxTextCtrl>(d, "Instance count for this axis.")[0]->SetFocus();
             accept(d);
             EXPECT_TRUE(d->IsModal()) << name;
-            ASSERT_EQ(boxes.shown.size(), 1u) << name;
-            EXPECT_EQ(boxes.shown[0].first,
-                      std::string("Cannot use item \"") + name + "\", it would create a circular dependency");
-            EXPECT_EQ(boxes.shown[0].second, "Message");
+            const std::vector<std::pair<std::string, std::string>> box = {
+                {std::string("Cannot use item \"") + name + "\", it would create a circular dependency", "Message"}};
+            EXPECT_EQ(boxes.shown, box) << name;
             EXPECT_EQ(wxWindow::FindFocus(), field) << name;
             EXPECT_EQ(textOf(field), name) << "the typed name stays";
         }
