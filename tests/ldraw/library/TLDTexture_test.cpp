@@ -39,6 +39,16 @@ struct TextureLibrary : mantest::ManagedLibrary {
     std::string good;
 };
 
+// A manager for lib over lib.zip, holding the items, as its one official location.
+void startOnZip(mantest::ManagedLibrary& lib, const std::vector<libtest::ZipItem>& items) {
+    ASSERT_TRUE(zarvo_test::writeBytes(lib.tree.native("lib.zip"), libtest::buildZip(items).bytes));
+    lib.manager = std::make_unique<TLDrawManager>();
+    lib.installed = std::make_unique<TLibraryInstall>(*lib.manager);
+    lib.manager->configuredLocations().add(
+        TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, lib.tree.file("lib.zip"), TString()));
+    lib.manager->init();
+}
+
 TEST(TLDTexture, LocatedInTheTexturesFolderThenByNameIgnoringCase) {
     TextureLibrary lib;
     LogCapture log;
@@ -150,15 +160,7 @@ TEST(TLDTexture, AFailedPictureTakesTheCachesBlankPictureUnderItsName) {
     mantest::ManagedLibrary lib;
     const std::string good = pngtest::encode(6, 5, PNG_FORMAT_RGB);
     lib.tree.add("models/broken.png", good.substr(0, 40));
-    ASSERT_TRUE(zarvo_test::writeBytes(
-        lib.tree.native("lib.zip"),
-        libtest::buildZip({{"ldraw/parts/3001.dat", "0 brick\r\n"}, {"ldraw/parts/textures/cut.png", good.substr(0, 40)}})
-            .bytes));
-    lib.manager = std::make_unique<TLDrawManager>();
-    lib.installed = std::make_unique<TLibraryInstall>(*lib.manager);
-    lib.manager->configuredLocations().add(
-        TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, lib.tree.file("lib.zip"), TString()));
-    lib.manager->init();
+    startOnZip(lib, {{"ldraw/parts/3001.dat", "0 brick\r\n"}, {"ldraw/parts/textures/cut.png", good.substr(0, 40)}});
     TLDManagerLinks links = lib.manager->links();
     links.images = &cache;
     lib.manager->setLinks(links);
@@ -182,17 +184,10 @@ TEST(TLDTexture, ReadFromAZipLibrary) {
     mantest::ManagedLibrary lib;
     const std::string good = pngtest::encode(6, 5, PNG_FORMAT_RGB);
     lib.tree.add("models/", "");
-    ASSERT_TRUE(zarvo_test::writeBytes(lib.tree.native("lib.zip"),
-                                       libtest::buildZip({{"ldraw/parts/3001.dat", "0 brick\r\n"},
-                                                          {"ldraw/parts/textures/sticker.png", good},
-                                                          {"ldraw/parts/textures/cut.png", good.substr(0, 40)},
-                                                          {"ldraw/p/4-4disc.dat", "0 disc\r\n"}})
-                                           .bytes));
-    lib.manager = std::make_unique<TLDrawManager>();
-    lib.installed = std::make_unique<TLibraryInstall>(*lib.manager);
-    lib.manager->configuredLocations().add(
-        TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, lib.tree.file("lib.zip"), TString()));
-    lib.manager->init();
+    startOnZip(lib, {{"ldraw/parts/3001.dat", "0 brick\r\n"},
+                     {"ldraw/parts/textures/sticker.png", good},
+                     {"ldraw/parts/textures/cut.png", good.substr(0, 40)},
+                     {"ldraw/p/4-4disc.dat", "0 disc\r\n"}});
     LogCapture log;
     const TString path = lib.manager->locateTexture(TString("STICKER.png"), lib.tree.folder("models"));
     EXPECT_EQ(path, lib.tree.file("lib.zip") + TString("\\ldraw\\parts\\textures\\sticker.png"));
