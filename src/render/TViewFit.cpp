@@ -3,8 +3,27 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ldraw/model/TLDLineBase.h"
 #include "render/TRenderLists.h"
 #include "render/TRenderMesh.h"
+#include "render/TSnapInfoDrawing.h"
+
+namespace {
+
+// A meta item's own box (markers; snap metas while they are shown), placed by the item.
+bool addMetaBounds(const TLDSubFileRenderHelper& lists, const TRenderListItem& item, TBoundBox& box) {
+    TLDLineBase* meta = item.metaLine;
+    if (!meta || !meta->hasBounds() || (isPlacedSnapMeta(*meta) && !lists.sessionState().showSnapInfo))
+        return false;
+    const TBoundBox* own = nullptr;
+    meta->getBounds(own);
+    if (!own || !own->valid)
+        return false;
+    box.addTransformedBox(own, item.matrix);
+    return true;
+}
+
+}  // namespace
 
 void renderListBounds(const TLDSubFileRenderHelper& lists, TBoundBox& box) {
     box.clear();
@@ -12,7 +31,7 @@ void renderListBounds(const TLDSubFileRenderHelper& lists, TBoundBox& box) {
         const TRenderListItem& item = lists.item(i);
         if (item.mesh && item.mesh->bounds().valid)
             box.addTransformedBox(&item.mesh->bounds(), item.matrix);
-        else if (!item.mesh)
+        else if (!item.mesh && !addMetaBounds(lists, item, box))
             box.addPoint(item.matrix.pos());
     }
 }

@@ -14,8 +14,8 @@ struct TViewFit {
     double farPlane = 1000;
 };
 
-// The box of every item of the lists (mesh boxes under their matrices, placeholders as
-// points); not valid when the lists hold nothing.
+// The box of every item of the lists (mesh boxes under their matrices, meta items by their own
+// boxes, placeholders as points); not valid when the lists hold nothing.
 void renderListBounds(const TLDSubFileRenderHelper& lists, TBoundBox& box);
 
 // The model's -Y axis (LDraw's up) points up on the screen; the camera turns yawDeg about the

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <utility>
 
+#include "ldraw/meta/TSnapMetaLine.h"
 #include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TGLProjection.h"
 #include "render/TRenderLists.h"
+#include "render/TSnapInfoDrawing.h"
 #include "view/TEditorView.h"
 #include "view/TFrustumPickTester.h"
 #include "view/TFrustumStack.h"
@@ -63,6 +65,7 @@ bool TBoxSelectTool::wheel(int direction) {
 
 void TBoxSelectTool::buildBox() {
     geometryDirty_ = false;
+    clearedOf_ = nullptr;
     const TGLProjection& p = view_.camera().projection();
     const int h = p.viewportHeight();
     // Window coordinates: y from the bottom.
@@ -139,7 +142,9 @@ bool TBoxSelectTool::containsLine(const std::vector<TLDLineBase*>& path) {
         const bool handles = !placed && own && content == own->subFile();
         inside = content->generator()->metaInVolume(line, volume, handles, handled);
     }
-    if (!handled && line.isSubFileRef() && line.getRefSubFile()) {
+    if (!handled && isPlacedSnapMeta(line)) {
+        inside = snapMetaMeets(line);
+    } else if (!handled && line.isSubFileRef() && line.getRefSubFile()) {
         TFrustumPickTester tester(*frustum_, own ? own->subFile() : nullptr,
                                   view_.renderHelper().sessionState().hiddenStamp);
         inside = tester.lineMeets(line);
@@ -148,5 +153,35 @@ bool TBoxSelectTool::containsLine(const std::vector<TLDLineBase*>& path) {
     }
     if (placed)
         frustum_->pop(false);
+    return inside;
+}
+
+bool TBoxSelectTool::snapMetaMeets(TLDLineBase& line) {
+    const TEditManagerSession* own = view_.session();
+    const TLDSubFileRenderHelper& helper = view_.renderHelper();
+    const TLDSubFile* s = line.getSubFile();
+    if (!own || !s || s != own->subFile() || !helper.editorView() || !helper.sessionState().showSnapInfo)
+        return false;
+    if (clearedOf_ != s) {
+        const int hidden = helper.sessionState().hiddenStamp;
+        clearedSnapMetas(*s, [hidden](const TLDLineBase& l) {
+            return (hidden != -2 && l.hideStamp == hidden) || (l.visibility & 2) == 0;
+        }, cleared_);
+        clearedOf_ = s;
+    }
+    if (cleared_.count(&line) != 0)
+        return false;
+    auto* meta = dynamic_cast<TSnapMetaLineBase*>(&line);
+    const TBoundBox& box = meta->ownBounds();
+    if (!box.valid)
+        return false;
+    box.update();
+    frustum_->push(meta->placement);
+    TFrustumStack& f = *frustum_;
+    const bool inside = f.vecInside(box.centre, box.diameter * 0.5f) &&
+                        meta->anyPreviewLine([&f](const TVec3& a, const TVec3& b) {
+                            return f.vecInside(a, 0) || f.vecInside(b, 0);
+                        });
+    frustum_->pop(false);
     return inside;
 }

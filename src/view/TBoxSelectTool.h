@@ -3,11 +3,14 @@
 // plane and the back face, which the wheel pulls from the far plane toward the viewer. Each line
 // answers for itself: a reference when any of its placed geometry lies in the box (its subfile's
 // bounds reject it first); a describing meta of a flexible part as its generator says (skins and
-// sections by their meshes, points and anchors by their handles); another meta line with a
-// position when that point does; other lines are never caught.
+// sections by their meshes, points and anchors by their handles); a snap meta of the view's own
+// subfile while the snap info is shown and no later SNAP_CLEAR hides it, when its box passes and
+// one of its preview lines has an end in the box; another meta line with a position when that
+// point does; other lines are never caught.
 #pragma once
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/TVector.h"
@@ -38,7 +41,13 @@ public:
     void corners(TVec3 out[8]);
 
 private:
+    // A snap meta's test (see above).
+    bool snapMetaMeets(TLDLineBase& line);
+
     TVec3 corners_[8];
+    // The snap metas of clearedOf_ a SNAP_CLEAR hides; worked out again for every new box.
+    std::unordered_set<const TLDLineBase*> cleared_;
+    const TLDSubFile* clearedOf_ = nullptr;
     std::unique_ptr<TFrustumStack> frustum_;
     int depth_ = 0;
 };

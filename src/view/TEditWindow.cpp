@@ -251,9 +251,6 @@ void TEditWindow::keyEvent(TGuiInputEvent& key) {
     TEditManagerSession* session = current_->session();
     if (!m || !session)
         return;
-    // A hot handle takes its keys first (a path point's control-point sizes).
-    if (THotIntObj* hot = session->currentHotObject() ? session->currentHotObject() : session->activeHotObject())
-        hot->handleKey(key);
     auto run = [&](int kind) {
         if (key.handled)
             return;
@@ -269,9 +266,17 @@ void TEditWindow::keyEvent(TGuiInputEvent& key) {
         if (group)
             group->handleKey(key);
     };
-    const TToolMode tool = session->toolMode();
-    const bool placing = tool == tmDropWorkPart || tool == tmInsertWorkPart || tool == tmPlaceSelection || tool == tmPlaceDuplicates || tool == tmPlacePasted;
-    if ((current_->dragState() != TEditorView::dsNone || tool != tmNone) && placing)
+    auto placing = [](TToolMode tool) {
+        return tool == tmDropWorkPart || tool == tmInsertWorkPart || tool == tmPlaceSelection ||
+               tool == tmPlaceDuplicates || tool == tmPlacePasted;
+    };
+    if (current_->dragState() == TEditorView::dsNone && session->toolMode() == tmNone) {
+        // Idle: a hot handle takes its keys first (a path point's control-point sizes); it may
+        // start a placement.
+        if (THotIntObj* hot = session->currentHotObject() ? session->currentHotObject() : session->activeHotObject())
+            hot->handleKey(key);
+    }
+    if (placing(session->toolMode()))
         run(hkcEditPlacement);
     if (session->intMode() == imAnimation)
         run(hkcAnimation);
@@ -282,7 +287,14 @@ void TEditWindow::keyEvent(TGuiInputEvent& key) {
 }
 
 void TEditWindow::dropObject(TDragOp& op, TGuiMouseEvent& e, bool& accepted) {
-    TEditManagerSession* session = current_ ? current_->session() : nullptr;
+    if (!current_) {
+        // A part let go on the empty area: a new file for it, when the user wants one.
+        TEditManager* m = manager();
+        TEditManagerSession* started = op.kind() == dragWorkPart && m ? m->askStartNewFile() : nullptr;
+        accepted = started && started->insertWorkPart(nullptr, nullptr);
+        return;
+    }
+    TEditManagerSession* session = current_->session();
     // The release can come where no move was seen yet (a fast drag): the placement follows it
     // first, so that the part lands where it is let go, not where the last move left it.
     const TToolMode placing = op.kind() == dragWorkPart ? tmDropWorkPart : tmPlaceSelection;
@@ -309,13 +321,21 @@ void TEditWindow::dropObject(TDragOp& op, TGuiMouseEvent& e, bool& accepted) {
 void TEditWindow::mouseEnter(TGuiMouseEvent& e) {
     if (current_)
         current_->onPointerEnter(e);
+    activateWhileTooling();
 }
 
 void TEditWindow::mouseLeave() {
-    if (!current_)
-        return;
-    current_->infoLabels().pointerLeft();
-    current_->onPointerLeave();
+    if (current_) {
+        current_->infoLabels().pointerLeft();
+        current_->onPointerLeave();
+    }
+    activateWhileTooling();
+}
+
+void TEditWindow::activateWhileTooling() {
+    TEditManagerSession* session = current_ ? current_->session() : nullptr;
+    if (session && session->toolMode() != tmNone)
+        activate();
 }
 
 void TEditWindow::releaseGLObjects() {

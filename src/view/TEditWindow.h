@@ -60,9 +60,11 @@ public:
     // editing-window and session contexts; the first that handles the key ends the chain.
     void keyEvent(TGuiInputEvent& key) override;
     // Takes a selection dragged out of an editing view, and a working part dragged in while the
-    // view inserts it (tool mode 1): it goes in at the previewed placement.
+    // view inserts it (tool mode 1): it goes in at the previewed placement. A working part let go
+    // on a window without a view asks to start a new file and goes into it.
     void dropObject(TDragOp& op, TGuiMouseEvent& e, bool& accepted) override;
     // The pointer enters or leaves the window: a working part dragged in starts inserting it.
+    // While the session runs a tool, either makes this window the active one.
     void mouseEnter(TGuiMouseEvent& e) override;
     bool handlesRightButton() const override { return true; }
     // A press, wheel or key over the window: it becomes the active one, and the editing
@@ -82,6 +84,7 @@ public:
     static TEditWindow* active();
 
 private:
+    void activateWhileTooling();
     TEditManager* manager() const;
     TEditManagerSession* currentSession() const;
 

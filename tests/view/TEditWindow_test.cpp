@@ -7,8 +7,15 @@
 #include <memory>
 #include <string>
 
+#include "app/TDragOp.h"
+#include "app/TEnvironmentManager.h"
 #include "edit/EditFixture.h"
 #include "edit/TEditManager.h"
+#include "edit/TEditManagerSession.h"
+#include "edit/THotIntObj.h"
+#include "render/TGuiInputEvent.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDSubFile.h"
 #include "render/TGuiMouseEvent.h"
 #include "render/TRenderLists.h"
 #include "gui/TMenuBarManager.h"
@@ -23,7 +30,34 @@ namespace {
 
 using zarvo_test::DocFixture;
 
-using EditWindowTextSource = zarvo_test::TextDocSource<DocFixture>;
+// Registered texts, and new files made in memory.
+class EditWindowTextSource : public zarvo_test::TextDocSource<DocFixture> {
+public:
+    explicit EditWindowTextSource(DocFixture& docs) : TextDocSource(docs), docs_(docs) {}
+    TLDSubFile* newDocument(int kind, const TTemplateUse* header) override {
+        docs_.files.push_back(
+            std::make_unique<TLDFile>(TString(), TString(), lkPlain, TLDDocKind(kind), true, false, header));
+        return docs_.files.back()->mainSubFile();
+    }
+
+private:
+    DocFixture& docs_;
+};
+
+// Answers every question with `yes` and records what was asked.
+struct Questions : TStdDialogs {
+    TQuestionAnswer runQuestionBox(const TString& caption, const TString& message, int) override {
+        asked.push_back(caption.toUtf8() + ": " + message.toUtf8());
+        return yes ? qaYes : qaNo;
+    }
+    void runMessageBox(const TString&, const TString&) override {}
+    bool runOpenFileDlg(const TString&, const TString&, const TString&, TString&) override { return false; }
+    bool runSaveFileDlg(const TString&, const TString&, TString&, TFileNameCheck&) override { return false; }
+    bool runTextInputDlg(const TString&, const TString&, TString&) override { return false; }
+    bool runFolderDlg(const TString&, const TString&, TString&) override { return false; }
+    bool yes = true;
+    std::vector<std::string> asked;
+};
 
 const char* const kEditWindowModel =
     "0 FILE main.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 a.ldr\r\n"
@@ -488,6 +522,134 @@ TEST(TEditWindow, APointerEventDeletesTheHotObjectsRetiredBeforeIt) {
     move.kind = mouseMove;
     window.mouseEvent(move);
     EXPECT_EQ(session->retiredHotCount(), 0);
+}
+
+// A working part let go on a window without a session asks to start a new file; yes starts one
+// holding the part, no leaves everything as it was; a dragged selection asks nothing.
+TEST(TEditWindow, AWorkingPartDroppedOnTheEmptyAreaAsksToStartANewFileForIt) {
+    const struct {
+        const char* name;
+        TDragOpKind drag;
+        bool yes;
+        bool started;
+    } cases[] = {
+        {"working part, yes", dragWorkPart, true, true},
+        {"working part, no", dragWorkPart, false, false},
+        {"a selection", dragSelection, true, false},
+    };
+    const std::string question = "Start new file?: There is no active session, would you like to start a new file?";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditWindowEditing e;
+        TEnvironmentManager env;
+        Questions answers;
+        answers.yes = c.yes;
+        TEnvDialogLinks links;
+        links.standard = &answers;
+        env.setDialogLinks(links);
+        setEnvironmentManager(&env);
+        TLDSubFile* part = e.docs.load("\\lib\\parts\\brick.dat", "0 Brick\n3 16 0 0 0 1 0 0 0 1 0\n", {1, true})
+                               ->mainSubFile();
+        e.manager->setWorkPart(part, true);
+        TEditWindow window(e.manager.get());
+        EXPECT_EQ(window.currentView(), nullptr);
+        TDragOp op(c.drag, nullptr);
+        TGuiMouseEvent release = mouse(mouseLeftUp, 100, 100);
+        bool accepted = false;
+        window.dropObject(op, release, accepted);
+        EXPECT_EQ(answers.asked, c.drag == dragWorkPart ? std::vector<std::string>{question} : std::vector<std::string>{});
+        EXPECT_EQ(accepted, c.started);
+        TEditManagerSession* made = e.manager->currentSession();
+        EXPECT_EQ(made != nullptr, c.started);
+        if (made) {
+            EXPECT_NE(window.currentView(), nullptr);
+            TLDSubFile* top = made->subFile();
+            int refs = 0;
+            for (int i = 0; i < top->lineCount(); ++i) {
+                TString name;
+                top->lineAt(i)->getRefName(name);
+                const std::string text = name.toUtf8();
+                refs += top->lineAt(i)->isSubFileRef() && text.size() >= 9 && text.substr(text.size() - 9) == "brick.dat";
+            }
+            EXPECT_EQ(refs, 1) << "the working part went into the new file:\n" << zarvo_test::savedText(top->file());
+        }
+        setEnvironmentManager(nullptr);
+    }
+}
+
+// While the session runs a tool, the pointer entering or leaving a window makes it the active
+// one; without a tool it stays as it was.
+TEST(TEditWindow, EnteringOrLeavingWhileAToolRunsMakesTheWindowActive) {
+    for (bool tool : {false, true})
+        for (bool enter : {true, false}) {
+            SCOPED_TRACE(std::string(tool ? "tool running, " : "idle, ") + (enter ? "enter" : "leave"));
+            EditWindowEditing e;
+            TEditWindow first(e.manager.get()), second(e.manager.get());
+            TEditManagerSession* session = e.manager->openFile(TString("\\m\\one.ldr"));
+            ASSERT_NE(session, nullptr);
+            first.activate();
+            ASSERT_EQ(e.manager->activeEditWindow(), &first);
+            if (tool)
+                session->enterToolMode(tmPlaceSelection);
+            if (enter) {
+                TGuiMouseEvent in = mouse(mouseMove, 10, 10);
+                second.mouseEnter(in);
+            } else {
+                second.mouseLeave();
+            }
+            EXPECT_EQ(e.manager->activeEditWindow(), tool ? &second : &first);
+            session->enterToolMode(tmNone);
+        }
+}
+
+// A hot object that counts the keys it is offered.
+class KeyCountingHot : public THotIntObj {
+public:
+    explicit KeyCountingHot(TEditManagerSession* session) : THotIntObj(session) {}
+    int kind() const override { return hkPinHandle; }
+    void retarget(const THotTarget&, std::unique_ptr<THotPath>, TEditManagerSession*, TEditorView*) override {}
+    bool changed() override { return false; }
+    void refresh(bool, bool) override {}
+    const THotPath* targetPath() const override { return nullptr; }
+    THotOwner* targetOwner() const override { return nullptr; }
+    void handleKey(TGuiInputEvent&) override { ++keys; }
+    int keys = 0;
+};
+
+struct KeyCountingFactory : THotObjFactory {
+    std::unique_ptr<THotIntObj> create(int, TEditManagerSession* session, const THotTarget&, TEditorView*,
+                                       std::unique_ptr<THotPath>&) override {
+        return std::make_unique<KeyCountingHot>(session);
+    }
+};
+
+// The hot object is offered a key only while the session is idle: no tool and no drag.
+TEST(TEditWindow, TheHotObjectTakesKeysOnlyWithoutAToolRunning) {
+    EditWindowEditing e;
+    TEditWindow window(e.manager.get());
+    TEditManagerSession* session = e.manager->openFile(TString("\\m\\one.ldr"));
+    ASSERT_NE(session, nullptr);
+    ASSERT_NE(window.currentView(), nullptr);
+    THotObjFactory* kept = hotObjFactory();
+    KeyCountingFactory factory;
+    setHotObjFactory(&factory);
+    THotOwner owner;
+    auto* hot = dynamic_cast<KeyCountingHot*>(
+        session->setHotIntObj(THotTarget{nullptr, &owner, 1}, hkPinHandle, window.currentView(), nullptr));
+    ASSERT_NE(hot, nullptr);
+    for (int tool : {int(tmNone), int(tmPlaceSelection), int(tmNone)}) {
+        session->enterToolMode(tool);
+        const int before = hot->keys;
+        TGuiInputEvent key;
+        key.kind = TGuiInputEvent::keyInput;
+        key.keyChar = key.keyCharUpper = 'Q';
+        window.keyEvent(key);
+        EXPECT_EQ(hot->keys - before, tool == tmNone ? 1 : 0) << "tool mode " << tool;
+    }
+    session->enterToolMode(tmNone);
+    session->forgetHotTarget(&owner);
+    session->purgeRetiredHotObjects();
+    setHotObjFactory(kept);
 }
 
 TEST(TMenuBarManager, PopupsOnlyWithAMakerAndForKnownKinds) {

@@ -26,6 +26,7 @@
 #include "render/TRenderLists.h"
 #include "render/TSnapInfoDrawing.h"
 #include "support/LogCapture.h"
+#include "view/TBoxSelectTool.h"
 #include "view/TEditWindow.h"
 #include "view/TEditorView.h"
 #include "view/TextDocSource.h"
@@ -45,10 +46,11 @@ public:
     std::map<std::string, TLDSubFile*> loaded;
 };
 
-// A male stud point at the origin, its axis down to y -4; a second one off to the side.
+// A male stud point at the origin, its axis down to y -4; a second one off to the side (in front
+// of the viewer: a meta behind it is not drawn).
 const char* const kMetas =
     "0 !ZARVO SNAP_CYL [ID=stud] [gender=M] [secs=R 6 4]\n"
-    "0 !ZARVO SNAP_CYL [ID=far] [gender=F] [secs=R 6 4] [pos=300 0 0]\n";
+    "0 !ZARVO SNAP_CYL [ID=far] [gender=F] [secs=R 6 4] [pos=40 0 0]\n";
 
 struct SnapMetaView {
     explicit SnapMetaView(bool part, const std::string& metaText = kMetas) {
@@ -185,7 +187,7 @@ TEST(TViewSnapMetas, OwnSnapMetasAreDrawnAndHotOnlyWithShowSnapInfo) {
         d = v.drawing();
         ASSERT_EQ(d.placed.size(), 2u);
         EXPECT_TRUE(highlighted(d, plain, 0, studFirst, v.colours.hot));
-        EXPECT_FALSE(highlighted(d, plain, 300, firstGroupLines(v.metas[1]), v.colours.hot));
+        EXPECT_FALSE(highlighted(d, plain, 40, firstGroupLines(v.metas[1]), v.colours.hot));
 
         // A press selects the meta; off the lines it is no longer hot but still selected.
         v.send(mouseLeftDown, onAxis);
@@ -210,7 +212,7 @@ TEST(TViewSnapMetas, OwnSnapMetasAreDrawnAndHotOnlyWithShowSnapInfo) {
 // otherwise): they are neither drawn nor picked, in a part edited as one mesh and in a model.
 TEST(TViewSnapMetas, ASnapClearHidesTheMetasBeforeIt) {
     const std::string stud = "0 !ZARVO SNAP_CYL [ID=stud] [gender=M] [secs=R 6 4]\n";
-    const std::string far = "0 !ZARVO SNAP_CYL [ID=far] [gender=F] [secs=R 6 4] [pos=300 0 0]\n";
+    const std::string far = "0 !ZARVO SNAP_CYL [ID=far] [gender=F] [secs=R 6 4] [pos=40 0 0]\n";
     const std::string clearAll = "0 !ZARVO SNAP_CLEAR\n", clearStud = "0 !ZARVO SNAP_CLEAR [ID=STUD]\n",
                       clearFar = "0 !ZARVO SNAP_CLEAR [ID=far]\n";
     const struct {
@@ -235,7 +237,7 @@ TEST(TViewSnapMetas, ASnapClearHidesTheMetasBeforeIt) {
             bool studDrawn = false, farDrawn = false;
             for (const TSnapInfoDrawing::Placed& run : d.placed) {
                 const double x = d.positions[size_t(run.firstVertex)].x;
-                (std::fabs(x - 300) < 10 ? farDrawn : studDrawn) = true;
+                (std::fabs(x - 40) < 10 ? farDrawn : studDrawn) = true;
             }
             EXPECT_EQ(studDrawn, c.studShown);
             EXPECT_EQ(farDrawn, c.farShown);
@@ -273,6 +275,100 @@ TEST(TViewSnapMetas, GridPreviewsShareOneLineBudgetPerDrawing) {
     for (const std::string& m : log.messages(logLevelWarning))
         notes += m.find("the rest is not shown") != std::string::npos;
     EXPECT_EQ(notes, 1);
+}
+
+// Two stud points beside the part's triangle, at x 60 (ID a) and x -60 (ID b), seen from the top.
+const std::string kSideMetas = "0 !ZARVO SNAP_CYL [ID=a] [gender=M] [secs=R 6 4] [pos=60 0 0]\n"
+                               "0 !ZARVO SNAP_CYL [ID=b] [gender=M] [secs=R 6 4] [pos=-60 0 0]\n";
+
+void lookFromTop(SnapMetaView& v) {
+    v.view->camera().setPerspective(false, false);
+    v.view->camera().setEditPlane(TEditPlane::xz, true);
+    TBoundBox box;
+    box.addPoint(TVec3(-70, 0, -10));
+    box.addPoint(TVec3(70, 0, 10));
+    v.view->camera().fitToModel(box, false);
+    v.redraw();
+}
+
+// The subfile's bounds and the view's fit take in a shown snap meta's preview (its stud circle of
+// radius 6 and the marks around it); a SNAP_CLEAR after it leaves it out of the subfile's
+// bounds, and the fit leaves it out while the snap info is hidden.
+TEST(TViewSnapMetas, BoundsAndFitTakeInTheSnapMetas) {
+    const struct {
+        const char* name;
+        std::string extra;
+        bool shown;
+        bool inSubFile, inFit;  // the meta at x 60
+    } cases[] = {
+        {"shown", "", true, true, true},
+        {"not shown", "", false, true, false},
+        {"cleared by a later SNAP_CLEAR of its ID", "0 !ZARVO SNAP_CLEAR [ID=A]\n", true, false, false},
+    };
+    auto reaches = [](const TBoundBox& box, bool meta) {
+        return meta ? box.max.x > 66 && box.max.x < 70 : box.max.x < 2;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SnapMetaView v(true, kSideMetas + c.extra);
+        ASSERT_NE(v.view, nullptr);
+        v.manager->setShowSnapInfo(c.shown);
+        v.redraw();
+        TLDSubFile* part = v.session->subFile();
+        part->markBoundsStale();
+        part->refreshBounds();
+        const TBoundBox& own = part->boundVolume();
+        ASSERT_TRUE(own.valid);
+        EXPECT_TRUE(reaches(own, c.inSubFile)) << own.max.x;
+        EXPECT_LT(own.min.x, -66) << "the meta at -60 stays";
+        const TBoundBox& fit = v.view->modelBounds();
+        ASSERT_TRUE(fit.valid);
+        EXPECT_TRUE(reaches(fit, c.inFit)) << fit.max.x;
+        EXPECT_EQ(fit.min.x < -66, c.shown) << fit.min.x;
+    }
+}
+
+// A box around a snap meta catches it only while the snap info is shown, when no later
+// SNAP_CLEAR hides it and when its preview lies in the box.
+TEST(TViewSnapMetas, BoxSelectionCatchesShownActiveSnapMetasInTheBox) {
+    const double kRightEdge = 1e6;
+    const struct {
+        const char* name;
+        std::string extra;
+        bool shown;
+        double fromX, toX;
+        std::vector<int> caught;  // indices into the metas
+    } cases[] = {
+        {"shown, box around x 60", "", true, 50, 64, {0}},
+        {"not shown", "", false, 50, 64, {}},
+        {"shown, box between the metas", "", true, 20, 40, {}},
+        {"shown, box over the edge of its preview only (to the pane's edge)", "", true, 64, kRightEdge, {0}},
+        {"cleared by ID", "0 !ZARVO SNAP_CLEAR [ID=a]\n", true, 50, 64, {}},
+        {"the other ID stays", "0 !ZARVO SNAP_CLEAR [ID=a]\n", true, -64, -50, {1}},
+        {"cleared without ID", "0 !ZARVO SNAP_CLEAR\n", true, -64, -50, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SnapMetaView v(true, kSideMetas + c.extra);
+        ASSERT_NE(v.view, nullptr);
+        ASSERT_EQ(v.metas.size(), 2u);
+        lookFromTop(v);
+        v.manager->setShowSnapInfo(c.shown);
+        v.redraw();
+        int x0 = 0, x1 = 0, y = 0;
+        v.pixelOf(TPoint3(c.fromX, 0, 0), x0, y);
+        v.pixelOf(TPoint3(c.toX, 0, 0), x1, y);
+        if (c.toX == kRightEdge)
+            x1 = 399;
+        ASSERT_TRUE(x0 > 4 && x1 < 400 && x1 - x0 > 4) << x0 << " " << x1;
+        TBoxSelectTool box(*v.view);
+        box.begin(x0, 0);
+        ASSERT_TRUE(box.move(x1, 299));
+        std::vector<std::vector<TLDLineBase*>> expected;
+        for (int i : c.caught)
+            expected.push_back({v.metas[size_t(i)]});
+        EXPECT_EQ(box.foundChains(), expected);
+    }
 }
 
 }  // namespace

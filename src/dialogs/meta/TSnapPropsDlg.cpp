@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "app/TEnvironmentManager.h"
 #include "dialogs/common/TControlTransfer.h"
 #include "dialogs/common/TTransferText.h"
 #include "edit/TEditManagerSession.h"
@@ -313,9 +314,14 @@ bool TSnapInclPropsDlg::validateValues() {
     auto* meta = dynamic_cast<TSnapInclMetaLine*>(line());
     const TString name = fromWxString(reference_->GetValue());
     TString error;
-    if (meta && !meta->canReference(name, &error))
+    if (!meta || meta->canReference(name, &error))
+        return true;
+    TEnvironmentManager* env = environmentManager();
+    if (!env)
         return refuse(reference_, error);
-    return true;
+    env->showMessage(error, TString());
+    reference_->SetFocus();
+    return false;
 }
 
 void TSnapInclPropsDlg::transferProps(TSnapPropsObj& props, bool toValues) {

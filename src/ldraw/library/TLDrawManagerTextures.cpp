@@ -150,7 +150,11 @@ void TLDrawManager::loadTextureImage(TLDTexture& texture) {
         // The blank picture stands in: the mesh keeps its texture range and shows the cross.
         logMessage(defaultLog(), logLevelWarning, "Texture \"%s\" can not be used (%s), a blank image stands in.",
                    ldlib::shownPath(path).c_str(), reason.c_str());
-        if (const TImageData* blank = links_.images ? links_.images->blankImage(blankSide, blankSide) : nullptr) {
+        TLDImageCache* cache = links_.images;
+        const TImageData* blank = !cache ? nullptr
+                                  : zip  ? cache->blankImage(blankSide, blankSide, *zip, inner)
+                                         : cache->blankImage(blankSide, blankSide, path);
+        if (blank) {
             texture.image_ = blank;
         } else {
             texture.ownImage_ = TImageData(path);

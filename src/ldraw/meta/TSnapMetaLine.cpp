@@ -68,7 +68,7 @@ void TSnapMetaLineCore::refuse(TLDTextState state, TLogSink* log, int level, con
 
 void TSnapMetaLineBase::setMatrix(const TMatrix& matrix) {
     placement = matrix;
-    previewDirty = true;
+    previewDirty = boundsDirty = true;
     markChanged();
 }
 
@@ -228,7 +228,12 @@ TVec3 TSnapPreviewSink::colour(const char* key) const {
 
 void TSnapPreviewSink::line(bool firstGroup, const TVec3& a, const TVec3& b, const TVec3& colour) {
     if (full()) {
-        cut = true;
+        cut = !found;
+        return;
+    }
+    if (visit_) {
+        found = (*visit_)(a, b);
+        ++(firstGroup ? first : second);
         return;
     }
     if (firstGroup) {
@@ -279,6 +284,36 @@ void TSnapMetaLineBase::fillPreview(TSnapLineBuffer& buffer, const TSnapPreviewC
     emitPreview(sink);
     first = sink.first;
     second = sink.second;
+}
+
+bool TSnapMetaLineBase::anyPreviewLine(const TSnapPreviewSink::Visitor& visit, int limit) const {
+    TSnapPreviewSink sink(visit, limit);
+    emitPreview(sink);
+    return sink.found;
+}
+
+bool TSnapMetaLineBase::calcBounds() {
+    bounds.clear();
+    anyPreviewLine([this](const TVec3& a, const TVec3& b) {
+        bounds.addPoint(a);
+        bounds.addPoint(b);
+        return false;
+    });
+    placedBounds.setTransformedBox(&bounds, placement);
+    boundsDirty = false;
+    return bounds.valid;
+}
+
+const TBoundBox& TSnapMetaLineBase::ownBounds() {
+    if (boundsDirty)
+        calcBounds();
+    return bounds;
+}
+
+bool TSnapMetaLineBase::getBounds(const TBoundBox*& out) {
+    ownBounds();
+    out = &placedBounds;
+    return true;
 }
 
 void TSnapMetaLineBase::rebuildPreview(const TSnapPreviewColours* colours, int limit) {

@@ -5,8 +5,10 @@
 
 #include <climits>
 
+#include <functional>
 #include <vector>
 
+#include "foundation/TBoundVolume.h"
 #include "foundation/TMatrix.h"
 #include "foundation/TVector.h"
 #include "ldraw/meta/TZarvoMetaLine.h"
@@ -37,6 +39,8 @@ public:
     // The cleared-ID list a walk fills from the SNAP_CLEAR metas it meets: a clearable meta is
     // inactive once the list holds -1 (a clear without ID) or its own ID index.
     bool isActive(const std::vector<int32_t>* clearedIds) const;
+    // Bounds walks visit the lines from the last: a cleared meta adds nothing.
+    bool boundsCleared(std::vector<int32_t>& clearedIds) const override { return !isActive(&clearedIds); }
     // Adds this meta's snap points at the matrix (the clear meta removes earlier ones).
     virtual void createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) = 0;
     // Every editable value in a property object of the meta's kind (filled from the meta when
@@ -103,10 +107,14 @@ public:
     TSnapPreviewSink(TSnapLineBuffer* buffer, const TSnapPreviewColours* colours, int first, int second,
                      int limit = INT_MAX)
         : first(first), second(second), buffer_(buffer), colours_(colours), limit_(limit) {}
+    // Hands each line's two ends to visit instead of writing them; the lines end once it answers true.
+    using Visitor = std::function<bool(const TVec3&, const TVec3&)>;
+    TSnapPreviewSink(const Visitor& visit, int limit) : first(0), second(0), buffer_(nullptr), colours_(nullptr),
+                                                        limit_(limit), visit_(&visit) {}
 
-    bool counting() const { return buffer_ == nullptr; }
-    // The line limit is reached: further lines are dropped (and cut is set).
-    bool full() const { return first + second >= limit_; }
+    bool counting() const { return buffer_ == nullptr && !visit_; }
+    // The line limit is reached (further lines are dropped and cut is set), or the visitor is done.
+    bool full() const { return found || first + second >= limit_; }
     // White without a colour table.
     TVec3 colour(const char* key) const;
     void line(bool firstGroup, const TVec3& a, const TVec3& b, const TVec3& colour);
@@ -117,11 +125,13 @@ public:
     int first;   // next line of the first group
     int second;  // next line of the second group (counted from the start of that group)
     bool cut = false;
+    bool found = false;  // the visitor answered true
 
 private:
     TSnapLineBuffer* buffer_;
     const TSnapPreviewColours* colours_;
     int limit_;
+    const Visitor* visit_ = nullptr;
 };
 
 class TSnapMetaLineBase : public TSnapMetaLineCore {
@@ -143,7 +153,19 @@ public:
     // since, or when it holds more than limit lines or was cut at another limit; a cut preview is
     // warned about.
     const TSnapLineBuffer& currentPreview(const TSnapPreviewColours* colours, int limit = maxPreviewLines);
-    void invalidatePreview() { previewDirty = true; }
+    // A property changed: the preview and the bounds are made again when next asked for.
+    void invalidatePreview() { previewDirty = boundsDirty = true; }
+    // Whether visit answers true for one of the preview's lines (up to limit), ends in the own frame.
+    bool anyPreviewLine(const TSnapPreviewSink::Visitor& visit, int limit = maxPreviewLines) const;
+
+    // The preview's box: ownBounds in the meta's own frame, getBounds placed in its subfile.
+    bool hasBounds() const override { return true; }
+    bool boundedOnItsOwn() const override { return true; }
+    void invalidateBounds() override { boundsDirty = true; }
+    bool getBounds(const TBoundBox*& out) override;
+    const TBoundBox& ownBounds();
+    // Recomputes both boxes; false when the preview has no lines.
+    bool calcBounds();
 
     TSnapLineBuffer preview;
     bool previewDirty = true;
@@ -156,6 +178,9 @@ public:
     void setMatrix(const TMatrix& matrix) override;
 
     TMatrix placement;
+    TBoundBox bounds;        // of the preview, in the meta's own frame
+    TBoundBox placedBounds;  // the same placed in the subfile
+    bool boundsDirty = true;
 
 protected:
     // The preview's lines, in the meta's own frame (not placed).

@@ -16,6 +16,11 @@ public:
     void createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) override;
     std::unique_ptr<TSnapPropsObj> createPropsObj(bool filled) const override;
     void assignProps(const TSnapPropsObj& props) override;
+    // Clears the metas before it: its ID (-1 without one) joins the list.
+    bool boundsCleared(std::vector<int32_t>& clearedIds) const override {
+        clearedIds.push_back(idIndex);
+        return true;
+    }
 };
 
 class TSnapInclMetaLine : public TSnapMetaLineBase {

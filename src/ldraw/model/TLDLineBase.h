@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/TMatrix.h"
 #include "foundation/TString.h"
@@ -173,6 +174,11 @@ public:
     virtual void addToBounds(TBoundBox& box, const TMatrix* matrix, bool fast);
     // The bounds handed out last are not final yet (something below still loads): measure again.
     virtual bool boundsPending() const { return false; }
+    // Asked on a walk from a subfile's last line to its first, with the IDs the lines met so far
+    // cleared: true when the line adds nothing to the bounds (a clearing line notes its ID).
+    virtual bool boundsCleared(std::vector<int32_t>& clearedIds) const { (void)clearedIds; return false; }
+    // Bounded beside a part's mesh on its own, as markers are.
+    virtual bool boundedOnItsOwn() const { return hasMarker(); }
 
     // ---- editing capabilities ----
     virtual std::unique_ptr<TLDLineBase> clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file,

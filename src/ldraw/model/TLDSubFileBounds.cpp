@@ -55,11 +55,12 @@ bool TLDSubFile::updateBounds() {
     // references to its mesh.
     measuring_ = true;
     bool complete = true;
-    for (int i = 0; i < lineCount_; ++i) {
+    std::vector<int32_t> clearedIds;
+    for (int i = lineCount_ - 1; i >= 0; --i) {
         TLDLineBase* line = lineAt(i);
-        if (line->getTextState() != tsParsed || !line->hasBounds())
+        if (line->getTextState() != tsParsed || line->boundsCleared(clearedIds) || !line->hasBounds())
             continue;
-        if (standIn_ == siMesh && !line->hasMarker() && !placedSubFile(*line))
+        if (standIn_ == siMesh && !line->boundedOnItsOwn() && !placedSubFile(*line))
             continue;
         const TBoundBox* box = nullptr;
         line->getBounds(box);
@@ -106,9 +107,10 @@ bool TLDSubFile::addPlacedBounds(TBoundBox& box, const TMatrix& m) {
     }
     // Placed line by line, as the draw walk places the meshes: a box turned twice would grow.
     measuring_ = true;
-    for (int i = 0; i < lineCount_; ++i) {
+    std::vector<int32_t> clearedIds;
+    for (int i = lineCount_ - 1; i >= 0; --i) {
         TLDLineBase* line = lineAt(i);
-        if (line->getTextState() != tsParsed || !line->hasBounds())
+        if (line->getTextState() != tsParsed || line->boundsCleared(clearedIds) || !line->hasBounds())
             continue;
         if (TLDSubFile* target = placedSubFile(*line)) {
             const TMatrix placed = *line->getMatrix() * m;

@@ -14,6 +14,9 @@ namespace {
 
 std::atomic<TResourceManager*> globalManager{nullptr};
 
+// A zip entry's picture is kept under the archive's path, a backslash and the entry.
+TString zipKey(const TLDZipLibrary& zip, const TString& entry) { return zip.archivePath() + TString(u"\\") + entry; }
+
 struct TZipSource {
     const TLDZipLibrary* zip;
     const TString* entry;
@@ -75,7 +78,7 @@ const TImageData* TResourceManager::loadImage(const TString& name, bool makeTran
 
 const TImageData* TResourceManager::loadImage(const TLDZipLibrary& zip, const TString& entry, bool makeTransparent) {
     const TZipSource source{&zip, &entry};
-    return load(zip.archivePath() + TString(u"\\") + entry, entry, makeTransparent, decodeZipEntry, &source);
+    return load(zipKey(zip, entry), entry, makeTransparent, decodeZipEntry, &source);
 }
 
 const TImageData* TResourceManager::load(const TString& key, const TString& fileName, bool makeTransparent,
@@ -185,7 +188,11 @@ void TResourceManager::clear() {
     images_.clear();
 }
 
-const TImageData* TResourceManager::blankImage(int width, int height) {
-    TString key;
+const TImageData* TResourceManager::blankImage(int width, int height, const TString& path) {
+    TString key = path;
     return getBlankImage(width, height, false, TImageData::fillCross, key);
+}
+
+const TImageData* TResourceManager::blankImage(int width, int height, const TLDZipLibrary& zip, const TString& entry) {
+    return blankImage(width, height, zipKey(zip, entry));
 }

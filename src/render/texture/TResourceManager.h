@@ -35,7 +35,10 @@ public:
     const TImageData* loadImage(const TString& name, bool makeTransparent) override;
     // The picture of a PNG entry of a zip library, cached under archive path + "\" + entry.
     const TImageData* loadImage(const TLDZipLibrary& zip, const TString& entry, bool makeTransparent) override;
-    const TImageData* blankImage(int width, int height) override;
+    // The cross picture under the name of the picture it stands for (the path, or the zip key):
+    // it answers every later load of that name until the cache is cleared.
+    const TImageData* blankImage(int width, int height, const TString& path) override;
+    const TImageData* blankImage(int width, int height, const TLDZipLibrary& zip, const TString& entry) override;
     // A generated picture of width x height filled with a TImageData::TFill pattern, cached
     // under key; an empty key becomes "width:height:alpha:fill" (alpha 0 or 1) and is handed
     // back. A picture cached under the key is returned whatever size is asked. Never null; a

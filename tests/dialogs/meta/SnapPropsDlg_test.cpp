@@ -244,29 +244,52 @@ TEST(SnapPropsDlg, AcceptedValuesAreNormalised) {
     }
 }
 
-// An include naming its own file, or a part that uses it, is refused with the field focused
-// and the dialog open; a name that is not found is accepted.
+// Records the message boxes.
+struct MessageBoxes : TStdDialogs {
+    TQuestionAnswer runQuestionBox(const TString&, const TString&, int) override { return qaNo; }
+    void runMessageBox(const TString& message, const TString& caption) override {
+        shown.push_back({message.toUtf8(), caption.toUtf8()});
+    }
+    bool runOpenFileDlg(const TString&, const TString&, const TString&, TString&) override { return false; }
+    bool runSaveFileDlg(const TString&, const TString&, TString&, TFileNameCheck&) override { return false; }
+    bool runTextInputDlg(const TString&, const TString&, TString&) override { return false; }
+    bool runFolderDlg(const TString&, const TString&, TString&) override { return false; }
+    std::vector<std::pair<std::string, std::string>> shown;
+};
+
+// An include naming its own file, or a part that uses it, is refused in a message box captioned
+// "Message", with the field focused and the dialog open; a name that is not found is accepted.
 TEST(SnapPropsDlg, IncludeRefusesCircularReferences) {
     ZARVO_NEED_DISPLAY();
     SnapDialogs f;
+    MessageBoxes boxes;
+    TEnvDialogLinks links;
+    links.standard = &boxes;
+    f.env.setDialogLinks(links);
     TSnapMetaLineCore* m = f.meta(5);
-    dialogtest::whenModal([](wxDialog* d) {
-        auto* builder = dynamic_cast<TPropDlgBuilder*>(d);
+    dialogtest::whenModal([&boxes](wxDialog* d) {
         auto* field = byTip<wxTextCtrl>(d, "Part (.dat) to copy snap info from.");
         EXPECT_EQ(textOf(field), "other.dat");
         for (const char* name : {"snaps.dat", "user.dat"}) {
+            boxes.shown.clear();
             setText(field, name);
+            byTips<wxTextCtrl>(d, "Instance count for this axis.")[0]->SetFocus();
             accept(d);
             EXPECT_TRUE(d->IsModal()) << name;
-            EXPECT_EQ(fromWxString(builder->problemText()->GetLabel()).toUtf8(),
-                      std::string("Cannot use item \"") + name + "\", it would create a circular dependency");
+            const std::vector<std::pair<std::string, std::string>> box = {
+                {std::string("Cannot use item \"") + name + "\", it would create a circular dependency", "Message"}};
+            EXPECT_EQ(boxes.shown, box) << name;
+            EXPECT_EQ(wxWindow::FindFocus(), field) << name;
+            EXPECT_EQ(textOf(field), name) << "the typed name stays";
         }
-        dialogtest::screenshot(d, "snap_include_refused.png");
+        boxes.shown.clear();
         setText(field, "nothere.dat");
         byTips<wxTextCtrl>(d, "Instance count for this axis.")[0]->ChangeValue(wxS("2"));
         accept(d);
+        EXPECT_TRUE(boxes.shown.empty());
     });
     EXPECT_TRUE(runInclSnapPropsDlg(nullptr, m, f.session));
+    f.env.setDialogLinks(TEnvDialogLinks());
     auto* incl = dynamic_cast<TSnapInclMetaLine*>(m);
     EXPECT_EQ(incl->refText.toUtf8(), "nothere.dat");
     EXPECT_EQ(incl->grid.count[0], 2);

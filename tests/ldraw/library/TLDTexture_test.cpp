@@ -39,6 +39,16 @@ struct TextureLibrary : mantest::ManagedLibrary {
     std::string good;
 };
 
+// A manager for lib over lib.zip, holding the items, as its one official location.
+void startOnZip(mantest::ManagedLibrary& lib, const std::vector<libtest::ZipItem>& items) {
+    ASSERT_TRUE(zarvo_test::writeBytes(lib.tree.native("lib.zip"), libtest::buildZip(items).bytes));
+    lib.manager = std::make_unique<TLDrawManager>();
+    lib.installed = std::make_unique<TLibraryInstall>(*lib.manager);
+    lib.manager->configuredLocations().add(
+        TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, lib.tree.file("lib.zip"), TString()));
+    lib.manager->init();
+}
+
 TEST(TLDTexture, LocatedInTheTexturesFolderThenByNameIgnoringCase) {
     TextureLibrary lib;
     LogCapture log;
@@ -128,47 +138,56 @@ TEST(TLDTexture, DamagedPicturesFailWithALoggedReasonAndTheBlankPicture) {
         << log.dump();
 }
 
-// With the program's picture cache the cache's blank picture stands in.
-TEST(TLDTexture, AFailedPictureTakesTheCachesBlankPicture) {
+// With the program's picture cache the cache's blank picture stands in, asked for under the name
+// of the picture that failed: the file's path, or the zip library and its entry.
+TEST(TLDTexture, AFailedPictureTakesTheCachesBlankPictureUnderItsName) {
     struct Cache : TLDImageCache {
         const TImageData* loadImage(const TString&, bool) override { return nullptr; }
         const TImageData* loadImage(const TLDZipLibrary&, const TString&, bool) override { return nullptr; }
-        const TImageData* blankImage(int width, int height) override {
-            sizes.emplace_back(width, height);
+        const TImageData* blankImage(int width, int height, const TString& path) override {
+            asked.push_back(std::to_string(width) + "x" + std::to_string(height) + " " + path.toUtf8());
+            return &blank;
+        }
+        const TImageData* blankImage(int width, int height, const TLDZipLibrary& zip, const TString& entry) override {
+            asked.push_back(std::to_string(width) + "x" + std::to_string(height) + " " + zip.archivePath().toUtf8() +
+                            " | " + entry.toUtf8());
             return &blank;
         }
         TImageData blank;
-        std::vector<std::pair<int, int>> sizes;
+        std::vector<std::string> asked;
     } cache;
     ASSERT_TRUE(cache.blank.create(128, 128, false));
-    TextureLibrary lib;
+    mantest::ManagedLibrary lib;
+    const std::string good = pngtest::encode(6, 5, PNG_FORMAT_RGB);
+    lib.tree.add("models/broken.png", good.substr(0, 40));
+    startOnZip(lib, {{"ldraw/parts/3001.dat", "0 brick\r\n"}, {"ldraw/parts/textures/cut.png", good.substr(0, 40)}});
     TLDManagerLinks links = lib.manager->links();
     links.images = &cache;
     lib.manager->setLinks(links);
     LogCapture log;
-    TLDTexture* texture = lib.manager->getTexture(lib.tree.file("lib/parts/textures/broken.png"), false, false);
+    const TString broken = lib.tree.file("models/broken.png");
+    TLDTexture* texture = lib.manager->getTexture(broken, false, false);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->state(), tsFailed);
     EXPECT_EQ(&texture->image(), &cache.blank);
-    EXPECT_EQ(cache.sizes, (std::vector<std::pair<int, int>>{{128, 128}}));
     EXPECT_TRUE(log.contains("a blank image stands in")) << log.dump();
+    TLDTexture* cut =
+        lib.manager->getTexture(lib.tree.file("lib.zip") + TString("\\ldraw\\parts\\textures\\cut.png"), false, false);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(&cut->image(), &cache.blank);
+    EXPECT_EQ(cache.asked, (std::vector<std::string>{
+                               "128x128 " + broken.toUtf8(),
+                               "128x128 " + lib.tree.file("lib.zip").toUtf8() + " | ldraw\\parts\\textures\\cut.png"}));
 }
 
 TEST(TLDTexture, ReadFromAZipLibrary) {
     mantest::ManagedLibrary lib;
     const std::string good = pngtest::encode(6, 5, PNG_FORMAT_RGB);
     lib.tree.add("models/", "");
-    ASSERT_TRUE(zarvo_test::writeBytes(lib.tree.native("lib.zip"),
-                                       libtest::buildZip({{"ldraw/parts/3001.dat", "0 brick\r\n"},
-                                                          {"ldraw/parts/textures/sticker.png", good},
-                                                          {"ldraw/parts/textures/cut.png", good.substr(0, 40)},
-                                                          {"ldraw/p/4-4disc.dat", "0 disc\r\n"}})
-                                           .bytes));
-    lib.manager = std::make_unique<TLDrawManager>();
-    lib.installed = std::make_unique<TLibraryInstall>(*lib.manager);
-    lib.manager->configuredLocations().add(
-        TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, lib.tree.file("lib.zip"), TString()));
-    lib.manager->init();
+    startOnZip(lib, {{"ldraw/parts/3001.dat", "0 brick\r\n"},
+                     {"ldraw/parts/textures/sticker.png", good},
+                     {"ldraw/parts/textures/cut.png", good.substr(0, 40)},
+                     {"ldraw/p/4-4disc.dat", "0 disc\r\n"}});
     LogCapture log;
     const TString path = lib.manager->locateTexture(TString("STICKER.png"), lib.tree.folder("models"));
     EXPECT_EQ(path, lib.tree.file("lib.zip") + TString("\\ldraw\\parts\\textures\\sticker.png"));

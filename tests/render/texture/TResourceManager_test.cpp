@@ -339,15 +339,31 @@ TEST(TResourceManager, LibraryTexturesShareTheCachedPictures) {
     EXPECT_EQ(resources.decodeCount(), 1);
     EXPECT_EQ(clamped->image().pixelAt(3, 1)[3], pngtest::pixelOf(3, 1, 3));
 
-    TLDTexture* broken = lib.manager->getTexture(lib.tree.file("lib/parts/textures/broken.png"), false, false);
+    const TString brokenPath = lib.tree.file("lib/parts/textures/broken.png");
+    TLDTexture* broken = lib.manager->getTexture(brokenPath, false, false);
     EXPECT_EQ(broken->state(), tsFailed);
-    // The manager's blank picture stands in: 128 x 128, no alpha, the cross.
-    TString key;
-    EXPECT_EQ(&broken->image(), resources.getBlankImage(128, 128, false, TImageData::fillCross, key));
+    // The blank picture stands in: 128 x 128, no alpha, the cross, cached under the picture's
+    // own name.
+    EXPECT_EQ(&broken->image(), resources.loadImage(brokenPath, false));
+    EXPECT_EQ(broken->image().width(), 128);
+    EXPECT_EQ(broken->image().height(), 128);
     EXPECT_FALSE(broken->image().hasAlpha());
+    EXPECT_EQ(broken->image().pixelAt(64, 64)[0], 255);
+    EXPECT_EQ(broken->image().pixelAt(64, 0)[0], 0);
     EXPECT_TRUE(log.hasError("The resource is of a non supported format.")) << log.dump();
     EXPECT_TRUE(log.contains("can not be used")) << log.dump();
     EXPECT_EQ(resources.imageCount(), 2);  // the good picture and the blank one
+    // Mended on disk, the picture is not read again while the program runs: another wrap of it
+    // takes the same stand-in.
+    lib.tree.add("lib/parts/textures/broken.png", good);
+    TLDTexture* repeatedBroken = lib.manager->getTexture(brokenPath, true, true);
+    ASSERT_NE(repeatedBroken, broken);
+    EXPECT_EQ(&repeatedBroken->image(), &broken->image());
+    EXPECT_EQ(resources.decodeCount(), 2);
+    // Another failed picture has a stand-in of its own.
+    TLDTexture* gone = lib.manager->getTexture(lib.tree.file("lib/parts/textures/gone.png"), false, false);
+    EXPECT_NE(&gone->image(), &broken->image());
+    EXPECT_EQ(resources.indexOf(lib.tree.file("lib/parts/textures/gone.png")), 2);
 }
 
 }  // namespace
