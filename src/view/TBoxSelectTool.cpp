@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ldraw/meta/TSnapMetaLine.h"
+#include "ldraw/meta/TSnapRefMetas.h"
 #include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -171,17 +172,32 @@ bool TBoxSelectTool::snapMetaMeets(TLDLineBase& line) {
     }
     if (cleared_.count(&line) != 0)
         return false;
-    auto* meta = dynamic_cast<TSnapMetaLineBase*>(&line);
-    const TBoundBox& box = meta->ownBounds();
+    return snapMetaInBox(*dynamic_cast<TSnapMetaLineBase*>(&line));
+}
+
+bool TBoxSelectTool::snapMetaInBox(TSnapMetaLineBase& meta) {
+    const TBoundBox& box = meta.ownBounds();
     if (!box.valid)
         return false;
     box.update();
-    frustum_->push(meta->placement);
+    frustum_->push(meta.placement);
     TFrustumStack& f = *frustum_;
-    const bool inside = f.vecInside(box.centre, box.diameter * 0.5f) &&
-                        meta->anyPreviewLine([&f](const TVec3& a, const TVec3& b) {
-                            return f.vecInside(a, 0) || f.vecInside(b, 0);
-                        });
+    bool inside = f.vecInside(box.centre, box.diameter * 0.5f);
+    if (inside) {
+        if (auto* include = dynamic_cast<TSnapInclMetaLine*>(&meta)) {
+            // An include is caught through the metas it includes, on any cell.
+            inside = include->anyIncludedMeta([this](TSnapMetaLineBase& included, const TMatrix& cell) {
+                frustum_->push(cell);
+                const bool in = snapMetaInBox(included);
+                frustum_->pop(false);
+                return in;
+            });
+        } else {
+            inside = meta.anyPreviewLine([&f](const TVec3& a, const TVec3& b) {
+                return f.vecInside(a, 0) || f.vecInside(b, 0);
+            });
+        }
+    }
     frustum_->pop(false);
     return inside;
 }

@@ -17,6 +17,7 @@
 #include "view/TRectSelectTool.h"
 
 class TFrustumStack;
+class TSnapMetaLineBase;
 
 class TBoxSelectTool : public TRectSelectTool {
 public:
@@ -43,6 +44,8 @@ public:
 private:
     // A snap meta's test (see above).
     bool snapMetaMeets(TLDLineBase& line);
+    // Its box and then a preview line (an include: one of its included metas) in the box.
+    bool snapMetaInBox(TSnapMetaLineBase& meta);
 
     TVec3 corners_[8];
     // The snap metas of clearedOf_ a SNAP_CLEAR hides; worked out again for every new box.

@@ -16,6 +16,7 @@
 #include "edit/TEditSettings.h"
 #include "edit/THotIntObj.h"
 #include "ldraw/meta/TSnapMetaLine.h"
+#include "ldraw/meta/TSnapRefMetas.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDLineKinds.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -367,6 +368,51 @@ TEST(TViewSnapMetas, BoxSelectionCatchesShownActiveSnapMetasInTheBox) {
         std::vector<std::vector<TLDLineBase*>> expected;
         for (int i : c.caught)
             expected.push_back({v.metas[size_t(i)]});
+        EXPECT_EQ(box.foundChains(), expected);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A box catches an include meta through the metas it includes, on any cell of its grid.
+TEST(TViewSnapMetas, BoxSelectionCatchesAnIncludeThroughTheMetasItIncludes) {
+    const struct {
+        const char* name;
+        double fromX, toX;
+        bool caught;
+    } cases[] = {
+        {"around the first cell's stud", 50, 58, true},
+        {"around the second cell's stud", 54, 64, true},
+        {"between the include and the meta at -60", -40, 20, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SnapMetaView v(true, "0 !ZARVO SNAP_INCL [ref=studs.dat] [pos=52 0 0] [grid=2 1 8 0]\n" +
+                                 std::string("0 !ZARVO SNAP_CYL [ID=b] [gender=M] [secs=R 6 4] [pos=-60 0 0]\n"));
+        ASSERT_NE(v.view, nullptr);
+        TLDSubFile* studs = v.docs.part("studs.dat", 16, "0 !ZARVO SNAP_CYL [gender=M] [secs=R 1 4]\n");
+        TSnapInclMetaLine* include = nullptr;
+        for (int i = 0; i < v.session->subFile()->lineCount() && !include; ++i)
+            include = dynamic_cast<TSnapInclMetaLine*>(v.session->subFile()->lineAt(i));
+        ASSERT_NE(include, nullptr);
+        // As a resolved reference does (setting it through the meta would be an edit).
+        include->refSubFile = studs;
+        include->boundsDirty = true;
+        lookFromTop(v);
+        v.manager->setShowSnapInfo(true);
+        v.redraw();
+        int x0 = 0, x1 = 0, y = 0;
+        v.pixelOf(TPoint3(c.fromX, 0, 0), x0, y);
+        v.pixelOf(TPoint3(c.toX, 0, 0), x1, y);
+        ASSERT_TRUE(x0 > 4 && x1 < 400 && x1 - x0 > 4) << x0 << " " << x1;
+        TBoxSelectTool box(*v.view);
+        box.begin(x0, 0);
+        ASSERT_TRUE(box.move(x1, 299));
+        std::vector<std::vector<TLDLineBase*>> expected;
+        if (c.caught)
+            expected.push_back({include});
         EXPECT_EQ(box.foundChains(), expected);
     }
 }

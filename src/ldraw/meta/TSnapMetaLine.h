@@ -165,7 +165,7 @@ public:
     bool getBounds(const TBoundBox*& out) override;
     const TBoundBox& ownBounds();
     // Recomputes both boxes; false when the preview has no lines.
-    bool calcBounds();
+    virtual bool calcBounds();
 
     TSnapLineBuffer preview;
     bool previewDirty = true;

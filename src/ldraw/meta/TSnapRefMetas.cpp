@@ -49,6 +49,7 @@ void TSnapInclMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink
 
 bool TSnapInclMetaLine::resolveRef(TLogSink* log) {
     refSubFile = nullptr;
+    boundsDirty = true;
     TLDLibraryLink* lib = ldservices::library();
     if (refText.isEmpty() || !lib)
         return false;
@@ -77,6 +78,7 @@ bool TSnapInclMetaLine::resolveRef(TLogSink* log) {
 
 void TSnapInclMetaLine::setRefSubFile(TLDSubFile* subFile) {
     refSubFile = subFile;
+    boundsDirty = true;
     refText = subFile ? TLDSubFile::getRefNameFrom(subFile, getSubFile()) : TString();
     markChanged();
 }
@@ -84,6 +86,7 @@ void TSnapInclMetaLine::setRefSubFile(TLDSubFile* subFile) {
 void TSnapInclMetaLine::setRefName(const TString& name) {
     refText = name;
     refSubFile = nullptr;
+    boundsDirty = true;
     markChanged();
 }
 
@@ -155,6 +158,44 @@ void TSnapInclMetaLine::createSnapInfos(TSnapInfoList& list, const TMatrix& matr
         return true;
     });
     list.leaveInclude(this);
+}
+
+bool TSnapInclMetaLine::anyIncludedMeta(const std::function<bool(TSnapMetaLineBase&, const TMatrix&)>& visit) {
+    TLDSubFile* sub = refSubFile;
+    if (!sub || walking_)
+        return false;
+    walking_ = true;
+    bool found = false;
+    std::vector<int32_t> clearedIds;
+    for (int i = sub->lineCount() - 1; i >= 0 && !found; --i) {
+        TLDLineBase* line = sub->lineAt(i);
+        if (line->getTextState() != tsParsed || line->boundsCleared(clearedIds))
+            continue;
+        auto* meta = dynamic_cast<TSnapMetaLineBase*>(line);
+        if (!meta)
+            continue;
+        grid.forEachCellWhile([&](const TPoint3& offset) {
+            found = visit(*meta, snapCellMatrix(offset, TMatrix()));
+            return !found;
+        });
+    }
+    walking_ = false;
+    return found;
+}
+
+bool TSnapInclMetaLine::calcBounds() {
+    if (walking_)
+        return true;
+    bounds.clear();
+    anyIncludedMeta([this](TSnapMetaLineBase& meta, const TMatrix& cell) {
+        const TBoundBox* box = nullptr;
+        if (meta.getBounds(box) && box && box->valid)
+            bounds.addTransformedBox(box, cell);
+        return false;
+    });
+    placedBounds.setTransformedBox(&bounds, placement);
+    boundsDirty = false;
+    return bounds.valid;
 }
 
 std::unique_ptr<TSnapPropsObj> TSnapClearMetaLine::createPropsObj(bool filled) const {

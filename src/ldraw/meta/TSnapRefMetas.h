@@ -2,6 +2,8 @@
 // takes the snap metas of another part file.
 #pragma once
 
+#include <functional>
+
 #include "ldraw/meta/TSnapGridRepeat.h"
 #include "ldraw/meta/TSnapMetaLine.h"
 
@@ -40,6 +42,12 @@ public:
 
     // No preview lines of its own.
     void emitPreview(TSnapPreviewSink&) const override {}
+    // Its box holds the included metas' boxes on every cell, in its own frame.
+    bool calcBounds() override;
+    // Calls visit with each active snap meta of the included part, from its last line, and that
+    // meta's cell frame in this meta's own frame, once per cell, until visit answers true (so
+    // does this then). A meta reached again while it walks (an include circle) is passed over.
+    bool anyIncludedMeta(const std::function<bool(TSnapMetaLineBase&, const TMatrix&)>& visit);
 
     bool refersToSubFile() const override { return true; }
     TLDSubFile* getRefSubFile() const override { return refSubFile; }
@@ -58,4 +66,7 @@ public:
     TString refText;
     TLDSubFile* refSubFile = nullptr;  // not owned
     TSnapGridRepeat grid;
+
+private:
+    bool walking_ = false;
 };

@@ -197,3 +197,49 @@ TEST(TSnapMetaLines, WrittenWithSnapMetaDecimals) {
     EXPECT_EQ(written(*ref), "1 16 0.123456 0 0 1 0 0 0 1 0 0 0 1 b.dat");
     EXPECT_EQ(snap->getDecimals(false), ref->getDecimals(false));  // the clipboard's count
 }
+
+// An include's box holds the boxes of the metas it includes on every cell of its grid, placed
+// by the include; what a SNAP_CLEAR of the included part clears stays out, and an include
+// circle ends.
+TEST(TSnapMetaLines, AnIncludesBoxHoldsTheIncludedMetasOnEveryCell) {
+    TLDFile studs(TString("\\tmp\\studs.dat"), TString(), lkPlain, dkPart, true, false);
+    TLDFile user(TString("\\tmp\\user.dat"), TString(), lkPlain, dkPart, true, false);
+    TLDInsertPos at;
+    studs.mainSubFile()->addNewLine(TString("0 !ZARVO SNAP_CYL [ID=a] [gender=M] [secs=R 6 4]"), at, true);
+    studs.mainSubFile()->addNewLine(TString("0 !ZARVO SNAP_CYL [ID=b] [gender=M] [secs=R 6 4] [pos=0 0 100]"), at,
+                                    true);
+    TLDInsertPos userAt;
+    auto* incl = dynamic_cast<TSnapInclMetaLine*>(
+        user.mainSubFile()->addNewLine(TString("0 !ZARVO SNAP_INCL [pos=60 0 0] [grid=3 1 20 0]"), userAt, true));
+    ASSERT_NE(incl, nullptr);
+    const TBoundBox* box = nullptr;
+    ASSERT_TRUE(incl->getBounds(box));
+    EXPECT_FALSE(box->valid) << "nothing included yet";
+
+    incl->setRefSubFile(studs.mainSubFile());
+    ASSERT_TRUE(incl->getBounds(box));
+    ASSERT_TRUE(box->valid);
+    // Studs of radius 6 at x 60, 80 and 100, the second row at z 100.
+    EXPECT_GT(box->min.x, 50);
+    EXPECT_LT(box->min.x, 55);
+    EXPECT_GT(box->max.x, 105);
+    EXPECT_LT(box->max.x, 110);
+    EXPECT_GT(box->max.z, 105);
+
+    studs.mainSubFile()->addNewLine(TString("0 !ZARVO SNAP_CLEAR [ID=b]"), at, true);
+    incl->setRefSubFile(studs.mainSubFile());
+    ASSERT_TRUE(incl->getBounds(box));
+    ASSERT_TRUE(box->valid);
+    EXPECT_LT(box->max.z, 10) << "the cleared row stays out";
+
+    TLDFile loop(TString("\\tmp\\loop.dat"), TString(), lkPlain, dkPart, true, false);
+    TLDInsertPos loopAt;
+    auto* self = dynamic_cast<TSnapInclMetaLine*>(
+        loop.mainSubFile()->addNewLine(TString("0 !ZARVO SNAP_INCL [pos=0 0 0]"), loopAt, true));
+    loop.mainSubFile()->addNewLine(TString("0 !ZARVO SNAP_CYL [gender=M] [secs=R 6 4]"), loopAt, true);
+    ASSERT_NE(self, nullptr);
+    self->setRefSubFile(loop.mainSubFile());
+    ASSERT_TRUE(self->getBounds(box));
+    EXPECT_TRUE(box->valid);
+    EXPECT_LT(box->max.x, 10);
+}
