@@ -314,7 +314,6 @@ void TEditorView::onNotify(TAppNotification* msg) {
             redraw();
             break;
         case nkActiveSrcWin:
-            infoLabels_->updateItemInfoLabel(msg);
             redraw();
             break;
         case nkChangeListDone:
@@ -330,41 +329,22 @@ void TEditorView::onNotify(TAppNotification* msg) {
         case nkSelectionChangeReason: {
             // Only this view's session's selection shows here.
             auto* sel = notificationCast<TSelectionChangeNotification>(msg);
-            if (!sel || !sel->payload().owner || sel->payload().owner == session_) {
-                if (msg->kind() == nkSelectionChangeReason)
-                    infoLabels_->updateItemInfoLabel(msg);
+            if (!sel || !sel->payload().owner || sel->payload().owner == session_)
                 redraw();
-            }
             break;
         }
         default:
             if (auto* change = notificationCast<TChangeNotification>(msg)) {
                 // Every change of this view's model, applied, undone or redone, shows at once.
                 if (change->getSession() == session_ || !change->getSession()) {
-                    if (msg->kind() != nkChangeMetaProps)
-                        infoLabels_->updateItemInfoLabel(msg, true);
                     followStepRotation();
                     redraw();
                 }
             } else if (auto* sn = notificationCast<TSessionNotification>(msg)) {
                 if (sn->payload().session && sn->payload().session != session_)
                     break;
-                switch (msg->kind()) {
-                    case nkToolMode:
-                    case nkInfoUpdate: infoLabels_->updateItemInfoLabel(msg); break;
-                    case nkSessionIdle: infoLabels_->updateItemInfoLabel(msg, true); break;
-                    case nkSelCenter:
-                        // An idle session's centre moves the shown panel only by redrawing.
-                        if (session_ && session_->toolMode() != tmNone)
-                            infoLabels_->updateItemInfoLabel(msg, true);
-                        break;
-                    case nkEditFrameChanged:
-                        infoLabels_->updateItemInfoLabel(msg);
-                        if (session_)
-                            gridFrameChanged();
-                        break;
-                    default: break;
-                }
+                if (msg->kind() == nkEditFrameChanged && session_)
+                    gridFrameChanged();
                 if (msg->kind() == nkSessionIdle)
                     camera().setDirty();
                 if (msg->kind() == nkSessionIdle || msg->kind() == nkCurStep)

@@ -162,7 +162,12 @@ void selInfoValues(const std::vector<TPoint3>& centres, unsigned flags, std::vec
 }
 
 TViewInfoLabels::TViewInfoLabels(TEditorView& view) : view_(view), bar_(std::make_unique<TButtonBar>(*this)) {
-    for (TNotifyKind kind : {nkEditOption, nkInfoUpdate, nkHotObject})
+    for (TNotifyKind kind :
+         {nkEditOption, nkInfoUpdate, nkHotObject, nkActiveSrcWin, nkSelectionChangeReason, nkToolMode,
+          nkSessionIdle, nkSelCenter, nkEditFrameChanged, nkChangeLinesAdded, nkChangeLinesDeleted,
+          nkChangeTransform, nkChangeReference, nkChangeColor, nkChangeScriptGroup, nkChangeNeverPosted,
+          nkChangeSelCenter, nkChangePathSkin, nkChangePathPoint, nkChangeSpringSection, nkChangeSpringPoint,
+          nkChangeGroupCenter, nkChangeLinesReplaced})
         subscribe(kind);
 }
 
@@ -268,12 +273,47 @@ TGuiContextMenu* TViewInfoLabels::editMenu() {
 void TViewInfoLabels::onNotify(TAppNotification* msg) {
     if (!msg)
         return;
-    if (msg->kind() == nkEditOption) {
-        const auto* option = notificationCast<TEditOptionNotification>(msg);
-        if (option && option->payload().option == escInfoFontSize)
-            bar_->partInfoItem().resetFonts();
+    TEditManagerSession* const own = view_.session();
+    switch (msg->kind()) {
+        case nkEditOption: {
+            const auto* option = notificationCast<TEditOptionNotification>(msg);
+            if (option && option->payload().option == escInfoFontSize)
+                bar_->partInfoItem().resetFonts();
+            redrawView();
+            return;
+        }
+        case nkHotObject: redrawView(); return;
+        case nkActiveSrcWin: updateItemInfoLabel(msg); return;
+        case nkSelectionChangeReason: {
+            // Only the view's own session's selection places the panel.
+            const auto* sel = notificationCast<TSelectionChangeNotification>(msg);
+            if (!sel || !sel->payload().owner || sel->payload().owner == own)
+                updateItemInfoLabel(msg);
+            return;
+        }
+        default: break;
     }
-    redrawView();
+    if (const auto* change = notificationCast<TChangeNotification>(msg)) {
+        // Every change of the view's model moves a shown panel to its new place.
+        if (change->getSession() == own || !change->getSession())
+            updateItemInfoLabel(msg, true);
+        return;
+    }
+    const auto* sn = notificationCast<TSessionNotification>(msg);
+    if (!sn || (sn->payload().session && sn->payload().session != own))
+        return;
+    switch (msg->kind()) {
+        case nkToolMode:
+        case nkInfoUpdate:
+        case nkEditFrameChanged: updateItemInfoLabel(msg); break;
+        case nkSessionIdle: updateItemInfoLabel(msg, true); break;
+        case nkSelCenter:
+            // An idle session's centre moves the shown panel only by redrawing.
+            if (own && own->toolMode() != tmNone)
+                updateItemInfoLabel(msg, true);
+            break;
+        default: break;
+    }
 }
 
 bool TViewInfoLabels::toPane(const TPoint3& world, int& x, int& y) const {
