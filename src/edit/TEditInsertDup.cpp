@@ -111,7 +111,8 @@ std::vector<TLDLineBase*> insertCopies(TLDFile& file, TLDSubFile* dest, int at,
                                        std::vector<std::unique_ptr<TLDLineBase>>& copies,
                                        const std::vector<TLDLineBase*>& sources, const TLDLineBase* mainLine,
                                        TChangeList* removals, TChangeList& additions) {
-    const std::vector<TLDLineBase*> aligned = insertAligned(file, dest, at, copies, sources, removals != nullptr, nullptr);
+    const std::vector<TLDLineBase*> aligned =
+        insertAligned(file, dest, at, copies, sources, removals != nullptr, nullptr);
     std::vector<TLDLineBase*> placed;
     const TLDLineBase* newMain = nullptr;
     for (size_t k = 0; k < aligned.size(); ++k) {

@@ -86,8 +86,9 @@ bool prepSubFileData(TLDSubFile* subFile, const TRenderMeshSettings& settings);
 int prepareModelMeshes(TLDrawManager& manager, TLDSubFile* top);
 
 // GUI thread: waits, taking the workers' results in, until every mesh the model's tree draws
-// with (its parts and generated parts; a part's or generated part's own) is prepared; one still waiting is asked for first. The
-// levels stay as loaded. Answers the number left unprepared (no worker took them).
+// with (its parts and generated parts; for a part or generated part its own) is prepared; one
+// still waiting is asked for first. The levels stay as loaded. Answers the number left
+// unprepared (no worker took them).
 int waitForModelMeshes(TLDrawManager& manager, TLDSubFile* top);
 
 // The used part of the library's textures: how far the picture reaches into the texture the
